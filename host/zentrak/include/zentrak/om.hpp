@@ -1,0 +1,210 @@
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "zentrak/error.hpp"
+#include "zentrak/om_object.hpp"
+#include "zentrak/om_types.hpp"
+
+namespace Orvik::OM {
+
+using CreateCallback = Object* (*)(void* memory, int value, void* pointer);
+using SizeFunction = std::uint64_t (*)(void* pointer);
+using AllocationFunction = void* (*)(std::uint64_t size, int memoryKind, void* pointer);
+using PostCreationFunction = void (*)(Object* object);
+
+// Declares one class to the object manager. Made on the heap at load, destroyed at unload.
+class ClassRegistrant {
+public:
+    ClassRegistrant(const char* className, std::uint32_t aliasCount, const char* const* aliases,
+                    ClassId& classIdVariable, std::uint32_t classNumber, std::uint32_t classProperty,
+                    std::uint32_t attributeCount, const ClassAttributeStruct* attributes,
+                    const char* baseClassName, const char* schemaName, std::uint32_t schemaAliasCount,
+                    const char* const* schemaAliases, std::uint32_t schemaVersion, CreateCallback create,
+                    SizeFunction size, AllocationFunction allocate, PostCreationFunction postCreate);
+    ClassRegistrant(const ClassRegistrant&) = delete;
+    ClassRegistrant& operator=(const ClassRegistrant&) = delete;
+    static void Destroy(ClassRegistrant* registrant);
+    ClassId GetClassId() const { return m_classId; }
+
+private:
+    ~ClassRegistrant();
+    ClassId m_classId;
+};
+
+// What the registry knows of one class.
+struct ClassInfo {
+    std::string name;
+    std::vector<std::string> aliases;
+    ClassId* idVariable = nullptr;
+    ClassId id = 0;
+    std::uint32_t number = 0;
+    std::uint32_t property = 0;
+    std::vector<ClassAttributeStruct> attributes;
+    std::string baseName;
+    std::string schema;
+    std::vector<std::string> schemaAliases;
+    std::uint32_t schemaVersion = 0;
+    CreateCallback create = nullptr;
+    SizeFunction size = nullptr;
+    bool registered = true;
+};
+
+struct ClassMove {
+    std::string oldSchema;
+    std::uint32_t oldVersion;
+    std::string oldClass;
+    std::string newSchema;
+    std::uint32_t newVersion;
+    std::string newClass;
+};
+
+class Registry {
+public:
+    static const ClassInfo* Find(ClassId id);
+    static const ClassInfo& Get(ClassId id);  // raises for an unknown class
+    static const ClassInfo* FindByName(std::string_view nameOrAlias);
+    // Classes are keyed by (schema, number): numbers repeat across schemas.
+    static const ClassInfo* FindByNumber(std::string_view schema, std::uint32_t number);
+    // The base of a class, resolved by name at first use (a class may register before its base).
+    static const ClassInfo* Base(ClassId id);
+    // The class and its bases, most derived first.
+    static std::vector<const ClassInfo*> Lineage(ClassId id);
+    static const ClassAttributeStruct& Attribute(const AttributeId& id);
+    static const ClassAttributeStruct* FindAttribute(ClassId cls, std::uint32_t number);
+    static std::vector<ClassId> AllClasses();
+    static const std::vector<ClassMove>& Moves();
+    static void DeclareMove(ClassMove move);
+
+private:
+    friend class ClassRegistrant;
+    static ClassId Add(ClassInfo info);
+    static void Remove(ClassId id);
+};
+
+// Exact class identifiers, and whether cls is base or derives from it (reflexive).
+bool IsSubClass(ClassId cls, ClassId base);
+inline bool IsExactClass(const Object* object, ClassId cls) { return object && object->GetClassId() == cls; }
+
+[[noreturn]] void ThrowDeletedTagError(Tag tag, const char* typeName);
+[[noreturn]] void ThrowBadObjectError(Tag tag, const char* typeName);
+[[noreturn]] void ThrowIndexOutOfRange(int index, int lowest, int highest);
+
+class VariableObject {
+public:
+    [[noreturn]] static void ThrowIndexOutOfRange(int index);
+};
+
+class ObjectFactory {
+public:
+    // A new object of the class, with its registered defaults, a fresh tag and its creation logged.
+    static Object* CreateObject(ClassId cls, int memoryKind, void* location);
+};
+
+// Undo-logs the object before a change unless it is marked not to be logged.
+void OM__log(Object* object);
+
+// The one place attribute members are written: range check, undo log, store.
+class Store {
+public:
+    template <class T>
+    static void Value(Object* object, const AttributeId& id, T& member, const T& value) {
+        CheckRange(object, id, value);
+        OM__log(object);
+        member = value;
+    }
+    template <class T>
+    static void VlaElement(Object* object, const AttributeId& id, std::vector<T>& member, int index,
+                           const T& value) {
+        CheckIndexForSet(index, member.size());
+        CheckRange(object, id, value);
+        OM__log(object);
+        if (static_cast<std::size_t>(index) == member.size()) member.push_back(value);
+        else member[static_cast<std::size_t>(index)] = value;
+    }
+    template <class T>
+    static void VlaLength(Object* object, std::vector<T>& member, int length) {
+        CheckLength(length);
+        OM__log(object);
+        member.resize(static_cast<std::size_t>(length));
+    }
+    static void Reference(Object* object, const AttributeId& id, Ref& member, Tag target);
+    static void RefElement(Object* object, const AttributeId& id, RefVla& member, int index, Tag target);
+    static void RefInsert(Object* object, const AttributeId& id, RefVla& member, int position, Tag target);
+    static void RefErase(Object* object, const AttributeId& id, RefVla& member, int position);
+    static void RefLength(Object* object, const AttributeId& id, RefVla& member, int length);
+    static void RefAssign(Object* object, const AttributeId& id, RefVla& member, std::vector<Tag> targets);
+
+    static void CheckIndexForSet(int index, std::size_t length);
+    static void CheckLength(int length);
+
+private:
+    template <class T>
+    static void CheckRange(const Object* object, const AttributeId& id, const T& value) {
+        if constexpr (std::is_arithmetic_v<T>) {
+            if (HasRange(id) && !object->CheckAttributeValue(id, static_cast<double>(value)))
+                object->ThrowAttributeOutOfRange(id);
+        }
+    }
+    static bool HasRange(const AttributeId& id);
+    friend class ObjectStore;
+};
+
+// Optional attributes (no member; stored only when present).
+void OM_set_opt_att(Object* object, const AttributeId& id, Tag target);
+void OM_remove_opt_att(Object* object, const AttributeId& id);
+bool OM_is_opt_att_present(const Object* object, const AttributeId& id);
+Tag OM__ask_opt_att_value(const Object* object, const AttributeId& id);
+
+// Reverse index: who refers to a target. Costs O(referrers).
+std::vector<Tag> OM_ask_referrers(Tag target);
+Tag OM_ask_first_referrer_of_class(Tag target, ClassId cls);
+// The attributes of referrer through which it refers to target.
+std::vector<AttributeId> OM_ask_referring_attributes(Tag referrer, Tag target);
+
+// Every reference the object holds (stored and transient), in table order.
+std::vector<Tag> OM_ask_references(const Object* object);
+
+// Undo. A mark opens an interval; undo back to it restores values, creations and deletions.
+int OM_UNDO_set_mark();
+void OM_UNDO_undo_to_mark(int mark);
+
+// Copies every attribute value of src into dst (same class), references included.
+void OM_copy_attributes(Object* dst, const Object* src);
+
+// Objects of the session, in tag order; for part files and diagnostics, not for queries.
+std::vector<Object*> OM_ask_objects_of_part(Tag part);
+
+// The part new objects belong to; set by the part services.
+void OM_set_creation_part(Tag part);
+Tag OM_ask_creation_part();
+
+}  // namespace Orvik::OM
+
+using Orvik::OM::ClassId;
+
+Tag OM_ask_object_tag(const Orvik::OM::Object* object);
+Orvik::OM::Object* TAG_ask_pointer_of_tag(Tag tag);
+// At checking level 1 or more: a tag of another class is reported (assertion, not raised).
+void OM_check_tag_class(Tag tag, ClassId cls);
+
+Tag OM_create_object(ClassId cls);
+void OM_create_root_object(Orvik::OM::Object* object, void* file);
+bool OM_is_root_object(const Orvik::OM::Object* object);
+// Deletes at once: every referrer hears of it through on_reference_deleted first.
+void OM_delete_object(Tag tag);
+
+void OM_set_array_length(Orvik::OM::Object* object, const Orvik::OM::AttributeId& id, int length);
+void OM_vset_array_length(Orvik::OM::Object* object, const Orvik::OM::AttributeId& id, int length);
+
+void OM_declare_class_moved(const char* oldSchema, std::uint32_t oldVersion, const char* oldClass,
+                            const char* newSchema, std::uint32_t newVersion, const char* newClass, int,
+                            void*);
+
+// Validity messages of check_validity.
+void OM_check_message(const Orvik::OM::Object* object, const char* text);
+void OM_check_message_with_severity(const Orvik::OM::Object* object, int severity, const char* text);

@@ -1,0 +1,40 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "zentrak/tag.hpp"
+
+// The stand-in host keeps all of its state in one session that tests reset.
+namespace Orvik::Host {
+
+struct CheckMessage {
+    Tag object;
+    int severity;
+    std::string text;
+};
+struct ReferenceDeletion {
+    Tag referrer;
+    Tag deleted;
+    std::uint32_t attribute;
+    int action;
+};
+struct Note {
+    int code;
+    std::string text;
+};
+
+// What the host saw, for tests to inspect.
+struct Recorder {
+    std::vector<CheckMessage> checkMessages;
+    std::vector<ReferenceDeletion> referenceDeletions;
+    std::vector<std::string> assertions;
+    std::vector<Note> notes;
+};
+Recorder& Recorded();
+
+// Back to a freshly started host: no objects, no parts, default settings. Registered classes stay.
+void ResetSession();
+// Each host library adds how its own state resets; run in the order added.
+void AddSessionReset(void (*reset)());
+
+}  // namespace Orvik::Host

@@ -1,0 +1,175 @@
+// The class registry: classes by run-time id, by name or alias, and by (schema, number).
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+#include "zentrak/om.hpp"
+
+namespace Orvik::OM {
+namespace {
+
+struct RegistryState {
+    std::vector<ClassInfo> classes{ClassInfo{}};  // id 0 is no class
+    std::unordered_map<std::string, ClassId> byName;
+    std::map<std::pair<std::string, std::uint32_t>, ClassId> byNumber;
+    std::unordered_map<ClassId, ClassId> baseCache;
+    std::vector<ClassMove> moves;
+};
+
+RegistryState& State() {
+    static RegistryState state;
+    return state;
+}
+
+}  // namespace
+
+ClassId Registry::Add(ClassInfo info) {
+    auto& state = State();
+    if (state.byName.count(info.name))
+        GM_RAISE(Error::OM_ERR_BAD_REGISTRATION, "class %s is registered twice", info.name.c_str());
+    const auto key = std::make_pair(info.schema, info.number);
+    if (state.byNumber.count(key))
+        GM_RAISE(Error::OM_ERR_BAD_REGISTRATION, "class number %u repeats in schema %s", info.number,
+                 info.schema.c_str());
+    const ClassId id = static_cast<ClassId>(state.classes.size());
+    info.id = id;
+    for (std::size_t i = 0; i < info.attributes.size(); ++i) {
+        AttributeId* attId = info.attributes[i].attributeId;
+        if (!attId) continue;
+        attId->m_number = info.attributes[i].number;
+        attId->m_class = id;
+        attId->m_index = static_cast<std::int32_t>(i);
+    }
+    if (info.idVariable) *info.idVariable = id;
+    state.byName[info.name] = id;
+    for (const auto& alias : info.aliases) state.byName.emplace(alias, id);
+    state.byNumber[key] = id;
+    state.baseCache.clear();
+    state.classes.push_back(std::move(info));
+    return id;
+}
+
+void Registry::Remove(ClassId id) {
+    auto& state = State();
+    ClassInfo& info = state.classes.at(static_cast<std::size_t>(id));
+    std::erase_if(state.byName, [id](const auto& entry) { return entry.second == id; });
+    state.byNumber.erase({info.schema, info.number});
+    state.baseCache.clear();
+    if (info.idVariable) *info.idVariable = 0;
+    info.registered = false;
+}
+
+const ClassInfo* Registry::Find(ClassId id) {
+    auto& classes = State().classes;
+    if (id <= 0 || static_cast<std::size_t>(id) >= classes.size()) return nullptr;
+    const ClassInfo& info = classes[static_cast<std::size_t>(id)];
+    return info.registered ? &info : nullptr;
+}
+
+const ClassInfo& Registry::Get(ClassId id) {
+    const ClassInfo* info = Find(id);
+    if (!info) GM_RAISE(Error::OM_ERR_NO_SUCH_CLASS, "no class with identifier %d", id);
+    return *info;
+}
+
+const ClassInfo* Registry::FindByName(std::string_view nameOrAlias) {
+    auto& state = State();
+    auto found = state.byName.find(std::string(nameOrAlias));
+    return found == state.byName.end() ? nullptr : Find(found->second);
+}
+
+const ClassInfo* Registry::FindByNumber(std::string_view schema, std::uint32_t number) {
+    auto& state = State();
+    auto found = state.byNumber.find({std::string(schema), number});
+    return found == state.byNumber.end() ? nullptr : Find(found->second);
+}
+
+const ClassInfo* Registry::Base(ClassId id) {
+    auto& state = State();
+    if (auto cached = state.baseCache.find(id); cached != state.baseCache.end())
+        return Find(cached->second);
+    const ClassInfo* info = Find(id);
+    if (!info || info->baseName.empty()) return nullptr;
+    const ClassInfo* base = FindByName(info->baseName);
+    if (base) state.baseCache[id] = base->id;
+    return base;
+}
+
+std::vector<const ClassInfo*> Registry::Lineage(ClassId id) {
+    std::vector<const ClassInfo*> lineage;
+    for (const ClassInfo* info = Find(id); info; info = Base(info->id)) {
+        if (std::find(lineage.begin(), lineage.end(), info) != lineage.end())
+            GM_RAISE(Error::OM_ERR_BAD_REGISTRATION, "class %s derives from itself",
+                     info->name.c_str());
+        lineage.push_back(info);
+    }
+    return lineage;
+}
+
+const ClassAttributeStruct& Registry::Attribute(const AttributeId& id) {
+    const ClassInfo& info = Get(id.GetClassId());
+    if (!id.IsValid() || static_cast<std::size_t>(id.Index()) >= info.attributes.size())
+        GM_RAISE(Error::OM_ERR_NO_SUCH_CLASS, "attribute %u is not registered", id.Number());
+    return info.attributes[static_cast<std::size_t>(id.Index())];
+}
+
+const ClassAttributeStruct* Registry::FindAttribute(ClassId cls, std::uint32_t number) {
+    for (const ClassInfo* info : Lineage(cls))
+        for (const auto& entry : info->attributes)
+            if (entry.number == number) return &entry;
+    return nullptr;
+}
+
+std::vector<ClassId> Registry::AllClasses() {
+    std::vector<ClassId> ids;
+    for (const auto& info : State().classes)
+        if (info.id > 0 && info.registered) ids.push_back(info.id);
+    return ids;
+}
+
+const std::vector<ClassMove>& Registry::Moves() { return State().moves; }
+
+void Registry::DeclareMove(ClassMove move) { State().moves.push_back(std::move(move)); }
+
+bool IsSubClass(ClassId cls, ClassId base) {
+    for (const ClassInfo* info = Registry::Find(cls); info; info = Registry::Base(info->id))
+        if (info->id == base) return true;
+    return false;
+}
+
+ClassRegistrant::ClassRegistrant(const char* className, std::uint32_t aliasCount,
+                                 const char* const* aliases, ClassId& classIdVariable,
+                                 std::uint32_t classNumber, std::uint32_t classProperty,
+                                 std::uint32_t attributeCount, const ClassAttributeStruct* attributes,
+                                 const char* baseClassName, const char* schemaName,
+                                 std::uint32_t schemaAliasCount, const char* const* schemaAliases,
+                                 std::uint32_t schemaVersion, CreateCallback create, SizeFunction size,
+                                 AllocationFunction, PostCreationFunction) {
+    ClassInfo info;
+    info.name = className;
+    for (std::uint32_t i = 0; i < aliasCount; ++i) info.aliases.emplace_back(aliases[i]);
+    info.idVariable = &classIdVariable;
+    info.number = classNumber;
+    info.property = classProperty;
+    if (attributeCount) info.attributes.assign(attributes, attributes + attributeCount);
+    info.baseName = baseClassName ? baseClassName : "";
+    info.schema = schemaName ? schemaName : "";
+    for (std::uint32_t i = 0; i < schemaAliasCount; ++i) info.schemaAliases.emplace_back(schemaAliases[i]);
+    info.schemaVersion = schemaVersion;
+    info.create = create;
+    info.size = size;
+    m_classId = Registry::Add(std::move(info));
+}
+
+ClassRegistrant::~ClassRegistrant() { Registry::Remove(m_classId); }
+
+void ClassRegistrant::Destroy(ClassRegistrant* registrant) { delete registrant; }
+
+}  // namespace Orvik::OM
+
+void OM_declare_class_moved(const char* oldSchema, std::uint32_t oldVersion, const char* oldClass,
+                            const char* newSchema, std::uint32_t newVersion, const char* newClass, int,
+                            void*) {
+    Orvik::OM::Registry::DeclareMove(
+        {oldSchema, oldVersion, oldClass, newSchema, newVersion, newClass});
+}
