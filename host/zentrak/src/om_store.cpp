@@ -506,6 +506,8 @@ int OM_UNDO_set_mark() {
 
 void OM_UNDO_undo_to_mark(int mark) { ObjectStore::Get().UndoTo(mark); }
 
+std::size_t OM_UNDO_ask_nm_records() { return ObjectStore::Get().undo.size(); }
+
 void OM_copy_attributes(Object* dst, const Object* src) {
     if (dst->GetClassId() != src->GetClassId())
         ThrowBadObjectError(dst->GetTag(), src->GetClassName());

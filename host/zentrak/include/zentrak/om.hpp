@@ -172,6 +172,8 @@ std::vector<Tag> OM_ask_references(const Object* object);
 // Undo. A mark opens an interval; undo back to it restores values, creations and deletions.
 int OM_UNDO_set_mark();
 void OM_UNDO_undo_to_mark(int mark);
+// Records kept since the first mark; lets tests see that a refused change logged nothing.
+std::size_t OM_UNDO_ask_nm_records();
 
 // Copies every attribute value of src into dst (same class), references included.
 void OM_copy_attributes(Object* dst, const Object* src);

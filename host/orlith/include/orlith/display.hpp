@@ -1,0 +1,47 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "orlith/measure.hpp"
+#include "trivex/math.hpp"
+
+// Display services of the annotation library, used while an annotation renders itself. The
+// stand-in draws nothing: every call is recorded in the session's display list.
+
+// The pen: colour, line font and line width (annotation widths: 1 normal, 2 heavy, 3 thin).
+struct ANN_cfw_t {
+    int color = 0;
+    int font = 0;
+    int width = 0;
+};
+
+// Sets the pen for what follows.
+void ANN_DISP_set_cfw(const ANN_cfw_t& cfw, void* drawingData);
+// The pen last set in this session.
+ANN_cfw_t ANN_DISP_ask_last_cfw();
+// Draw one segment or measured text, in the frame of the rotations pushed; answer the render
+// status, 1 (drawn) unless a test set another.
+int ANN_DISP_render_3d_line(const double start[3], const double end[3], void* drawingData);
+int ANN_DISP_render_text(const std::vector<std::string>& lines, const double origin[3],
+                         const TC_DRAFT_settings_t& settings, void* drawingData);
+// Bracket drawing in a rotated frame. Popping with nothing pushed raises an internal error.
+void ANN_DISP_push_rotation_matrix(const TRIVEX_matrix_t& matrix, void* drawingData);
+void ANN_DISP_pop_rotation_matrix(void* drawingData);
+
+enum class ANN_DISP_kind { SetCfw, Line, Text, PushRotation, PopRotation };
+
+struct ANN_DISP_entry_t {
+    ANN_DISP_kind kind = ANN_DISP_kind::SetCfw;
+    ANN_cfw_t pen;                            // the pen in effect after the call
+    std::vector<Orvik::Math::Point3> points;  // a line's start and end, a text's origin
+    std::vector<std::string> text;            // a text's lines
+    TC_DRAFT_settings_t settings;             // a text's settings
+    // A push's own matrix; for the other kinds the product of the rotations in effect,
+    // outermost first, which carries the entry's points to the sheet.
+    TRIVEX_matrix_t matrix = TRIVEX_identity_matrix();
+    int depth = 0;  // rotations in effect after the call
+    void* drawingData = nullptr;
+};
+
+const std::vector<ANN_DISP_entry_t>& ANN_DISP_recorded_for_test();
+void ANN_DISP_set_render_status_for_test(int status);

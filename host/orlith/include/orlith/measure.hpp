@@ -1,0 +1,67 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "trivex/math.hpp"
+#include "zentrak/tag.hpp"
+
+// Text measurement of the annotation library.
+//
+// The face is one proportional sans-serif for every font number. A character's advance is its
+// width from a fixed table (in thousandths of the nominal character width, height x aspect
+// ratio) for printable ASCII and 600 for any other code point; control characters (below U+0020
+// and U+007F) and control sequences "<...>" within a line have no width. Adjacent measured
+// characters are further apart by 0.1 x char space factor x height x aspect ratio. A line's width
+// is thus linear in height and in aspect ratio.
+//
+// Lines: every entry of the list is a line, and a line feed inside an entry starts a new line (a
+// line feed ending an entry does not add an empty one). With n lines the box height is
+// n x height + (n - 1) x line space factor x height / 2, so lines stand
+// (1 + line space factor / 2) x height apart; the box width is the widest line's.
+
+// Lettering of the text.
+struct TC_DRAFT_text_data_t {
+    int font = 0;
+    double height = 0.0;        // character height
+    double aspect_ratio = 0.0;  // character width over height
+    double angle = 0.0;         // radians
+    double slant = 0.0;
+    double line_space_factor = 0.0;
+    double char_space_factor = 0.0;
+    int horiz_just = 1;  // 1 left, 2 centre, 3 right
+    Orvik::Math::Point3 position;
+};
+
+// The annotation the text belongs to and how it is shown.
+struct TC_DRAFT_symbol_data_t {
+    TRIVEX_matrix_t matrix = TRIVEX_identity_matrix();
+    double frame_size = 0.0;
+    Tag annotation = NULL_TAG;
+    Tag part = NULL_TAG;
+    int algorithm_version = 0;
+    bool grey = false;
+    bool fill_arrowheads = false;
+    double arrow_fill_distance = 0.0;
+};
+
+struct TC_DRAFT_settings_t {
+    TC_DRAFT_text_data_t text;
+    TC_DRAFT_symbol_data_t symbol;
+    bool initialised = false;  // between TC_DRAFT_init_settings and TC_DRAFT_free_settings
+};
+
+struct TC_text_box_t {
+    double width = 0.0;
+    double height = 0.0;
+};
+
+void TC_DRAFT_init_settings(const TC_DRAFT_symbol_data_t& symbolData,
+                            const TC_DRAFT_text_data_t& textData, TC_DRAFT_settings_t* settings);
+// The unrotated box of the lines. Settings not initialised raise an internal error.
+void TC_calc_text_box(const std::vector<std::string>& lines, const TC_DRAFT_settings_t& settings,
+                      TC_text_box_t* box);
+void TC_DRAFT_free_settings(TC_DRAFT_settings_t* settings);
+
+// Whenever the lines measured, joined by line feeds as split above, equal `text`, the box is
+// exactly this one whatever the settings. Pins last until the session resets.
+void TC_pin_text_box_for_test(const char* text, double width, double height);

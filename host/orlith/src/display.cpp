@@ -1,0 +1,86 @@
+#include "orlith/display.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "zentrak/error.hpp"
+#include "zentrak/session.hpp"
+
+namespace {
+
+struct State {
+    std::vector<ANN_DISP_entry_t> recorded;
+    // For each rotation pushed, the product of all pushed up to it.
+    std::vector<TRIVEX_matrix_t> combined;
+    ANN_cfw_t pen;
+    int renderStatus = 1;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+void resetState() { state() = State{}; }
+
+[[maybe_unused]] const bool registered = (Orvik::Host::AddSessionReset(&resetState), true);
+
+ANN_DISP_entry_t& record(ANN_DISP_kind kind, void* drawingData) {
+    State& s = state();
+    ANN_DISP_entry_t entry;
+    entry.kind = kind;
+    entry.pen = s.pen;
+    entry.matrix = s.combined.empty() ? TRIVEX_identity_matrix() : s.combined.back();
+    entry.depth = static_cast<int>(s.combined.size());
+    entry.drawingData = drawingData;
+    s.recorded.push_back(std::move(entry));
+    return s.recorded.back();
+}
+
+Orvik::Math::Point3 toPoint(const double p[3]) { return {p[0], p[1], p[2]}; }
+
+}  // namespace
+
+void ANN_DISP_set_cfw(const ANN_cfw_t& cfw, void* drawingData) {
+    state().pen = cfw;
+    record(ANN_DISP_kind::SetCfw, drawingData);
+}
+
+ANN_cfw_t ANN_DISP_ask_last_cfw() { return state().pen; }
+
+int ANN_DISP_render_3d_line(const double start[3], const double end[3], void* drawingData) {
+    record(ANN_DISP_kind::Line, drawingData).points = {toPoint(start), toPoint(end)};
+    return state().renderStatus;
+}
+
+int ANN_DISP_render_text(const std::vector<std::string>& lines, const double origin[3],
+                         const TC_DRAFT_settings_t& settings, void* drawingData) {
+    if (!settings.initialised) {
+        ERROR_internal(__FILE__, __LINE__, "text rendered with settings that are not initialised");
+    }
+    ANN_DISP_entry_t& entry = record(ANN_DISP_kind::Text, drawingData);
+    entry.points = {toPoint(origin)};
+    entry.text = lines;
+    entry.settings = settings;
+    return state().renderStatus;
+}
+
+void ANN_DISP_push_rotation_matrix(const TRIVEX_matrix_t& matrix, void* drawingData) {
+    State& s = state();
+    s.combined.push_back(s.combined.empty() ? matrix
+                                            : TRIVEX_multiply_matrices(s.combined.back(), matrix));
+    record(ANN_DISP_kind::PushRotation, drawingData).matrix = matrix;
+}
+
+void ANN_DISP_pop_rotation_matrix(void* drawingData) {
+    State& s = state();
+    if (s.combined.empty()) {
+        ERROR_internal(__FILE__, __LINE__, "rotation matrix popped with none pushed");
+    }
+    s.combined.pop_back();
+    record(ANN_DISP_kind::PopRotation, drawingData);
+}
+
+const std::vector<ANN_DISP_entry_t>& ANN_DISP_recorded_for_test() { return state().recorded; }
+
+void ANN_DISP_set_render_status_for_test(int status) { state().renderStatus = status; }

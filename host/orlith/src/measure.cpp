@@ -1,0 +1,139 @@
+#include "orlith/measure.hpp"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "zentrak/error.hpp"
+#include "zentrak/session.hpp"
+
+namespace {
+
+// Advances of U+0020 to U+007E in thousandths of the nominal character width.
+constexpr int kAsciiAdvance[95] = {
+    278,  278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,  // ' ' to /
+    556,  556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556,  // 0 to ?
+    1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778,  // @ to O
+    667,  778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556,  // P to _
+    333,  556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,  // ` to o
+    556,  556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584,       // p to ~
+};
+constexpr int kOtherAdvance = 600;
+constexpr double kGapPerCharSpace = 0.1;
+
+std::unordered_map<std::string, TC_text_box_t>& pins() {
+    static std::unordered_map<std::string, TC_text_box_t> boxes;
+    return boxes;
+}
+
+void resetPins() { pins().clear(); }
+
+[[maybe_unused]] const bool registered = (Orvik::Host::AddSessionReset(&resetPins), true);
+
+// Length of the UTF-8 sequence starting at `s[i]`; a byte that starts no well-formed sequence
+// counts as one character of its own.
+std::size_t sequenceLength(std::string_view s, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    const std::size_t n = lead < 0x80           ? 1
+                          : (lead >> 5) == 0x6  ? 2
+                          : (lead >> 4) == 0xE  ? 3
+                          : (lead >> 3) == 0x1E ? 4
+                                                : 1;
+    if (n == 1 || i + n > s.size()) return 1;
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+    }
+    return n;
+}
+
+// Width of one line in nominal character widths: advances plus inter-character gaps.
+double lineWidthInNominal(std::string_view line, double charSpaceFactor) {
+    int advance = 0;
+    int measured = 0;
+    for (std::size_t i = 0; i < line.size();) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (c == '<') {
+            const std::size_t close = line.find('>', i + 1);
+            if (close != std::string_view::npos) {
+                i = close + 1;
+                continue;
+            }
+        }
+        const std::size_t n = sequenceLength(line, i);
+        if (c >= 0x80) {
+            advance += kOtherAdvance;
+            ++measured;
+        } else if (c >= 0x20 && c < 0x7F) {
+            advance += kAsciiAdvance[c - 0x20];
+            ++measured;
+        }
+        i += n;
+    }
+    const double gaps = measured > 1 ? (measured - 1) * kGapPerCharSpace * charSpaceFactor : 0.0;
+    return advance / 1000.0 + gaps;
+}
+
+std::vector<std::string_view> splitLines(const std::vector<std::string>& entries) {
+    std::vector<std::string_view> lines;
+    for (const std::string& entry : entries) {
+        std::string_view rest(entry);
+        std::size_t feed;
+        while ((feed = rest.find('\n')) != std::string_view::npos) {
+            lines.push_back(rest.substr(0, feed));
+            rest.remove_prefix(feed + 1);
+        }
+        if (!rest.empty() || entry.empty()) lines.push_back(rest);
+    }
+    return lines;
+}
+
+std::string joinLines(const std::vector<std::string_view>& lines) {
+    std::string joined;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) joined += '\n';
+        joined += lines[i];
+    }
+    return joined;
+}
+
+}  // namespace
+
+void TC_DRAFT_init_settings(const TC_DRAFT_symbol_data_t& symbolData,
+                            const TC_DRAFT_text_data_t& textData, TC_DRAFT_settings_t* settings) {
+    settings->text = textData;
+    settings->symbol = symbolData;
+    settings->initialised = true;
+}
+
+void TC_calc_text_box(const std::vector<std::string>& lines, const TC_DRAFT_settings_t& settings,
+                      TC_text_box_t* box) {
+    if (!settings.initialised) {
+        ERROR_internal(__FILE__, __LINE__, "text box asked with settings that are not initialised");
+    }
+    const std::vector<std::string_view> split = splitLines(lines);
+    if (!pins().empty()) {
+        const auto pin = pins().find(joinLines(split));
+        if (pin != pins().end()) {
+            *box = pin->second;
+            return;
+        }
+    }
+    const TC_DRAFT_text_data_t& text = settings.text;
+    double widest = 0.0;
+    for (std::string_view line : split) {
+        widest = std::max(widest, lineWidthInNominal(line, text.char_space_factor));
+    }
+    const double n = static_cast<double>(split.size());
+    box->width = widest * text.height * text.aspect_ratio;
+    box->height = split.empty()
+                      ? 0.0
+                      : n * text.height + (n - 1.0) * text.line_space_factor * text.height / 2.0;
+}
+
+void TC_DRAFT_free_settings(TC_DRAFT_settings_t* settings) { *settings = TC_DRAFT_settings_t{}; }
+
+void TC_pin_text_box_for_test(const char* text, double width, double height) {
+    pins()[text ? text : ""] = TC_text_box_t{width, height};
+}

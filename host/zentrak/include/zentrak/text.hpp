@@ -1,0 +1,57 @@
+#pragma once
+#include <compare>
+#include <cstddef>
+#include <string>
+
+// The host's opaque text. Whoever is handed a new TEXT_s owns it and frees it with TEXT_free.
+// A null TEXT_s is "no text": read functions take it as the empty text.
+struct TEXT_s;
+
+// A new text holding a copy of the UTF-8 bytes; null gives an empty text.
+TEXT_s* TEXT_create(const char* utf8);
+// A new text equal to `text`; no text copies to no text.
+TEXT_s* TEXT_copy(const TEXT_s* text);
+void TEXT_append(TEXT_s* text, const TEXT_s* tail);
+void TEXT_append_utf8(TEXT_s* text, const char* utf8);
+// Negative, zero or positive as `a` sorts before, with or after `b` (code point order).
+int TEXT_compare(const TEXT_s* a, const TEXT_s* b);
+bool TEXT_equal(const TEXT_s* a, const TEXT_s* b);
+// Valid while the text lives and is not changed.
+const char* TEXT_ask_utf8(const TEXT_s* text);
+std::string TEXT_convert_to_utf8(const TEXT_s* text);
+void TEXT_free(TEXT_s* text);
+// Unicode code points; a byte that is not well-formed UTF-8 counts as one character.
+std::size_t TEXT_ask_nm_chars(const TEXT_s* text);
+bool TEXT_is_ascii(const TEXT_s* text);
+bool TEXT_is_empty(const TEXT_s* text);
+// Texts made and not yet freed in this process. A session reset leaves it alone so that a test
+// can compare the count before and after to catch a leaked text.
+std::size_t TEXT_ask_nm_live_texts();
+
+namespace Orvik {
+
+// The host's Unicode string, held as UTF-8.
+class UString {
+public:
+    UString() = default;
+    UString(const char* utf8);  // null gives the empty string
+    UString(std::string utf8);
+    explicit UString(const TEXT_s* text);
+
+    const char* utf8_str() const noexcept { return m_utf8.c_str(); }
+    // A new text owned by the caller.
+    TEXT_s* ToText() const;
+    bool empty() const noexcept { return m_utf8.empty(); }
+    // In code points, counted as TEXT_ask_nm_chars counts them.
+    std::size_t length() const;
+
+    UString& operator+=(const UString& tail);
+    bool operator==(const UString& other) const = default;
+    // Byte order of UTF-8 is code point order.
+    std::strong_ordering operator<=>(const UString& other) const = default;
+
+private:
+    std::string m_utf8;
+};
+
+}  // namespace Orvik

@@ -1,0 +1,98 @@
+#include <string>
+#include <vector>
+
+#include "host_fixture.hpp"
+#include "orlith/measure.hpp"
+#include "zentrak/error.hpp"
+
+namespace {
+
+class TextMeasureTest : public HostTest {
+protected:
+    TC_text_box_t measure(const std::vector<std::string>& lines, double height = 1.0,
+                          double aspect = 1.0, double charSpace = 0.0, double lineSpace = 0.0) {
+        TC_DRAFT_text_data_t text;
+        text.height = height;
+        text.aspect_ratio = aspect;
+        text.char_space_factor = charSpace;
+        text.line_space_factor = lineSpace;
+        TC_DRAFT_settings_t settings;
+        TC_DRAFT_init_settings(TC_DRAFT_symbol_data_t{}, text, &settings);
+        TC_text_box_t box;
+        TC_calc_text_box(lines, settings, &box);
+        TC_DRAFT_free_settings(&settings);
+        return box;
+    }
+};
+
+TEST_F(TextMeasureTest, WidthIsLinearInHeightAspectAndCharSpace) {
+    // H and I advance 0.722 and 0.278 nominal widths; one gap between them.
+    const double base = measure({"HI"}).width;
+    EXPECT_DOUBLE_EQ(base, 1.0);
+    EXPECT_DOUBLE_EQ(measure({"HI"}, 2.5).width, 2.5 * base);
+    EXPECT_DOUBLE_EQ(measure({"HI"}, 1.0, 0.6).width, 0.6 * base);
+    EXPECT_DOUBLE_EQ(measure({"HI"}, 2.0, 0.5, 1.0).width, 2.0 * 0.5 * (base + 0.1));
+    EXPECT_DOUBLE_EQ(measure({"HI"}, 2.5).height, 2.5);
+    EXPECT_LT(measure({"iii"}).width, measure({"WWW"}).width);
+}
+
+TEST_F(TextMeasureTest, ControlSequencesHaveNoWidth) {
+    const double plain = measure({"AB"}, 1.0, 1.0, 1.0).width;
+    EXPECT_DOUBLE_EQ(measure({"<C0.5>A<F2>B<F>"}, 1.0, 1.0, 1.0).width, plain);
+    EXPECT_DOUBLE_EQ(measure({"<$s>"}).width, 0.0);
+    // A "<" that nothing closes is an ordinary character.
+    EXPECT_GT(measure({"A<B"}).width, plain);
+}
+
+TEST_F(TextMeasureTest, OtherCodePointsTakeTheDefaultWidth) {
+    EXPECT_DOUBLE_EQ(measure({"\xC3\xA9"}).width, 0.6);          // e acute: one character
+    EXPECT_DOUBLE_EQ(measure({"\xE2\x82\xAC\xC3"}).width, 1.2);  // euro sign, then a stray byte
+    EXPECT_DOUBLE_EQ(measure({"\t\r"}).width, 0.0);
+}
+
+TEST_F(TextMeasureTest, MultiLineBox) {
+    struct Case {
+        std::vector<std::string> lines;
+        int nmLines;
+        std::string widest;
+    };
+    const std::vector<Case> cases = {
+        {{}, 0, ""},
+        {{""}, 1, ""},
+        {{"A", "WWW"}, 2, "WWW"},
+        {{"WWW\nA"}, 2, "WWW"},
+        {{"A\n", "WWW"}, 2, "WWW"},  // a line feed ending an entry adds no line
+        {{"A\n\nWW"}, 3, "WW"},
+    };
+    for (const Case& c : cases) {
+        const TC_text_box_t box = measure(c.lines, 2.0, 1.0, 0.0, 0.5);
+        const double n = c.nmLines;
+        EXPECT_DOUBLE_EQ(box.height, n == 0 ? 0.0 : n * 2.0 + (n - 1) * 0.5 * 2.0 / 2) << c.nmLines;
+        EXPECT_DOUBLE_EQ(box.width, measure({c.widest}, 2.0).width) << c.widest;
+    }
+}
+
+TEST_F(TextMeasureTest, PinnedBoxesWinOverMeasurement) {
+    TC_pin_text_box_for_test("PART NAME", 9.0, 0.5);
+    TC_pin_text_box_for_test("A\nB", 3.0, 4.0);
+    const TC_text_box_t pinned = measure({"PART NAME"}, 1.0, 1.0);
+    EXPECT_EQ(pinned.width, 9.0);
+    EXPECT_EQ(pinned.height, 0.5);
+    EXPECT_EQ(measure({"A", "B"}).width, 3.0);
+    EXPECT_EQ(measure({"A\n", "B"}).height, 4.0);
+    EXPECT_NE(measure({"PART"}).width, 9.0);
+
+    Orvik::Host::ResetSession();
+    EXPECT_NE(measure({"PART NAME"}).width, 9.0);
+}
+
+TEST_F(TextMeasureTest, SettingsMustBeInitialised) {
+    TC_DRAFT_settings_t settings;
+    TC_text_box_t box;
+    EXPECT_THROW(TC_calc_text_box({"A"}, settings, &box), Orvik::Error::Exception);
+    TC_DRAFT_init_settings(TC_DRAFT_symbol_data_t{}, TC_DRAFT_text_data_t{}, &settings);
+    TC_DRAFT_free_settings(&settings);
+    EXPECT_THROW(TC_calc_text_box({"A"}, settings, &box), Orvik::Error::Exception);
+}
+
+}  // namespace
