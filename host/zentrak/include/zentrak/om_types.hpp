@@ -110,4 +110,12 @@ static_assert(sizeof(ClassAttributeStruct) == 112);
 static_assert(offsetof(ClassAttributeStruct, number) == 84);
 static_assert(offsetof(ClassAttributeStruct, flags) == 108);
 
+// An entry of a host class's own attribute table: no default, range, class or unit.
+constexpr ClassAttributeStruct HostAttribute(ClassId* cls, AttributeId* id, const char* name,
+                                             std::uint32_t number, std::int32_t position,
+                                             std::uint32_t type, std::uint32_t storage = 0) {
+    return {cls, id, name, 0, nullptr, nullptr, 0, nullptr, {0, 0, 0}, {-1, -1}, number, 0, position,
+            storage, 0, type, 0};
+}
+
 }  // namespace Orvik::OM

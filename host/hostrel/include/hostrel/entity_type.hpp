@@ -1,0 +1,26 @@
+#pragma once
+#include "zentrak/om.hpp"
+
+namespace Orvik::Error {
+// Entity types are positive: 0 answers for an object of no mapped class.
+inline constexpr int RM_ERR_BAD_ENTITY_TYPE = 640001;
+}  // namespace Orvik::Error
+
+// The record manager's entity types and subtypes, given to classes by mapping. Mappings and
+// checkers last until the session resets.
+struct RM_type_subtype_t {
+    int type = 0;
+    int subtype = 0;
+};
+
+// Several classes may share one type and subtype; mapping a class again replaces its pair.
+void RM_set_type_class_mapping(int type, int subtype, ClassId cls);
+// The pair of the nearest mapped class in the object's lineage; {0, 0} when none is mapped.
+RM_type_subtype_t RM_ask_type_and_subtype(const Orvik::OM::Object* object);
+
+// A check of one entity: 0 when it finds nothing wrong, else a severity.
+using RM_entity_checker_t = int (*)(Tag entity);
+// Checkers run for entities of the given type, in the order added.
+void RM_add_entity_checker(int type, RM_entity_checker_t checker);
+// Runs the checkers of the entity's type and answers the highest answer (0 when none objects).
+int RM_run_entity_checkers(Tag entity);

@@ -1,0 +1,64 @@
+// Entity types of classes and the entity checkers of each type.
+#include "hostrel/entity_type.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include "zentrak/session.hpp"
+
+namespace {
+
+struct TypeSession {
+    std::unordered_map<ClassId, RM_type_subtype_t> byClass;
+    std::unordered_map<int, std::vector<RM_entity_checker_t>> checkers;
+};
+
+TypeSession& Session() {
+    static TypeSession session;
+    return session;
+}
+
+[[maybe_unused]] const bool registered =
+    (Orvik::Host::AddSessionReset([] { Session() = TypeSession{}; }), true);
+
+void CheckType(int type) {
+    if (type <= 0) GM_RAISE(Orvik::Error::RM_ERR_BAD_ENTITY_TYPE, "entity type %d is not positive", type);
+}
+
+}  // namespace
+
+void RM_set_type_class_mapping(int type, int subtype, ClassId cls) {
+    CheckType(type);
+    Orvik::OM::Registry::Get(cls);
+    Session().byClass[cls] = {type, subtype};
+}
+
+RM_type_subtype_t RM_ask_type_and_subtype(const Orvik::OM::Object* object) {
+    if (!object) return {};
+    const auto& byClass = Session().byClass;
+    for (const auto* info = Orvik::OM::Registry::Find(object->GetClassId()); info;
+         info = Orvik::OM::Registry::Base(info->id)) {
+        if (const auto found = byClass.find(info->id); found != byClass.end()) return found->second;
+    }
+    return {};
+}
+
+void RM_add_entity_checker(int type, RM_entity_checker_t checker) {
+    CheckType(type);
+    if (!checker) GM_INTERNAL("no checker given for entity type %d", type);
+    Session().checkers[type].push_back(checker);
+}
+
+int RM_run_entity_checkers(Tag entity) {
+    const Orvik::OM::Object* object = TAG_ask_pointer_of_tag(entity);
+    if (!object) Orvik::OM::ThrowDeletedTagError(entity, "entity");
+    const auto& checkers = Session().checkers;
+    const auto found = checkers.find(RM_ask_type_and_subtype(object).type);
+    if (found == checkers.end()) return 0;
+    // A copy: a checker may add checkers.
+    const std::vector<RM_entity_checker_t> list = found->second;
+    int worst = 0;
+    for (RM_entity_checker_t checker : list) worst = std::max(worst, checker(entity));
+    return worst;
+}

@@ -1,0 +1,185 @@
+// Parts, the work part and the current part.
+#include "hostrel/part.hpp"
+
+#include <cstddef>
+#include <unordered_map>
+
+#include "zentrak/session.hpp"
+
+#pragma GCC diagnostic push
+// Attribute positions are member offsets in this single-inheritance class.
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+constinit ClassId PART_partClassId = 0;
+
+namespace Orvik {
+
+constinit OM::AttributeId PART::nameAttId{};
+constinit OM::AttributeId PART::unitsAttId{};
+constinit OM::AttributeId PART::fully_loadedAttId{};
+constinit OM::AttributeId PART::creation_colorAttId{};
+constinit OM::AttributeId PART::creation_fontAttId{};
+constinit OM::AttributeId PART::creation_widthAttId{};
+constinit OM::AttributeId PART::creation_layerAttId{};
+
+namespace {
+
+constexpr bool kFullyLoadedValues[3] = {true, false, false};
+constexpr std::int32_t kCreationLayerValues[3] = {1, 0, 0};
+
+OM::Object* CreatePART(void* memory, int value, void* pointer) {
+    return memory ? new (memory) PART(value, pointer) : nullptr;
+}
+std::uint64_t PARTSize(void*) { return sizeof(PART); }
+
+struct PartSession {
+    Tag workPart = NULL_TAG;
+    Tag currentPart = NULL_TAG;
+    // Latest part made under each name; checked for life when read, since undo can drop a part
+    // without telling it.
+    std::unordered_map<std::string, Tag> byName;
+};
+
+PartSession& Session() {
+    static PartSession session;
+    return session;
+}
+
+[[maybe_unused]] const bool registered =
+    (Host::AddSessionReset([] { Session() = PartSession{}; }), true);
+
+PART& LivePart(Tag tag) {
+    OM::Object* object = TAG_ask_pointer_of_tag(tag);
+    if (!object) OM::ThrowDeletedTagError(tag, "Orvik::PART");
+    auto* part = dynamic_cast<PART*>(object);
+    if (!part) OM::ThrowBadObjectError(tag, "Orvik::PART");
+    return *part;
+}
+
+// 0, or a live part.
+Tag CheckedPartOrNull(Tag tag) {
+    if (tag != NULL_TAG) LivePart(tag);
+    return tag;
+}
+
+}  // namespace
+
+PART::PART(int value, void* pointer) : OM::StorableObject(value, pointer) {}
+PART::~PART() = default;
+
+const OM::ClassAttributeStruct* PART::AttributeTable() {
+    using OM::TypeWord;
+    static const OM::ClassAttributeStruct table[] = {
+        {&PART_partClassId, &nameAttId, "name", 0, nullptr, nullptr, 0, nullptr, {0, 0, 0},
+         {-1, -1}, 4001u, 0, static_cast<std::int32_t>(offsetof(PART, m_name)), OM::STORAGE_STRING,
+         0, TypeWord(OM::TYPE_STRING), 0},
+        {&PART_partClassId, &unitsAttId, "units", 0, nullptr, nullptr, 0, nullptr, {0, 0, 0},
+         {-1, -1}, 4002u, 0, static_cast<std::int32_t>(offsetof(PART, m_units)), 0, 0,
+         TypeWord(OM::TYPE_INT32), 0},
+        {&PART_partClassId, &fully_loadedAttId, "fully_loaded", 0, kFullyLoadedValues, nullptr, 0,
+         nullptr, {0, 0, 0}, {-1, -1}, 4003u, 0,
+         static_cast<std::int32_t>(offsetof(PART, m_fullyLoaded)), 0, 0, TypeWord(OM::TYPE_LOGICAL),
+         OM::ATT_HAS_DEFAULT},
+        {&PART_partClassId, &creation_colorAttId, "creation_color", 0, nullptr, nullptr, 0, nullptr,
+         {0, 0, 0}, {-1, -1}, 4004u, 0, static_cast<std::int32_t>(offsetof(PART, m_creationColor)),
+         0, 0, TypeWord(OM::TYPE_INT32), 0},
+        {&PART_partClassId, &creation_fontAttId, "creation_font", 0, nullptr, nullptr, 0, nullptr,
+         {0, 0, 0}, {-1, -1}, 4005u, 0, static_cast<std::int32_t>(offsetof(PART, m_creationFont)), 0,
+         0, TypeWord(OM::TYPE_INT32), 0},
+        {&PART_partClassId, &creation_widthAttId, "creation_width", 0, nullptr, nullptr, 0, nullptr,
+         {0, 0, 0}, {-1, -1}, 4006u, 0, static_cast<std::int32_t>(offsetof(PART, m_creationWidth)),
+         0, 0, TypeWord(OM::TYPE_INT32), 0},
+        {&PART_partClassId, &creation_layerAttId, "creation_layer", 0, kCreationLayerValues, nullptr,
+         0, nullptr, {0, 0, 0}, {-1, -1}, 4007u, 0,
+         static_cast<std::int32_t>(offsetof(PART, m_creationLayer)), 0, 0, TypeWord(OM::TYPE_INT32),
+         OM::ATT_HAS_DEFAULT},
+    };
+    return table;
+}
+
+OM::ClassRegistrant* PART::Register() {
+    return new OM::ClassRegistrant("Orvik::PART", 0, nullptr, PART_partClassId, 4000,
+                                   OM::CLASS_ORDINARY, 7, AttributeTable(),
+                                   "Orvik::OM::StorableObject", "Orvik::RM", 0, nullptr, 1,
+                                   &CreatePART, &PARTSize, nullptr, nullptr);
+}
+
+void PART::destroy() {
+    PartSession& session = Session();
+    if (session.workPart == GetTag()) CONTEXT_set_work_part(NULL_TAG);
+    if (session.currentPart == GetTag()) session.currentPart = NULL_TAG;
+}
+
+RM_display_data_t PART::ask_creation_display_data() const {
+    return {m_creationColor, m_creationFont, m_creationWidth, m_creationLayer, false};
+}
+void PART::store_name(const std::string& name) { OM::Store::Value(this, nameAttId, m_name, name); }
+void PART::store_units(int units) {
+    OM::Store::Value(this, unitsAttId, m_units, std::int32_t{units});
+}
+void PART::store_fully_loaded(bool fullyLoaded) {
+    OM::Store::Value(this, fully_loadedAttId, m_fullyLoaded, fullyLoaded);
+}
+void PART::store_creation_display_data(const RM_display_data_t& data) {
+    OM::Store::Value(this, creation_colorAttId, m_creationColor, std::int32_t{data.color});
+    OM::Store::Value(this, creation_fontAttId, m_creationFont, std::int32_t{data.font});
+    OM::Store::Value(this, creation_widthAttId, m_creationWidth, std::int32_t{data.width});
+    OM::Store::Value(this, creation_layerAttId, m_creationLayer, std::int32_t{data.layer});
+}
+
+}  // namespace Orvik
+
+#pragma GCC diagnostic pop
+
+using Orvik::LivePart;
+using Orvik::Session;
+
+Tag PART_create_part(const char* name, int units) {
+    namespace E = Orvik::Error;
+    if (!name || !*name) GM_RAISE(E::PART_ERR_BAD_NAME, "a part needs a name");
+    if (units != PART_UNITS_INCH && units != PART_UNITS_MM)
+        GM_RAISE(E::PART_ERR_BAD_UNITS, "part units %d are neither inch (1) nor millimetre (0)", units);
+    if (PART_find_by_name(name) != NULL_TAG)
+        GM_RAISE(E::PART_ERR_NAME_IN_USE, "a part named %s is already loaded", name);
+    const Tag tag = OM_create_object(PART_partClassId);
+    Orvik::PART& part = LivePart(tag);
+    part.store_name(name);
+    part.store_units(units);
+    Session().byName[name] = tag;
+    return tag;
+}
+
+std::string PART_ask_name(Tag part) { return LivePart(part).ask_name(); }
+int PART_ask_units(Tag part) { return LivePart(part).ask_units(); }
+bool PART_is_part_fully_loaded(Tag part) { return LivePart(part).is_fully_loaded(); }
+void PART_set_fully_loaded(Tag part, bool fullyLoaded) {
+    LivePart(part).store_fully_loaded(fullyLoaded);
+}
+
+Tag PART_find_by_name(const char* name) {
+    if (!name) return NULL_TAG;
+    const auto& byName = Session().byName;
+    const auto found = byName.find(name);
+    if (found == byName.end()) return NULL_TAG;
+    const auto* part = dynamic_cast<const Orvik::PART*>(TAG_ask_pointer_of_tag(found->second));
+    return part && part->ask_name() == name ? found->second : NULL_TAG;
+}
+
+void PART_set_transient_mod(Tag part) { LivePart(part).set_transient_mod(true); }
+void PART_clear_transient_mod(Tag part) { LivePart(part).set_transient_mod(false); }
+bool PART_ask_transient_mod(Tag part) { return LivePart(part).ask_transient_mod(); }
+
+RM_display_data_t PART_ask_creation_display_data(Tag part) {
+    return LivePart(part).ask_creation_display_data();
+}
+void PART_set_creation_display_data(Tag part, const RM_display_data_t& data) {
+    LivePart(part).store_creation_display_data(data);
+}
+
+Tag CONTEXT_ask_work_part() { return Session().workPart; }
+void CONTEXT_set_work_part(Tag part) {
+    Session().workPart = Orvik::CheckedPartOrNull(part);
+    Orvik::OM::OM_set_creation_part(part);
+}
+Tag RM_ask_current_part() { return Session().currentPart; }
+void RM_set_current_part(Tag part) { Session().currentPart = Orvik::CheckedPartOrNull(part); }

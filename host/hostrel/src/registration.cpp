@@ -1,0 +1,24 @@
+// Registers the record manager's classes at load, from one place, and unregisters them in
+// reverse order at unload.
+#include <array>
+
+#include "hostrel/entity.hpp"
+#include "hostrel/part.hpp"
+
+namespace {
+
+struct Registration {
+    std::array<Orvik::OM::ClassRegistrant*, 4> holders{};
+    Registration() {
+        holders[0] = Orvik::RM_entity::Register();
+        holders[1] = Orvik::RM_displayable_entity::Register();
+        holders[2] = Orvik::ES_base_parameter::Register();
+        holders[3] = Orvik::PART::Register();
+    }
+    ~Registration() {
+        for (auto it = holders.rbegin(); it != holders.rend(); ++it)
+            Orvik::OM::ClassRegistrant::Destroy(*it);
+    }
+} registration;
+
+}  // namespace

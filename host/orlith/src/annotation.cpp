@@ -1,0 +1,86 @@
+#include "orlith/annotation.hpp"
+
+#include <cstddef>
+
+#include "zentrak/om.hpp"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+namespace Orvik {
+
+constinit OM::ClassId DRAFT_baseClassId = 0;
+constinit OM::ClassId ANNOT_annotationClassId = 0;
+constinit OM::ClassId PMTEXTClassId = 0;
+constinit OM::AttributeId ANNOT_annotation::originAttId{};
+constinit OM::AttributeId ANNOT_annotation::algorithm_versionAttId{};
+constinit OM::AttributeId PMTEXT::raw_stringAttId{};
+constinit OM::AttributeId PMTEXT::algorithm_versionAttId{};
+
+void ANNOT_annotation::set_origin(const Math::Point3& point) {
+    OM::Store::Value(this, originAttId, origin, std::array<double, 3>{point.x, point.y, point.z});
+}
+
+void ANNOT_annotation::set_algorithm_version(int version) {
+    OM::Store::Value(this, algorithm_versionAttId, algorithm_version, std::int32_t{version});
+}
+
+// The resolution of references inside the text belongs to the expression and attribute services;
+// without references the resulting string is the raw one.
+TEXT_s* PMTEXT::ask_resulting_string(int) const { return ask_raw_string(); }
+
+void PMTEXT::replace(const TEXT_s* text) {
+    OM::Store::Value(this, raw_stringAttId, raw_string, TEXT_convert_to_utf8(text));
+}
+
+void PMTEXT::set_algorithm_version(int version) {
+    OM::Store::Value(this, algorithm_versionAttId, algorithm_version, std::int32_t{version});
+}
+
+struct AnnotationRegistration {
+    static const OM::ClassAttributeStruct* AnnotationTable() {
+        static const OM::ClassAttributeStruct table[] = {
+            OM::HostAttribute(&ANNOT_annotationClassId, &ANNOT_annotation::originAttId, "origin", 2001,
+                              offsetof(ANNOT_annotation, origin), OM::TypeWord(OM::TYPE_REAL8, 3)),
+            OM::HostAttribute(&ANNOT_annotationClassId, &ANNOT_annotation::algorithm_versionAttId,
+                              "algorithm_version", 2002, offsetof(ANNOT_annotation, algorithm_version),
+                              OM::TypeWord(OM::TYPE_INT32)),
+        };
+        return table;
+    }
+    static const OM::ClassAttributeStruct* TextTable() {
+        static const OM::ClassAttributeStruct table[] = {
+            OM::HostAttribute(&PMTEXTClassId, &PMTEXT::raw_stringAttId, "raw_string", 3001,
+                              offsetof(PMTEXT, raw_string), OM::TypeWord(OM::TYPE_STRING),
+                              OM::STORAGE_STRING | OM::STORAGE_VARIABLE),
+            OM::HostAttribute(&PMTEXTClassId, &PMTEXT::algorithm_versionAttId, "algorithm_version", 3002,
+                              offsetof(PMTEXT, algorithm_version), OM::TypeWord(OM::TYPE_INT32)),
+        };
+        return table;
+    }
+    static OM::ClassRegistrant* Make(const char* name, OM::ClassId& id, std::uint32_t number,
+                                     std::uint32_t count, const OM::ClassAttributeStruct* table,
+                                     const char* base) {
+        return new OM::ClassRegistrant(name, 0, nullptr, id, number, OM::CLASS_NOT_CREATED, count, table,
+                                       base, "Orvik::ANNOT", 0, nullptr, 1, nullptr, nullptr, nullptr,
+                                       nullptr);
+    }
+    AnnotationRegistration()
+        : holders{Make("Orvik::DRAFT_base", DRAFT_baseClassId, 1000, 0, nullptr,
+                       "Orvik::RM_displayable_entity"),
+                  Make("Orvik::ANNOT_annotation", ANNOT_annotationClassId, 2000, 2, AnnotationTable(),
+                       "Orvik::DRAFT_base"),
+                  Make("Orvik::PMTEXT", PMTEXTClassId, 3000, 2, TextTable(), "Orvik::DRAFT_base")} {}
+    ~AnnotationRegistration() {
+        for (auto it = holders.rbegin(); it != holders.rend(); ++it) OM::ClassRegistrant::Destroy(*it);
+    }
+    std::array<OM::ClassRegistrant*, 3> holders;
+};
+
+namespace {
+const AnnotationRegistration registration;
+}  // namespace
+
+}  // namespace Orvik
+
+#pragma GCC diagnostic pop

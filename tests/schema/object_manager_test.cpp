@@ -1,0 +1,138 @@
+// The object manager's generic work, seen through the table classes' generated bindings.
+#include <gtest/gtest.h>
+
+#include "host_fixture.hpp"
+#include "table/no/ind/tabnot.hpp"
+#include "table/no/ind/tabnot_cell.hpp"
+#include "table/no/ind/tabnot_col.hpp"
+#include "table/no/ind/tabnot_row.hpp"
+#include "table/no/ind/tabnot_section.hpp"
+
+using namespace Orvik;
+
+namespace {
+
+template <class T>
+T* Make() {
+    return T::TaggedObjectFromTag(OM_create_object(T::ThisClassId));
+}
+
+int CodeOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const Error::Exception& error) {
+        return error.askCode();
+    }
+    return 0;
+}
+
+}  // namespace
+
+class ObjectManagerTest : public HostTest {};
+
+TEST_F(ObjectManagerTest, UndoRestoresValuesCreationsAndDeletions) {
+    auto* table = Make<TABNOT>();
+    auto* row = Make<TABNOT_row>();
+    auto* kept = Make<TABNOT_section>();
+    const Tag tableTag = table->GetTag(), rowTag = row->GetTag(), keptTag = kept->GetTag();
+    table->insert_rows(0, rowTag);
+    table->store_max_height(5.0f);
+    table->SetContinuationNoteString(UString("vorher"));
+    table->SetContext(keptTag);
+
+    const int mark = OM::OM_UNDO_set_mark();
+    table->store_max_height(9.0f);
+    table->SetContinuationNoteString(UString("nachher"));
+    table->RemoveContext();
+    auto* added = Make<TABNOT_row>();
+    const Tag addedTag = added->GetTag();
+    table->insert_rows(1, addedTag);
+    OM_delete_object(rowTag);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(rowTag), nullptr);
+    EXPECT_EQ(table->att_rows().Get(), std::vector<Tag>{addedTag}) << "deletion drops the reference";
+
+    OM::OM_UNDO_undo_to_mark(mark);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(addedTag), nullptr);
+    ASSERT_NE(TAG_ask_pointer_of_tag(rowTag), nullptr);
+    EXPECT_EQ(table->att_max_height(), 5.0f);
+    EXPECT_EQ(table->GetContinuationNoteString(), UString("vorher"));
+    EXPECT_EQ(table->GetContext(), keptTag);
+    EXPECT_EQ(table->att_rows().Get(), std::vector<Tag>{rowTag});
+    EXPECT_EQ(OM::OM_ask_referrers(rowTag), std::vector<Tag>{tableTag}) << "reverse index restored";
+    EXPECT_EQ(OM::OM_ask_referrers(keptTag), std::vector<Tag>{tableTag});
+    EXPECT_TRUE(OM::OM_ask_referrers(addedTag).empty());
+}
+
+TEST_F(ObjectManagerTest, ObjectsMarkedNotLoggedAreStoredButNotLogged) {
+    auto* row = Make<TABNOT_row>();
+    row->SetOmFlags(OM::OM_FLAG_NOT_LOGGED);
+    const int mark = OM::OM_UNDO_set_mark();
+    row->store_height(2.0f);
+    EXPECT_EQ(OM::OM_UNDO_ask_nm_records(), 0u);
+    OM::OM_UNDO_undo_to_mark(mark);
+    EXPECT_EQ(row->att_height(), 2.0f);
+}
+
+TEST_F(ObjectManagerTest, TaggedObjectFromTagChecksAtEveryLevel) {
+    auto* col = Make<TABNOT_col>();
+    const Tag colTag = col->GetTag();
+    auto* gone = Make<TABNOT_row>();
+    const Tag goneTag = gone->GetTag();
+    OM_delete_object(goneTag);
+    for (int level : {0, 1}) {
+        SCOPED_TRACE(level);
+        MACH__checking_level = level;
+        EXPECT_EQ(TABNOT_row::TaggedObjectFromTag(NULL_TAG), nullptr);
+        EXPECT_EQ(CodeOf([&] { TABNOT_row::TaggedObjectFromTag(goneTag); }), Error::OM_ERR_DELETED_TAG);
+        EXPECT_EQ(CodeOf([&] { TABNOT_row::TaggedObjectFromTag(colTag); }), Error::OM_ERR_BAD_OBJECT);
+        EXPECT_EQ(TABNOT_array::TaggedObjectFromTag(colTag), col) << "a base class accepts";
+    }
+}
+
+TEST_F(ObjectManagerTest, DeletionTellsEveryReferrerWithTheAttribute) {
+    auto* table = Make<TABNOT>();
+    auto* row = Make<TABNOT_row>();
+    auto* col = Make<TABNOT_col>();
+    auto* cell = Make<TABNOT_cell>();
+    table->insert_rows(0, row->GetTag());
+    row->insert_items(0, cell->GetTag());
+    col->insert_items(0, cell->GetTag());
+    const Tag cellTag = cell->GetTag();
+    EXPECT_EQ(OM::OM_ask_first_referrer_of_class(cellTag, TABNOT_colClassId), col->GetTag());
+    OM_delete_object(cellTag);
+    const auto& seen = Host::Recorded().referenceDeletions;
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].referrer, row->GetTag());
+    EXPECT_EQ(seen[1].referrer, col->GetTag());
+    for (const auto& deletion : seen) {
+        EXPECT_EQ(deletion.deleted, cellTag);
+        EXPECT_EQ(deletion.attribute, TABNOT_array::itemsAttId.Number());
+    }
+    EXPECT_TRUE(row->att_items().empty());
+    EXPECT_TRUE(OM::OM_ask_referrers(cellTag).empty());
+}
+
+TEST_F(ObjectManagerTest, TagsAreNeverReused) {
+    const Tag first = Make<TABNOT_row>()->GetTag();
+    OM_delete_object(first);
+    const Tag second = Make<TABNOT_row>()->GetTag();
+    EXPECT_GT(second, first);
+    EXPECT_EQ(CodeOf([&] { OM_delete_object(first); }), Error::OM_ERR_DELETED_TAG);
+}
+
+TEST_F(ObjectManagerTest, VariableArraysRefuseIndicesOutsideTheirLength) {
+    auto* cell = Make<TABNOT_cell>();
+    cell->store_fit_methods(0, 3);  // at the length: grows by one
+    EXPECT_EQ(cell->att_fit_methods().size(), 1u);
+    EXPECT_EQ(CodeOf([&] { cell->store_fit_methods(2, 3); }), Error::OM_ERR_INDEX_OUT_OF_RANGE);
+    EXPECT_EQ(CodeOf([&] { cell->store_fit_methods(-1, 3); }), Error::OM_ERR_INDEX_OUT_OF_RANGE);
+    EXPECT_EQ(CodeOf([&] { cell->att_fit_methods(1); }), Error::OM_ERR_INDEX_OUT_OF_RANGE);
+    EXPECT_EQ(CodeOf([&] { OM_vset_array_length(cell, TABNOT_cell::fit_methodsAttId, -1); }),
+              Error::OM_ERR_INDEX_OUT_OF_RANGE);
+    OM_vset_array_length(cell, TABNOT_cell::fit_methodsAttId, 4);
+    EXPECT_EQ(cell->att_fit_methods().size(), 4u);
+    auto* section = Make<TABNOT_section>();
+    section->SetNumberOfCornerPoints(2);
+    EXPECT_EQ(section->GetNumberOfCornerPoints(), 2);
+    EXPECT_EQ(CodeOf([&] { section->SetNthCornerPoint(-1, 5); }), Error::OM_ERR_INDEX_OUT_OF_RANGE);
+}
