@@ -34,6 +34,7 @@ TYPES = {
     "link_list": (18, None),
 }
 REFERENCE_TYPES = {"link", "tag", "link_list"}
+NUMBER_TYPES = {"int16", "int32", "real4", "real8", "byte"}
 UNITS = {"length": 2185, "none": 2184}
 
 # Virtual operations of the object manager that a class may override: signature, call arguments,
@@ -66,6 +67,21 @@ def short_name(qualified):
 
 def namespace_of(qualified):
     return "::".join(qualified.split("::")[:-1])
+
+
+def split_params(params):
+    """The parameters of a C++ parameter list, split at the commas outside brackets."""
+    parts, depth, start = [], 0, 0
+    for i, ch in enumerate(params):
+        if ch in "<([{":
+            depth += 1
+        elif ch in ">)]}":
+            depth -= 1
+        elif ch == "," and depth == 0:
+            parts.append(params[start:i].strip())
+            start = i + 1
+    last = params[start:].strip()
+    return parts + [last] if last else parts
 
 
 def camel(name):
@@ -105,7 +121,7 @@ class Attribute:
             fail(cls.source, f"attribute {self.name}: references are single or variable")
         if self.unit is not None and self.unit not in UNITS:
             fail(cls.source, f"attribute {self.name}: unknown unit {self.unit}")
-        if (self.minimum is not None or self.maximum is not None) and self.kind in REFERENCE_TYPES | {"string", "pointer"}:
+        if (self.minimum is not None or self.maximum is not None) and self.kind not in NUMBER_TYPES:
             fail(cls.source, f"attribute {self.name}: a range needs a number")
         self.storage = int(raw["storage"], 16) if "storage" in raw else self.computed_storage()
         if bool(self.storage & 0x1) != self.transient:
@@ -195,8 +211,6 @@ class ClassDescription:
                 fail(self.source, "a stored class number is a positive multiple of 1000")
         for attribute in self.attributes:
             if not attribute.transient:
-                if self.transient:
-                    fail(self.source, "a transient class has transient attributes only")
                 attribute.number = self.number + attribute.ordinal
                 if attribute.ordinal >= 1000:
                     fail(self.source, "too many attributes for the class number")
@@ -494,7 +508,8 @@ def operation_definitions(cls):
             out.append(f"void {q}::{op}({params}) {{\n    {calls[0]}\n    {calls[1]}\n}}\n")
     for abstract in cls.abstract:
         op = abstract["op"]
-        params = abstract.get("params", "")
+        # The raiser reads none of its parameters.
+        params = ", ".join(f"[[maybe_unused]] {p}" for p in split_params(abstract.get("params", "")))
         out.append(f"{abstract['returns']} {q}::{op}({params}) {{\n"
                    f"    ERROR_raise(__FILE__, __LINE__, Orvik::Error::OM_ERR_ABSTRACT_METHOD,\n"
                    f"                \"Attempt to invoke abstract method {q}::{op} on &%p of class %s\",\n"
@@ -587,7 +602,13 @@ def write_unit(cls):
 def write_ids(classes):
     out = [BANNER.format(source="schema/")]
     out.append("// Class identifiers and factories of the persistent classes, declared before the classes.\n")
-    out.append("#pragma once\n\n#include \"zentrak/om.hpp\"\n\n")
+    out.append("#pragma once\n\n")
+    # Headers of the types in abstract signatures: the fragments declaring them sit in class
+    # bodies, where nothing can be included.
+    includes = sorted({h for cls in classes for a in cls.abstract for h in a.get("includes", [])}
+                      | {"zentrak/om.hpp"})
+    out.extend(f"#include \"{header}\"\n" for header in includes)
+    out.append("\n")
     for cls in classes:
         out.append(f"namespace {cls.namespace} {{\n"
                    f"class {cls.short};\n"

@@ -49,7 +49,8 @@ TEST_F(HostrelClassTest, SubClassWalksFollowTheRegisteredLineage) {
         {"Orvik::OM::MethodicObject", "Orvik::OM::TaggedObject", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(OM::IsSubClass(IdOf(c.cls), IdOf(c.base)), c.expected) << c.cls << " / " << c.base;
+        EXPECT_EQ(OM::IsSubClass(IdOf(c.cls), IdOf(c.base)), c.expected)
+            << c.cls << " / " << c.base;
 }
 
 TEST_F(HostrelClassTest, ClassesHaveTheirSchemasNumbersAndBases) {

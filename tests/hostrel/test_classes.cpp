@@ -32,11 +32,12 @@ struct Registration {
     Registration()
         : probe(new OM::ClassRegistrant("HostrelTest::Probe", 0, nullptr, ProbeClassId, 1, 0, 0,
                                         nullptr, "Orvik::RM_displayable_entity", "HostrelTest", 0,
-                                        nullptr, 1, &Create<Probe>, &Size<Probe>, nullptr, nullptr)),
+                                        nullptr, 1, &Create<Probe>, &Size<Probe>, nullptr,
+                                        nullptr)),
           holder(new OM::ClassRegistrant("HostrelTest::Holder", 0, nullptr, HolderClassId, 2, 0, 1,
-                                         Holder::AttributeTable(), "Orvik::RM_entity", "HostrelTest",
-                                         0, nullptr, 1, &Create<Holder>, &Size<Holder>, nullptr,
-                                         nullptr)) {}
+                                         Holder::AttributeTable(), "Orvik::RM_entity",
+                                         "HostrelTest", 0, nullptr, 1, &Create<Holder>,
+                                         &Size<Holder>, nullptr, nullptr)) {}
     ~Registration() {
         OM::ClassRegistrant::Destroy(holder);
         OM::ClassRegistrant::Destroy(probe);
@@ -47,9 +48,23 @@ struct Registration {
 
 const OM::ClassAttributeStruct* Holder::AttributeTable() {
     static const OM::ClassAttributeStruct table[] = {
-        {&HolderClassId, &targetAttId, "target", 0, nullptr, &kTargetClass, 0, nullptr, {0, 0, 0},
-         {-1, -1}, 2001u, 0, static_cast<std::int32_t>(offsetof(Holder, m_target)),
-         OM::STORAGE_REFERENCE, 0, OM::TypeWord(OM::TYPE_REFERENCE), OM::ATT_HAS_CLASS},
+        {&HolderClassId,
+         &targetAttId,
+         "target",
+         0,
+         nullptr,
+         &kTargetClass,
+         0,
+         nullptr,
+         {0, 0, 0},
+         {-1, -1},
+         2001u,
+         0,
+         static_cast<std::int32_t>(offsetof(Holder, m_target)),
+         OM::STORAGE_REFERENCE,
+         0,
+         OM::TypeWord(OM::TYPE_REFERENCE),
+         OM::ATT_HAS_CLASS},
     };
     return table;
 }

@@ -22,10 +22,13 @@ RM_display_data_t RM_ask_display_data(const RM_displayable_entity* entity) {
 
 void RM_set_display_data(RM_displayable_entity* entity, int color, int font, int width, int layer) {
     Checked(entity);
-    OM::Store::Value(entity, RM_displayable_entity::colorAttId, entity->m_color, std::int32_t{color});
+    OM::Store::Value(entity, RM_displayable_entity::colorAttId, entity->m_color,
+                     std::int32_t{color});
     OM::Store::Value(entity, RM_displayable_entity::fontAttId, entity->m_font, std::int32_t{font});
-    OM::Store::Value(entity, RM_displayable_entity::widthAttId, entity->m_width, std::int32_t{width});
-    OM::Store::Value(entity, RM_displayable_entity::layerAttId, entity->m_layer, std::int32_t{layer});
+    OM::Store::Value(entity, RM_displayable_entity::widthAttId, entity->m_width,
+                     std::int32_t{width});
+    OM::Store::Value(entity, RM_displayable_entity::layerAttId, entity->m_layer,
+                     std::int32_t{layer});
 }
 
 RM_matrix_values_t RM_ask_entity_matrix(const RM_displayable_entity* entity) {
@@ -43,7 +46,8 @@ void init_displayable_entity(RM_displayable_entity* entity, Tag partHolder) {
     if (partHolder != NULL_TAG) {
         const OM::Object* holder = TAG_ask_pointer_of_tag(partHolder);
         if (!holder) OM::ThrowDeletedTagError(partHolder, "object");
-        part = OM::IsSubClass(holder->GetClassId(), PART_partClassId) ? partHolder : holder->GetOwningPart();
+        part = OM::IsSubClass(holder->GetClassId(), PART_partClassId) ? partHolder
+                                                                      : holder->GetOwningPart();
     }
     GM_ASSERT(entity->GetOwningPart() == part);
     if (part == NULL_TAG) return;

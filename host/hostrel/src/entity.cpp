@@ -41,8 +41,8 @@ OM::ClassRegistrant* RegisterClass(const char* name, OM::ClassId& id, std::uint3
                                    std::uint32_t attributeCount,
                                    const OM::ClassAttributeStruct* attributes, const char* base) {
     return new OM::ClassRegistrant(name, 0, nullptr, id, number, OM::CLASS_ORDINARY, attributeCount,
-                                   attributes, base, kSchema, 0, nullptr, kSchemaVersion, &Create<T>,
-                                   &Size<T>, nullptr, nullptr);
+                                   attributes, base, kSchema, 0, nullptr, kSchemaVersion,
+                                   &Create<T>, &Size<T>, nullptr, nullptr);
 }
 
 // Restores the object manager's creation part when it goes out of scope.
@@ -98,31 +98,28 @@ OM::ClassRegistrant* ES_base_parameter::Register() {
 
 // RM_displayable_entity -------------------------------------------------------------------------
 
-RM_displayable_entity::RM_displayable_entity(int value, void* pointer) : RM_entity(value, pointer) {}
+RM_displayable_entity::RM_displayable_entity(int value, void* pointer)
+    : RM_entity(value, pointer) {}
 RM_displayable_entity::~RM_displayable_entity() = default;
 
 const OM::ClassAttributeStruct* RM_displayable_entity::AttributeTable() {
+    using OM::HostAttribute;
     using OM::TypeWord;
     using Self = RM_displayable_entity;
+    OM::ClassId* const cls = &RM_displayable_entityClassId;
     static const OM::ClassAttributeStruct table[] = {
-        {&RM_displayable_entityClassId, &layerAttId, "layer", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, -1}, 2001u, 0, static_cast<std::int32_t>(offsetof(Self, m_layer)), 0, 0,
-         TypeWord(OM::TYPE_INT32), 0},
-        {&RM_displayable_entityClassId, &colorAttId, "color", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, -1}, 2002u, 0, static_cast<std::int32_t>(offsetof(Self, m_color)), 0, 0,
-         TypeWord(OM::TYPE_INT32), 0},
-        {&RM_displayable_entityClassId, &fontAttId, "font", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, -1}, 2003u, 0, static_cast<std::int32_t>(offsetof(Self, m_font)), 0, 0,
-         TypeWord(OM::TYPE_INT32), 0},
-        {&RM_displayable_entityClassId, &widthAttId, "width", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, -1}, 2004u, 0, static_cast<std::int32_t>(offsetof(Self, m_width)), 0, 0,
-         TypeWord(OM::TYPE_INT32), 0},
-        {&RM_displayable_entityClassId, &blankedAttId, "blanked", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, -1}, 2005u, 0, static_cast<std::int32_t>(offsetof(Self, m_blanked)), 0, 0,
-         TypeWord(OM::TYPE_LOGICAL), 0},
-        {&RM_displayable_entityClassId, &matrixAttId, "matrix", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, -1}, 2006u, 0, static_cast<std::int32_t>(offsetof(Self, m_matrix)), 0, 0,
-         TypeWord(OM::TYPE_REAL8, 9), 0},
+        HostAttribute(cls, &layerAttId, "layer", 2001, offsetof(Self, m_layer),
+                      TypeWord(OM::TYPE_INT32)),
+        HostAttribute(cls, &colorAttId, "color", 2002, offsetof(Self, m_color),
+                      TypeWord(OM::TYPE_INT32)),
+        HostAttribute(cls, &fontAttId, "font", 2003, offsetof(Self, m_font),
+                      TypeWord(OM::TYPE_INT32)),
+        HostAttribute(cls, &widthAttId, "width", 2004, offsetof(Self, m_width),
+                      TypeWord(OM::TYPE_INT32)),
+        HostAttribute(cls, &blankedAttId, "blanked", 2005, offsetof(Self, m_blanked),
+                      TypeWord(OM::TYPE_LOGICAL)),
+        HostAttribute(cls, &matrixAttId, "matrix", 2006, offsetof(Self, m_matrix),
+                      TypeWord(OM::TYPE_REAL8, 9)),
     };
     return table;
 }
@@ -149,7 +146,9 @@ void RM_displayable_entity::set_line_font(int font) {
 void RM_displayable_entity::set_line_width(int width) {
     OM::Store::Value(this, widthAttId, m_width, std::int32_t{width});
 }
-void RM_displayable_entity::process_blank() { OM::Store::Value(this, blankedAttId, m_blanked, true); }
+void RM_displayable_entity::process_blank() {
+    OM::Store::Value(this, blankedAttId, m_blanked, true);
+}
 void RM_displayable_entity::process_unblank() {
     OM::Store::Value(this, blankedAttId, m_blanked, false);
 }

@@ -23,7 +23,8 @@ TypeSession& Session() {
     (Orvik::Host::AddSessionReset([] { Session() = TypeSession{}; }), true);
 
 void CheckType(int type) {
-    if (type <= 0) GM_RAISE(Orvik::Error::RM_ERR_BAD_ENTITY_TYPE, "entity type %d is not positive", type);
+    if (type <= 0)
+        GM_RAISE(Orvik::Error::RM_ERR_BAD_ENTITY_TYPE, "entity type %d is not positive", type);
 }
 
 }  // namespace

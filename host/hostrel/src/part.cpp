@@ -27,6 +27,13 @@ namespace {
 constexpr bool kFullyLoadedValues[3] = {true, false, false};
 constexpr std::int32_t kCreationLayerValues[3] = {1, 0, 0};
 
+// An attribute whose new objects start from the given value.
+OM::ClassAttributeStruct WithDefault(OM::ClassAttributeStruct entry, const void* values) {
+    entry.values = values;
+    entry.flags |= OM::ATT_HAS_DEFAULT;
+    return entry;
+}
+
 OM::Object* CreatePART(void* memory, int value, void* pointer) {
     return memory ? new (memory) PART(value, pointer) : nullptr;
 }
@@ -68,31 +75,26 @@ PART::PART(int value, void* pointer) : OM::StorableObject(value, pointer) {}
 PART::~PART() = default;
 
 const OM::ClassAttributeStruct* PART::AttributeTable() {
+    using OM::HostAttribute;
     using OM::TypeWord;
+    OM::ClassId* const cls = &PART_partClassId;
+    const std::uint32_t int32 = TypeWord(OM::TYPE_INT32);
     static const OM::ClassAttributeStruct table[] = {
-        {&PART_partClassId, &nameAttId, "name", 0, nullptr, nullptr, 0, nullptr, {0, 0, 0},
-         {-1, -1}, 4001u, 0, static_cast<std::int32_t>(offsetof(PART, m_name)), OM::STORAGE_STRING,
-         0, TypeWord(OM::TYPE_STRING), 0},
-        {&PART_partClassId, &unitsAttId, "units", 0, nullptr, nullptr, 0, nullptr, {0, 0, 0},
-         {-1, -1}, 4002u, 0, static_cast<std::int32_t>(offsetof(PART, m_units)), 0, 0,
-         TypeWord(OM::TYPE_INT32), 0},
-        {&PART_partClassId, &fully_loadedAttId, "fully_loaded", 0, kFullyLoadedValues, nullptr, 0,
-         nullptr, {0, 0, 0}, {-1, -1}, 4003u, 0,
-         static_cast<std::int32_t>(offsetof(PART, m_fullyLoaded)), 0, 0, TypeWord(OM::TYPE_LOGICAL),
-         OM::ATT_HAS_DEFAULT},
-        {&PART_partClassId, &creation_colorAttId, "creation_color", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, -1}, 4004u, 0, static_cast<std::int32_t>(offsetof(PART, m_creationColor)),
-         0, 0, TypeWord(OM::TYPE_INT32), 0},
-        {&PART_partClassId, &creation_fontAttId, "creation_font", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, -1}, 4005u, 0, static_cast<std::int32_t>(offsetof(PART, m_creationFont)), 0,
-         0, TypeWord(OM::TYPE_INT32), 0},
-        {&PART_partClassId, &creation_widthAttId, "creation_width", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, -1}, 4006u, 0, static_cast<std::int32_t>(offsetof(PART, m_creationWidth)),
-         0, 0, TypeWord(OM::TYPE_INT32), 0},
-        {&PART_partClassId, &creation_layerAttId, "creation_layer", 0, kCreationLayerValues, nullptr,
-         0, nullptr, {0, 0, 0}, {-1, -1}, 4007u, 0,
-         static_cast<std::int32_t>(offsetof(PART, m_creationLayer)), 0, 0, TypeWord(OM::TYPE_INT32),
-         OM::ATT_HAS_DEFAULT},
+        HostAttribute(cls, &nameAttId, "name", 4001, offsetof(PART, m_name),
+                      TypeWord(OM::TYPE_STRING), OM::STORAGE_STRING),
+        HostAttribute(cls, &unitsAttId, "units", 4002, offsetof(PART, m_units), int32),
+        WithDefault(HostAttribute(cls, &fully_loadedAttId, "fully_loaded", 4003,
+                                  offsetof(PART, m_fullyLoaded), TypeWord(OM::TYPE_LOGICAL)),
+                    kFullyLoadedValues),
+        HostAttribute(cls, &creation_colorAttId, "creation_color", 4004,
+                      offsetof(PART, m_creationColor), int32),
+        HostAttribute(cls, &creation_fontAttId, "creation_font", 4005,
+                      offsetof(PART, m_creationFont), int32),
+        HostAttribute(cls, &creation_widthAttId, "creation_width", 4006,
+                      offsetof(PART, m_creationWidth), int32),
+        WithDefault(HostAttribute(cls, &creation_layerAttId, "creation_layer", 4007,
+                                  offsetof(PART, m_creationLayer), int32),
+                    kCreationLayerValues),
     };
     return table;
 }
@@ -138,7 +140,8 @@ Tag PART_create_part(const char* name, int units) {
     namespace E = Orvik::Error;
     if (!name || !*name) GM_RAISE(E::PART_ERR_BAD_NAME, "a part needs a name");
     if (units != PART_UNITS_INCH && units != PART_UNITS_MM)
-        GM_RAISE(E::PART_ERR_BAD_UNITS, "part units %d are neither inch (1) nor millimetre (0)", units);
+        GM_RAISE(E::PART_ERR_BAD_UNITS, "part units %d are neither inch (1) nor millimetre (0)",
+                 units);
     if (PART_find_by_name(name) != NULL_TAG)
         GM_RAISE(E::PART_ERR_NAME_IN_USE, "a part named %s is already loaded", name);
     const Tag tag = OM_create_object(PART_partClassId);

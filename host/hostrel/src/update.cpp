@@ -98,8 +98,8 @@ void RunDeletes() {
 
 void UPDATE_log_object_to_update(Tag object, int nItems, const int* items) {
     if (nItems < 0 || (nItems > 0 && !items))
-        GM_RAISE(Orvik::Error::UPDATE_ERR_BAD_APP_DATA, "%d app-data items given without their values",
-                 nItems);
+        GM_RAISE(Orvik::Error::UPDATE_ERR_BAD_APP_DATA,
+                 "%d app-data items given without their values", nItems);
     CheckLive(object);
     UpdateSession& session = Session();
     const auto found = session.latest.find(object);
@@ -111,7 +111,9 @@ void UPDATE_log_object_to_update(Tag object, int nItems, const int* items) {
     entryItems.insert(entryItems.end(), items, items + nItems);
 }
 
-void UPDATE_log_int_app_data(Tag object, int item) { UPDATE_log_object_to_update(object, 1, &item); }
+void UPDATE_log_int_app_data(Tag object, int item) {
+    UPDATE_log_object_to_update(object, 1, &item);
+}
 
 int UPDATE_ask_int_app_data_count(Tag object) {
     const Entry* entry = LatestEntry(object);
@@ -154,4 +156,6 @@ void UPDATE_do_update() {
     } while (session.next < session.entries.size());
 }
 
-const std::vector<Tag>& UPDATE_ask_updated_objects_for_test() { return Session().updatedInLatestRun; }
+const std::vector<Tag>& UPDATE_ask_updated_objects_for_test() {
+    return Session().updatedInLatestRun;
+}

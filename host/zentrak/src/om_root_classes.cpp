@@ -29,8 +29,8 @@ struct Registration {
         for (std::size_t i = 0; i < kRootClasses.size(); ++i) {
             const RootClass& root = kRootClasses[i];
             holders[i] = new ClassRegistrant(root.name, 0, nullptr, rootClassIds[i], root.number,
-                                             CLASS_NOT_CREATED, 0, nullptr, root.base, "Orvik::OM", 0,
-                                             nullptr, 1, nullptr, nullptr, nullptr, nullptr);
+                                             CLASS_NOT_CREATED, 0, nullptr, root.base, "Orvik::OM",
+                                             0, nullptr, 1, nullptr, nullptr, nullptr, nullptr);
         }
     }
     ~Registration() {

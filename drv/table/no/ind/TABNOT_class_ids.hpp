@@ -2,6 +2,7 @@
 // Class identifiers and factories of the persistent classes, declared before the classes.
 #pragma once
 
+#include "trivex/math.hpp"
 #include "zentrak/om.hpp"
 
 namespace Orvik {

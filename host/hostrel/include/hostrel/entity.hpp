@@ -5,7 +5,7 @@
 #include "zentrak/om.hpp"
 
 // Records of other host libraries that entities only pass on.
-struct ANNOT_INFO_data_t;    // an information listing being gathered (annotation library)
+struct ANNOT_INFO_data_t;     // an information listing being gathered (annotation library)
 struct JAM_naming_context_t;  // a journal naming context (journaling library)
 
 // What the record manager keeps of how an entity shows.

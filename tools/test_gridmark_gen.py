@@ -1,0 +1,155 @@
+"""Refusals, numbering and abstract raisers of tools/gridmark_gen.py, on small schemas in a
+temporary directory."""
+import json
+import pathlib
+import sys
+import tempfile
+import unittest
+from unittest import mock
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import gridmark_gen as gen  # noqa: E402
+
+SCHEMA = "Orvik::TEST"
+
+
+def stored_class(name, number, attributes=(), **extra):
+    raw = {"class": f"Orvik::{name}", "base": "Orvik::OM::TaggedObject", "schema": SCHEMA,
+           "number": number, "header": f"test/{name.lower()}.hpp", "attributes": list(attributes)}
+    raw.update(extra)
+    return raw
+
+
+def transient_class(name, attributes=()):
+    return stored_class(name, None, attributes, property=4096)
+
+
+def load(*classes):
+    """Runs the generator's load() on a schema directory holding just these descriptions."""
+    with tempfile.TemporaryDirectory() as tmp:
+        root = pathlib.Path(tmp)
+        schema_dir = root / "schema"
+        (schema_dir / "TEST").mkdir(parents=True)
+        schema = {"name": SCHEMA, "aliases": ["TEST"], "version": 1, "directory": "TEST"}
+        config = {"schemas": [schema],
+                  "registration_order": [c["class"] for c in classes]}
+        (schema_dir / "schemas.json").write_text(json.dumps(config))
+        for i, raw in enumerate(classes):
+            # File names out of registration order: the order must come from schemas.json.
+            (schema_dir / "TEST" / f"{len(classes) - i:02d}.json").write_text(json.dumps(raw))
+        with mock.patch.object(gen, "ROOT", root), mock.patch.object(gen, "SCHEMA_DIR", schema_dir):
+            return gen.load()
+
+
+def numbers(classes):
+    return {c.short: (c.number, [a.number for a in c.attributes]) for c in classes}
+
+
+class RefusalTest(unittest.TestCase):
+    def assertRefused(self, fragment, *classes):
+        with self.assertRaises(gen.DescriptionError) as caught:
+            load(*classes)
+        self.assertIn(fragment, str(caught.exception))
+
+    def test_attribute_refusals(self):
+        cases = [
+            ("a link names its class", {"name": "a", "type": "link"}),
+            ("a link names its class", {"name": "a", "type": "link_list"}),
+            ("only references can be optional", {"name": "a", "type": "int32", "optional": True}),
+            ("pointers are transient only", {"name": "a", "type": "pointer"}),
+            ("no variable arrays of logicals",
+             {"name": "a", "type": "logical", "count": "variable"}),
+            ("a range needs a number", {"name": "a", "type": "string", "min": 1}),
+            ("a range needs a number", {"name": "a", "type": "string", "max": 1}),
+            ("a range needs a number", {"name": "a", "type": "logical", "max": 1}),
+            ("a range needs a number", {"name": "a", "type": "tag", "min": 1}),
+            ("storage word and transient flag disagree",
+             {"name": "a", "type": "int32", "transient": True, "storage": "0x0"}),
+            ("storage word and transient flag disagree",
+             {"name": "a", "type": "int32", "storage": "0x1"}),
+        ]
+        for fragment, attribute in cases:
+            with self.subTest(attribute=attribute):
+                self.assertRefused(fragment, stored_class("A", 1000, [attribute]))
+
+    def test_accepted_neighbours_of_the_refusals(self):
+        # Each refusal is narrow: the nearest legal description still loads.
+        accepted = [
+            {"name": "a", "type": "link", "class": "Orvik::OM::TaggedObject", "optional": True},
+            {"name": "a", "type": "pointer", "transient": True},
+            {"name": "a", "type": "logical", "count": 3},
+            {"name": "a", "type": "int32", "min": 0, "max": 5},
+            {"name": "a", "type": "int32", "transient": True, "storage": "0x1"},
+        ]
+        for attribute in accepted:
+            with self.subTest(attribute=attribute):
+                load(stored_class("A", 1000, [attribute]))
+
+    def test_class_number_not_a_multiple_of_1000(self):
+        for number in (1500, 999, 0, -1000, None, "1000"):
+            with self.subTest(number=number):
+                self.assertRefused("positive multiple of 1000", stored_class("A", number))
+
+    def test_class_numbers_repeat_in_a_schema(self):
+        self.assertRefused("class numbers repeat", stored_class("A", 2000), stored_class("B", 2000))
+
+    def test_transient_classes_need_no_distinct_numbers(self):
+        load(stored_class("A", 2000), transient_class("T"), transient_class("U"))
+
+
+class NumberingTest(unittest.TestCase):
+    def test_retired_ordinals_leave_numbers_unused(self):
+        two = [{"name": "a", "type": "int32"}, {"name": "b", "type": "int32"}]
+        for retired, expected in (([], [1001, 1002]), ([2], [1001, 1003]),
+                                  ([1, 2, 3], [1004, 1005]), ([5], [1001, 1002])):
+            with self.subTest(retired=retired):
+                _, classes = load(stored_class("A", 1000, two, retired=retired))
+                self.assertEqual(numbers(classes)["A"], (1000, expected))
+
+    def test_transient_numbers_per_schema(self):
+        # Registered 7000 before 2000: attributes follow class numbers, not registration order;
+        # transient classes come after all of them, in registration order.
+        transient = {"type": "int32", "transient": True}
+        seven = stored_class("Seven", 7000, [{"name": "s", **transient}])
+        two = stored_class("Two", 2000, [{"name": "x", **transient}, {"name": "p", "type": "int32"},
+                                         {"name": "y", **transient}])
+        _, classes = load(seven, transient_class("T"), two)
+        self.assertEqual(numbers(classes), {
+            "Seven": (7000, [0x80000002]),
+            "T": (0x80000003, []),
+            "Two": (2000, [0x80000000, 2002, 0x80000001]),
+        })
+
+    def test_transient_classes_in_registration_order(self):
+        stored = stored_class("A", 1000, [{"name": "a", "type": "real8", "transient": True}])
+        _, classes = load(transient_class("U", [{"name": "u", "type": "int32"}]), stored,
+                          transient_class("T"))
+        self.assertEqual(numbers(classes), {
+            "A": (1000, [0x80000000]),
+            "U": (0x80000002, [0x80000001]),
+            "T": (0x80000003, []),
+        })
+
+
+
+class AbstractOperationTest(unittest.TestCase):
+    def setUp(self):
+        abstract = {"op": "span", "returns": "void",
+                    "params": "const std::pair<int, int>& cells, double corner[3]",
+                    "includes": ["utility/pair.hpp"]}
+        _, self.classes = load(stored_class("A", 1000, abstract=[abstract]))
+
+    def test_raiser_marks_every_parameter_unused(self):
+        # Commas inside template arguments do not split a parameter.
+        unit = gen.write_unit(self.classes[0])
+        self.assertIn("void A::span([[maybe_unused]] const std::pair<int, int>& cells, "
+                      "[[maybe_unused]] double corner[3]) {", unit)
+        self.assertIn('"Attempt to invoke abstract method A::span on &%p of class %s"', unit)
+
+    def test_headers_of_the_signature_come_before_the_classes(self):
+        ids = gen.write_ids(self.classes)
+        self.assertLess(ids.index('#include "utility/pair.hpp"'), ids.index("class A;"))
+
+
+if __name__ == "__main__":
+    unittest.main()
