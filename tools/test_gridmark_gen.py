@@ -151,5 +151,26 @@ class AbstractOperationTest(unittest.TestCase):
         self.assertLess(ids.index('#include "utility/pair.hpp"'), ids.index("class A;"))
 
 
+class OverrideTest(unittest.TestCase):
+    def test_base_first_except_transfer_preparation_and_destruction(self):
+        overrides = [{"op": op, "base": "Orvik::B"} for op in
+                     ("check_validity", "prepare_for_xfer", "cascade_destroy", "cascade_post_load")]
+        overrides.append({"op": "destroy"})
+        _, classes = load(stored_class("A", 1000, overrides=overrides))
+        unit = gen.write_unit(classes[0])
+        cases = [
+            ("check_validity", "Orvik::B::check_validity();", "implement_check_validity();"),
+            ("prepare_for_xfer", "implement_prepare_for_xfer();", "Orvik::B::prepare_for_xfer();"),
+            ("cascade_destroy", "implement_destroy();", "Orvik::B::cascade_destroy();"),
+            ("cascade_post_load", "Orvik::B::cascade_post_load();", "implement_post_load();"),
+        ]
+        for op, first, second in cases:
+            with self.subTest(op=op):
+                body = unit[unit.index(f"void A::{op}() {{"):]
+                body = body[:body.index("}\n")]
+                self.assertLess(body.index(first), body.index(second))
+        self.assertIn("void A::destroy() { cascade_destroy(); }", unit)
+
+
 if __name__ == "__main__":
     unittest.main()
