@@ -9,14 +9,39 @@
 
 namespace Orvik {
 
+// The base of rows and columns: an ordered list of cells and the array's index in its table.
 class TABNOT_array : public RM_displayable_entity {
 #include "table/no/ind/tabnot_array_om.inc"
 
+public:
+    int ask_nm_items() const { return static_cast<int>(items.size()); }
+    // An index outside the list raises the index-out-of-range error.
+    TABNOT_cell* ask_ith_item(int index) const;
+    void set_ith_item(int index, TABNOT_cell* item);
+    int ask_index() const { return vla_index; }
+    void set_index(int index) { store_vla_index(index); }
+    // This array's index minus the other's.
+    int compare(const TABNOT_array* other) const { return vla_index - other->vla_index; }
+    // The first object of the class that refers to the array (the table of a row), or null.
+    OM::Object* ask_parent(OM::ClassId cls) const;
+    // -1 appends; otherwise the items from position on move one place on.
+    void insert_item(int position, TABNOT_cell* item);
+    // The later items move one place back. A position outside the list is always refused.
+    TABNOT_cell* remove_item(int position);
+    // The first slot holding old gets replacement; nothing when old is not there.
+    void replace_item(const TABNOT_cell* old, TABNOT_cell* replacement);
+    void annotation_info(ANNOT_INFO_data_t*) override {}
+    // No cell of this release is bound to a private spreadsheet.
+    bool has_a_private_ss_cell() const { return false; }
+    bool can_copy() const { return !has_a_private_ss_cell(); }
+    bool can_cut() const { return !has_a_private_ss_cell(); }
+
 protected:
     // Rows and columns keep what refers to them; nothing of the array's own to clean up.
-    int implement_on_reference_deleted(Orvik::OM::Object*, const Orvik::OM::AttributeId&) {
-        return Orvik::OM::REFERENCE_ACTION_NONE;
+    int implement_on_reference_deleted(OM::Object*, const OM::AttributeId&) {
+        return OM::REFERENCE_ACTION_NONE;
     }
+    void implement_check_validity();
 };
 
 }  // namespace Orvik

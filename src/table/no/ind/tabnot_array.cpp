@@ -1,0 +1,57 @@
+#include "table/no/ind/tabnot_array.hpp"
+
+#include "hostrel/part.hpp"
+#include "table/no/ind/tabnot_cell.hpp"
+
+namespace Orvik {
+
+namespace {
+
+Tag TagOf(const TABNOT_cell* cell) { return OM_ask_object_tag(cell); }
+
+}  // namespace
+
+TABNOT_cell* TABNOT_array::ask_ith_item(int index) const {
+    return TABNOT_cell::TaggedObjectFromTag(att_items(index));
+}
+
+void TABNOT_array::set_ith_item(int index, TABNOT_cell* item) { store_items(index, TagOf(item)); }
+
+OM::Object* TABNOT_array::ask_parent(OM::ClassId cls) const {
+    return TAG_ask_pointer_of_tag(OM::OM_ask_first_referrer_of_class(GetTag(), cls));
+}
+
+void TABNOT_array::insert_item(int position, TABNOT_cell* item) {
+    insert_items(position == -1 ? ask_nm_items() : position, TagOf(item));
+}
+
+TABNOT_cell* TABNOT_array::remove_item(int position) {
+    if (position < 0 || position >= ask_nm_items()) OM::VariableObject::ThrowIndexOutOfRange(position);
+    TABNOT_cell* removed = ask_ith_item(position);
+    erase_items(position);
+    return removed;
+}
+
+void TABNOT_array::replace_item(const TABNOT_cell* old, TABNOT_cell* replacement) {
+    const Tag oldTag = TagOf(old);
+    for (int i = 0; i < ask_nm_items(); ++i) {
+        if (items[static_cast<std::size_t>(i)] == oldTag) {
+            store_items(i, TagOf(replacement));
+            return;
+        }
+    }
+}
+
+void TABNOT_array::implement_check_validity() {
+    const Tag part = GetOwningPart();
+    if (part == NULL_TAG || !PART_is_part_fully_loaded(part)) return;
+    for (Tag item : items) {
+        const OM::Object* object = TAG_ask_pointer_of_tag(item);
+        if (!object || !OM::IsSubClass(object->GetClassId(), TABNOT_cellClassId)) {
+            OM_check_message_with_severity(this, 5, "Items must be subclass of TABNOT_cell.");
+            return;
+        }
+    }
+}
+
+}  // namespace Orvik
