@@ -1,0 +1,23 @@
+#pragma once
+#include "zentrak/tag.hpp"
+
+// View dependency: an entity that is dependent in views is drawn in those views only. An entity
+// keeps one record per view it is dependent in, in the order made. The view-dependency display
+// bit belongs to the entity's display record: adding or removing records leaves it as it is.
+// Records and bits last until the session resets; every answer is one hash look-up.
+
+// Records that the entity (a live displayable entity) is dependent in the view (a live view);
+// bad tags raise the deleted-tag or bad-object error. Nothing changes when the record exists.
+void ES_VDG_make_dependent(Tag entity, Tag view);
+// Removes the entity's record for that view; true when there was one.
+bool ES_VDG_remove_dependent_in_view(Tag entity, Tag view);
+// As ES_VDG_remove_dependent_in_view, but view 0 removes every record of the entity; true when
+// any was removed.
+bool ES_VDG_remove(Tag entity, Tag view);
+// The view of the entity's oldest record; 0 when it is dependent in no view.
+Tag ES_VDG_ask_first_view(Tag entity);
+bool ES_VDG_is_dependent_in_view(Tag entity, Tag view);
+
+// Setting the bit needs a live displayable entity, as for making it dependent.
+void ES_VDG_set_display_bit(Tag entity, bool on);
+bool ES_VDG_ask_display_bit(Tag entity);

@@ -1,0 +1,81 @@
+// Drawing views: their class and the names tests give them.
+#include "molvane/view.hpp"
+
+#include <array>
+#include <unordered_map>
+
+#include "hostrel/part.hpp"
+#include "live.hpp"
+#include "zentrak/error.hpp"
+#include "zentrak/session.hpp"
+
+namespace Orvik {
+
+constinit OM::ClassId VIEW_baseClassId = 0;
+
+namespace {
+
+OM::Object* CreateView(void* memory, int value, void* pointer) {
+    return memory ? new (memory) VIEW_base(value, pointer) : nullptr;
+}
+std::uint64_t ViewSize(void*) { return sizeof(VIEW_base); }
+
+std::unordered_map<Tag, std::string>& Names() {
+    static std::unordered_map<Tag, std::string> names;
+    return names;
+}
+
+[[maybe_unused]] const bool registered = (Host::AddSessionReset([] { Names().clear(); }), true);
+
+// Restores the object manager's creation part when it goes out of scope.
+class CreationPartScope {
+public:
+    explicit CreationPartScope(Tag part) : m_saved(OM::OM_ask_creation_part()) {
+        OM::OM_set_creation_part(part);
+    }
+    ~CreationPartScope() { OM::OM_set_creation_part(m_saved); }
+    CreationPartScope(const CreationPartScope&) = delete;
+    CreationPartScope& operator=(const CreationPartScope&) = delete;
+
+private:
+    Tag m_saved;
+};
+
+struct Registration {
+    std::array<OM::ClassRegistrant*, 1> holders{VIEW_base::Register()};
+    ~Registration() {
+        for (auto it = holders.rbegin(); it != holders.rend(); ++it) {
+            OM::ClassRegistrant::Destroy(*it);
+        }
+    }
+} registration;
+
+}  // namespace
+
+VIEW_base::VIEW_base(int value, void* pointer) : RM_entity(value, pointer) {}
+VIEW_base::~VIEW_base() = default;
+
+OM::ClassRegistrant* VIEW_base::Register() {
+    return new OM::ClassRegistrant("Orvik::VIEW_base", 0, nullptr, VIEW_baseClassId, 1000,
+                                   OM::CLASS_ORDINARY, 0, nullptr, "Orvik::RM_entity",
+                                   "Orvik::VIEW", 0, nullptr, 1, &CreateView, &ViewSize, nullptr,
+                                   nullptr);
+}
+
+}  // namespace Orvik
+
+Tag VIEW_create_for_test(Tag part, const char* name) {
+    if (!name) GM_RAISE(Orvik::Error::VIEW_ERR_BAD_NAME, "a view needs a name");
+    PART_ask_name(part);  // raises unless the part is live
+    const Orvik::CreationPartScope scope(part);
+    const Tag view = OM_create_object(Orvik::VIEW_baseClassId);
+    Orvik::Names()[view] = name;
+    return view;
+}
+
+std::string VIEW_ask_name(Tag view) {
+    Orvik::Molvane::Live<Orvik::VIEW_base>(view, "Orvik::VIEW_base");
+    // A view made otherwise than by VIEW_create_for_test has no name.
+    const auto found = Orvik::Names().find(view);
+    return found == Orvik::Names().end() ? std::string() : found->second;
+}
