@@ -45,20 +45,6 @@ OM::ClassRegistrant* RegisterClass(const char* name, OM::ClassId& id, std::uint3
                                    &Create<T>, &Size<T>, nullptr, nullptr);
 }
 
-// Restores the object manager's creation part when it goes out of scope.
-class CreationPartScope {
-public:
-    explicit CreationPartScope(Tag part) : m_saved(OM::OM_ask_creation_part()) {
-        OM::OM_set_creation_part(part);
-    }
-    ~CreationPartScope() { OM::OM_set_creation_part(m_saved); }
-    CreationPartScope(const CreationPartScope&) = delete;
-    CreationPartScope& operator=(const CreationPartScope&) = delete;
-
-private:
-    Tag m_saved;
-};
-
 }  // namespace
 
 // RM_entity -------------------------------------------------------------------------------------
@@ -79,7 +65,7 @@ int RM_entity::ask_occurrenceability_type() { return 0; }
 void RM_entity::annotation_info(ANNOT_INFO_data_t*) {}
 
 RM_entity* RM_entity::copy_object() {
-    const CreationPartScope scope(GetOwningPart());
+    const OM::CreationPartScope scope(GetOwningPart());
     const Tag copyTag = OM_create_object(GetClassId());
     OM::Object* copy = TAG_ask_pointer_of_tag(copyTag);
     OM::OM_copy_attributes(copy, this);

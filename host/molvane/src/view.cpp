@@ -27,20 +27,6 @@ std::unordered_map<Tag, std::string>& Names() {
 
 [[maybe_unused]] const bool registered = (Host::AddSessionReset([] { Names().clear(); }), true);
 
-// Restores the object manager's creation part when it goes out of scope.
-class CreationPartScope {
-public:
-    explicit CreationPartScope(Tag part) : m_saved(OM::OM_ask_creation_part()) {
-        OM::OM_set_creation_part(part);
-    }
-    ~CreationPartScope() { OM::OM_set_creation_part(m_saved); }
-    CreationPartScope(const CreationPartScope&) = delete;
-    CreationPartScope& operator=(const CreationPartScope&) = delete;
-
-private:
-    Tag m_saved;
-};
-
 struct Registration {
     std::array<OM::ClassRegistrant*, 1> holders{VIEW_base::Register()};
     ~Registration() {
@@ -67,7 +53,7 @@ OM::ClassRegistrant* VIEW_base::Register() {
 Tag VIEW_create_for_test(Tag part, const char* name) {
     if (!name) GM_RAISE(Orvik::Error::VIEW_ERR_BAD_NAME, "a view needs a name");
     PART_ask_name(part);  // raises unless the part is live
-    const Orvik::CreationPartScope scope(part);
+    const Orvik::OM::CreationPartScope scope(part);
     const Tag view = OM_create_object(Orvik::VIEW_baseClassId);
     Orvik::Names()[view] = name;
     return view;

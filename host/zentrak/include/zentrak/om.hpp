@@ -185,6 +185,18 @@ std::vector<Object*> OM_ask_objects_of_part(Tag part);
 void OM_set_creation_part(Tag part);
 Tag OM_ask_creation_part();
 
+// Makes objects in the given part until it goes out of scope, then restores the previous part.
+class CreationPartScope {
+public:
+    explicit CreationPartScope(Tag part) : m_saved(OM_ask_creation_part()) { OM_set_creation_part(part); }
+    ~CreationPartScope() { OM_set_creation_part(m_saved); }
+    CreationPartScope(const CreationPartScope&) = delete;
+    CreationPartScope& operator=(const CreationPartScope&) = delete;
+
+private:
+    Tag m_saved;
+};
+
 }  // namespace Orvik::OM
 
 using Orvik::OM::ClassId;
