@@ -1,0 +1,44 @@
+#pragma once
+// The host's expressions: named formulas of a part, evaluated on demand. A formula is numbers,
+// + - * / ^, parentheses, the functions below and the names of other expressions of the part.
+#include <string>
+
+#include "zentrak/om.hpp"
+
+namespace Orvik {
+
+extern OM::ClassId EXP_expressionClassId;
+
+class EXP_expression : public OM::StorableObject {
+public:
+    EXP_expression(int value, void* pointer) : OM::StorableObject(value, pointer) {}
+    static OM::AttributeId nameAttId;
+    static OM::AttributeId formulaAttId;
+    static OM::ClassRegistrant* Register();
+    const std::string& GetName() const { return name; }
+    const std::string& GetFormula() const { return formula; }
+    void Define(const std::string& newName, const std::string& newFormula);
+    void destroy() override;
+
+private:
+    static const OM::ClassAttributeStruct* AttributeTable();
+    std::string name;
+    std::string formula;
+};
+
+}  // namespace Orvik
+
+// Results of the expression services.
+inline constexpr int EXP_OK = 0;
+inline constexpr int EXP_ERR_SYNTAX = 710001;       // not "name=formula", or the formula does not parse
+inline constexpr int EXP_ERR_NAME_IN_USE = 710002;  // the part already has an expression of that name
+inline constexpr int EXP_ERR_NO_VALUE = 710003;     // unknown name, cycle, or no finite value
+inline constexpr int EXP_ERR_NO_PART = 710004;
+
+// Creates "name=formula" in the part. The formula is checked when it is made.
+int EXP_create_system_exp(Tag part, const char* definition, Tag* expression);
+// The value; the units option (1: in the part's units) changes nothing for unitless formulas.
+int EXP_zvq_ask_value_of_exp(Tag expression, int unitsOption, double* value);
+void EXP_delete_exp(Tag expression);
+// The expression of that name in the part, or 0.
+Tag EXP_ask_exp_tag_of_var(Tag part, const char* name);

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "host_fixture.hpp"
+#include "hostrel/expression.hpp"
+#include "hostrel/part.hpp"
+
+class ExpressionTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        part = PART_create_part("exp", 1);
+    }
+    double ValueOf(const char* definition) {
+        Tag tag = NULL_TAG;
+        EXPECT_EQ(EXP_create_system_exp(part, definition, &tag), EXP_OK) << definition;
+        double value = NAN;
+        EXPECT_EQ(EXP_zvq_ask_value_of_exp(tag, 1, &value), EXP_OK) << definition;
+        EXP_delete_exp(tag);
+        return value;
+    }
+    Tag part = NULL_TAG;
+};
+
+TEST_F(ExpressionTest, ArithmeticFollowsTheUsualPrecedence) {
+    const struct {
+        const char* definition;
+        double value;
+    } cases[] = {
+        {"a=1+2*3", 7},          {"a=(1+2)*3", 9},       {"a=2^3^2", 512},
+        {"a=-2^2", -4},          {"a=10/4", 2.5},        {"a=1.5e2", 150},
+        {"a= 7 - 2 - 1 ", 4},    {"a=sqrt(16)+abs(-2)", 6}, {"a=max(1, 5, 3)", 5},
+        {"a=sin(90)", 1},        {"a=round(2.5)", 3},    {"a=pi()", 3.141592653589793},
+        {"a=2^-1", 0.5},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(ValueOf(c.definition), c.value, 1e-12) << c.definition;
+}
+
+TEST_F(ExpressionTest, ReferencesResolveByNameWithinThePart) {
+    Tag width = NULL_TAG, area = NULL_TAG;
+    ASSERT_EQ(EXP_create_system_exp(part, "width=4", &width), EXP_OK);
+    ASSERT_EQ(EXP_create_system_exp(part, "area=width*3", &area), EXP_OK);
+    double value = 0;
+    ASSERT_EQ(EXP_zvq_ask_value_of_exp(area, 1, &value), EXP_OK);
+    EXPECT_EQ(value, 12);
+    EXPECT_EQ(EXP_ask_exp_tag_of_var(part, "width"), width);
+    const Tag other = PART_create_part("other", 0);
+    EXPECT_EQ(EXP_ask_exp_tag_of_var(other, "width"), NULL_TAG);
+    EXP_delete_exp(width);
+    EXPECT_EQ(EXP_zvq_ask_value_of_exp(area, 1, &value), EXP_ERR_NO_VALUE);
+}
+
+TEST_F(ExpressionTest, BadDefinitionsAndValuesAreRefused) {
+    const struct {
+        const char* definition;
+        int result;
+    } refused[] = {
+        {"a=1+", EXP_ERR_SYNTAX},   {"a=(1", EXP_ERR_SYNTAX},        {"no equals", EXP_ERR_SYNTAX},
+        {"1a=2", EXP_ERR_SYNTAX},   {"a=2;b=3", EXP_ERR_SYNTAX},     {"a=1..2", EXP_ERR_SYNTAX},
+        {"a=%s%n", EXP_ERR_SYNTAX}, {"a=1\n+2", EXP_ERR_SYNTAX},     {nullptr, EXP_ERR_SYNTAX},
+    };
+    for (const auto& c : refused) {
+        Tag tag = 7;
+        EXPECT_EQ(EXP_create_system_exp(part, c.definition, &tag), c.result) << (c.definition ? c.definition : "null");
+        EXPECT_EQ(tag, NULL_TAG);
+    }
+    Tag first = NULL_TAG, tag = NULL_TAG;
+    ASSERT_EQ(EXP_create_system_exp(part, "dup=1", &first), EXP_OK);
+    EXPECT_EQ(EXP_create_system_exp(part, "dup=2", &tag), EXP_ERR_NAME_IN_USE);
+    EXPECT_EQ(EXP_create_system_exp(NULL_TAG, "x=1", &tag), EXP_ERR_NO_PART);
+
+    double value = 0;
+    for (const char* noValue : {"z=1/0", "q=unknown+1", "f=nosuch(2)", "s=sqrt(-1)"}) {
+        ASSERT_EQ(EXP_create_system_exp(part, noValue, &tag), EXP_OK) << noValue;
+        EXPECT_EQ(EXP_zvq_ask_value_of_exp(tag, 1, &value), EXP_ERR_NO_VALUE) << noValue;
+    }
+    Tag loopA = NULL_TAG, loopB = NULL_TAG;
+    ASSERT_EQ(EXP_create_system_exp(part, "la=lb+1", &loopA), EXP_OK);
+    ASSERT_EQ(EXP_create_system_exp(part, "lb=la+1", &loopB), EXP_OK);
+    EXPECT_EQ(EXP_zvq_ask_value_of_exp(loopA, 1, &value), EXP_ERR_NO_VALUE) << "a cycle has no value";
+}
