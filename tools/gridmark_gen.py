@@ -603,9 +603,10 @@ def write_ids(classes):
     out = [BANNER.format(source="schema/")]
     out.append("// Class identifiers and factories of the persistent classes, declared before the classes.\n")
     out.append("#pragma once\n\n")
-    # Headers of the types in abstract signatures: the fragments declaring them sit in class
-    # bodies, where nothing can be included.
+    # Headers of the types in factory and abstract signatures: the fragments declaring them sit
+    # in class bodies, where nothing can be included.
     includes = sorted({h for cls in classes for a in cls.abstract for h in a.get("includes", [])}
+                      | {h for cls in classes for h in cls.raw.get("includes", [])}
                       | {"zentrak/om.hpp"})
     out.extend(f"#include \"{header}\"\n" for header in includes)
     out.append("\n")

@@ -1,7 +1,9 @@
 #include "yarrowby/font.hpp"
 
 #include "host_fixture.hpp"
+#include "hostrel/part.hpp"
 #include "zentrak/error.hpp"
+#include "zentrak/om.hpp"
 
 namespace {
 
@@ -32,6 +34,37 @@ TEST_F(FontTableTest, FirstValidFontHonoursTheFontType) {
     EXPECT_EQ(ZTFONT_ask_first_valid_font(table, ZTFONT_ANY_TYPE), 1);
     EXPECT_EQ(ZTFONT_ask_first_valid_font(table, 2), 2);
     EXPECT_EQ(ZTFONT_ask_first_valid_font(table, 5), 0);
+}
+
+TEST_F(FontTableTest, NamesAndValidityFollowTheFontNumbers) {
+    const Tag table = ZTFONT_ask_fte_tag_of_part(kPart);
+    int number = 0;
+    ZTFONT_add_font("leroy", 2, table, &number);
+    struct Case {
+        int font;
+        bool valid;
+        const char* name;
+    };
+    const Case cases[] = {{1, true, "blockfont"}, {2, true, "leroy"}, {0, false, ""},
+                          {-1, false, ""},        {3, false, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.font);
+        EXPECT_EQ(ZTFONT_is_font(c.font, table), c.valid);
+        EXPECT_EQ(ZTFONT_ask_font_name(c.font, table), c.name);
+    }
+    EXPECT_FALSE(ZTFONT_is_font(1, NULL_TAG));
+    EXPECT_EQ(ZTFONT_ask_font_name(1, NULL_TAG), "");
+}
+
+TEST_F(FontTableTest, AnObjectUsesTheFontTableOfItsPart) {
+    const Tag part = PART_create_part("bracket", PART_UNITS_MM);
+    CONTEXT_set_work_part(part);
+    const Tag inPart = OM_create_object(Orvik::RM_displayable_entityClassId);
+    CONTEXT_set_work_part(NULL_TAG);
+    const Tag loose = OM_create_object(Orvik::RM_displayable_entityClassId);
+    EXPECT_EQ(ZTFONT_ask_fte_of_object(inPart), ZTFONT_ask_fte_tag_of_part(part));
+    EXPECT_EQ(ZTFONT_ask_fte_of_object(loose), NULL_TAG);
+    EXPECT_EQ(ZTFONT_ask_fte_of_object(NULL_TAG), NULL_TAG);
 }
 
 TEST_F(FontTableTest, NoTableHasNoFontsAndTakesNone) {

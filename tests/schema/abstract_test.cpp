@@ -16,7 +16,8 @@ TEST_F(AbstractMethodTest, GridLineEndpointsOfAnArrayRaiseNamingTheObjectsClass)
     auto* row = TABNOT_row::TaggedObjectFromTag(OM_create_object(TABNOT_rowClassId));
     Math::Point3 start{1, 2, 3}, end{4, 5, 6};
     try {
-        row->ask_gline_endpoints(nullptr, start, end);
+        // Rows provide their own; the array's body is the abstract one.
+        row->TABNOT_array::ask_gline_endpoints(nullptr, start, end);
         FAIL() << "no error raised";
     } catch (const Error::Exception& error) {
         EXPECT_EQ(error.askCode(), Error::OM_ERR_ABSTRACT_METHOD);

@@ -1,6 +1,8 @@
 // Rows and columns as ordered lists of cells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "hostrel/part.hpp"
 #include "host_fixture.hpp"
 #include "table/no/ind/tabnot.hpp"
@@ -100,7 +102,14 @@ TEST_F(CellArrayTest, ValidityWantsCellsOnceThePartIsLoaded) {
     EXPECT_TRUE(Host::Recorded().checkMessages.empty());
     PART_set_fully_loaded(part, true);
     col->check_validity();
-    ASSERT_EQ(Host::Recorded().checkMessages.size(), 1u);
-    EXPECT_EQ(Host::Recorded().checkMessages[0].text, "Items must be subclass of TABNOT_cell.");
-    EXPECT_EQ(Host::Recorded().checkMessages[0].severity, 5);
+    // The column reports its own findings (no table, no section) beside the array's.
+    const auto& messages = Host::Recorded().checkMessages;
+    const auto found = std::find_if(messages.begin(), messages.end(), [](const auto& message) {
+        return message.text == "Items must be subclass of TABNOT_cell.";
+    });
+    ASSERT_NE(found, messages.end());
+    EXPECT_EQ(found->severity, 5);
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [&](const auto& message) { return message.text == found->text; }),
+              1);
 }

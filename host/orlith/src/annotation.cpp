@@ -1,6 +1,8 @@
 #include "orlith/annotation.hpp"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 #include "zentrak/om.hpp"
 
@@ -23,6 +25,19 @@ void ANNOT_annotation::set_origin(const Math::Point3& point) {
 
 void ANNOT_annotation::set_algorithm_version(int version) {
     OM::Store::Value(this, algorithm_versionAttId, algorithm_version, std::int32_t{version});
+}
+
+TRIVEX_matrix_t ANNOT_annotation::ask_matrix() const {
+    const RM_matrix_values_t values = RM_ask_entity_matrix(this);
+    TRIVEX_matrix_t matrix{};
+    std::copy(values.begin(), values.end(), matrix.m);
+    return matrix;
+}
+
+void ANNOT_annotation::set_matrix(const TRIVEX_matrix_t& matrix) {
+    RM_matrix_values_t values{};
+    std::copy(std::begin(matrix.m), std::end(matrix.m), values.begin());
+    RM_set_entity_matrix(this, values);
 }
 
 // The resolution of references inside the text belongs to the expression and attribute services;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "zentrak/error.hpp"
+#include "zentrak/om.hpp"
 #include "zentrak/session.hpp"
 
 namespace {
@@ -44,6 +45,20 @@ int numberOf(const FontTable& table, const char* name) {
 }  // namespace
 
 Tag ZTFONT_ask_fte_tag_of_part(Tag part) { return part; }
+
+Tag ZTFONT_ask_fte_of_object(Tag object) {
+    const Orvik::OM::Object* pointer = TAG_ask_pointer_of_tag(object);
+    return pointer ? ZTFONT_ask_fte_tag_of_part(pointer->GetOwningPart()) : NULL_TAG;
+}
+
+std::string ZTFONT_ask_font_name(int font, Tag fontTable) {
+    return ZTFONT_is_font(font, fontTable) ? (*findTable(fontTable))[font - 1].name : std::string();
+}
+
+bool ZTFONT_is_font(int font, Tag fontTable) {
+    const FontTable* table = findTable(fontTable);
+    return table && font >= 1 && static_cast<std::size_t>(font) <= table->size();
+}
 
 int ZTFONT_ask_font_number(const char* name, Tag fontTable) {
     const FontTable* table = findTable(fontTable);

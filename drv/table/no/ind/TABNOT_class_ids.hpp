@@ -2,16 +2,30 @@
 // Class identifiers and factories of the persistent classes, declared before the classes.
 #pragma once
 
+#include "table/no/ind/tabnot_creation_data.hpp"
+#include "table/no/ind/tabnot_prefs.hpp"
 #include "trivex/math.hpp"
 #include "zentrak/om.hpp"
 
 namespace Orvik {
 class TABNOT;
 extern Orvik::OM::ClassId TABNOTClassId;
+class TABNOTFactory {
+public:
+    static TABNOT* object(Tag owner, const Orvik::Math::Point3& origin, const TABNOT_section_prefs_t* prefs);
+    static TABNOT* generic(Tag owner, const Orvik::Math::Point3& origin, const TABNOT_section_prefs_t* prefs);
+    static TABNOT* FromDataAndPreferences(Tag owner, const Orvik::Table::TabularNoteData* data, const TABNOT_section_prefs_t* prefs);
+    static TABNOT* FromTableCreationData(const Orvik::Table::TableCreationData& data);
+};
 }  // namespace Orvik
 namespace Orvik {
 class TABNOT_section;
 extern Orvik::OM::ClassId TABNOT_sectionClassId;
+class TABNOT_sectionFactory {
+public:
+    static TABNOT_section* object(Tag owner, const Orvik::Math::Point3& origin, const TABNOT_section_prefs_t* prefs);
+    static TABNOT_section* FromRegion(Orvik::TABNOT* table, const Orvik::Math::Point3& origin, const TABNOT_section_prefs_t* prefs, Tag view);
+};
 }  // namespace Orvik
 namespace Orvik {
 class TABNOT_array;
@@ -20,12 +34,24 @@ extern Orvik::OM::ClassId TABNOT_arrayClassId;
 namespace Orvik {
 class TABNOT_row;
 extern Orvik::OM::ClassId TABNOT_rowClassId;
+class TABNOT_rowFactory {
+public:
+    static TABNOT_row* object(Tag owner, double height);
+};
 }  // namespace Orvik
 namespace Orvik {
 class TABNOT_col;
 extern Orvik::OM::ClassId TABNOT_colClassId;
+class TABNOT_colFactory {
+public:
+    static TABNOT_col* object(Tag owner, double width);
+};
 }  // namespace Orvik
 namespace Orvik {
 class TABNOT_cell;
 extern Orvik::OM::ClassId TABNOT_cellClassId;
+class TABNOT_cellFactory {
+public:
+    static TABNOT_cell* object(Tag owner, int algorithmVersion, const TABNOT_cell_prefs_t* prefs);
+};
 }  // namespace Orvik

@@ -264,6 +264,32 @@ void TABNOT_cell::store_text_position(const std::array<float, 3>& value) {
 void TABNOT_cell::store_formula_suffix(const std::string& value) { Orvik::OM::Store::Value(this, formula_suffixAttId, formula_suffix, value); }
 void TABNOT_cell::store_m_protected(bool value) { Orvik::OM::Store::Value(this, m_protectedAttId, m_protected, value); }
 void TABNOT_cell::store_m_blanked(bool value) { Orvik::OM::Store::Value(this, m_blankedAttId, m_blanked, value); }
+int TABNOT_cell::on_reference_deleted(Orvik::OM::Object* deleted, const Orvik::OM::AttributeId& attribute) {
+    const int inherited = Orvik::PMTEXT::on_reference_deleted(deleted, attribute);
+    const int own = implement_on_reference_deleted(deleted, attribute);
+    return own != Orvik::OM::REFERENCE_ACTION_NONE ? own : inherited;
+}
+void TABNOT_cell::check_validity() {
+    Orvik::PMTEXT::check_validity();
+    implement_check_validity();
+}
+void TABNOT_cell::cascade_post_load() {
+    Orvik::RM_displayable_entity::cascade_post_load();
+    implement_post_load();
+}
+void TABNOT_cell::post_load() { cascade_post_load(); }
+TABNOT_cell* TABNOT_cellFactory::object(Tag owner, int algorithmVersion, const TABNOT_cell_prefs_t* prefs) {
+    auto* object = static_cast<TABNOT_cell*>(
+        Orvik::OM::ObjectFactory::CreateObject(TABNOT_cellClassId, 1, nullptr));
+    // A half-initialised object must not outlive a failed initialiser.
+    try {
+        object->init_object(owner, algorithmVersion, prefs);
+    } catch (...) {
+        OM_delete_object(object->GetTag());
+        throw;
+    }
+    return object;
+}
 
 }  // namespace Orvik
 

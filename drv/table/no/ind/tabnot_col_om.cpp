@@ -84,6 +84,22 @@ void TABNOT_col::store_grid_x(float value) { Orvik::OM::Store::Value(this, grid_
 void TABNOT_col::store_has_resized(bool value) { Orvik::OM::Store::Value(this, has_resizedAttId, has_resized, value); }
 void TABNOT_col::store_sort_index(std::int32_t value) { Orvik::OM::Store::Value(this, sort_indexAttId, sort_index, value); }
 void TABNOT_col::store_sort_direction(std::int32_t value) { Orvik::OM::Store::Value(this, sort_directionAttId, sort_direction, value); }
+void TABNOT_col::check_validity() {
+    Orvik::TABNOT_array::check_validity();
+    implement_check_validity();
+}
+TABNOT_col* TABNOT_colFactory::object(Tag owner, double width) {
+    auto* object = static_cast<TABNOT_col*>(
+        Orvik::OM::ObjectFactory::CreateObject(TABNOT_colClassId, 1, nullptr));
+    // A half-initialised object must not outlive a failed initialiser.
+    try {
+        object->init_object(owner, width);
+    } catch (...) {
+        OM_delete_object(object->GetTag());
+        throw;
+    }
+    return object;
+}
 
 }  // namespace Orvik
 

@@ -295,6 +295,67 @@ void TABNOT::store_m_context(Tag value) { Orvik::OM::OM_set_opt_att(this, m_cont
 void TABNOT::remove_m_context() { Orvik::OM::OM_remove_opt_att(this, m_contextAttId); }
 Orvik::UString TABNOT::GetContinuationNoteString() const { return Orvik::UString(m_continuationNoteString); }
 void TABNOT::SetContinuationNoteString(const Orvik::UString& value) { store_m_continuationNoteString(value.utf8_str()); }
+int TABNOT::on_reference_deleted(Orvik::OM::Object* deleted, const Orvik::OM::AttributeId& attribute) {
+    const int inherited = Orvik::RM_entity::on_reference_deleted(deleted, attribute);
+    const int own = implement_on_reference_deleted(deleted, attribute);
+    return own != Orvik::OM::REFERENCE_ACTION_NONE ? own : inherited;
+}
+void TABNOT::fixup_xfered_object() {
+    Orvik::RM_displayable_entity::fixup_xfered_object();
+    implement_fixup_xfered_object();
+}
+void TABNOT::check_validity() {
+    Orvik::RM_displayable_entity::check_validity();
+    implement_check_validity();
+}
+TABNOT* TABNOTFactory::object(Tag owner, const Orvik::Math::Point3& origin, const TABNOT_section_prefs_t* prefs) {
+    auto* object = static_cast<TABNOT*>(
+        Orvik::OM::ObjectFactory::CreateObject(TABNOTClassId, 1, nullptr));
+    // A half-initialised object must not outlive a failed initialiser.
+    try {
+        object->init_object(owner, origin, prefs);
+    } catch (...) {
+        OM_delete_object(object->GetTag());
+        throw;
+    }
+    return object;
+}
+TABNOT* TABNOTFactory::generic(Tag owner, const Orvik::Math::Point3& origin, const TABNOT_section_prefs_t* prefs) {
+    auto* object = static_cast<TABNOT*>(
+        Orvik::OM::ObjectFactory::CreateObject(TABNOTClassId, 1, nullptr));
+    // A half-initialised object must not outlive a failed initialiser.
+    try {
+        object->init_generic(owner, origin, prefs);
+    } catch (...) {
+        OM_delete_object(object->GetTag());
+        throw;
+    }
+    return object;
+}
+TABNOT* TABNOTFactory::FromDataAndPreferences(Tag owner, const Orvik::Table::TabularNoteData* data, const TABNOT_section_prefs_t* prefs) {
+    auto* object = static_cast<TABNOT*>(
+        Orvik::OM::ObjectFactory::CreateObject(TABNOTClassId, 1, nullptr));
+    // A half-initialised object must not outlive a failed initialiser.
+    try {
+        object->InitFromDataAndPreferences(owner, data, prefs);
+    } catch (...) {
+        OM_delete_object(object->GetTag());
+        throw;
+    }
+    return object;
+}
+TABNOT* TABNOTFactory::FromTableCreationData(const Orvik::Table::TableCreationData& data) {
+    auto* object = static_cast<TABNOT*>(
+        Orvik::OM::ObjectFactory::CreateObject(TABNOTClassId, 1, nullptr));
+    // A half-initialised object must not outlive a failed initialiser.
+    try {
+        object->InitFromTableCreationData(data);
+    } catch (...) {
+        OM_delete_object(object->GetTag());
+        throw;
+    }
+    return object;
+}
 
 }  // namespace Orvik
 

@@ -114,6 +114,22 @@ void TABNOT_row::store_m_manuallyRemoved(bool value) { Orvik::OM::Store::Value(t
 void TABNOT_row::store_m_blanked(bool value) { Orvik::OM::Store::Value(this, m_blankedAttId, m_blanked, value); }
 void TABNOT_row::store_m_strikethru(bool value) { Orvik::OM::Store::Value(this, m_strikethruAttId, m_strikethru, value); }
 void TABNOT_row::store_m_isLockedFromTemplate(bool value) { Orvik::OM::Store::Value(this, m_isLockedFromTemplateAttId, m_isLockedFromTemplate, value); }
+void TABNOT_row::check_validity() {
+    Orvik::TABNOT_array::check_validity();
+    implement_check_validity();
+}
+TABNOT_row* TABNOT_rowFactory::object(Tag owner, double height) {
+    auto* object = static_cast<TABNOT_row*>(
+        Orvik::OM::ObjectFactory::CreateObject(TABNOT_rowClassId, 1, nullptr));
+    // A half-initialised object must not outlive a failed initialiser.
+    try {
+        object->init_object(owner, height);
+    } catch (...) {
+        OM_delete_object(object->GetTag());
+        throw;
+    }
+    return object;
+}
 
 }  // namespace Orvik
 

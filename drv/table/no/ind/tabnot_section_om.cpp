@@ -212,6 +212,39 @@ void TABNOT_section::assign_m_cornerPoints(std::vector<Tag> values) {
 }
 Orvik::UString TABNOT_section::GetContinuationNoteString() const { return Orvik::UString(m_continuationNoteString); }
 void TABNOT_section::SetContinuationNoteString(const Orvik::UString& value) { store_m_continuationNoteString(value.utf8_str()); }
+void TABNOT_section::check_validity() {
+    Orvik::ANNOT_annotation::check_validity();
+    implement_check_validity();
+}
+int TABNOT_section::on_reference_deleted(Orvik::OM::Object* deleted, const Orvik::OM::AttributeId& attribute) {
+    const int inherited = Orvik::RM_entity::on_reference_deleted(deleted, attribute);
+    const int own = implement_on_reference_deleted(deleted, attribute);
+    return own != Orvik::OM::REFERENCE_ACTION_NONE ? own : inherited;
+}
+TABNOT_section* TABNOT_sectionFactory::object(Tag owner, const Orvik::Math::Point3& origin, const TABNOT_section_prefs_t* prefs) {
+    auto* object = static_cast<TABNOT_section*>(
+        Orvik::OM::ObjectFactory::CreateObject(TABNOT_sectionClassId, 1, nullptr));
+    // A half-initialised object must not outlive a failed initialiser.
+    try {
+        object->init_object(owner, origin, prefs);
+    } catch (...) {
+        OM_delete_object(object->GetTag());
+        throw;
+    }
+    return object;
+}
+TABNOT_section* TABNOT_sectionFactory::FromRegion(Orvik::TABNOT* table, const Orvik::Math::Point3& origin, const TABNOT_section_prefs_t* prefs, Tag view) {
+    auto* object = static_cast<TABNOT_section*>(
+        Orvik::OM::ObjectFactory::CreateObject(TABNOT_sectionClassId, 1, nullptr));
+    // A half-initialised object must not outlive a failed initialiser.
+    try {
+        object->InitFromRegion(table, origin, prefs, view);
+    } catch (...) {
+        OM_delete_object(object->GetTag());
+        throw;
+    }
+    return object;
+}
 
 }  // namespace Orvik
 

@@ -29,6 +29,9 @@ public:
     virtual void set_origin(const Math::Point3& point);
     int ask_algorithm_version() const { return algorithm_version; }
     void set_algorithm_version(int version);
+    // The annotation's plane: the rows of the matrix are its x, y and z axes in part space.
+    TRIVEX_matrix_t ask_matrix() const;
+    void set_matrix(const TRIVEX_matrix_t& matrix);
 
 protected:
     std::array<double, 3> origin{};

@@ -5,12 +5,141 @@
 
 #include "hostrel/entity.hpp"
 #include "table/no/ind/TABNOT_class_ids.hpp"
+#include "table/no/ind/tabnot_context.hpp"
+#include "table/no/ind/tabnot_creation_data.hpp"
+#include "table/no/ind/tabnot_prefs.hpp"
 #include "zentrak/text.hpp"
 
 namespace Orvik {
 
+class TABNOT_row;
+class TABNOT_col;
+class TABNOT_cell;
+class TABNOT_section;
+
+// The tabular note: body rows, columns, header rows, the cells at their crossings and the
+// sections in which the rows are drawn.
 class TABNOT : public RM_displayable_entity {
 #include "table/no/ind/tabnot_om.inc"
+
+public:
+    void init_object(Tag owner, const Math::Point3& origin, const TABNOT_section_prefs_t* prefs);
+    void init_generic(Tag owner, const Math::Point3& origin, const TABNOT_section_prefs_t* prefs);
+    void InitFromDataAndPreferences(Tag owner, const Table::TabularNoteData* data,
+                                    const TABNOT_section_prefs_t* prefs);
+    void InitFromTableCreationData(const Table::TableCreationData& data);
+
+    // The record is zero-filled first; its continuation note is a new text owned by the record.
+    virtual void ask_section_prefs(TABNOT_section_prefs_t* prefs) const;
+    // The whole record is checked before anything is stored.
+    virtual void set_section_prefs(const TABNOT_section_prefs_t* prefs);
+
+    virtual int ask_start_row() const {
+        return start_row;
+    }
+    virtual int ask_start_col() const {
+        return start_col;
+    }
+    virtual void set_start_row(int row) {
+        store_start_row(row);
+    }
+    virtual void set_start_col(int col) {
+        store_start_col(col);
+    }
+    // The cell at an address of the oldest table format; null outside the grid.
+    virtual TABNOT_cell* ask_cell_of_old_address(int oldRow, int oldCol) const;
+
+    virtual int ask_nm_rows() const;
+    virtual int ask_nm_cols() const;
+    virtual int ask_nm_header_rows() const;
+    virtual int ask_nm_sections() const;
+    // Null outside 0..count-1.
+    virtual TABNOT_row* ask_ith_row(int index) const;
+    virtual TABNOT_col* ask_ith_col(int index) const;
+    virtual TABNOT_row* ask_ith_header_row(int index) const;
+    virtual TABNOT_section* ask_ith_section(int index) const;
+    // Null for an empty list.
+    virtual TABNOT_row* ask_first_row() const {
+        return ask_ith_row(0);
+    }
+    virtual TABNOT_row* ask_last_row() const {
+        return ask_ith_row(ask_nm_rows() - 1);
+    }
+    virtual TABNOT_col* ask_first_col() const {
+        return ask_ith_col(0);
+    }
+    virtual TABNOT_col* ask_last_col() const {
+        return ask_ith_col(ask_nm_cols() - 1);
+    }
+    virtual TABNOT_section* ask_first_section() const {
+        return ask_ith_section(0);
+    }
+
+    // Position -1 appends. A bad position or an array of the wrong size is refused before
+    // anything changes.
+    virtual void add_row(int position, TABNOT_row* row);
+    virtual void add_col(int position, TABNOT_col* col);
+    virtual void remove_row(TABNOT_row* row);
+    virtual void remove_rows(int count, TABNOT_row* const* rows);
+    virtual void remove_col(TABNOT_col* col);
+    virtual void replace_row(TABNOT_row* old, TABNOT_row* replacement);
+    virtual void replace_col(TABNOT_col* old, TABNOT_col* replacement);
+    // Row k goes to newIndexes[k]. Everything is checked before any row moves.
+    virtual void reorder_rows(int count, const int* newIndexes, TABNOT_row* const* rows);
+    virtual TABNOT_row* create_header_row(int position);
+    virtual void add_header_row(int position, TABNOT_row* row);
+    virtual void remove_header_row(TABNOT_row* row);
+    virtual void add_section(TABNOT_section* section, int position);
+    virtual void remove_section(TABNOT_section* section);
+    virtual TABNOT_cell* create_cell(TABNOT_row* row, TABNOT_col* col);
+
+    // Those of the first section; without one the origin is (0, 0, 0) and setting it does nothing.
+    virtual Math::Point3 ask_origin() const;
+    virtual void set_origin(const Math::Point3& origin);
+    virtual double ask_horiz_border_space_factor() const {
+        return horiz_border_space_factor;
+    }
+    virtual double ask_vert_border_space_factor() const {
+        return vert_border_space_factor;
+    }
+    virtual void set_horiz_border_space_factor(double factor) {
+        store_horiz_border_space_factor(static_cast<float>(factor));
+    }
+    virtual void set_vert_border_space_factor(double factor) {
+        store_vert_border_space_factor(static_cast<float>(factor));
+    }
+
+    virtual void HideRow(TABNOT_row* row);
+    virtual void UnhideRow(TABNOT_row* row);
+    virtual void AskPreferences(Table::Note::TabularNotePreferences* prefs) const;
+    // The whole record is checked before anything is stored.
+    virtual void SetPreferences(const Table::Note::TabularNotePreferences* prefs);
+    virtual void SetOutOfDate(bool outOfDate) {
+        store_m_outOfDateFlag(outOfDate);
+    }
+
+    // The attached rules context's answers; without one the table is not rule based.
+    virtual bool IsRuleBased() const;
+    virtual void PreUpdate();
+    virtual void PostUpdate();
+
+protected:
+    int implement_on_reference_deleted(OM::Object* deleted, const OM::AttributeId& attribute);
+    void implement_fixup_xfered_object();
+    void implement_check_validity();
+
+private:
+    void init_common(Tag partHolder, const TABNOT_section_prefs_t* prefs);
+    void add_initial_grid(int nmRows, double rowHeight, int nmCols, double colWidth);
+    Table::Context* ask_context() const;
+    void check_insert(int position, int count, const OM::Object* array, int nmItems,
+                      int expected) const;
+    // A cell of version 61 made with the preferences, on the table's layer.
+    TABNOT_cell* new_cell_on_layer(const TABNOT_cell_prefs_t* prefs);
+    int ask_layer() const;
+    void inherit_header_line_display(TABNOT_row* row, int position);
+    void renumber_rows(int from);
+    void renumber_cols(int from);
 };
 
 }  // namespace Orvik

@@ -1,6 +1,11 @@
 #include "table/no/ind/tabnot_array.hpp"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "hostrel/part.hpp"
+#include "molvane/view_dependency.hpp"
+#include "peldrin/occurrence.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 
 namespace Orvik {
@@ -40,6 +45,30 @@ void TABNOT_array::replace_item(const TABNOT_cell* old, TABNOT_cell* replacement
             return;
         }
     }
+}
+
+void TABNOT_array::init_array(Tag owner) {
+    init_displayable_entity(this, owner);
+    ES_VDG_remove(GetTag(), NULL_TAG);
+    ES_VDG_set_display_bit(GetTag(), false);
+    OCC_made_occurrenced(GetTag());
+    store_vla_index(-2);
+}
+
+void TABNOT_array::check_message(const char* format, ...) const {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    OM_check_message_with_severity(this, 5, text);
+}
+
+Tag TABNOT_array::EntryOrLast(const OM::RefVla& list, int index) {
+    if (list.empty()) return NULL_TAG;
+    if (index >= 0 && static_cast<std::size_t>(index) < list.size())
+        return list[static_cast<std::size_t>(index)];
+    return list[list.size() - 1];
 }
 
 void TABNOT_array::implement_check_validity() {

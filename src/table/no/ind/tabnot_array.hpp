@@ -7,6 +7,9 @@
 #include "table/no/ind/TABNOT_class_ids.hpp"
 #include "zentrak/text.hpp"
 
+// A border or grid line (defined with the section's geometry).
+struct TABNOT_line_t;
+
 namespace Orvik {
 
 // The base of rows and columns: an ordered list of cells and the array's index in its table.
@@ -21,7 +24,7 @@ public:
     int ask_index() const { return vla_index; }
     void set_index(int index) { store_vla_index(index); }
     // This array's index minus the other's.
-    int compare(const TABNOT_array* other) const { return vla_index - other->vla_index; }
+    virtual int compare(const TABNOT_array* other) const { return vla_index - other->vla_index; }
     // The first object of the class that refers to the array (the table of a row), or null.
     OM::Object* ask_parent(OM::ClassId cls) const;
     // -1 appends; otherwise the items from position on move one place on.
@@ -37,6 +40,18 @@ public:
     bool can_cut() const { return !has_a_private_ss_cell(); }
 
 protected:
+    // The record manager's entity type of tables and their parts.
+    static constexpr int kTabularNoteType = 165;
+
+    // A new row or column: an entity of the owner's part, in no view, made occurrenced, listed
+    // nowhere (index -2).
+    void init_array(Tag owner);
+    // A check message of severity 5.
+    void check_message(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+    // The entry at the index, else the list's last one, else null: a section may show fewer rows
+    // than the grid has.
+    static Tag EntryOrLast(const OM::RefVla& list, int index);
+
     // Rows and columns keep what refers to them; nothing of the array's own to clean up.
     int implement_on_reference_deleted(OM::Object*, const OM::AttributeId&) {
         return OM::REFERENCE_ACTION_NONE;

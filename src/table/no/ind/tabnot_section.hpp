@@ -5,12 +5,98 @@
 
 #include "orlith/annotation.hpp"
 #include "table/no/ind/TABNOT_class_ids.hpp"
+#include "table/no/ind/tabnot_prefs.hpp"
 #include "zentrak/text.hpp"
 
 namespace Orvik {
 
+class TABNOT_row;
+class TABNOT_col;
+
+// One drawn piece of a table on a sheet: a run of the table's rows and all of its columns.
+//
+// Its plane: x runs right along a row, y up; the top-left corner is the normalized origin and
+// rows run down from it. The stored origin is the corner named by the attach point. A plane
+// vector v becomes the part-space vector transpose(matrix) x v; a part-space point p is
+// matrix x p in the plane.
 class TABNOT_section : public ANNOT_annotation {
 #include "table/no/ind/tabnot_section_om.inc"
+
+public:
+    void init_object(Tag owner, const Math::Point3& origin, const TABNOT_section_prefs_t* prefs);
+    void InitFromRegion(TABNOT* table, const Math::Point3& origin,
+                        const TABNOT_section_prefs_t* prefs, Tag view);
+
+    // The record is zero-filled first; its continuation note is a new text owned by the record.
+    // Lengths are stored as 4-byte reals and read back as such.
+    virtual void ask_prefs(TABNOT_section_prefs_t* prefs) const;
+    // Null writes the work part's defaults. The whole record is checked before anything is
+    // stored: a refused record changes nothing.
+    virtual void set_prefs(const TABNOT_section_prefs_t* prefs);
+    virtual void free_prefs(TABNOT_section_prefs_t* prefs) const;
+
+    virtual int ask_nm_rows() const;
+    virtual int ask_nm_cols() const;
+    // An index outside 0..count-1 raises the index-out-of-range error.
+    virtual TABNOT_row* ask_ith_row(int index) const;
+    virtual TABNOT_col* ask_ith_col(int index) const;
+    // Null when the list is empty.
+    virtual TABNOT_row* ask_first_row() const;
+    virtual TABNOT_row* ask_last_row() const;
+    virtual TABNOT_col* ask_first_col() const;
+    virtual TABNOT_col* ask_last_col() const;
+    // The section after this one in its table; null for the last one or without a table.
+    virtual TABNOT_section* ask_next() const;
+    virtual double ask_height() const;
+    virtual double ask_width() const;
+    // The column's header-line colour, font and width in this section, at the column's index.
+    virtual void ask_col_header_line_display(const TABNOT_col* col, int display[3]) const;
+    virtual void set_col_header_line_display(const TABNOT_col* col, const int display[3]);
+    virtual TABNOT* ask_tabnote() const;
+    // The top-left corner in part space.
+    virtual Math::Point3 ask_normalized_origin() const;
+
+    // Position -1 appends. Rows get their local index (their position in this section).
+    virtual void add_row(int position, TABNOT_row* row);
+    virtual void add_col(int position, TABNOT_col* col);
+    // The row or column taken out, or null when it was not in this section.
+    virtual TABNOT_row* remove_row(TABNOT_row* row);
+    virtual void remove_rows(int count, TABNOT_row* const* rows);
+    virtual TABNOT_col* remove_col(TABNOT_col* col);
+    virtual void replace_row(TABNOT_row* old, TABNOT_row* replacement);
+    virtual void replace_col(TABNOT_col* old, TABNOT_col* replacement);
+
+    // The four corners in part space, top left, top right, bottom right, bottom left, outside the
+    // double border when it is on; true when the section belongs to a table.
+    bool ask_box(double corners[12]) const;
+    // The annotation's nine-value alignment (1, 3, 7, 9 the corners) and the attach point.
+    void set_alignment_position(int position);
+    int ask_alignment_position() const;
+
+protected:
+    void implement_check_validity();
+    int implement_on_reference_deleted(OM::Object* deleted, const OM::AttributeId& attribute);
+
+private:
+    void init_common(const Math::Point3& origin, const TABNOT_section_prefs_t* prefs, Tag view);
+    // Clears the slots of the rows standing at their local index, once each; squeezes the list
+    // and renumbers the rows behind the first cleared slot. The rows cleared, in order met.
+    std::vector<TABNOT_row*> take_out_rows(int count, TABNOT_row* const* rows);
+    int find_col(const TABNOT_col* col) const;
 };
 
 }  // namespace Orvik
+
+// Two points of three doubles.
+struct TABNOT_line_t {
+    double start[3];
+    double end[3];
+};
+
+// The four corners of the section (of its prototype when it is an occurrence) in part space:
+// top left, top right, bottom right, bottom left, as x, y, z each.
+void TABNOT_section_ask_absolute_corners(const Orvik::TABNOT_section* section, double corners[12]);
+// The header line of every row, then of every column, then, with the double border on, its left,
+// bottom, right and top lines; all in the section's plane relative to the normalized origin. The
+// count of lines; *lines comes from SM_alloc and the caller frees it.
+int TABNOT_section_ask_border_lines(const Orvik::TABNOT_section* section, TABNOT_line_t** lines);

@@ -1,0 +1,629 @@
+#include "table/no/ind/tabnot_cell.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <numbers>
+#include <string_view>
+
+#include "hostrel/part.hpp"
+#include "hostrel/update.hpp"
+#include "orlith/version.hpp"
+#include "peldrin/occurrence.hpp"
+#include "table/no/ind/tabnot.hpp"
+#include "table/no/ind/tabnot_col.hpp"
+#include "table/no/ind/tabnot_module.hpp"
+#include "table/no/ind/tabnot_row.hpp"
+#include "table/no/ind/tabnot_section.hpp"
+#include "yarrowby/font.hpp"
+#include "zentrak/error.hpp"
+
+namespace Orvik {
+
+namespace {
+
+struct TextFree {
+    void operator()(TEXT_s* text) const { TEXT_free(text); }
+};
+using OwnedText = std::unique_ptr<TEXT_s, TextFree>;
+
+// An assertion reported in the given words rather than as the expression checked.
+void Assert(bool holds, const char* file, int line, const char* condition) {
+    if (MACH__checking_level >= 1 && !holds) ERROR_assertion_failed(file, line, condition);
+}
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+// Into [0, 2π). fmod is the exact a - trunc(a / 2π) · 2π; rounding to the stored 4-byte real can
+// still land on 2π itself, which is the angle 0.
+float NormalizedAngle(double angle) {
+    double reduced = std::fmod(angle, kTwoPi);
+    if (reduced < 0) reduced += kTwoPi;
+    const float stored = static_cast<float>(reduced);
+    return stored < kTwoPi ? stored : 0.0f;
+}
+
+// The cell's preferences for the length of a change; freed on every path.
+class CellPrefs {
+public:
+    explicit CellPrefs(const TABNOT_cell* cell) : m_cell(cell) { cell->ask_prefs(&record); }
+    ~CellPrefs() { m_cell->free_prefs(&record); }
+    CellPrefs(const CellPrefs&) = delete;
+    CellPrefs& operator=(const CellPrefs&) = delete;
+    TABNOT_cell_prefs_t record{};
+
+private:
+    const TABNOT_cell* m_cell;
+};
+
+void SetLines(TABNOT_cell_prefs_t& prefs, int code, int value) {
+    prefs.bottom_line_cfw[code] = value;
+    prefs.right_line_cfw[code] = value;
+}
+
+// --- Text comparison of row sorting ---------------------------------------------------------
+
+std::size_t CodePointLength(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 1;
+    if (lead >= 0xF0 && lead < 0xF8)
+        length = 4;
+    else if (lead >= 0xE0 && lead < 0xF0)
+        length = 3;
+    else if (lead >= 0xC0 && lead < 0xE0)
+        length = 2;
+    if (at + length > text.size()) return 1;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 1;
+    }
+    return length;
+}
+
+char32_t DecodeCodePoint(std::string_view bytes) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    if (bytes.size() == 1) return lead;
+    char32_t value = lead & (0x7F >> bytes.size());
+    for (std::size_t i = 1; i < bytes.size(); ++i) value = (value << 6) | (bytes[i] & 0x3F);
+    return value;
+}
+
+bool IsBlank(char32_t c, bool unicodeBlanks) {
+    if (c == U' ') return true;
+    if (!unicodeBlanks) return false;
+    return c == 0x1680 || c == 0x180E || (c >= 0x2000 && c <= 0x200A) || c == 0x202E || c == 0x3000;
+}
+
+// Control sequences "<...>" and "$x" pairs dropped, trailing blanks cut. A "<" without a later
+// ">" opens no sequence and stays.
+std::string ReducedForComparing(const TEXT_s* text, bool unicodeBlanks) {
+    const std::string_view source = TEXT_ask_utf8(text);
+    std::string reduced;
+    std::size_t kept = 0;  // length up to the last character that is not a blank
+    std::size_t at = 0;
+    while (at < source.size()) {
+        if (source[at] == '<') {
+            const std::size_t close = source.find('>', at + 1);
+            if (close != std::string_view::npos) {
+                at = close + 1;
+                continue;
+            }
+        }
+        if (source[at] == '$') {
+            // Each dropped "$" drops the character after it, so a run of them takes one more.
+            while (at < source.size() && source[at] == '$') ++at;
+            if (at < source.size()) at += CodePointLength(source, at);
+            continue;
+        }
+        const std::size_t length = CodePointLength(source, at);
+        reduced.append(source.substr(at, length));
+        if (!IsBlank(DecodeCodePoint(source.substr(at, length)), unicodeBlanks))
+            kept = reduced.size();
+        at += length;
+    }
+    reduced.resize(kept);
+    return reduced;
+}
+
+int Sign(int value) { return (value > 0) - (value < 0); }
+
+int ByteCompare(const std::string& a, const std::string& b) { return Sign(a.compare(b)); }
+
+struct LeadingNumber {
+    double value = 0;
+    int integerDigits = 0;  // digits before the first "." or ","
+};
+
+LeadingNumber ReadLeadingNumber(const std::string& text) {
+    LeadingNumber number;
+    bool digitSeen = false;
+    bool separatorSeen = false;
+    std::size_t end = 0;
+    for (; end < text.size(); ++end) {
+        const char c = text[end];
+        if (c >= '0' && c <= '9') {
+            digitSeen = true;
+            if (!separatorSeen) ++number.integerDigits;
+        } else if (c == '.' || c == ',') {
+            separatorSeen = true;
+        } else if (c != '-' || digitSeen) {
+            break;
+        }
+    }
+    // As the C reader: the longest number at the start, 0 when there is none.
+    std::from_chars(text.data(), text.data() + end, number.value);
+    return number;
+}
+
+long long LeadingInteger(const std::string& text) {
+    std::size_t at = text.find_first_not_of(" \t\n\v\f\r");
+    if (at == std::string::npos) return 0;
+    if (text[at] == '+') ++at;
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
+    if (error == std::errc::result_out_of_range)
+        value = text[at] == '-' ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    return std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                 std::numeric_limits<int>::max());
+}
+
+bool IsNumberFormat(int format) {
+    constexpr int numberFormats[] = {2, 3, 4, 5, 7, 8, 9, 10};
+    return std::ranges::find(numberFormats, format) != std::end(numberFormats);
+}
+
+bool IsDateFormat(int format) { return format >= 14 && format <= 21; }
+
+bool HasUnicodeBlanks(const TABNOT_cell* cell) {
+    return DRAFT_VERSION_ask_qj_base_version(cell->ask_algorithm_version()) >= 51;
+}
+
+int CompareCellTexts(const TABNOT_cell* first, const TEXT_s* firstText, const TABNOT_cell* second,
+                     const TEXT_s* secondText) {
+    if (!firstText) return secondText ? -1 : 0;
+    if (!secondText) return 1;
+    const std::string a = ReducedForComparing(firstText, HasUnicodeBlanks(first));
+    const std::string b = ReducedForComparing(secondText, HasUnicodeBlanks(second));
+    const int format = first->att_format();
+    if (format != second->att_format()) return ByteCompare(a, b);
+    if (IsNumberFormat(format)) {
+        const LeadingNumber x = ReadLeadingNumber(a);
+        const LeadingNumber y = ReadLeadingNumber(b);
+        // From 15 integer digits on, a double no longer tells every two numbers apart.
+        if (x.integerDigits >= 15 || y.integerDigits >= 15 || std::fabs(x.value - y.value) <= 1e-10)
+            return ByteCompare(a, b);
+        return x.value > y.value ? 1 : -1;
+    }
+    if (IsDateFormat(format)) {
+        const long long difference = LeadingInteger(a) - LeadingInteger(b);
+        return static_cast<int>(std::clamp<long long>(difference, std::numeric_limits<int>::min(),
+                                                      std::numeric_limits<int>::max()));
+    }
+    return ByteCompare(a, b);
+}
+
+// --- Validity ------------------------------------------------------------------------------
+
+__attribute__((format(printf, 2, 3))) void Report(const OM::Object* object, const char* format,
+                                                  ...) {
+    char message[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(message, sizeof message, format, arguments);
+    va_end(arguments);
+    OM_check_message_with_severity(object, 5, message);
+}
+
+unsigned AsUnsigned(int value) { return static_cast<unsigned>(value); }
+
+bool Within(int value, int lowest, int highest) { return value >= lowest && value <= highest; }
+
+}  // namespace
+
+// --- Creation and preferences ----------------------------------------------------------------
+
+void TABNOT_cell::init_object(Tag owner, int algorithmVersion, const TABNOT_cell_prefs_t* prefs) {
+    init_displayable_entity(this, owner);
+    set_algorithm_version(algorithmVersion);
+    OCC_made_occurrenced(GetTag());
+    set_prefs(prefs);
+}
+
+void TABNOT_cell::ask_prefs(TABNOT_cell_prefs_t* prefs) const {
+    TABNOT_cell_ask_default_prefs(prefs);
+    TABNOT_cell_free_prefs(prefs);
+    Assert(fit_methods.size() <= TABNOT_MAX_FIT_METHODS, __FILE__, __LINE__,
+           "OM_ask_vla_length(this->fit_methods) <= TABNOT_fit_method_max");
+    prefs->format = format;
+    prefs->precision = precision;
+    prefs->is_a_formula = is_a_formula;
+    prefs->zero_display = zero_display;
+    prefs->text_font = text_font;
+    prefs->text_height = text_height;
+    prefs->text_aspect_ratio = text_aspect_ratio;
+    prefs->horiz_just = horiz_just;
+    prefs->vert_just = vert_just;
+    prefs->text_angle = text_angle;
+    prefs->text_slant = text_slant;
+    prefs->is_vertical = is_vertical;
+    prefs->strikethru = strikethru;
+    prefs->line_space_factor = line_space_factor;
+    prefs->char_space_factor = char_space_factor;
+    prefs->is_hidden = is_hidden;
+    prefs->text_color = text_color;
+    prefs->text_density = text_density;
+    std::copy(bottom_line_cfw.begin(), bottom_line_cfw.end(), prefs->bottom_line_cfw);
+    std::copy(right_line_cfw.begin(), right_line_cfw.end(), prefs->right_line_cfw);
+    prefs->nm_fit_methods = ask_fit_methods(prefs->fit_methods);
+    // Entries past the count are 0 in a filled record, whatever the defaults had there.
+    std::fill(prefs->fit_methods + prefs->nm_fit_methods,
+              prefs->fit_methods + TABNOT_MAX_FIT_METHODS, 0);
+    prefs->prefix = TEXT_create(prefix.c_str());
+    prefs->suffix = TEXT_create(suffix.c_str());
+    prefs->formula_suffix = TEXT_create(formula_suffix.c_str());
+    prefs->url = TEXT_create(url.c_str());
+    prefs->is_protected = m_protected;
+}
+
+void TABNOT_cell::set_prefs(const TABNOT_cell_prefs_t* prefs) {
+    const auto font = static_cast<std::int32_t>(prefs->text_font);
+    const auto height = static_cast<float>(prefs->text_height);
+    const auto aspect = static_cast<float>(prefs->text_aspect_ratio);
+    const auto horizontal = static_cast<std::uint8_t>(prefs->horiz_just);
+    const auto vertical = static_cast<std::uint8_t>(prefs->vert_just);
+    const float angle = NormalizedAngle(prefs->text_angle);
+    const auto slant = static_cast<float>(prefs->text_slant);
+    const auto lineSpace = static_cast<float>(prefs->line_space_factor);
+    const auto charSpace = static_cast<float>(prefs->char_space_factor);
+    const auto color = static_cast<std::int32_t>(prefs->text_color);
+    const auto density = static_cast<std::uint8_t>(prefs->text_density);
+    const auto numberFormat = static_cast<std::int16_t>(prefs->format);
+    const auto places = static_cast<std::uint8_t>(prefs->precision);
+    const auto zero = static_cast<std::int32_t>(prefs->zero_display);
+
+    // Every value is checked against its attribute's range before the first store, so that a
+    // refused record leaves the cell exactly as it was.
+    const struct {
+        const OM::AttributeId& id;
+        double value;
+    } ranged[] = {
+        {text_fontAttId, double(font)},
+        {text_heightAttId, height},
+        {text_aspect_ratioAttId, aspect},
+        {horiz_justAttId, double(horizontal)},
+        {vert_justAttId, double(vertical)},
+        {text_angleAttId, angle},
+        {text_slantAttId, slant},
+        {line_space_factorAttId, lineSpace},
+        {char_space_factorAttId, charSpace},
+        {text_colorAttId, double(color)},
+        {text_densityAttId, double(density)},
+        {formatAttId, double(numberFormat)},
+        {precisionAttId, double(places)},
+        {zero_displayAttId, double(zero)},
+    };
+    for (const auto& [id, value] : ranged) {
+        if (!CheckAttributeValue(id, value)) ThrowAttributeOutOfRange(id);
+    }
+    const int methodCount = std::clamp(prefs->nm_fit_methods, 0, TABNOT_MAX_FIT_METHODS);
+    for (int i = 0; i < methodCount; ++i) {
+        Assert(prefs->fit_methods[i] >= 0 && prefs->fit_methods[i] <= TABNOT_MAX_FIT_METHODS,
+               __FILE__, __LINE__,
+               "prefs->fit_methods[i] >= 0 && prefs->fit_methods[i] <= TABNOT_fit_method_max");
+        const auto method = static_cast<std::uint8_t>(prefs->fit_methods[i]);
+        if (!CheckAttributeValue(fit_methodsAttId, method))
+            ThrowAttributeOutOfRange(fit_methodsAttId);
+    }
+
+    store_text_font(font);
+    store_text_height(height);
+    store_text_aspect_ratio(aspect);
+    store_horiz_just(horizontal);
+    store_vert_just(vertical);
+    store_text_angle(angle);
+    store_text_slant(slant);
+    store_is_vertical(prefs->is_vertical);
+    store_strikethru(prefs->strikethru);
+    store_line_space_factor(lineSpace);
+    store_char_space_factor(charSpace);
+    store_is_hidden(prefs->is_hidden);
+    store_text_color(color);
+    store_text_density(density);
+    store_format(numberFormat);
+    store_precision(places);
+    store_is_a_formula(prefs->is_a_formula);
+    store_m_protected(prefs->is_protected);
+    store_zero_display(zero);
+    set_length_fit_methods(methodCount);
+    for (int i = 0; i < methodCount; ++i)
+        store_fit_methods(i, static_cast<std::uint8_t>(prefs->fit_methods[i]));
+    store_bottom_line_cfw(
+        {prefs->bottom_line_cfw[0], prefs->bottom_line_cfw[1], prefs->bottom_line_cfw[2]});
+    store_right_line_cfw(
+        {prefs->right_line_cfw[0], prefs->right_line_cfw[1], prefs->right_line_cfw[2]});
+    store_prefix(TEXT_convert_to_utf8(prefs->prefix));
+    store_suffix(TEXT_convert_to_utf8(prefs->suffix));
+    store_formula_suffix(TEXT_convert_to_utf8(prefs->formula_suffix));
+    store_url(TEXT_convert_to_utf8(prefs->url));
+}
+
+void TABNOT_cell::free_prefs(TABNOT_cell_prefs_t* prefs) const { TABNOT_cell_free_prefs(prefs); }
+
+int TABNOT_cell::ask_fit_methods(int methods[TABNOT_MAX_FIT_METHODS]) const {
+    const int count = std::min(static_cast<int>(fit_methods.size()), TABNOT_MAX_FIT_METHODS);
+    std::copy_n(fit_methods.begin(), count, methods);
+    return count;
+}
+
+void TABNOT_cell::set_fit_methods(int count, const int* methods) {
+    const int stored = std::clamp(count, 0, TABNOT_MAX_FIT_METHODS);
+    for (int i = 0; i < stored; ++i) {
+        Assert(methods[i] >= 0 && methods[i] <= TABNOT_MAX_FIT_METHODS, __FILE__, __LINE__,
+               "fit_methods[i] >= 0 && fit_methods[i] <= TABNOT_fit_method_max");
+    }
+    set_length_fit_methods(stored);
+    for (int i = 0; i < stored; ++i) store_fit_methods(i, static_cast<std::uint8_t>(methods[i]));
+}
+
+// --- Texts -----------------------------------------------------------------------------------
+
+TEXT_s* TABNOT_cell::ask_cell_text() const { return ask_raw_string(); }
+
+void TABNOT_cell::set_cell_text(const TEXT_s* text) {
+    const OwnedText old(ask_cell_text());
+    set_cell_text_dont_notify(text);
+    TABNOT_cell_edit_text_data_t data{this, old.get()};
+    TABNOT_fire_callback_reason(TABNOT_cell_edit_text_reason, &data);
+}
+
+// Inter-part expressions have no expansion service here: the text is used as given.
+void TABNOT_cell::set_cell_text_dont_notify(const TEXT_s* text) { replace(text); }
+
+TEXT_s* TABNOT_cell::ask_prefix() const { return TEXT_create(prefix.c_str()); }
+void TABNOT_cell::set_prefix(const TEXT_s* text) { store_prefix(TEXT_convert_to_utf8(text)); }
+TEXT_s* TABNOT_cell::ask_suffix() const { return TEXT_create(suffix.c_str()); }
+void TABNOT_cell::set_suffix(const TEXT_s* text) { store_suffix(TEXT_convert_to_utf8(text)); }
+TEXT_s* TABNOT_cell::ask_eval_string() const { return TEXT_create(eval_string.c_str()); }
+void TABNOT_cell::set_eval_string(const TEXT_s* text) {
+    store_eval_string(TEXT_convert_to_utf8(text));
+}
+
+// An empty text rather than none, so no text service is ever handed a null.
+void TABNOT_cell::erase() {
+    const OwnedText empty(TEXT_create(""));
+    set_cell_text(empty.get());
+    store_eval_string({});
+}
+
+// --- Place in the grid -----------------------------------------------------------------------
+
+TABNOT_row* TABNOT_cell::ask_row() const {
+    return TABNOT_row::TaggedObjectFromTag(
+        OM::OM_ask_first_referrer_of_class(GetTag(), TABNOT_rowClassId));
+}
+
+TABNOT_col* TABNOT_cell::ask_col() const {
+    if (const Tag col = OM::OM_ask_first_referrer_of_class(GetTag(), TABNOT_colClassId))
+        return TABNOT_col::TaggedObjectFromTag(col);
+    // A header-row cell: the table's column at the cell's place in its row.
+    const TABNOT_row* row = ask_row();
+    const TABNOT* table = ask_tabnote();
+    if (!row || !table) return nullptr;
+    const std::vector<Tag>& items = row->att_items().Get();
+    const auto found = std::find(items.begin(), items.end(), GetTag());
+    const auto index = static_cast<int>(found - items.begin());
+    if (found == items.end() || index >= table->ask_nm_cols()) return nullptr;
+    return table->ask_ith_col(index);
+}
+
+TABNOT_section* TABNOT_cell::ask_section() const {
+    const TABNOT_row* row = ask_row();
+    return row ? row->ask_section() : nullptr;
+}
+
+TABNOT* TABNOT_cell::ask_tabnote() const {
+    const TABNOT_row* row = ask_row();
+    if (!row) return nullptr;
+    if (const TABNOT_section* section = row->ask_section()) {
+        if (TABNOT* table = section->ask_tabnote()) return table;
+    }
+    return row->ask_tabnote();
+}
+
+TABNOT_cell* TABNOT_cell::ask_relative_cell(int columnOffset, int rowOffset) const {
+    const TABNOT_row* row = ask_row();
+    const TABNOT_col* col = ask_col();
+    if (!row || !col) return nullptr;
+    const TABNOT_row* otherRow = row->ask_relative_row(rowOffset);
+    const TABNOT_col* otherCol = col->ask_relative_col(columnOffset);
+    return otherRow && otherCol ? TABNOT_ask_cell_at_row_col(otherRow, otherCol) : nullptr;
+}
+
+TABNOT_cell* TABNOT_cell::ask_relative_cell_auto_expand(int columnOffset, int rowOffset) {
+    TABNOT_row* row = ask_row();
+    TABNOT_col* col = ask_col();
+    if (!row || !col) return nullptr;
+    const TABNOT_row* otherRow = row->ask_relative_row_auto_expand(rowOffset);
+    const TABNOT_col* otherCol = col->ask_relative_col_auto_expand(columnOffset);
+    return otherRow && otherCol ? TABNOT_ask_cell_at_row_col(otherRow, otherCol) : nullptr;
+}
+
+TABNOT_cell* TABNOT_cell::ask_relative_cell_in_section(int columnOffset, int rowOffset) const {
+    const TABNOT_row* row = ask_row();
+    const TABNOT_col* col = ask_col();
+    if (!row || !col) return nullptr;
+    const TABNOT_row* otherRow = row->ask_relative_row_in_section(rowOffset);
+    const TABNOT_col* otherCol = col->ask_relative_col(columnOffset);
+    return otherRow && otherCol ? TABNOT_ask_cell_at_row_col(otherRow, otherCol) : nullptr;
+}
+
+void TABNOT_cell::replace_cell(TABNOT_cell* other) {
+    // Both looked up first: a header-row cell finds its column through its row.
+    TABNOT_row* row = ask_row();
+    TABNOT_col* col = ask_col();
+    if (row) row->replace_cell(this, other);
+    if (col) col->replace_cell(this, other);
+}
+
+// --- Merge sets ------------------------------------------------------------------------------
+
+bool TABNOT_cell::is_merge_child() const { return ask_merge_parent() != nullptr; }
+
+bool TABNOT_cell::is_merge_parent() const { return !merged_cell_children.empty(); }
+
+TABNOT_cell* TABNOT_cell::ask_merge_parent() const {
+    const Tag self = GetTag();
+    Tag parent = NULL_TAG;
+    for (const Tag referrer : OM::OM_ask_referrers(self)) {
+        const auto* cell = dynamic_cast<const TABNOT_cell*>(TAG_ask_pointer_of_tag(referrer));
+        if (!cell || (parent != NULL_TAG && referrer > parent)) continue;
+        const auto& children = cell->merged_cell_children;
+        if (std::find(children.begin(), children.end(), self) != children.end()) parent = referrer;
+    }
+    return TaggedObjectFromTag(parent);
+}
+
+std::vector<TABNOT_cell*> TABNOT_cell::ask_merged_cell_children() const {
+    std::vector<TABNOT_cell*> children;
+    children.reserve(merged_cell_children.size());
+    for (const Tag child : merged_cell_children) {
+        if (auto* cell = dynamic_cast<TABNOT_cell*>(TAG_ask_pointer_of_tag(child)))
+            children.push_back(cell);
+    }
+    return children;
+}
+
+void TABNOT_cell::remove_from_merge_set_no_repair() {
+    if (is_merge_parent()) set_length_merged_cell_children(0);
+    if (TABNOT_cell* parent = ask_merge_parent()) {
+        const auto& siblings = parent->merged_cell_children;
+        const auto found = std::find(siblings.begin(), siblings.end(), GetTag());
+        parent->erase_merged_cell_children(static_cast<int>(found - siblings.begin()));
+    }
+}
+
+// --- Comparison, protection, out-of-date state -----------------------------------------------
+
+int TABNOT_cell::compare(const TABNOT_cell* other) const {
+    const OwnedText mine(ask_eval_string());
+    const OwnedText theirs(other ? other->ask_eval_string() : nullptr);
+    return CompareCellTexts(this, mine.get(), other, theirs.get());
+}
+
+void TABNOT_cell::UpdateOutOfDateStatus() {
+    const Tag part = GetOwningPart();
+    if (part != NULL_TAG && !PART_is_part_fully_loaded(part)) return;
+    TABNOT* table = ask_tabnote();
+    if (OM::IsExactClass(table, TABNOTClassId)) table->SetOutOfDate(true);
+}
+
+// --- Display settings ------------------------------------------------------------------------
+
+void TABNOT_cell::set_display_data(const RM_display_data_t& data) {
+    RM_displayable_entity::set_display_data(data);
+    CellPrefs prefs(this);
+    prefs.record.text_color = data.color;
+    prefs.record.text_density = data.width;
+    SetLines(prefs.record, TABNOT_CFW_COLOR, data.color);
+    SetLines(prefs.record, TABNOT_CFW_FONT, data.font);
+    SetLines(prefs.record, TABNOT_CFW_WIDTH, data.width);
+    set_prefs(&prefs.record);
+}
+
+void TABNOT_cell::set_color(int color) {
+    RM_displayable_entity::set_color(color);
+    CellPrefs prefs(this);
+    prefs.record.text_color = color;
+    SetLines(prefs.record, TABNOT_CFW_COLOR, color);
+    set_prefs(&prefs.record);
+}
+
+void TABNOT_cell::set_line_font(int font) {
+    RM_displayable_entity::set_line_font(font);
+    CellPrefs prefs(this);
+    SetLines(prefs.record, TABNOT_CFW_FONT, font);
+    set_prefs(&prefs.record);
+}
+
+void TABNOT_cell::set_line_width(int width) {
+    RM_displayable_entity::set_line_width(width);
+    CellPrefs prefs(this);
+    prefs.record.text_density = width;
+    SetLines(prefs.record, TABNOT_CFW_WIDTH, width);
+    set_prefs(&prefs.record);
+}
+
+// --- Object-manager hooks --------------------------------------------------------------------
+
+int TABNOT_cell::implement_on_reference_deleted(OM::Object* deleted,
+                                                const OM::AttributeId& attribute) {
+    if (!(attribute == merged_cell_childrenAttId)) return OM::REFERENCE_ACTION_NONE;
+    const Tag gone = deleted->GetTag();
+    for (int i = static_cast<int>(merged_cell_children.size()) - 1; i >= 0; --i) {
+        if (merged_cell_children[static_cast<std::size_t>(i)] == gone)
+            erase_merged_cell_children(i);
+    }
+    return OM::REFERENCE_ACTION_REMOVED;
+}
+
+// A drawn text with a pending reference ("<!") is brought up to date once the part is in.
+void TABNOT_cell::implement_post_load() {
+    if (eval_string.find("<!") != std::string::npos) UPDATE_log_object_to_update(GetTag());
+}
+
+void TABNOT_cell::implement_check_validity() {
+    const Tag part = GetOwningPart();
+    if (part == NULL_TAG || !PART_is_part_fully_loaded(part)) return;
+    const bool nullChild = std::any_of(merged_cell_children.begin(), merged_cell_children.end(),
+                                       [](Tag child) { return !TAG_ask_pointer_of_tag(child); });
+    if (nullChild)
+        Report(this, "If merged_cell_children is non-NULL, then each element must be non-NULL.");
+    if (text_aspect_ratio <= 0) Report(this, "Text aspect ratio must be greater than zero.");
+    if (!Within(horiz_just, 1, 3)) Report(this, "Horizontal justification out of valid range.");
+    if (!Within(vert_just, 1, 3)) Report(this, "Vertical justification out of valid range.");
+    if (line_space_factor < 0)
+        Report(this, "Line space factor must be greater than or equal to zero.");
+    if (char_space_factor < 0) Report(this, "Character space factor must be greater than zero.");
+    for (const std::uint8_t method : fit_methods) {
+        if (method > TABNOT_MAX_FIT_METHODS) Report(this, "Fit methods outside of valid range.");
+    }
+    if (!ZTFONT_is_font(text_font, ZTFONT_ask_fte_of_object(GetTag())))
+        Report(this, "Text font(%u) outside of valid range.", AsUnsigned(text_font));
+    if (text_color > 217) Report(this, "Text color outside of valid range.");
+    if (text_density > 4)
+        Report(this, "Text density(%u) outside of valid range.", unsigned{text_density});
+    if (!Within(format, 1, 24)) Report(this, "Format outside of valid range.");
+    if (!Within(zero_display, 0, 2)) Report(this, "Zero display outside of valid range.");
+    const auto& bottom = bottom_line_cfw;
+    if (!Within(bottom[TABNOT_CFW_COLOR], -1, 217))
+        Report(this, "Bottom line(%u) color outside of valid range.",
+               AsUnsigned(bottom[TABNOT_CFW_COLOR]));
+    if (!Within(bottom[TABNOT_CFW_FONT], -1, 8))
+        Report(this, "Bottom line(%u) font outside of valid range.",
+               AsUnsigned(bottom[TABNOT_CFW_FONT]));
+    if (!Within(bottom[TABNOT_CFW_WIDTH], -1, 3))
+        Report(this, "Bottom line width(%u) outside of valid range.",
+               AsUnsigned(bottom[TABNOT_CFW_WIDTH]));
+    const auto& right = right_line_cfw;
+    if (!Within(right[TABNOT_CFW_COLOR], -1, 217))
+        Report(this, "Right line color(%u) outside of valid range.",
+               AsUnsigned(right[TABNOT_CFW_COLOR]));
+    if (!Within(right[TABNOT_CFW_FONT], -1, 8))
+        Report(this, "Right line font(%u) outside of valid range.",
+               AsUnsigned(right[TABNOT_CFW_FONT]));
+    if (!Within(right[TABNOT_CFW_WIDTH], -1, 3))
+        Report(this, "Right line width(%u) outside of valid range.",
+               AsUnsigned(right[TABNOT_CFW_WIDTH]));
+    const TABNOT_section* section = ask_section();
+    for (const TABNOT_cell* child : ask_merged_cell_children()) {
+        if (child->ask_section() != section)
+            Report(this,
+                   "Referenced merged cell children cells must belong to the same section as this "
+                   "cell.");
+    }
+}
+
+}  // namespace Orvik

@@ -1,0 +1,133 @@
+#include "table/no/ind/tabnot_cell_format.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "table/no/ind/tabnot_cell_format_values.hpp"
+#include "table/no/ind/tabnot_prefs.hpp"
+
+namespace Orvik::Table::Note {
+
+void StripLeadingTrailingControlSequencesFromCell(std::string_view text, std::string& core,
+                                                  std::string& leading, std::string& trailing) {
+    core.clear();
+    leading.clear();
+    trailing.clear();
+    if (!std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        core = text;
+        return;
+    }
+    std::size_t pos = 0;
+    for (int depth = 0; pos < text.size(); ++pos) {
+        const char c = text[pos];
+        if (c == '<') {
+            ++depth;
+        } else if (c == '>') {
+            --depth;
+        } else if (depth <= 0) {
+            break;
+        }
+    }
+    leading = text.substr(0, pos);
+    const std::size_t coreEnd = std::min(text.find('<', pos), text.size());
+    core = text.substr(pos, coreEnd - pos);
+    trailing = text.substr(coreEnd);
+}
+
+}  // namespace Orvik::Table::Note
+
+namespace Orvik::Table::CellFormat {
+namespace {
+
+constexpr double kZeroTolerance = 1e-10;
+constexpr std::size_t kMaxNumberLength = 100;
+// From this version on a "-" inside a number ends it being a number ("12-3" is text).
+constexpr int kMinusOnlyFirstVersion = 61;
+// From this version on a hidden cell hides texts too.
+constexpr int kHideTextVersion = 33;
+
+bool ReadsAsNumber(std::string_view core, int algorithmVersion) {
+    if (core.empty() || core.size() > kMaxNumberLength) {
+        return false;
+    }
+    for (std::size_t i = 0; i < core.size(); ++i) {
+        const char c = core[i];
+        if (c == '-') {
+            if (i != 0 && algorithmVersion >= kMinusOnlyFirstVersion) {
+                return false;
+            }
+        } else if (!(c >= '0' && c <= '9') && c != '.' && c != ',' && c != ' ') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads the leading number as atof does, with "," taken as the decimal point; 0 when none.
+double ReadValue(std::string core) {
+    std::replace(core.begin(), core.end(), ',', '.');
+    const char* first = core.data();
+    const char* last = first + core.size();
+    while (first != last && *first == ' ') {
+        ++first;
+    }
+    double value = 0.0;
+    if (std::from_chars(first, last, value).ec != std::errc{}) {
+        return 0.0;
+    }
+    return value;
+}
+
+void ExchangeDecimalPoint(std::string& text) {
+    for (char& c : text) {
+        if (c == '.') {
+            c = ',';
+        } else if (c == ',') {
+            c = '.';
+        }
+    }
+}
+
+}  // namespace
+
+std::string format_text(const Settings& settings, std::string_view text) {
+    std::string core;
+    std::string lead;
+    std::string trail;
+    Note::StripLeadingTrailingControlSequencesFromCell(text, core, lead, trail);
+    if (!ReadsAsNumber(core, settings.algorithm_version)) {
+        if (settings.format == TABNOT_FORMAT_HIDDEN &&
+            settings.algorithm_version >= kHideTextVersion) {
+            return {};
+        }
+        return lead + core + trail;
+    }
+    const double value = ReadValue(core);
+    if (std::abs(value) <= kZeroTolerance &&
+        (settings.zero_display == TABNOT_ZERO_DISPLAY_DASH ||
+         settings.zero_display == TABNOT_ZERO_DISPLAY_EMPTY)) {
+        return lead + (settings.zero_display == TABNOT_ZERO_DISPLAY_DASH ? "-" : "") + trail;
+    }
+    std::string formatted = core;
+    if (settings.format > TABNOT_FORMAT_TEXT && settings.format < TABNOT_FORMAT_CUSTOM) {
+        // A value the format cannot show stays the number it was typed as.
+        formatted = FormatValue(settings.format, settings.precision, value).value_or(core);
+    }
+    if (settings.format != TABNOT_FORMAT_TEXT && settings.decimal_point_char != 1) {
+        ExchangeDecimalPoint(formatted);
+    }
+    return lead + formatted + trail;
+}
+
+std::string FormatWithAffixes(const Settings& settings, std::string_view text,
+                              std::string_view prefix, std::string_view suffix) {
+    std::string result(prefix);
+    result += format_text(settings, text);
+    result += suffix;
+    return result;
+}
+
+}  // namespace Orvik::Table::CellFormat

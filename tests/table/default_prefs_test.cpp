@@ -1,0 +1,78 @@
+// The work part's default preferences of sections and cells.
+#include <gtest/gtest.h>
+
+#include "host_fixture.hpp"
+#include "hostrel/part.hpp"
+#include "quimble/defaults.hpp"
+#include "table/no/ind/tabnot_module.hpp"
+#include "yarrowby/font.hpp"
+#include "zentrak/text.hpp"
+
+namespace {
+
+class TableDefaultPrefsTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        for (int unitIndex = 0; unitIndex < CDUI_NM_UNIT_INDICES; ++unitIndex) {
+            cdUI_set_length_default_for_test("Drafting_tabnoteSectionMaxHeight", unitIndex,
+                                             100 + unitIndex);
+        }
+        cdUI_set_default_for_test("Drafting_tabnoteSectionAttachPoint", CDUI_OPTION, 4);
+        cdUI_set_default_for_test("Drafting_tabnoteCellHorizJust", CDUI_OPTION, 3);
+    }
+};
+
+TEST_F(TableDefaultPrefsTest, WithoutAWorkPartTheRecordsAreZeroFilled) {
+    // Whatever the record held before is overwritten.
+    TABNOT_section_prefs_t section;
+    section.max_height = 7;
+    section.attach_point = 2;
+    TABNOT_section_ask_default_prefs(&section);
+    EXPECT_EQ(section.max_height, 0);
+    EXPECT_EQ(section.attach_point, 0);
+    EXPECT_EQ(section.continuation_note, nullptr);
+
+    TABNOT_cell_prefs_t cell;
+    cell.text_height = 3;
+    cell.nm_fit_methods = 2;
+    TABNOT_cell_ask_default_prefs(&cell);
+    EXPECT_EQ(cell.text_height, 0);
+    EXPECT_EQ(cell.nm_fit_methods, 0);
+    EXPECT_EQ(cell.horiz_just, 0);
+    EXPECT_EQ(cell.text_color, 0) << "not even the fixed customer values";
+    EXPECT_EQ(cell.text_font, 0);
+}
+
+TEST_F(TableDefaultPrefsTest, AWorkPartTakesTheCustomerDefaultsInItsUnits) {
+    struct Case {
+        const char* name;
+        int units;
+        double maxHeight;
+    };
+    const Case cases[] = {{"inch part", PART_UNITS_INCH, 102},
+                          {"millimetre part", PART_UNITS_MM, 101}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Tag part = PART_create_part(c.name, c.units);
+        CONTEXT_set_work_part(part);
+
+        TABNOT_section_prefs_t section;
+        TABNOT_section_ask_default_prefs(&section);
+        EXPECT_EQ(section.max_height, c.maxHeight);
+        EXPECT_EQ(section.attach_point, TABNOT_ATTACH_BOTTOM_RIGHT);
+        EXPECT_EQ(TEXT_convert_to_utf8(section.continuation_note), "CONTINUED");
+        TABNOT_section_free_prefs(&section);
+
+        TABNOT_cell_prefs_t cell;
+        TABNOT_cell_ask_default_prefs(&cell);
+        EXPECT_EQ(cell.horiz_just, TABNOT_JUST_RIGHT);
+        EXPECT_EQ(cell.text_color, TABNOT_COLOR_OF_ENTITY);
+        EXPECT_EQ(cell.text_font,
+                  ZTFONT_ask_first_valid_font(ZTFONT_ask_fte_tag_of_part(part), ZTFONT_ANY_TYPE));
+        EXPECT_NE(cell.text_font, 0);
+        TABNOT_cell_free_prefs(&cell);
+    }
+}
+
+}  // namespace
