@@ -103,6 +103,9 @@ class Attribute:
         self.optional = bool(raw.get("optional", False))
         self.referenced = raw.get("class")
         self.unit = raw.get("unit")
+        self.max_count = raw.get("max_count", -1)
+        if self.max_count != -1 and not self.variable:
+            fail(cls.source, f"attribute {self.name}: only variable arrays have a maximum length")
         self.default = raw.get("default")
         self.minimum = raw.get("min")
         self.maximum = raw.get("max")
@@ -420,7 +423,7 @@ def table_entries(cls):
         number = f"0x{a.number:08X}u" if a.number >= TRANSIENT_BASE else f"{a.number}u"
         out.append(
             f"        {{&{cls.id_variable}, &{a.name}AttId, \"{a.name}\", 0, {values}, {referenced}, 0, {units},\n"
-            f"         {{0, 0, 0}}, {{-1, -1}}, {number}, 0, {position}, 0x{a.storage:X}u, 0,\n"
+            f"         {{0, 0, 0}}, {{-1, {a.max_count}}}, {number}, 0, {position}, 0x{a.storage:X}u, 0,\n"
             f"         Orvik::OM::TypeWord({a.code}, 0x{a.count:X}), 0x{a.flags():X}u}},\n")
     return out
 
@@ -462,7 +465,7 @@ def accessor_definitions(cls):
                        f"    return {a.name}[static_cast<std::size_t>(index)];\n}}\n")
             out.append(f"void {q}::store_{a.name}(int index, {a.element} value) {{\n"
                        f"    Orvik::OM::Store::VlaElement(this, {attid}, {a.name}, index, value);\n}}\n")
-            out.append(f"void {q}::set_length_{a.name}(int length) {{ Orvik::OM::Store::VlaLength(this, {a.name}, length); }}\n")
+            out.append(f"void {q}::set_length_{a.name}(int length) {{ Orvik::OM::Store::VlaLength(this, {attid}, {a.name}, length); }}\n")
         elif a.count:
             out.append(f"void {q}::store_{a.name}(int index, {a.element} value) {{\n"
                        f"    if (index < 0 || index >= {a.count}) Orvik::OM::VariableObject::ThrowIndexOutOfRange(index);\n"

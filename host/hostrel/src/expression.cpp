@@ -30,7 +30,15 @@ std::map<std::pair<Tag, std::string>, Tag>& Names() {
     static std::map<std::pair<Tag, std::string>, Tag> names;
     return names;
 }
-[[maybe_unused]] const bool reset = (Host::AddSessionReset([] { Names().clear(); }), true);
+int& ValueQueryError() {
+    static int error = 0;
+    return error;
+}
+[[maybe_unused]] const bool reset = (Host::AddSessionReset([] {
+                                         Names().clear();
+                                         ValueQueryError() = 0;
+                                     }),
+                                     true);
 
 OM::Object* CreateExpression(void* memory, int value, void* pointer) {
     return memory ? new (memory) EXP_expression(value, pointer) : nullptr;
@@ -325,6 +333,8 @@ int EXP_create_system_exp(Tag part, const char* definition, Tag* expression) {
 }
 
 int EXP_zvq_ask_value_of_exp(Tag expression, int, double* value) {
+    if (const int error = Orvik::ValueQueryError())
+        GM_RAISE(error, "value of expression %u asked", static_cast<unsigned>(expression));
     auto* object = dynamic_cast<EXP_expression*>(TAG_ask_pointer_of_tag(expression));
     if (!object) return EXP_ERR_NO_VALUE;
     std::optional<double> result = Orvik::Evaluator(object->GetOwningPart()).Value(object);
@@ -332,6 +342,8 @@ int EXP_zvq_ask_value_of_exp(Tag expression, int, double* value) {
     if (value) *value = *result;
     return EXP_OK;
 }
+
+void EXP_raise_on_value_query_for_test(int error) { Orvik::ValueQueryError() = error; }
 
 void EXP_delete_exp(Tag expression) {
     if (dynamic_cast<EXP_expression*>(TAG_ask_pointer_of_tag(expression))) OM_delete_object(expression);

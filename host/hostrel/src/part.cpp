@@ -186,3 +186,4 @@ void CONTEXT_set_work_part(Tag part) {
 }
 Tag RM_ask_current_part() { return Session().currentPart; }
 void RM_set_current_part(Tag part) { Session().currentPart = Orvik::CheckedPartOrNull(part); }
+void CONTEXT_set_root_part_quiet(Tag part) { RM_set_current_part(part); }

@@ -13,6 +13,7 @@ namespace {
 struct Entry {
     Tag tag;
     std::vector<int> items;
+    std::vector<Tag> itemObjects;  // one per item, NULL_TAG when the item names none
     bool updated = false;
 };
 
@@ -96,23 +97,45 @@ void RunDeletes() {
 
 }  // namespace
 
-void UPDATE_log_object_to_update(Tag object, int nItems, const int* items) {
-    if (nItems < 0 || (nItems > 0 && !items))
-        GM_RAISE(Orvik::Error::UPDATE_ERR_BAD_APP_DATA,
-                 "%d app-data items given without their values", nItems);
+namespace {
+
+Entry& OpenEntry(Tag object) {
     CheckLive(object);
     UpdateSession& session = Session();
     const auto found = session.latest.find(object);
     if (found == session.latest.end() || session.entries[found->second].updated) {
         session.latest[object] = session.entries.size();
-        session.entries.push_back({object, {}});
+        session.entries.push_back({object, {}, {}});
     }
-    auto& entryItems = session.entries[session.latest[object]].items;
-    entryItems.insert(entryItems.end(), items, items + nItems);
+    return session.entries[session.latest[object]];
+}
+
+const Entry& LoggedEntry(Tag object, int index) {
+    const Entry* entry = LatestEntry(object);
+    const int count = entry ? static_cast<int>(entry->items.size()) : 0;
+    if (index < 0 || index >= count) Orvik::OM::ThrowIndexOutOfRange(index, 0, count - 1);
+    return *entry;
+}
+
+}  // namespace
+
+void UPDATE_log_object_to_update(Tag object, int nItems, const int* items) {
+    if (nItems < 0 || (nItems > 0 && !items))
+        GM_RAISE(Orvik::Error::UPDATE_ERR_BAD_APP_DATA,
+                 "%d app-data items given without their values", nItems);
+    Entry& entry = OpenEntry(object);
+    entry.items.insert(entry.items.end(), items, items + nItems);
+    entry.itemObjects.resize(entry.items.size(), NULL_TAG);
 }
 
 void UPDATE_log_int_app_data(Tag object, int item) {
-    UPDATE_log_object_to_update(object, 1, &item);
+    UPDATE_log_int_app_data_with_object(object, item, NULL_TAG);
+}
+
+void UPDATE_log_int_app_data_with_object(Tag object, int item, Tag with) {
+    Entry& entry = OpenEntry(object);
+    entry.items.push_back(item);
+    entry.itemObjects.push_back(with);
 }
 
 int UPDATE_ask_int_app_data_count(Tag object) {
@@ -121,10 +144,11 @@ int UPDATE_ask_int_app_data_count(Tag object) {
 }
 
 int UPDATE_ask_int_app_data_item(Tag object, int index) {
-    const Entry* entry = LatestEntry(object);
-    const int count = entry ? static_cast<int>(entry->items.size()) : 0;
-    if (index < 0 || index >= count) Orvik::OM::ThrowIndexOutOfRange(index, 0, count - 1);
-    return entry->items[static_cast<std::size_t>(index)];
+    return LoggedEntry(object, index).items[static_cast<std::size_t>(index)];
+}
+
+Tag UPDATE_ask_int_app_data_object(Tag object, int index) {
+    return LoggedEntry(object, index).itemObjects[static_cast<std::size_t>(index)];
 }
 
 bool UPDATE_is_object_logged(Tag object) { return LatestEntry(object) != nullptr; }
@@ -159,3 +183,5 @@ void UPDATE_do_update() {
 const std::vector<Tag>& UPDATE_ask_updated_objects_for_test() {
     return Session().updatedInLatestRun;
 }
+
+void UPDATE_do_update_no_message() { UPDATE_do_update(); }

@@ -1,6 +1,7 @@
-// Drawing views: their class and the names tests give them.
+// Drawing views: their class, the names tests give them, their orientation and clip.
 #include "molvane/view.hpp"
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 
@@ -25,7 +26,34 @@ std::unordered_map<Tag, std::string>& Names() {
     return names;
 }
 
-[[maybe_unused]] const bool registered = (Host::AddSessionReset([] { Names().clear(); }), true);
+struct Geometry {
+    TRIVEX_matrix_t matrix = TRIVEX_identity_matrix();
+    std::array<double, 4> clip{};
+};
+
+// Views never given a matrix or clip have none here and answer the defaults.
+std::unordered_map<Tag, Geometry>& Geometries() {
+    static std::unordered_map<Tag, Geometry> geometries;
+    return geometries;
+}
+
+[[maybe_unused]] const bool registered = (Host::AddSessionReset([] {
+                                              Names().clear();
+                                              Geometries().clear();
+                                          }),
+                                          true);
+
+const Geometry& GeometryOf(Tag view) {
+    static const Geometry defaults;
+    Molvane::Live<VIEW_base>(view, "Orvik::VIEW_base");
+    const auto found = Geometries().find(view);
+    return found == Geometries().end() ? defaults : found->second;
+}
+
+Geometry& GeometryToSet(Tag view) {
+    Molvane::Live<VIEW_base>(view, "Orvik::VIEW_base");
+    return Geometries()[view];
+}
 
 struct Registration {
     std::array<OM::ClassRegistrant*, 1> holders{VIEW_base::Register()};
@@ -64,4 +92,24 @@ std::string VIEW_ask_name(Tag view) {
     // A view made otherwise than by VIEW_create_for_test has no name.
     const auto found = Orvik::Names().find(view);
     return found == Orvik::Names().end() ? std::string() : found->second;
+}
+
+TRIVEX_matrix_t VIEW_ask_matrix(Tag view) { return Orvik::GeometryOf(view).matrix; }
+
+void VIEW_set_matrix(Tag view, const TRIVEX_matrix_t& matrix) {
+    Orvik::GeometryToSet(view).matrix = matrix;
+}
+
+void VIEW_ask_xy_clip(Tag view, double clip[4]) {
+    const std::array<double, 4>& stored = Orvik::GeometryOf(view).clip;
+    std::copy(stored.begin(), stored.end(), clip);
+}
+
+void VIEW_set_xy_clip(Tag view, const double clip[4]) {
+    Orvik::Molvane::Live<Orvik::VIEW_base>(view, "Orvik::VIEW_base");
+    if (clip[0] > clip[2] || clip[1] > clip[3]) {
+        GM_RAISE(Orvik::Error::VIEW_ERR_BAD_CLIP, "clip (%g, %g) to (%g, %g) is not a rectangle",
+                 clip[0], clip[1], clip[2], clip[3]);
+    }
+    std::copy(clip, clip + 4, Orvik::GeometryToSet(view).clip.begin());
 }

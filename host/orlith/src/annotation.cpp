@@ -40,10 +40,6 @@ void ANNOT_annotation::set_matrix(const TRIVEX_matrix_t& matrix) {
     RM_set_entity_matrix(this, values);
 }
 
-// The resolution of references inside the text belongs to the expression and attribute services;
-// without references the resulting string is the raw one.
-TEXT_s* PMTEXT::ask_resulting_string(int) const { return ask_raw_string(); }
-
 void PMTEXT::replace(const TEXT_s* text) {
     OM::Store::Value(this, raw_stringAttId, raw_string, TEXT_convert_to_utf8(text));
 }
@@ -73,19 +69,26 @@ struct AnnotationRegistration {
         };
         return table;
     }
+    static OM::Object* CreateText(void* memory, int value, void* pointer) {
+        return memory ? new (memory) PMTEXT(value, pointer) : nullptr;
+    }
+    static std::uint64_t TextSize(void*) { return sizeof(PMTEXT); }
     static OM::ClassRegistrant* Make(const char* name, OM::ClassId& id, std::uint32_t number,
                                      std::uint32_t count, const OM::ClassAttributeStruct* table,
-                                     const char* base) {
-        return new OM::ClassRegistrant(name, 0, nullptr, id, number, OM::CLASS_NOT_CREATED, count, table,
-                                       base, "Orvik::ANNOT", 0, nullptr, 1, nullptr, nullptr, nullptr,
-                                       nullptr);
+                                     const char* base, OM::CreateCallback create = nullptr,
+                                     OM::SizeFunction size = nullptr) {
+        return new OM::ClassRegistrant(name, 0, nullptr, id, number,
+                                       create ? OM::CLASS_ORDINARY : OM::CLASS_NOT_CREATED, count,
+                                       table, base, "Orvik::ANNOT", 0, nullptr, 1, create, size,
+                                       nullptr, nullptr);
     }
     AnnotationRegistration()
         : holders{Make("Orvik::DRAFT_base", DRAFT_baseClassId, 1000, 0, nullptr,
                        "Orvik::RM_displayable_entity"),
                   Make("Orvik::ANNOT_annotation", ANNOT_annotationClassId, 2000, 2, AnnotationTable(),
                        "Orvik::DRAFT_base"),
-                  Make("Orvik::PMTEXT", PMTEXTClassId, 3000, 2, TextTable(), "Orvik::DRAFT_base")} {}
+                  Make("Orvik::PMTEXT", PMTEXTClassId, 3000, 2, TextTable(), "Orvik::DRAFT_base",
+                       &CreateText, &TextSize)} {}
     ~AnnotationRegistration() {
         for (auto it = holders.rbegin(); it != holders.rend(); ++it) OM::ClassRegistrant::Destroy(*it);
     }

@@ -40,6 +40,10 @@ TRIVEX_matrix_t TRIVEX_transpose_matrix(const TRIVEX_matrix_t& matrix) {
     return transposed;
 }
 
+TRIVEX_matrix_t MTX3_multiply_t(const TRIVEX_matrix_t& a, const TRIVEX_matrix_t& b) {
+    return TRIVEX_multiply_matrices(TRIVEX_transpose_matrix(a), b);
+}
+
 Orvik::Math::Point3 TRIVEX_apply_matrix(const TRIVEX_matrix_t& matrix,
                                         const Orvik::Math::Point3& point) {
     const double* m = matrix.m;

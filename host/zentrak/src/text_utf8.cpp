@@ -44,6 +44,15 @@ std::size_t CountCharacters(std::string_view utf8) {
     return count;
 }
 
+bool IsValid(std::string_view utf8) {
+    for (std::size_t at = 0; at < utf8.size();) {
+        const std::size_t length = SequenceLength(utf8, at);
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
+}
+
 bool IsAscii(std::string_view utf8) {
     return std::all_of(utf8.begin(), utf8.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });

@@ -9,5 +9,7 @@ namespace Orvik::Text::Detail {
 // continuation, truncated, overlong, surrogate or beyond U+10FFFF) counts as one character.
 std::size_t CountCharacters(std::string_view utf8);
 bool IsAscii(std::string_view utf8);
+// Every byte belongs to a well-formed sequence.
+bool IsValid(std::string_view utf8);
 
 }  // namespace Orvik::Text::Detail

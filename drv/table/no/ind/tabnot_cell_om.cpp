@@ -114,7 +114,7 @@ const Orvik::OM::ClassAttributeStruct* TABNOT_cell::AttributeTable() {
          {0, 0, 0}, {-1, -1}, 6015u, 0, static_cast<std::int32_t>(offsetof(TABNOT_cell, char_space_factor)), 0x0u, 0,
          Orvik::OM::TypeWord(5, 0x0), 0x0u},
         {&TABNOT_cellClassId, &fit_methodsAttId, "fit_methods", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, -1}, 6016u, 0, static_cast<std::int32_t>(offsetof(TABNOT_cell, fit_methods)), 0x200u, 0,
+         {0, 0, 0}, {-1, 8}, 6016u, 0, static_cast<std::int32_t>(offsetof(TABNOT_cell, fit_methods)), 0x200u, 0,
          Orvik::OM::TypeWord(7, 0xFFFF), 0x0u},
         {&TABNOT_cellClassId, &is_hiddenAttId, "is_hidden", 0, nullptr, nullptr, 0, nullptr,
          {0, 0, 0}, {-1, -1}, 6017u, 0, static_cast<std::int32_t>(offsetof(TABNOT_cell, is_hidden)), 0x0u, 0,
@@ -229,7 +229,7 @@ std::uint8_t TABNOT_cell::att_fit_methods(int index) const {
 void TABNOT_cell::store_fit_methods(int index, std::uint8_t value) {
     Orvik::OM::Store::VlaElement(this, fit_methodsAttId, fit_methods, index, value);
 }
-void TABNOT_cell::set_length_fit_methods(int length) { Orvik::OM::Store::VlaLength(this, fit_methods, length); }
+void TABNOT_cell::set_length_fit_methods(int length) { Orvik::OM::Store::VlaLength(this, fit_methodsAttId, fit_methods, length); }
 void TABNOT_cell::store_is_hidden(bool value) { Orvik::OM::Store::Value(this, is_hiddenAttId, is_hidden, value); }
 void TABNOT_cell::store_text_color(std::int32_t value) { Orvik::OM::Store::Value(this, text_colorAttId, text_color, value); }
 void TABNOT_cell::store_text_density(std::uint8_t value) { Orvik::OM::Store::Value(this, text_densityAttId, text_density, value); }

@@ -172,7 +172,7 @@ std::int32_t TABNOT_section::att_col_header_line_display(int index) const {
 void TABNOT_section::store_col_header_line_display(int index, std::int32_t value) {
     Orvik::OM::Store::VlaElement(this, col_header_line_displayAttId, col_header_line_display, index, value);
 }
-void TABNOT_section::set_length_col_header_line_display(int length) { Orvik::OM::Store::VlaLength(this, col_header_line_display, length); }
+void TABNOT_section::set_length_col_header_line_display(int length) { Orvik::OM::Store::VlaLength(this, col_header_line_displayAttId, col_header_line_display, length); }
 void TABNOT_section::store_header_location(std::int32_t value) { Orvik::OM::Store::Value(this, header_locationAttId, header_location, value); }
 void TABNOT_section::store_max_height(float value) { Orvik::OM::Store::Value(this, max_heightAttId, max_height, value); }
 void TABNOT_section::store_overflow_direction(std::uint8_t value) { Orvik::OM::Store::Value(this, overflow_directionAttId, overflow_direction, value); }

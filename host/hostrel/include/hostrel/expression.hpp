@@ -40,5 +40,7 @@ int EXP_create_system_exp(Tag part, const char* definition, Tag* expression);
 // The value; the units option (1: in the part's units) changes nothing for unitless formulas.
 int EXP_zvq_ask_value_of_exp(Tag expression, int unitsOption, double* value);
 void EXP_delete_exp(Tag expression);
+// While not 0, every value query raises this error instead of answering (for tests of callers).
+void EXP_raise_on_value_query_for_test(int error);
 // The expression of that name in the part, or 0.
 Tag EXP_ask_exp_tag_of_var(Tag part, const char* name);

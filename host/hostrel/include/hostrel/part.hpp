@@ -91,3 +91,6 @@ void CONTEXT_set_work_part(Tag part);
 // The current (displayed) part. 0 for none.
 Tag RM_ask_current_part();
 void RM_set_current_part(Tag part);
+// Makes the part the displayed root part without telling the user; 0 for none. This host shows
+// nothing, so it is RM_set_current_part.
+void CONTEXT_set_root_part_quiet(Tag part);

@@ -19,11 +19,14 @@ inline constexpr int UPDATE_MAX_PASSES = 1000;
 // Logs the object and appends the items to its open log entry (one not yet updated), or to a new
 // entry when it has none.
 void UPDATE_log_object_to_update(Tag object, int nItems = 0, const int* items = nullptr);
-// Appends one item in the same way.
+// Appends one item in the same way; an item may name an object (NULL_TAG for none, as for the
+// items logged without one).
 void UPDATE_log_int_app_data(Tag object, int item);
+void UPDATE_log_int_app_data_with_object(Tag object, int item, Tag with);
 // The items of the object's latest log entry; 0 when it is not logged.
 int UPDATE_ask_int_app_data_count(Tag object);
 int UPDATE_ask_int_app_data_item(Tag object, int index);
+Tag UPDATE_ask_int_app_data_object(Tag object, int index);
 bool UPDATE_is_object_logged(Tag object);
 // Whether the object's latest log entry has had its update in the running cycle.
 bool UPDATE_is_entity_updated(Tag object);
@@ -38,6 +41,8 @@ void UPDATE_delete_objects_immediately(const std::vector<Tag>& objects);
 // a run returns at once: the running cycle takes what is logged. When an update raises, the run
 // ends with its update log emptied; objects logged for deletion stay logged.
 void UPDATE_do_update();
+// The same run without messages to the user; this host shows none, so it is UPDATE_do_update.
+void UPDATE_do_update_no_message();
 
 // The objects whose update ran in the latest run, in the order run.
 const std::vector<Tag>& UPDATE_ask_updated_objects_for_test();

@@ -2,9 +2,11 @@
 #include <string>
 
 #include "hostrel/entity.hpp"
+#include "trivex/math.hpp"
 
 namespace Orvik::Error {
 inline constexpr int VIEW_ERR_BAD_NAME = 650101;
+inline constexpr int VIEW_ERR_BAD_CLIP = 650102;
 }  // namespace Orvik::Error
 
 namespace Orvik {
@@ -27,3 +29,12 @@ public:
 Tag VIEW_create_for_test(Tag part, const char* name);
 // A tag that is not a live view raises the deleted-tag or bad-object error.
 std::string VIEW_ask_name(Tag view);
+
+// The view's orientation: its rows are the view's x, y and z axes in part space, so the part-space
+// point p lies at matrix x p in the view's plane. A new view has the identity.
+TRIVEX_matrix_t VIEW_ask_matrix(Tag view);
+void VIEW_set_matrix(Tag view, const TRIVEX_matrix_t& matrix);
+// The rectangle of the view's plane that the view shows: x min, y min, x max, y max. A new view's
+// is all zeros. A minimum above its maximum raises VIEW_ERR_BAD_CLIP and changes nothing.
+void VIEW_ask_xy_clip(Tag view, double clip[4]);
+void VIEW_set_xy_clip(Tag view, const double clip[4]);

@@ -48,7 +48,23 @@ public:
 
     // New texts owned by the caller.
     TEXT_s* ask_raw_string() const { return TEXT_create(raw_string.c_str()); }
-    virtual TEXT_s* ask_resulting_string(int format) const;
+    // The raw string with its references resolved: "<Wobject@title>" the user attribute of the
+    // title of the named object (no name: the text's part), "<Xw.p@name>" the value of the
+    // part's expression of that name with p places in a field of w (no "w.p": the number format
+    // "w.p" given). A reference that cannot be resolved stays as written.
+    virtual TEXT_s* ask_resulting_string(const char* numberFormat) const;
+
+    // A text's name is unique in its part once assigned; ReplaceName makes this text the one
+    // that its new name finds, even while another still carries it.
+    const std::string& GetName() const { return m_name; }
+    void AssignName();
+    void ReplaceName(const std::string& name);
+    // The object a reference names: the empty name is the text's part, another the parametric
+    // text of that name in the part; null when none.
+    virtual Tag GetNamedObject(const std::string& name) const;
+    // Fired while a number attribute is resolved, with a PMTEXT_attribute_format_call_t whose
+    // format a listener may set.
+    static int GetAttributeFormatCbReason();
     void replace(const TEXT_s* text);
     int ask_algorithm_version() const { return algorithm_version; }
     void set_algorithm_version(int version);
@@ -57,6 +73,22 @@ protected:
     std::string raw_string;
     std::int32_t algorithm_version = 0;
     friend struct AnnotationRegistration;
+
+private:
+    std::string m_name;  // session state: not stored
+};
+
+class PMTEXTFactory {
+public:
+    // A named parametric text of the text and version in the owner's part.
+    static PMTEXT* object(Tag owner, const TEXT_s* text, int algorithmVersion);
 };
 
 }  // namespace Orvik
+
+// The data of the attribute-format reason: the title of the attribute resolved and the format
+// ("%f" and the like) its number is written with; empty for the default.
+struct PMTEXT_attribute_format_call_t {
+    const char* input;
+    Orvik::UString* output;
+};

@@ -34,6 +34,8 @@ constexpr TRIVEX_matrix_t TRIVEX_identity_matrix() { return {{1, 0, 0, 0, 1, 0, 
 // a x b: applying the product to a point applies b first, then a.
 TRIVEX_matrix_t TRIVEX_multiply_matrices(const TRIVEX_matrix_t& a, const TRIVEX_matrix_t& b);
 TRIVEX_matrix_t TRIVEX_transpose_matrix(const TRIVEX_matrix_t& matrix);
+// transpose(a) x b.
+TRIVEX_matrix_t MTX3_multiply_t(const TRIVEX_matrix_t& a, const TRIVEX_matrix_t& b);
 // matrix x point, the point taken as a column vector.
 Orvik::Math::Point3 TRIVEX_apply_matrix(const TRIVEX_matrix_t& matrix,
                                         const Orvik::Math::Point3& point);

@@ -121,14 +121,15 @@ public:
     static void VlaElement(Object* object, const AttributeId& id, std::vector<T>& member, int index,
                            const T& value) {
         CheckIndexForSet(index, member.size());
+        if (static_cast<std::size_t>(index) == member.size()) CheckLength(id, index + 1);
         CheckRange(object, id, value);
         OM__log(object);
         if (static_cast<std::size_t>(index) == member.size()) member.push_back(value);
         else member[static_cast<std::size_t>(index)] = value;
     }
     template <class T>
-    static void VlaLength(Object* object, std::vector<T>& member, int length) {
-        CheckLength(length);
+    static void VlaLength(Object* object, const AttributeId& id, std::vector<T>& member, int length) {
+        CheckLength(id, length);
         OM__log(object);
         member.resize(static_cast<std::size_t>(length));
     }
@@ -140,7 +141,8 @@ public:
     static void RefAssign(Object* object, const AttributeId& id, RefVla& member, std::vector<Tag> targets);
 
     static void CheckIndexForSet(int index, std::size_t length);
-    static void CheckLength(int length);
+    // Refuses a negative length and one beyond the attribute's registered maximum.
+    static void CheckLength(const AttributeId& id, int length);
 
 private:
     template <class T>

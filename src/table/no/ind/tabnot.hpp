@@ -123,6 +123,14 @@ public:
     virtual void PreUpdate();
     virtual void PostUpdate();
 
+    // The update cycle. The flags are the union of the items logged with the table.
+    virtual int ask_update_flags() const;
+    int update() override;
+    // The host's update result: 1 updated, 0 not.
+    virtual int do_update(int flags);
+    // One full cycle at once.
+    virtual void PerformUpdate();
+
 protected:
     int implement_on_reference_deleted(OM::Object* deleted, const OM::AttributeId& attribute);
     void implement_fixup_xfered_object();

@@ -12,9 +12,12 @@
 
 #include "hostrel/part.hpp"
 #include "hostrel/update.hpp"
+#include "orlith/decimal_point.hpp"
 #include "orlith/version.hpp"
 #include "peldrin/occurrence.hpp"
 #include "table/no/ind/tabnot.hpp"
+#include "table/no/ind/tabnot_cell_blanks.hpp"
+#include "table/no/ind/tabnot_cell_format.hpp"
 #include "table/no/ind/tabnot_col.hpp"
 #include "table/no/ind/tabnot_module.hpp"
 #include "table/no/ind/tabnot_row.hpp"
@@ -91,12 +94,6 @@ char32_t DecodeCodePoint(std::string_view bytes) {
     return value;
 }
 
-bool IsBlank(char32_t c, bool unicodeBlanks) {
-    if (c == U' ') return true;
-    if (!unicodeBlanks) return false;
-    return c == 0x1680 || c == 0x180E || (c >= 0x2000 && c <= 0x200A) || c == 0x202E || c == 0x3000;
-}
-
 // Control sequences "<...>" and "$x" pairs dropped, trailing blanks cut. A "<" without a later
 // ">" opens no sequence and stays.
 std::string ReducedForComparing(const TEXT_s* text, bool unicodeBlanks) {
@@ -120,7 +117,7 @@ std::string ReducedForComparing(const TEXT_s* text, bool unicodeBlanks) {
         }
         const std::size_t length = CodePointLength(source, at);
         reduced.append(source.substr(at, length));
-        if (!IsBlank(DecodeCodePoint(source.substr(at, length)), unicodeBlanks))
+        if (!TABNOT_cell_is_blank(DecodeCodePoint(source.substr(at, length)), unicodeBlanks))
             kept = reduced.size();
         at += length;
     }
@@ -170,6 +167,44 @@ long long LeadingInteger(const std::string& text) {
                                  std::numeric_limits<int>::max());
 }
 
+// A Monetary text as the format writes it, "$$1,234.50" or "($$1,234.50)" (the separators
+// exchanged under the comma decimal point): its "$" signs belong to the currency, not to the "$"
+// pairs of the text rule, which would take the first digit with them.
+LeadingNumber ReadMonetaryNumber(const TEXT_s* text) {
+    const std::string_view source = TEXT_ask_utf8(text);
+    const char decimalPoint = ANN_GBL_ask_decimal_point_char() == 1 ? '.' : ',';
+    std::string number;
+    LeadingNumber read;
+    bool negative = false;
+    bool pointSeen = false;
+    for (std::size_t at = 0; at < source.size(); ++at) {
+        const char c = source[at];
+        if (c == '<') {
+            const std::size_t close = source.find('>', at + 1);
+            if (close != std::string_view::npos) {
+                at = close;
+                continue;
+            }
+        }
+        if (c >= '0' && c <= '9') {
+            number += c;
+            if (!pointSeen) ++read.integerDigits;
+        } else if (c == decimalPoint && !pointSeen) {
+            number += '.';
+            pointSeen = true;
+        } else if (c == '.' || c == ',') {
+            // a thousands separator
+        } else if ((c == '(' || c == '-') && number.empty()) {
+            negative = true;
+        } else if (c != '$' && c != ' ') {
+            break;
+        }
+    }
+    std::from_chars(number.data(), number.data() + number.size(), read.value);
+    if (negative) read.value = -read.value;
+    return read;
+}
+
 bool IsNumberFormat(int format) {
     constexpr int numberFormats[] = {2, 3, 4, 5, 7, 8, 9, 10};
     return std::ranges::find(numberFormats, format) != std::end(numberFormats);
@@ -190,17 +225,20 @@ int CompareCellTexts(const TABNOT_cell* first, const TEXT_s* firstText, const TA
     const int format = first->att_format();
     if (format != second->att_format()) return ByteCompare(a, b);
     if (IsNumberFormat(format)) {
-        const LeadingNumber x = ReadLeadingNumber(a);
-        const LeadingNumber y = ReadLeadingNumber(b);
+        const bool monetary = format == TABNOT_FORMAT_MONETARY;
+        const LeadingNumber x = monetary ? ReadMonetaryNumber(firstText) : ReadLeadingNumber(a);
+        const LeadingNumber y = monetary ? ReadMonetaryNumber(secondText) : ReadLeadingNumber(b);
         // From 15 integer digits on, a double no longer tells every two numbers apart.
         if (x.integerDigits >= 15 || y.integerDigits >= 15 || std::fabs(x.value - y.value) <= 1e-10)
             return ByteCompare(a, b);
         return x.value > y.value ? 1 : -1;
     }
     if (IsDateFormat(format)) {
-        const long long difference = LeadingInteger(a) - LeadingInteger(b);
-        return static_cast<int>(std::clamp<long long>(difference, std::numeric_limits<int>::min(),
-                                                      std::numeric_limits<int>::max()));
+        // The sign only: a difference of two ints may not fit one, nor may its negation for a
+        // descending sort.
+        const long long x = LeadingInteger(a);
+        const long long y = LeadingInteger(b);
+        return (x > y) - (x < y);
     }
     return ByteCompare(a, b);
 }
@@ -510,6 +548,12 @@ void TABNOT_cell::remove_from_merge_set_no_repair() {
 int TABNOT_cell::compare(const TABNOT_cell* other) const {
     const OwnedText mine(ask_eval_string());
     const OwnedText theirs(other ? other->ask_eval_string() : nullptr);
+    return CompareCellTexts(this, mine.get(), other, theirs.get());
+}
+
+int TABNOT_cell::compare_formatted_text(const TABNOT_cell* other) const {
+    const OwnedText mine(ask_formatted_text(false));
+    const OwnedText theirs(other ? other->ask_formatted_text(false) : nullptr);
     return CompareCellTexts(this, mine.get(), other, theirs.get());
 }
 

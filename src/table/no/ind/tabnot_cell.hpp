@@ -69,12 +69,43 @@ public:
 
     // The sort order of row sorting on the eval strings: negative, zero or positive.
     virtual int compare(const TABNOT_cell* other) const;
+    // The same rule on the two cells' formatted texts without prefix and suffix.
+    virtual int compare_formatted_text(const TABNOT_cell* other) const;
+
+    // What the cell shows, a new text owned by the caller: its text resolved, evaluated when the
+    // cell is a formula (else resolved once more when references remain), formatted, and with
+    // affixes between its prefix and suffix.
+    virtual TEXT_s* ask_formatted_text(bool withAffixes) const;
+    // The eval string from ask_formatted_text with affixes, attribute numbers written with "%f";
+    // kept as it was while the text's references do not resolve.
+    virtual void init_eval_string();
+    // Takes the text over and answers the evaluated one: its value as "%f", "0.0" for a blank
+    // text or a formula that cannot be made, the text itself when it has no value.
+    virtual TEXT_s* evaluate_formula(TEXT_s* text) const;
+    // The text resolved as if it were this cell's own, by a temporary parametric text that
+    // carries the cell's name meanwhile.
+    virtual UString EvaluateString(const UString& numberFormat, const UString& text) const;
+    // A new text; the given one stays the caller's.
+    virtual TEXT_s* format_text(const TEXT_s* text) const;
+    // For the attribute-format reason: numbers of attributes are written with "%f".
+    static int GetAttributeFormatCb(int reason, const void* input, UString* output);
 
     virtual void SetProtected(bool isProtected) { store_m_protected(isProtected); }
     virtual bool IsProtected() const { return m_protected; }
     // Called by the host when objects the cell text refers to changed: marks a plain table out
     // of date.
     virtual void UpdateOutOfDateStatus();
+
+    // The update of one cycle: produces the eval string at most once between init_update calls.
+    virtual void init_update();
+    virtual bool should_update() const;
+    // The union of the items logged with the cell; without any, the forced-update bit when the
+    // table updates automatically.
+    virtual int ask_update_flags() const;
+    // The cell logged by itself: updates it and logs what its size change needs.
+    int update() override;
+    // Fit methods run only on a forced update. The host's update result: 1 updated, 0 not.
+    virtual int do_update(bool forced);
 
     // The display settings of the entity reach the cell's text and lines.
     void set_display_data(const RM_display_data_t& data) override;
@@ -89,6 +120,13 @@ protected:
 };
 
 }  // namespace Orvik
+
+// The data of "TABNOT_cell_post_update_reason". A listener may set the replacement text, which
+// the cell then owns.
+struct TABNOT_cell_post_update_data_t {
+    Orvik::TABNOT_cell* cell;
+    TEXT_s* replacement;
+};
 
 // The data of "TABNOT_cell_edit_text_reason". Listeners may read the old text but not keep it.
 struct TABNOT_cell_edit_text_data_t {

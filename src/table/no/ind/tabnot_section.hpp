@@ -100,3 +100,18 @@ void TABNOT_section_ask_absolute_corners(const Orvik::TABNOT_section* section, d
 // bottom, right and top lines; all in the section's plane relative to the normalized origin. The
 // count of lines; *lines comes from SM_alloc and the caller frees it.
 int TABNOT_section_ask_border_lines(const Orvik::TABNOT_section* section, TABNOT_line_t** lines);
+
+struct DWG_drawing_view_pair_t;
+
+// The corner (outside the double border when it is on) nearest in x and y to the pick, the
+// corners compared as the section's first view maps them (map02); the earlier corner of top left,
+// top right, bottom right, bottom left wins a tie. The corner is given as the section's matrix
+// turns it, before the view's map.
+void TABNOT_section_select_control_point(const Orvik::TABNOT_section* section,
+                                         const double pick[3], double point[3]);
+// Moves the section from the view of the pair onto the drawing: its plane turned by the view's
+// matrix, its origin mapped onto the view's drawing, dependent on the drawing's own view, then
+// updated. Unless forced, only when the view's clip holds all four corners (edges included);
+// false, with nothing changed, when it does not.
+bool TABNOT_section_move_to_drawing(Orvik::TABNOT_section* section,
+                                    const DWG_drawing_view_pair_t& from, Tag drawing, bool force);

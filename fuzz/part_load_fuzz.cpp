@@ -1,0 +1,20 @@
+// Feeds arbitrary bytes to the part loader: it must refuse with a host error or load, never crash.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "hostrel/part_file.hpp"
+#include "zentrak/error.hpp"
+#include "zentrak/session.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Orvik::Host::ResetSession();
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    try {
+        PART_load_from_stream(in);
+    } catch (const Orvik::Error::Exception&) {
+        // A refused file is the expected answer to most inputs.
+    }
+    return 0;
+}

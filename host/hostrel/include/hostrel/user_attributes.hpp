@@ -1,0 +1,27 @@
+#pragma once
+// User attributes: values users hang on objects under a title. An object holds at most one
+// attribute of a title; adding one again replaces it.
+#include <string>
+
+#include "zentrak/tag.hpp"
+
+namespace Orvik::Error {
+inline constexpr int ES_ERR_BAD_ATTRIBUTE = 640301;
+}  // namespace Orvik::Error
+
+inline constexpr int ES_ATTR_TYPE_NUMBER = 3;
+inline constexpr int ES_ATTR_TYPE_STRING = 4;
+// Asks for an attribute of the title whatever its type.
+inline constexpr int ES_ATTR_TYPE_ANY = 100;
+
+struct ES_attribute_value_t {
+    int type = ES_ATTR_TYPE_STRING;
+    double number = 0.0;  // of a number attribute
+    std::string text;     // of a string attribute (UTF-8)
+};
+
+// The type must be ES_ATTR_TYPE_NUMBER or ES_ATTR_TYPE_STRING and the title not empty, else
+// ES_ERR_BAD_ATTRIBUTE; an object that is not alive raises the deleted-tag error.
+void ES_add_attribute(Tag object, const char* title, const ES_attribute_value_t& value);
+// True with the value when the object has an attribute of the title and the type asked.
+bool ES_read_att_by_title(Tag object, const char* title, int type, ES_attribute_value_t* value);

@@ -1,0 +1,90 @@
+#include "hostrel/part_file.hpp"
+
+#include <fstream>
+#include <string>
+
+#include "hostrel/part.hpp"
+#include "zentrak/om_file.hpp"
+
+namespace {
+
+constexpr const char* kHeader = "gridmark-part 1";
+
+std::string Quote(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+[[noreturn]] void Bad(int line, const std::string& what) {
+    GM_RAISE(Orvik::OM::OM_ERR_BAD_FILE, "line %d: %s", line, what.c_str());
+}
+
+// The part line: part "<name>" <units>, with \" and \\ escapes in the name.
+std::pair<std::string, int> ParsePartLine(const std::string& line) {
+    const std::string prefix = "part \"";
+    if (line.compare(0, prefix.size(), prefix) != 0) Bad(2, "a part line is expected");
+    std::string name;
+    std::size_t at = prefix.size();
+    for (;; ++at) {
+        if (at >= line.size()) Bad(2, "the part name is not closed");
+        if (line[at] == '"') break;
+        if (line[at] == '\\' && ++at >= line.size()) Bad(2, "the part name is not closed");
+        name += line[at];
+    }
+    const std::string units = line.substr(at + 1);
+    if (units != " 0" && units != " 1") Bad(2, "part units are 0 or 1");
+    return {name, units == " 1" ? 1 : 0};
+}
+
+}  // namespace
+
+void PART_save_to_stream(Tag part, std::ostream& out) {
+    const std::string name = PART_ask_name(part);
+    const int units = PART_ask_units(part);
+    std::vector<const Orvik::OM::Object*> objects;
+    for (const Orvik::OM::Object* object : Orvik::OM::OM_ask_objects_of_part(part))
+        if (object->GetTag() != part) objects.push_back(object);
+    out << kHeader << '\n' << "part " << Quote(name) << ' ' << units << '\n';
+    Orvik::OM::WriteObjects(out, objects);
+}
+
+Tag PART_load_from_stream(std::istream& in) {
+    std::string line;
+    if (!std::getline(in, line) || line != kHeader) Bad(1, "not a gridmark part file");
+    if (!std::getline(in, line)) Bad(2, "the file ends before the part line");
+    const auto [name, units] = ParsePartLine(line);
+    if (PART_find_by_name(name.c_str())) Bad(2, "a part named \"" + name + "\" is already loaded");
+    // Everything is read and checked before the session changes.
+    const Orvik::OM::LoadPlan plan = Orvik::OM::ParseObjects(in, 3);
+    const Tag part = PART_create_part(name.c_str(), units);
+    Orvik::OM::InstantiateObjects(plan, part);
+    return part;
+}
+
+void PART_save(Tag part, const char* path) {
+    std::ofstream out(path, std::ios::binary);
+    if (!out) GM_RAISE(PART_ERR_FILE, "cannot write the part file %s", path);
+    PART_save_to_stream(part, out);
+    out.flush();
+    if (!out) GM_RAISE(PART_ERR_FILE, "cannot write the part file %s", path);
+}
+
+Tag PART_load(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) GM_RAISE(PART_ERR_FILE, "cannot open the part file %s", path);
+    return PART_load_from_stream(in);
+}
+
+void PART_unload(Tag part) {
+    // Tags, not pointers: deleting one object may delete others with it.
+    std::vector<Tag> tags;
+    for (const Orvik::OM::Object* object : Orvik::OM::OM_ask_objects_of_part(part))
+        if (object->GetTag() != part) tags.push_back(object->GetTag());
+    for (Tag tag : tags)
+        if (TAG_ask_pointer_of_tag(tag)) OM_delete_object(tag);
+    OM_delete_object(part);
+}

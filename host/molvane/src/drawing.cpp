@@ -1,0 +1,294 @@
+// Drawing sheets, the views placed on them and the maps between their spaces.
+#include "molvane/drawing.hpp"
+
+#include <array>
+#include <charconv>
+#include <string>
+#include <unordered_map>
+
+#include "hostrel/part.hpp"
+#include "live.hpp"
+#include "molvane/view.hpp"
+#include "molvane/view_dependency.hpp"
+#include "trivex/math.hpp"
+#include "zentrak/error.hpp"
+#include "zentrak/session.hpp"
+
+namespace Orvik {
+
+constinit OM::ClassId DWG_drawingClassId = 0;
+
+namespace {
+
+struct Sheet {
+    Tag part = NULL_TAG;
+    std::string name;
+    std::array<double, 2> size{};
+    std::array<double, 2> scale{};
+    int units = DWG_UNITS_MM;
+    int projection = DWG_PROJECTION_THIRD_ANGLE;
+    std::string number;
+    std::string revision;
+    Tag view = NULL_TAG;
+};
+
+struct Placement {
+    Tag drawing = NULL_TAG;
+    std::array<double, 2> position{};
+    double scale = 1.0;
+};
+
+struct Drawings {
+    std::unordered_map<Tag, Sheet> sheets;
+    // Per part, each name's latest sheet; an entry whose sheet was deleted frees the name.
+    std::unordered_map<Tag, std::unordered_map<std::string, Tag>> byName;
+    std::unordered_map<Tag, Placement> placements;
+    Tag current = NULL_TAG;
+    int creationFailure = 0;
+};
+
+Drawings& State() {
+    static Drawings state;
+    return state;
+}
+
+[[maybe_unused]] const bool registered =
+    (Host::AddSessionReset([] { State() = Drawings{}; }), true);
+
+OM::Object* CreateDrawing(void* memory, int value, void* pointer) {
+    return memory ? new (memory) DWG_drawing(value, pointer) : nullptr;
+}
+std::uint64_t DrawingSize(void*) { return sizeof(DWG_drawing); }
+
+struct Registration {
+    std::array<OM::ClassRegistrant*, 1> holders{DWG_drawing::Register()};
+    ~Registration() {
+        for (auto it = holders.rbegin(); it != holders.rend(); ++it) {
+            OM::ClassRegistrant::Destroy(*it);
+        }
+    }
+} registration;
+
+bool IsLive(Tag tag) { return TAG_ask_pointer_of_tag(tag) != nullptr; }
+
+Sheet& SheetOf(Tag drawing) {
+    Molvane::Live<DWG_drawing>(drawing, "Orvik::DWG_drawing");
+    return State().sheets.at(drawing);
+}
+
+// The placement of a live view on a live drawing; null when it lies on none.
+const Placement* PlacementOf(Tag view) {
+    Molvane::Live<VIEW_base>(view, "Orvik::VIEW_base");
+    const auto found = State().placements.find(view);
+    if (found == State().placements.end() || !IsLive(found->second.drawing)) return nullptr;
+    return &found->second;
+}
+
+const Placement& PlacementOn(Tag drawing, Tag view) {
+    SheetOf(drawing);
+    const Placement* placement = PlacementOf(view);
+    if (!placement || placement->drawing != drawing) {
+        GM_RAISE(Error::DWG_ERR_NOT_ON_DRAWING, "view %u does not lie on drawing %u", view,
+                 drawing);
+    }
+    return *placement;
+}
+
+void PlaceOnDrawing(const Placement& placement, double x, double y, double out[3]) {
+    out[0] = placement.position[0] + placement.scale * x;
+    out[1] = placement.position[1] + placement.scale * y;
+    out[2] = 0.0;
+}
+
+void CheckParms(const double size[2], const double scale[2], int units, int projection) {
+    const bool positive = size[0] > 0.0 && size[1] > 0.0 && scale[0] > 0.0 && scale[1] > 0.0;
+    const bool knownUnits = units == DWG_UNITS_INCH || units == DWG_UNITS_MM;
+    const bool knownProjection =
+        projection == DWG_PROJECTION_FIRST_ANGLE || projection == DWG_PROJECTION_THIRD_ANGLE;
+    if (!positive || !knownUnits || !knownProjection) {
+        GM_RAISE(Error::DWG_ERR_BAD_PARMS,
+                 "bad drawing parameters: size %g x %g, scale %g : %g, units %d, projection %d",
+                 size[0], size[1], scale[0], scale[1], units, projection);
+    }
+}
+
+// The number when the text is a decimal number that fits; else false.
+bool ReadSheetNumber(const std::string& text, unsigned long long* number) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, *number);
+    return error == std::errc{} && stop == end;
+}
+
+}  // namespace
+
+DWG_drawing::DWG_drawing(int value, void* pointer) : RM_entity(value, pointer) {}
+DWG_drawing::~DWG_drawing() = default;
+
+OM::ClassRegistrant* DWG_drawing::Register() {
+    return new OM::ClassRegistrant("Orvik::DWG_drawing", 0, nullptr, DWG_drawingClassId, 1000,
+                                   OM::CLASS_ORDINARY, 0, nullptr, "Orvik::RM_entity",
+                                   "Orvik::DWG", 0, nullptr, 1, &CreateDrawing, &DrawingSize,
+                                   nullptr, nullptr);
+}
+
+}  // namespace Orvik
+
+using Orvik::State;
+
+Tag DWG_create_drawing_no_display(const char* name, const double size[2], const double scale[2],
+                                  int units, int projection) {
+    if (const int code = State().creationFailure) {
+        GM_RAISE(code, "drawing creation made to fail");
+    }
+    const Tag part = RM_ask_current_part();
+    if (part == NULL_TAG) GM_RAISE(Orvik::Error::DWG_ERR_NO_ROOT_PART, "no displayed root part");
+    if (!name || !*name) GM_RAISE(Orvik::Error::DWG_ERR_BAD_NAME, "a drawing needs a name");
+    if (DWG_ask_drawing_by_name(part, name) != NULL_TAG) {
+        GM_RAISE(Orvik::Error::DWG_ERR_NAME_IN_USE, "the part has a drawing named \"%s\"", name);
+    }
+    Orvik::CheckParms(size, scale, units, projection);
+
+    const Orvik::OM::CreationPartScope scope(part);
+    const Tag drawing = OM_create_object(Orvik::DWG_drawingClassId);
+    const Tag view = OM_create_object(Orvik::VIEW_baseClassId);
+    Orvik::Drawings& state = State();
+    Orvik::Sheet& sheet = state.sheets[drawing];
+    sheet.part = part;
+    sheet.name = name;
+    sheet.size = {size[0], size[1]};
+    sheet.scale = {scale[0], scale[1]};
+    sheet.units = units;
+    sheet.projection = projection;
+    sheet.view = view;
+    state.byName[part][name] = drawing;
+    state.placements[view] = {drawing, {0.0, 0.0}, 1.0};
+    const double factor = DWG_ask_part_to_drawing_factor(drawing);
+    const double clip[4] = {0.0, 0.0, size[1] / factor, size[0] / factor};
+    VIEW_set_xy_clip(view, clip);
+    return drawing;
+}
+
+void DWG_ask_parms(Tag drawing, double size[2], double scale[2], int* units, int* projection) {
+    const Orvik::Sheet& sheet = Orvik::SheetOf(drawing);
+    size[0] = sheet.size[0];
+    size[1] = sheet.size[1];
+    scale[0] = sheet.scale[0];
+    scale[1] = sheet.scale[1];
+    *units = sheet.units;
+    *projection = sheet.projection;
+}
+
+void DWG_ask_size(Tag drawing, double size[2]) {
+    const Orvik::Sheet& sheet = Orvik::SheetOf(drawing);
+    size[0] = sheet.size[0];
+    size[1] = sheet.size[1];
+}
+
+std::string DWG_ask_name(Tag drawing) { return Orvik::SheetOf(drawing).name; }
+
+Tag DWG_ask_drawing_by_name(Tag part, const char* name) {
+    PART_ask_name(part);  // raises unless the part is live
+    if (!name) return NULL_TAG;
+    const auto names = State().byName.find(part);
+    if (names == State().byName.end()) return NULL_TAG;
+    const auto found = names->second.find(name);
+    return found != names->second.end() && Orvik::IsLive(found->second) ? found->second
+                                                                          : NULL_TAG;
+}
+
+void DWG_set_sheet_number(Tag drawing, const char* number) {
+    Orvik::SheetOf(drawing).number = number ? number : "";
+}
+std::string DWG_ask_sheet_number(Tag drawing) { return Orvik::SheetOf(drawing).number; }
+
+void DWG_set_revision(Tag drawing, const char* revision) {
+    Orvik::SheetOf(drawing).revision = revision ? revision : "";
+}
+std::string DWG_ask_revision(Tag drawing) { return Orvik::SheetOf(drawing).revision; }
+
+std::string GetSubsequentSheetNumber(Tag part) {
+    PART_ask_name(part);
+    unsigned long long highest = 0;
+    if (const auto names = State().byName.find(part); names != State().byName.end()) {
+        for (const auto& [name, drawing] : names->second) {
+            unsigned long long number = 0;
+            if (Orvik::IsLive(drawing) &&
+                Orvik::ReadSheetNumber(State().sheets.at(drawing).number, &number) &&
+                number > highest) {
+                highest = number;
+            }
+        }
+    }
+    return std::to_string(highest + 1);
+}
+
+double DWG_ask_part_to_drawing_factor(Tag drawing) {
+    const Orvik::Sheet& sheet = Orvik::SheetOf(drawing);
+    const int partUnits = PART_ask_units(sheet.part);
+    if (sheet.units == DWG_UNITS_MM && partUnits == PART_UNITS_INCH) return TRIVEX_MM_PER_INCH;
+    if (sheet.units == DWG_UNITS_INCH && partUnits == PART_UNITS_MM) return TRIVEX_INCH_PER_MM;
+    return 1.0;
+}
+
+bool DWG_is_point_on_dwg(Tag drawing, const double point[2]) {
+    const Orvik::Sheet& sheet = Orvik::SheetOf(drawing);
+    return point[0] >= 0.0 && point[0] <= sheet.size[1] && point[1] >= 0.0 &&
+           point[1] <= sheet.size[0];
+}
+
+Tag DWG_ask_drawing_view(Tag drawing) { return Orvik::SheetOf(drawing).view; }
+
+void DWG_add_view(Tag drawing, Tag view, const double position[2], double scale) {
+    Orvik::SheetOf(drawing);
+    Orvik::Molvane::Live<Orvik::VIEW_base>(view, "Orvik::VIEW_base");
+    if (!(scale > 0.0)) GM_RAISE(Orvik::Error::DWG_ERR_BAD_PARMS, "view scale %g", scale);
+    State().placements[view] = {drawing, {position[0], position[1]}, scale};
+}
+
+Tag DWG_ask_drawing_of_view(Tag view) {
+    const Orvik::Placement* placement = Orvik::PlacementOf(view);
+    return placement ? placement->drawing : NULL_TAG;
+}
+
+Tag DWG_ask_drawing_of_object(Tag object) {
+    Orvik::OM::Object* live = TAG_ask_pointer_of_tag(object);
+    if (!live) Orvik::OM::ThrowDeletedTagError(object, "object");
+    if (dynamic_cast<Orvik::DWG_drawing*>(live)) return object;
+    if (dynamic_cast<Orvik::VIEW_base*>(live)) return DWG_ask_drawing_of_view(object);
+    const Tag view = ES_VDG_ask_first_view(object);
+    return view == NULL_TAG || !Orvik::IsLive(view) ? NULL_TAG : DWG_ask_drawing_of_view(view);
+}
+
+Tag DWG_ask_current_drawing() {
+    const Tag current = State().current;
+    return Orvik::IsLive(current) ? current : NULL_TAG;
+}
+
+void DWG_set_current_drawing(Tag drawing) {
+    if (drawing != NULL_TAG) Orvik::SheetOf(drawing);
+    State().current = drawing;
+}
+
+void map02(Tag view, const double point[3], double out[3]) {
+    const Orvik::Math::Point3 p{point[0], point[1], point[2]};
+    const Orvik::Math::Point3 mapped =
+        view == NULL_TAG ? p : TRIVEX_apply_matrix(VIEW_ask_matrix(view), p);
+    out[0] = mapped.x;
+    out[1] = mapped.y;
+    out[2] = mapped.z;
+}
+
+void map525(Tag drawing, Tag view, const double point[3], double out[3]) {
+    const Orvik::Placement& placement = Orvik::PlacementOn(drawing, view);
+    double plane[3];
+    map02(view, point, plane);
+    Orvik::PlaceOnDrawing(placement, plane[0], plane[1], out);
+}
+
+void map526(Tag drawing, Tag view, const double point[3], double out[3]) {
+    const Orvik::Placement& placement = Orvik::PlacementOn(drawing, view);
+    Orvik::PlaceOnDrawing(placement, point[0], point[1], out);
+}
+
+void DWG_set_creation_failure_for_test(int code) { State().creationFailure = code; }

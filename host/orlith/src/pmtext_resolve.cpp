@@ -1,0 +1,228 @@
+#include "orlith/pmtext_resolve.hpp"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "hostrel/entity.hpp"
+#include "hostrel/expression.hpp"
+#include "hostrel/user_attributes.hpp"
+#include "orlith/annotation.hpp"
+#include "zentrak/callback.hpp"
+#include "zentrak/om.hpp"
+#include "zentrak/session.hpp"
+
+namespace Orvik {
+namespace {
+
+// (part, name) -> the text its name finds. Tags are never reused, so a stale entry of a deleted
+// or renamed text is recognised on lookup.
+std::map<std::pair<Tag, std::string>, Tag>& Names() {
+    static std::map<std::pair<Tag, std::string>, Tag> names;
+    return names;
+}
+[[maybe_unused]] const bool reset = (Host::AddSessionReset([] { Names().clear(); }), true);
+
+// Widths and places beyond this are taken as this, so a reference cannot ask for a text of any
+// size.
+constexpr int kMaxDigits = 100;
+
+__attribute__((format(printf, 1, 2))) std::string Printf(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    va_end(arguments);
+    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    return text;
+}
+
+std::optional<int> Digits(std::string_view text) {
+    if (text.empty() || text.size() > 3) return std::nullopt;
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return std::min(value, kMaxDigits);
+}
+
+// "w.p" -> (w, p).
+std::optional<std::pair<int, int>> WidthAndPlaces(std::string_view format) {
+    const std::size_t dot = format.find('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    const auto width = Digits(format.substr(0, dot));
+    const auto places = Digits(format.substr(dot + 1));
+    if (!width || !places) return std::nullopt;
+    return std::pair{*width, *places};
+}
+
+std::string Fixed(double value, std::pair<int, int> widthAndPlaces) {
+    return Printf("%*.*f", widthAndPlaces.first, widthAndPlaces.second, value);
+}
+
+// A listener's format is used only when it is one conversion of a double ("%f", "%.3e", ...)
+// with plain text around it: anything else could read arguments that are not there.
+bool IsOneRealConversion(std::string_view format) {
+    int conversions = 0;
+    for (std::size_t at = 0; at < format.size(); ++at) {
+        if (format[at] != '%') continue;
+        if (at + 1 < format.size() && format[at + 1] == '%') {
+            ++at;
+            continue;
+        }
+        ++at;
+        while (at < format.size() && std::string_view("-+ #0").find(format[at]) != std::string_view::npos)
+            ++at;
+        std::size_t digits = 0;
+        while (at < format.size() && format[at] >= '0' && format[at] <= '9') ++at, ++digits;
+        if (at < format.size() && format[at] == '.') {
+            ++at;
+            while (at < format.size() && format[at] >= '0' && format[at] <= '9') ++at, ++digits;
+        }
+        if (digits > 3 || at >= format.size() ||
+            std::string_view("fFeEgG").find(format[at]) == std::string_view::npos)
+            return false;
+        ++conversions;
+    }
+    return conversions == 1;
+}
+
+struct Reference {
+    std::size_t begin = 0;  // of the "<"
+    std::size_t end = 0;    // after the ">"
+    bool attribute = false;  // "<W", else "<X"
+    std::string_view before;  // between the letter and the "@"
+    std::string_view after;   // between the "@" and the ">"
+};
+
+std::optional<Reference> NextReference(std::string_view text, std::size_t from) {
+    for (std::size_t at = text.find('<', from); at != std::string_view::npos;
+         at = text.find('<', at + 1)) {
+        if (at + 1 >= text.size()) break;
+        const char letter = text[at + 1];
+        if (std::string_view("WwXx").find(letter) == std::string_view::npos) continue;
+        const std::size_t close = text.find('>', at + 2);
+        if (close == std::string_view::npos) break;
+        const std::size_t sign = text.find('@', at + 2);
+        if (sign == std::string_view::npos || sign > close) continue;
+        return Reference{at, close + 1, letter == 'W' || letter == 'w',
+                         text.substr(at + 2, sign - at - 2), text.substr(sign + 1, close - sign - 1)};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> AttributeText(const PMTEXT& text, const Reference& reference,
+                                         std::pair<int, int> widthAndPlaces) {
+    const Tag object = text.GetNamedObject(std::string(reference.before));
+    const std::string title(reference.after);
+    ES_attribute_value_t value;
+    if (object == NULL_TAG || !ES_read_att_by_title(object, title.c_str(), ES_ATTR_TYPE_ANY, &value))
+        return std::nullopt;
+    if (value.type == ES_ATTR_TYPE_STRING) return value.text;
+    UString format;
+    PMTEXT_attribute_format_call_t call{title.c_str(), &format};
+    CALLBACK_call_list(PMTEXT::GetAttributeFormatCbReason(), &call);
+    if (IsOneRealConversion(format.utf8_str())) {
+        return Printf(format.utf8_str(), value.number);  // checked just above
+    }
+    return Fixed(value.number, widthAndPlaces);
+}
+
+std::optional<std::string> ExpressionText(const PMTEXT& text, const Reference& reference,
+                                          std::pair<int, int> widthAndPlaces) {
+    if (!reference.before.empty()) {
+        const auto own = WidthAndPlaces(reference.before);
+        if (!own) return std::nullopt;
+        widthAndPlaces = *own;
+    }
+    const std::string name(reference.after);
+    const Tag expression = EXP_ask_exp_tag_of_var(text.GetOwningPart(), name.c_str());
+    double value = 0;
+    if (expression == NULL_TAG || EXP_zvq_ask_value_of_exp(expression, 1, &value) != EXP_OK)
+        return std::nullopt;
+    return Fixed(value, widthAndPlaces);
+}
+
+std::optional<std::string> Resolved(const PMTEXT& text, const Reference& reference,
+                                    std::pair<int, int> widthAndPlaces) {
+    return reference.attribute ? AttributeText(text, reference, widthAndPlaces)
+                               : ExpressionText(text, reference, widthAndPlaces);
+}
+
+}  // namespace
+
+TEXT_s* PMTEXT::ask_resulting_string(const char* numberFormat) const {
+    const auto widthAndPlaces =
+        WidthAndPlaces(numberFormat ? numberFormat : "").value_or(std::pair{0, 10});
+    const std::string_view source = raw_string;
+    std::string result;
+    std::size_t copied = 0;
+    for (auto reference = NextReference(source, 0); reference;
+         reference = NextReference(source, reference->end)) {
+        const auto text = Resolved(*this, *reference, widthAndPlaces);
+        if (!text) continue;
+        result.append(source.substr(copied, reference->begin - copied));
+        result += *text;
+        copied = reference->end;
+    }
+    result.append(source.substr(copied));
+    return TEXT_create(result.c_str());
+}
+
+void PMTEXT::AssignName() { ReplaceName("PMTEXT_" + std::to_string(GetTag())); }
+
+void PMTEXT::ReplaceName(const std::string& name) {
+    m_name = name;
+    if (!name.empty()) Names()[{GetOwningPart(), name}] = GetTag();
+}
+
+Tag PMTEXT::GetNamedObject(const std::string& name) const {
+    if (name.empty()) return GetOwningPart();
+    const auto found = Names().find({GetOwningPart(), name});
+    if (found == Names().end()) return NULL_TAG;
+    const auto* text = dynamic_cast<const PMTEXT*>(TAG_ask_pointer_of_tag(found->second));
+    return text && text->GetName() == name ? found->second : NULL_TAG;
+}
+
+int PMTEXT::GetAttributeFormatCbReason() {
+    return CALLBACK_add_reason("PMTEXT_attribute_format_reason");
+}
+
+PMTEXT* PMTEXTFactory::object(Tag owner, const TEXT_s* text, int algorithmVersion) {
+    auto* created = static_cast<PMTEXT*>(OM::ObjectFactory::CreateObject(PMTEXTClassId, 1, nullptr));
+    try {
+        init_displayable_entity(created, owner);
+        created->set_algorithm_version(algorithmVersion);
+        created->replace(text);
+        created->AssignName();
+    } catch (...) {
+        OM_delete_object(created->GetTag());
+        throw;
+    }
+    return created;
+}
+
+}  // namespace Orvik
+
+bool PMTEXT_validate_all_references(Tag text) {
+    const auto* object = dynamic_cast<const Orvik::PMTEXT*>(TAG_ask_pointer_of_tag(text));
+    if (!object) return false;
+    const std::string raw = TEXT_convert_to_utf8(std::unique_ptr<TEXT_s, decltype(&TEXT_free)>(
+                                                     object->ask_raw_string(), &TEXT_free)
+                                                     .get());
+    for (auto reference = Orvik::NextReference(raw, 0); reference;
+         reference = Orvik::NextReference(raw, reference->end)) {
+        if (!Orvik::Resolved(*object, *reference, {0, 10})) return false;
+    }
+    return true;
+}

@@ -1,0 +1,237 @@
+// Cell evaluation: the chain from the cell's parametric text to the text the cell shows.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hostrel/expression.hpp"
+#include "hostrel/part.hpp"
+#include "hostrel/update.hpp"
+#include "orlith/decimal_point.hpp"
+#include "orlith/pmtext_resolve.hpp"
+#include "table/no/ind/tabnot.hpp"
+#include "table/no/ind/tabnot_cell.hpp"
+#include "table/no/ind/tabnot_cell_format.hpp"
+#include "table/no/ind/tabnot_cell_format_values.hpp"
+#include "table/no/ind/tabnot_table_services.hpp"
+#include "zentrak/callback.hpp"
+
+namespace Orvik {
+namespace {
+
+struct TextFree {
+    void operator()(TEXT_s* text) const { TEXT_free(text); }
+};
+using OwnedText = std::unique_ptr<TEXT_s, TextFree>;
+
+// Places enough for any double the resolution hands on to the cell format.
+constexpr const char* kNumberFormat = "0.15";
+constexpr const char* kDefaultEvaluateFormat = "0.10";
+constexpr const char* kAttributeFormat = "%f";
+constexpr const char* kTemporaryExpressionName = "TABNOT_TEMP_EXP";
+constexpr const char* kNoValue = "0.0";
+// Tables from this version resolve the references a first resolution produced.
+constexpr int kSecondResolutionVersion = 32;
+constexpr int kVersionWithoutTable = 31;
+constexpr int kMinimumTemporaryVersion = 61;
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool HasControlCharacter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
+bool IsBlankText(std::string_view text) {
+    return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+bool HasReference(std::string_view text) {
+    for (const char* opener : {"<W", "<X", "<x", "<w"}) {
+        if (text.find(opener) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+// A name for the temporary expression that no expression of the part has, so that a user's own
+// expression of the usual name is neither refused nor deleted.
+std::string FreeExpressionName(Tag part) {
+    std::string name = kTemporaryExpressionName;
+    for (int suffix = 1; EXP_ask_exp_tag_of_var(part, name.c_str()) != NULL_TAG; ++suffix)
+        name = std::string(kTemporaryExpressionName) + "_" + std::to_string(suffix);
+    return name;
+}
+
+class ExpressionDeleter {
+public:
+    explicit ExpressionDeleter(Tag expression) : m_expression(expression) {}
+    ~ExpressionDeleter() { EXP_delete_exp(m_expression); }
+    ExpressionDeleter(const ExpressionDeleter&) = delete;
+    ExpressionDeleter& operator=(const ExpressionDeleter&) = delete;
+
+private:
+    Tag m_expression;
+};
+
+// The part is transiently modified for the scope, cleared after unless it already was.
+class TransientModification {
+public:
+    explicit TransientModification(Tag part) : m_part(part), m_wasOn(PART_ask_transient_mod(part)) {
+        PART_set_transient_mod(part);
+    }
+    ~TransientModification() {
+        if (!m_wasOn) PART_clear_transient_mod(m_part);
+    }
+    TransientModification(const TransientModification&) = delete;
+    TransientModification& operator=(const TransientModification&) = delete;
+
+private:
+    Tag m_part;
+    bool m_wasOn;
+};
+
+// Deletes the object it is given, at once, when the scope ends.
+class DeleteAtOnce {
+public:
+    DeleteAtOnce() = default;
+    ~DeleteAtOnce() {
+        if (m_object != NULL_TAG) UPDATE_delete_objects_immediately({m_object});
+    }
+    DeleteAtOnce(const DeleteAtOnce&) = delete;
+    DeleteAtOnce& operator=(const DeleteAtOnce&) = delete;
+    void Hold(Tag object) { m_object = object; }
+
+private:
+    Tag m_object = NULL_TAG;
+};
+
+// Gives the text its name back when the scope ends.
+class NameRestorer {
+public:
+    explicit NameRestorer(PMTEXT* text) : m_text(text), m_name(text->GetName()) {}
+    ~NameRestorer() { m_text->ReplaceName(m_name); }
+    NameRestorer(const NameRestorer&) = delete;
+    NameRestorer& operator=(const NameRestorer&) = delete;
+    const std::string& Name() const { return m_name; }
+
+private:
+    PMTEXT* m_text;
+    std::string m_name;
+};
+
+int AttributeFormatListener(int reason, void* data, void*) {
+    const auto* call = static_cast<PMTEXT_attribute_format_call_t*>(data);
+    return TABNOT_cell::GetAttributeFormatCb(reason, call ? call->input : nullptr,
+                                             call ? call->output : nullptr);
+}
+
+// The cell's listener on the attribute-format reason for the scope.
+class AttributeFormatScope {
+public:
+    AttributeFormatScope()
+        : m_handle(CALLBACK_add_function(PMTEXT::GetAttributeFormatCbReason(),
+                                         &AttributeFormatListener, nullptr)) {}
+    ~AttributeFormatScope() { CALLBACK_remove_function(m_handle); }
+    AttributeFormatScope(const AttributeFormatScope&) = delete;
+    AttributeFormatScope& operator=(const AttributeFormatScope&) = delete;
+
+private:
+    CALLBACK_handle_t m_handle;
+};
+
+std::string Utf8(const OwnedText& text) { return TEXT_convert_to_utf8(text.get()); }
+
+}  // namespace
+
+TEXT_s* TABNOT_cell::ask_formatted_text(bool withAffixes) const {
+    OwnedText text(ask_resulting_string(kNumberFormat));
+    if (is_a_formula) {
+        text.reset(evaluate_formula(text.release()));
+    } else {
+        const TABNOT* table = ask_tabnote();
+        const int version =
+            table ? Table::Note::TabnotGetAlgorithmVersion(table) : kVersionWithoutTable;
+        const std::string resolved = Utf8(text);
+        if (version >= kSecondResolutionVersion && HasReference(resolved))
+            text.reset(EvaluateString(kNumberFormat, UString(resolved)).ToText());
+    }
+    OwnedText formatted(format_text(text.get()));
+    if (!withAffixes) return formatted.release();
+    std::string shown = prefix;
+    shown += Utf8(formatted);
+    shown += suffix;
+    return TEXT_create(shown.c_str());
+}
+
+void TABNOT_cell::init_eval_string() {
+    if (!PMTEXT_validate_all_references(GetTag())) return;
+    const AttributeFormatScope listening;
+    const OwnedText text(ask_formatted_text(true));
+    set_eval_string(text.get());
+}
+
+TEXT_s* TABNOT_cell::evaluate_formula(TEXT_s* given) const {
+    OwnedText text(given);
+    if (!is_a_formula) return text.release();
+    std::string formula = Utf8(text);
+    if (IsBlankText(formula)) return TEXT_create(kNoValue);
+    formula += formula_suffix;
+    // A control character would end the definition early in a host that reads it by lines.
+    if (formula.empty() || !IsAscii(formula) || HasControlCharacter(formula))
+        return TEXT_create(formula.c_str());
+    // The definition must hold one formula: another "=" or a ";" would define something else.
+    if (formula.find_first_of("=;") != std::string::npos) return TEXT_create(kNoValue);
+    const Tag part = GetOwningPart();
+    const std::string definition = FreeExpressionName(part) + "=" + formula;
+    Tag expression = NULL_TAG;
+    if (EXP_create_system_exp(part, definition.c_str(), &expression) != EXP_OK ||
+        expression == NULL_TAG)
+        return TEXT_create(kNoValue);
+    const ExpressionDeleter deleter(expression);
+    double value = 0.0;
+    if (EXP_zvq_ask_value_of_exp(expression, 1, &value) != EXP_OK)
+        return TEXT_create(formula.c_str());
+    return TEXT_create(Table::CellFormat::StringPrintf("%f", value).c_str());
+}
+
+UString TABNOT_cell::EvaluateString(const UString& numberFormat, const UString& text) const {
+    // Only the name moves, and it is given back on every path.
+    auto* self = const_cast<TABNOT_cell*>(this);
+    const Tag part = GetOwningPart();
+    DeleteAtOnce temporary;  // last to go: after the name and the transient mark
+    const TransientModification transient(part);
+    const NameRestorer restorer(self);
+    const OwnedText source(text.ToText());
+    PMTEXT* evaluator = PMTEXTFactory::object(
+        part, source.get(), std::max(ask_algorithm_version(), kMinimumTemporaryVersion));
+    temporary.Hold(evaluator->GetTag());
+    evaluator->ReplaceName(restorer.Name());
+    const OwnedText resolved(evaluator->ask_resulting_string(
+        numberFormat.empty() ? kDefaultEvaluateFormat : numberFormat.utf8_str()));
+    return UString(resolved.get());
+}
+
+TEXT_s* TABNOT_cell::format_text(const TEXT_s* text) const {
+    Table::CellFormat::Settings settings;
+    settings.format = format;
+    settings.precision = precision;
+    settings.zero_display = zero_display;
+    settings.algorithm_version = ask_algorithm_version();
+    settings.decimal_point_char = ANN_GBL_ask_decimal_point_char();
+    const std::string formatted =
+        Table::CellFormat::format_text(settings, TEXT_ask_utf8(text));
+    return TEXT_create(formatted.c_str());
+}
+
+int TABNOT_cell::GetAttributeFormatCb(int reason, const void*, UString* output) {
+    if (reason == PMTEXT::GetAttributeFormatCbReason() && output) *output = kAttributeFormat;
+    return 0;
+}
+
+}  // namespace Orvik

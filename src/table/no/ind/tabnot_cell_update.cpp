@@ -1,0 +1,309 @@
+// A cell's update: the eval string, its trailing-blank trim, the fit methods and the "#" row.
+#include <cmath>
+#include <numbers>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hostrel/update.hpp"
+#include "molvane/drawings.hpp"
+#include "orlith/measure.hpp"
+#include "orlith/version.hpp"
+#include "table/no/ind/tabnot.hpp"
+#include "table/no/ind/tabnot_cell.hpp"
+#include "table/no/ind/tabnot_cell_blanks.hpp"
+#include "table/no/ind/tabnot_col.hpp"
+#include "table/no/ind/tabnot_module.hpp"
+#include "table/no/ind/tabnot_note_upgrade.hpp"
+#include "table/no/ind/tabnot_row.hpp"
+#include "table/no/ind/tabnot_section.hpp"
+#include "table/no/ind/tabnot_update.hpp"
+
+namespace Orvik {
+
+namespace {
+
+constexpr int kCurrentAlgorithmVersion = 61;
+constexpr int kUnicodeBlanksVersion = 51;
+constexpr double kSizeTolerance = 1e-6;
+
+struct TextFree {
+    void operator()(TEXT_s* text) const { TEXT_free(text); }
+};
+using OwnedText = std::unique_ptr<TEXT_s, TextFree>;
+
+class CellPrefs {
+public:
+    explicit CellPrefs(const TABNOT_cell* cell) : m_cell(cell) { cell->ask_prefs(&record); }
+    ~CellPrefs() { m_cell->free_prefs(&record); }
+    CellPrefs(const CellPrefs&) = delete;
+    CellPrefs& operator=(const CellPrefs&) = delete;
+    TABNOT_cell_prefs_t record{};
+
+private:
+    const TABNOT_cell* m_cell;
+};
+
+// --- Fit methods -----------------------------------------------------------------------------
+
+// The state one forced update hands from fit method to fit method.
+struct FitState {
+    bool fitted = false;
+    bool fallbackAllowed = true;
+};
+
+using FitMethod = void (*)(TABNOT_cell* cell, const TABNOT_cell_prefs_t& prefs, FitState& state);
+
+// By method number 1 to 8: overwrite border, auto size text, wrap, abbreviate, remove spaces,
+// auto size row, auto size column, truncate. None is part of this release yet.
+constexpr FitMethod kFitMethods[TABNOT_MAX_FIT_METHODS] = {};
+
+void RunFitMethods(TABNOT_cell* cell, const TABNOT_cell_prefs_t& prefs, FitState& state) {
+    const int count = std::min(prefs.nm_fit_methods, TABNOT_MAX_FIT_METHODS);
+    for (int i = 0; i < count; ++i) {
+        const int method = prefs.fit_methods[i];
+        if (method < 1 || method > TABNOT_MAX_FIT_METHODS) continue;
+        if (const FitMethod fit = kFitMethods[method - 1]) fit(cell, prefs, state);
+    }
+}
+
+// --- Measuring -------------------------------------------------------------------------------
+
+class Measurer {
+public:
+    Measurer(const TABNOT_cell* cell, const TABNOT_cell_prefs_t& prefs) {
+        TC_DRAFT_symbol_data_t symbol;
+        symbol.annotation = cell->GetTag();
+        symbol.part = cell->GetOwningPart();
+        symbol.algorithm_version = cell->ask_algorithm_version();
+        TC_DRAFT_text_data_t text;
+        text.font = prefs.text_font;
+        text.height = prefs.text_height;
+        text.aspect_ratio = prefs.text_aspect_ratio;
+        text.slant = prefs.text_slant;
+        text.line_space_factor = prefs.line_space_factor;
+        text.char_space_factor = prefs.char_space_factor;
+        text.horiz_just = prefs.horiz_just;
+        TC_DRAFT_init_settings(symbol, text, &m_settings);
+        m_angle = prefs.is_vertical ? std::numbers::pi / 2 : prefs.text_angle;
+    }
+    ~Measurer() { TC_DRAFT_free_settings(&m_settings); }
+    Measurer(const Measurer&) = delete;
+    Measurer& operator=(const Measurer&) = delete;
+
+    // The bounding box of the text turned by its angle.
+    TC_text_box_t Box(const std::string& text) const {
+        TC_text_box_t box;
+        TC_calc_text_box({text}, m_settings, &box);
+        const double c = std::abs(std::cos(m_angle));
+        const double s = std::abs(std::sin(m_angle));
+        return {box.width * c + box.height * s, box.width * s + box.height * c};
+    }
+
+private:
+    TC_DRAFT_settings_t m_settings;
+    double m_angle = 0.0;
+};
+
+// The cell's size and the border space counted once.
+struct CellRoom {
+    double height;
+    double width;
+    double vertSpace;
+    double horizSpace;
+
+    bool HasSize() const {
+        return std::abs(height) > kSizeTolerance && std::abs(width) > kSizeTolerance;
+    }
+    bool FitsWidth(const TC_text_box_t& box) const {
+        return box.width + horizSpace < width + kSizeTolerance;
+    }
+    bool Fits(const TC_text_box_t& box) const {
+        return box.height + vertSpace < height + kSizeTolerance && FitsWidth(box);
+    }
+};
+
+CellRoom RoomOf(const TABNOT* table, const TABNOT_row* row, const TABNOT_col* col,
+                const TABNOT_cell_prefs_t& prefs) {
+    return {row->ask_height(), col->ask_width(),
+            table->ask_vert_border_space_factor() * prefs.text_height,
+            table->ask_horiz_border_space_factor() * prefs.text_height * prefs.text_aspect_ratio};
+}
+
+// When the text does not fit, one "#" per character of it, as many as fit the width (at least
+// one) when the cell has a size. The fit methods may have changed the style: it is read afresh.
+void Fallback(TABNOT_cell* cell) {
+    const CellPrefs current(cell);
+    const TABNOT_cell_prefs_t& prefs = current.record;
+    const TABNOT_row* row = cell->ask_row();
+    const TABNOT_col* col = cell->ask_col();
+    const TABNOT* table = cell->ask_tabnote();
+    if (!row || !col || !table) return;
+    const CellRoom room = RoomOf(table, row, col, prefs);
+    const Measurer measure(cell, prefs);
+    const OwnedText eval(cell->ask_eval_string());
+    if (room.Fits(measure.Box(TEXT_ask_utf8(eval.get())))) return;
+
+    std::size_t count = TEXT_ask_nm_chars(eval.get());
+    if (room.HasSize() && count > 1 && !room.FitsWidth(measure.Box(std::string(count, '#')))) {
+        // The widest run that fits: more "#" are never narrower.
+        std::size_t low = 1;
+        std::size_t high = count - 1;
+        while (low < high) {
+            const std::size_t mid = low + (high - low + 1) / 2;
+            if (room.FitsWidth(measure.Box(std::string(mid, '#'))))
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        count = low;
+    }
+    const OwnedText hashes(TEXT_create(std::string(count, '#').c_str()));
+    cell->set_eval_string(hashes.get());
+}
+
+// --- Trailing-blank trim ---------------------------------------------------------------------
+
+// The start of the code point that ends before `end`.
+std::size_t PreviousCodePoint(std::string_view text, std::size_t end) {
+    std::size_t at = end - 1;
+    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    return at;
+}
+
+char32_t CodePointAt(std::string_view text, std::size_t at, std::size_t end) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = end - at;
+    if (length == 1) return lead;
+    char32_t value = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) value = (value << 6) | (text[at + i] & 0x3F);
+    return value;
+}
+
+// The length the text keeps: trailing blanks, TABs and LFs go, and so does a trailing control
+// sequence that begins "<B" (with everything after it). The first character always stays.
+std::size_t TrimmedLength(std::string_view text, bool unicodeBlanks) {
+    std::size_t length = text.size();
+    bool inSequence = false;
+    std::size_t end = text.size();
+    while (end > 0) {
+        const std::size_t at = PreviousCodePoint(text, end);
+        if (at == 0) break;
+        const char32_t c = CodePointAt(text, at, end);
+        const char32_t next = end < text.size() ? static_cast<unsigned char>(text[end]) : 0;
+        if (!inSequence) {
+            if (c == U'\t' || c == U'\n' || TABNOT_cell_is_blank(c, unicodeBlanks))
+                length = at;
+            else if (c == U'>')
+                inSequence = true;
+            else
+                break;
+        } else if (c == U'<') {
+            if (next == U'B') length = at;
+            break;
+        } else if (c == U'$' && next == U'>') {
+            break;
+        }
+        end = at;
+    }
+    return length;
+}
+
+void TrimTrailingBlanks(TABNOT_cell* cell) {
+    const OwnedText eval(cell->ask_eval_string());
+    const std::string_view text = TEXT_ask_utf8(eval.get());
+    const bool unicodeBlanks = DRAFT_VERSION_ask_qj_base_version(cell->ask_algorithm_version()) >=
+                               kUnicodeBlanksVersion;
+    const std::size_t length = TrimmedLength(text, unicodeBlanks);
+    if (length == text.size()) return;
+    const OwnedText trimmed(TEXT_create(std::string(text.substr(0, length)).c_str()));
+    cell->set_eval_string(trimmed.get());
+}
+
+}  // namespace
+
+void TABNOT_cell::init_update() { store_has_updated(false); }
+
+bool TABNOT_cell::should_update() const { return !has_updated; }
+
+int TABNOT_cell::ask_update_flags() const {
+    const Tag tag = GetTag();
+    const int count = UPDATE_ask_int_app_data_count(tag);
+    if (count == 0) {
+        const TABNOT* table = ask_tabnote();
+        if (!table) return 0;
+        Table::Note::TabularNotePreferences prefs;
+        table->AskPreferences(&prefs);
+        return prefs.automatic_update ? TABNOT_UPDATE_FORCE_CELL : 0;
+    }
+    int flags = 0;
+    for (int i = 0; i < count; ++i) flags |= UPDATE_ask_int_app_data_item(tag, i);
+    return flags;
+}
+
+int TABNOT_cell::update() {
+    PMTEXT::update();
+    TABNOT_row* row = ask_row();
+    TABNOT_col* col = ask_col();
+    TABNOT* table = ask_tabnote();
+    if (!row || !col || !table) return 0;
+    // The table's own cycle, already run, took care of the cell.
+    if (UPDATE_is_object_logged(table->GetTag()) && UPDATE_is_entity_updated(table->GetTag()))
+        return 0;
+
+    const int flags = ask_update_flags();
+    const double height = row->ask_height();
+    const double width = col->ask_width();
+    row->init_update();
+    col->init_update();
+    init_update();
+    do_update((flags & TABNOT_UPDATE_FORCE_CELL) != 0);
+
+    // A size change moves the other cells: it needs the whole table cycle.
+    if (std::abs(row->ask_height() - height) > kSizeTolerance ||
+        std::abs(col->ask_width() - width) > kSizeTolerance)
+        TABNOT_log(table, flags | TABNOT_FLAGS_NOTHING_LOGGED);
+    else if (TABNOT_section* section = ask_section())
+        UPDATE_log_object_to_update(section->GetTag());
+    TABNOT_fire_callback_reason(TABNOT_cell_post_log_reason, this);
+    return 1;
+}
+
+int TABNOT_cell::do_update(bool forced) {
+    TABNOT* table = ask_tabnote();
+    // -61 is the other drafting product's current version, on the same base as 61.
+    if (!DRAWINGS_ask_version_objects() &&
+        DRAFT_VERSION_ask_qj_base_version(ask_algorithm_version()) != kCurrentAlgorithmVersion)
+        Table::Note::UpgradeAllCellsToLatestVersion(table);
+    if (has_updated || m_blanked) return 0;
+    if (!forced && OM::IsExactClass(table, TABNOTClassId)) {
+        // The formatting runs for what it asks of the host; the text is not kept.
+        const OwnedText discarded(ask_formatted_text(true));
+        return 0;
+    }
+
+    TABNOT_fire_callback_reason(TABNOT_cell_pre_update_reason, this);
+    const CellPrefs prefs(this);
+    if (prefs.record.is_hidden) return 1;
+
+    init_eval_string();
+    TABNOT_cell_post_update_data_t data{this, nullptr};
+    TABNOT_fire_callback_reason(TABNOT_cell_post_update_reason, &data);
+    if (data.replacement) {
+        const OwnedText replacement(data.replacement);
+        const OwnedText formatted(format_text(replacement.get()));
+        set_eval_string(formatted.get());
+    }
+    if (!prefs.record.strikethru) TrimTrailingBlanks(this);
+    if (forced) {
+        FitState state;
+        RunFitMethods(this, prefs.record, state);
+        if (!state.fitted && state.fallbackAllowed) Fallback(this);
+    }
+    store_has_updated(true);
+    if (forced && table) table->SetOutOfDate(false);
+    return 1;
+}
+
+}  // namespace Orvik

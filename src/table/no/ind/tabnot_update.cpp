@@ -1,0 +1,127 @@
+// The table's update cycle and the logging that feeds it.
+#include "table/no/ind/tabnot_update.hpp"
+
+#include <vector>
+
+#include "hostrel/update.hpp"
+#include "table/no/ind/tabnot.hpp"
+#include "table/no/ind/tabnot_cell.hpp"
+#include "table/no/ind/tabnot_col.hpp"
+#include "table/no/ind/tabnot_module.hpp"
+#include "table/no/ind/tabnot_row.hpp"
+
+void TABNOT_log_with_object(Orvik::OM::Object* object, int flags, Orvik::OM::Object* with) {
+    const Tag tag = object->GetTag();
+    // Once the host has updated the object in this cycle, the item belongs to a new log entry.
+    if (!UPDATE_is_object_logged(tag) || UPDATE_is_entity_updated(tag))
+        UPDATE_log_object_to_update(tag);
+    UPDATE_log_int_app_data_with_object(tag, flags, with ? with->GetTag() : NULL_TAG);
+}
+
+void TABNOT_log(Orvik::OM::Object* object, int flags) {
+    TABNOT_log_with_object(object, flags, nullptr);
+}
+
+void TABNOT_log_for_edit_operation(Orvik::OM::Object* object) {
+    if (dynamic_cast<Orvik::TABNOT*>(object))
+        TABNOT_log(object, TABNOT_FLAGS_EDIT_TABLE);
+    else if (dynamic_cast<Orvik::TABNOT_cell*>(object))
+        TABNOT_log(object, TABNOT_FLAGS_EDIT_CELL);
+}
+
+namespace Orvik {
+
+namespace {
+
+std::vector<TABNOT_row*> BodyRows(const TABNOT* table) {
+    std::vector<TABNOT_row*> rows;
+    const int count = table->ask_nm_rows();
+    rows.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) rows.push_back(table->ask_ith_row(i));
+    return rows;
+}
+
+template <typename Visit>
+void ForAllBodyCells(const std::vector<TABNOT_row*>& rows, Visit visit) {
+    for (const TABNOT_row* row : rows) {
+        for (int i = 0; i < row->ask_nm_cells(); ++i) {
+            if (TABNOT_cell* cell = row->ask_ith_cell(i)) visit(cell);
+        }
+    }
+}
+
+template <typename Visit>
+void ForAllCols(const TABNOT* table, Visit visit) {
+    const int count = table->ask_nm_cols();
+    for (int i = 0; i < count; ++i) visit(table->ask_ith_col(i));
+}
+
+// The locked/deleted-row handling of rows the user removed. The rows are listed first because
+// handling a row may take it out of the table.
+void HandleRemovedRows(const std::vector<TABNOT_row*>& rows,
+                       const Table::Note::TabularNotePreferences& prefs) {
+    if (prefs.lock_contents) return;
+    const auto method =
+        static_cast<Table::Note::LockedDeletedRowMethod>(prefs.locked_deleted_row_method);
+    for (TABNOT_row* row : rows) {
+        if (OM::IsExactClass(row, TABNOT_rowClassId) && row->IsManuallyRemoved())
+            row->HandleLockedDeletedRowMethod(method);
+    }
+}
+
+}  // namespace
+
+int TABNOT::ask_update_flags() const {
+    const Tag tag = GetTag();
+    const int count = UPDATE_ask_int_app_data_count(tag);
+    if (count == 0) return TABNOT_FLAGS_NOTHING_LOGGED;
+    int flags = 0;
+    for (int i = 0; i < count; ++i) flags |= UPDATE_ask_int_app_data_item(tag, i);
+    return flags;
+}
+
+int TABNOT::update() { return do_update(ask_update_flags()); }
+
+int TABNOT::do_update(int flags) {
+    Table::Note::TabularNotePreferences prefs;
+    AskPreferences(&prefs);
+    if (OM::IsExactClass(this, TABNOTClassId) && !prefs.automatic_update &&
+        !(flags & TABNOT_UPDATE_EVEN_IF_AUTO_OFF))
+        return 0;
+
+    const bool rows = flags & TABNOT_UPDATE_ROWS;
+    if (rows) {
+        const std::vector<TABNOT_row*> before = BodyRows(this);
+        for (TABNOT_row* row : before) row->ResetDisplay();
+        HandleRemovedRows(before, prefs);
+    }
+    TABNOT_fire_callback_reason(TABNOT_pre_update_reason, this);
+
+    const std::vector<TABNOT_row*> body = BodyRows(this);
+    if (rows) {
+        for (TABNOT_row* row : body) row->init_update();
+    }
+    const bool cells = flags & TABNOT_UPDATE_CELLS;
+    const bool cellsInitFirst = flags & TABNOT_UPDATE_CELLS_INIT_FIRST;
+    if (cells && cellsInitFirst) ForAllBodyCells(body, [](TABNOT_cell* cell) { cell->init_update(); });
+    if (cells || cellsInitFirst) {
+        ForAllBodyCells(body, [](TABNOT_cell* cell) {
+            cell->init_update();
+            cell->do_update(true);
+        });
+    }
+    if (flags & TABNOT_UPDATE_COLS) {
+        ForAllCols(this, [](TABNOT_col* col) { col->init_update(); });
+        ForAllCols(this, [](TABNOT_col* col) { col->do_update(); });
+    }
+
+    TABNOT_fire_callback_reason(TABNOT_post_update_reason, this);
+    return 1;
+}
+
+void TABNOT::PerformUpdate() {
+    TABNOT_log(this, TABNOT_FLAGS_PERFORM_UPDATE);
+    UPDATE_do_update();
+}
+
+}  // namespace Orvik

@@ -1,0 +1,28 @@
+#pragma once
+// Logging tables and cells for the host's update with the update flags they read.
+#include "zentrak/om.hpp"
+
+// Bits of the update flags.
+inline constexpr int TABNOT_UPDATE_ROWS = 0x1;
+inline constexpr int TABNOT_UPDATE_SPLIT = 0x2;
+inline constexpr int TABNOT_UPDATE_COLS = 0x4;
+inline constexpr int TABNOT_UPDATE_CELLS = 0x8;
+inline constexpr int TABNOT_UPDATE_CELLS_INIT_FIRST = 0x10;
+inline constexpr int TABNOT_UPDATE_SPLIT_NO_NEW_SECTIONS = 0x20;
+inline constexpr int TABNOT_UPDATE_COMPLETE_CONVERSION = 0x40;
+inline constexpr int TABNOT_UPDATE_EVEN_IF_AUTO_OFF = 0x100000;
+inline constexpr int TABNOT_UPDATE_FORCE_CELL = 0x10000000;
+
+// The fixed sets.
+inline constexpr int TABNOT_FLAGS_NOTHING_LOGGED = 0x5F;
+inline constexpr int TABNOT_FLAGS_EDIT_TABLE = 0x100F5F;
+inline constexpr int TABNOT_FLAGS_EDIT_CELL = 0x10100200;
+inline constexpr int TABNOT_FLAGS_PERFORM_UPDATE = 0x10005F;
+
+// Attaches one item (the flags and the tag of `with`, 0 without) to the object's pending log
+// entry, logging the object afresh when it has none in this cycle.
+void TABNOT_log_with_object(Orvik::OM::Object* object, int flags, Orvik::OM::Object* with);
+void TABNOT_log(Orvik::OM::Object* object, int flags);
+// Tables (and subclasses) and cells (and subclasses) with their edit flags; anything else is
+// left alone.
+void TABNOT_log_for_edit_operation(Orvik::OM::Object* object);

@@ -1,0 +1,163 @@
+// Part files: every stored attribute comes back, and a bad file loads nothing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <regex>
+#include <sstream>
+
+#include "host_fixture.hpp"
+#include "hostrel/part.hpp"
+#include "hostrel/part_file.hpp"
+#include "table/no/ind/tabnot.hpp"
+#include "table/no/ind/tabnot_cell.hpp"
+#include "table/no/ind/tabnot_col.hpp"
+#include "table/no/ind/tabnot_row.hpp"
+#include "table/no/ind/tabnot_section.hpp"
+#include "zentrak/om_file.hpp"
+
+using namespace Orvik;
+
+namespace {
+
+std::string Saved(Tag part) {
+    std::ostringstream out;
+    PART_save_to_stream(part, out);
+    return out.str();
+}
+
+Tag Loaded(const std::string& text) {
+    std::istringstream in(text);
+    return PART_load_from_stream(in);
+}
+
+std::uint32_t Bits(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+}  // namespace
+
+class PartFileTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        part = PART_create_part("rt", 0);
+        CONTEXT_set_work_part(part);
+        const Table::TabularNoteData data(0.1, 25.0, 2, 3, {10, 20, 0});
+        TABNOT_section_prefs_t prefs{};
+        prefs.attach_point = 1;
+        prefs.overflow_direction = 2;
+        table = TABNOTFactory::FromDataAndPreferences(part, &data, &prefs);
+        table->SetContinuationNoteString(UString("Fortsetzung \u2013 Blatt 2 \u2713 \"quoted\" \\ tab\t"));
+        table->SetLdrMethod(3);
+        table->ask_ith_row(0)->set_height(1.0 / 3.0);
+        table->SetContext(table->ask_first_section()->GetTag());  // an optional link, present
+        TABNOT_cell* cell = table->ask_ith_row(1)->ask_ith_cell(2);
+        const int methods[] = {3, 8, 1};
+        cell->set_fit_methods(3, methods);
+        TEXT_s* text = TEXT_create("Gr\xC3\xB6\xC3\x9F" "e <X@width> \x01");
+        cell->set_cell_text_dont_notify(text);
+        TEXT_free(text);
+        CONTEXT_set_work_part(NULL_TAG);
+    }
+    Tag part = NULL_TAG;
+    TABNOT* table = nullptr;
+};
+
+TEST_F(PartFileTest, SaveLoadSaveGivesTheSameFile) {
+    const std::string first = Saved(part);
+    const float height = table->ask_ith_row(0)->att_height();
+    PART_unload(part);
+    EXPECT_EQ(PART_find_by_name("rt"), NULL_TAG);
+
+    const Tag reloaded = Loaded(first);
+    EXPECT_EQ(Saved(reloaded), first);
+    EXPECT_EQ(PART_ask_units(reloaded), 0);
+
+    TABNOT* back = nullptr;
+    for (OM::Object* object : OM::OM_ask_objects_of_part(reloaded))
+        if (OM::IsExactClass(object, TABNOTClassId)) back = static_cast<TABNOT*>(object);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetLdrMethod(), 3);
+    EXPECT_EQ(Bits(back->ask_ith_row(0)->att_height()), Bits(height)) << "4-byte reals exact";
+    EXPECT_EQ(back->GetContinuationNoteString(), UString("Fortsetzung \u2013 Blatt 2 \u2713 \"quoted\" \\ tab\t"));
+    EXPECT_EQ(back->GetContext(), back->ask_first_section()->GetTag()) << "optional link present";
+    EXPECT_FALSE(back->ask_first_section() == nullptr);
+    TABNOT_cell* cell = back->ask_ith_row(1)->ask_ith_cell(2);
+    EXPECT_EQ(cell->att_fit_methods(), (std::vector<std::uint8_t>{3, 8, 1}));
+    EXPECT_EQ(cell, back->ask_ith_col(2)->ask_ith_cell(1)) << "the shared cell stays shared";
+    EXPECT_EQ(OM::OM_ask_referrers(cell->GetTag()).size(), 2u) << "the reverse index is rebuilt";
+
+    back->RemoveContext();  // absent optional link
+    const std::string without = Saved(reloaded);
+    PART_unload(reloaded);
+    EXPECT_FALSE(Loaded(without) == NULL_TAG);
+}
+
+TEST_F(PartFileTest, BadFilesAreRefusedAndLeaveTheSessionAsItWas) {
+    const std::string good = Saved(part);
+    PART_unload(part);
+    const struct {
+        const char* what;
+        const char* pattern;
+        const char* replacement;
+        const char* message;
+    } cases[] = {
+        {"truncated", "\nobject 5 [\\s\\S]*", "\nobject 5 1\n", "ends inside an object"},
+        {"no end", "end-objects\n", "", "ends before end-objects"},
+        {"schema newer", "(schema \"Orvik::TABNOT\") 12", "$1 13", "is newer than 12"},
+        {"unknown class", "\"Orvik::TABNOT_row\" \"Orvik::TABNOT\" 4000", "\"Orvik::TABNOT_row\" \"Orvik::TABNOT\" 4500",
+         "no class 4500"},
+        {"wrong class name", "\"Orvik::TABNOT_row\" \"Orvik::TABNOT\" 4000", "\"Orvik::TABNOT_rox\" \"Orvik::TABNOT\" 4000",
+         "not Orvik::TABNOT_rox"},
+        {"unknown attribute", "(\nobject 2 (\\d+)\n)", "$1a $2 999999 00000003 1 5\n", "no such attribute"},
+        {"attribute of another class", "(\nobject 2 (\\d+)\n)", "$1a 999 1 00000003 1 5\n", "class 999 is not declared"},
+        {"duplicate tag", "\nobject 2 ", "\nobject 1 ", "given twice"},
+        {"dangling tag", "(a \\d+ 1001 FFFF0004 1) \\d+", "$1 9999", "names no object of the file"},
+        {"wrong class", "(a \\d+ 1002 FFFF0004 2) \\d+", "$1 1", "not a Orvik::TABNOT_row"},
+        {"type mismatch", "(a \\d+ 4002) 00000005", "$1 00000006", "does not match the registered type"},
+        {"count mismatch", "(a \\d+ 4004 00030003) 3 (-?\\d+) (-?\\d+) (-?\\d+)", "$1 2 $2 $3",
+         "does not match the registered count"},
+        {"too many fit methods", "(a \\d+ 6016 FFFF0007) 3 3 8 1", "$1 9 3 8 1 1 1 1 1 1 1", "more than 8 elements"},
+        {"logical 2", "(a \\d+ 1010 00000000 1) 0", "$1 2", "a logical is 0 or 1"},
+        {"out of range", "(a \\d+ 1021 00000007 1) 3", "$1 5", "out of the registered range"},
+        {"invalid UTF-8", "(a \\d+ 1024 00000010 1) \"", "$1 \"\\xFF", "not valid UTF-8"},
+        {"stored transient", "(\nobject \\d+ SECTION\n)", "$1a SECTION 2147483648 00000009 1 0\n",
+         "transient attribute"},
+        {"not a real", "(a \\d+ 4002 00000005 1) \\S+", "$1 abc", "is not a real"},
+        {"not a float", "(a \\d+ 4002 00000005 1) \\S+", "$1 0x1.0000000000001p+0", "not a 4-byte real"},
+        {"string unclosed", "(a \\d+ 1024 00000010 1 \"[^\n]*)\"\n", "$1\n", "not closed"},
+        {"bad part line", "part \"rt\" 0", "part \"rt\" 7", "part units are 0 or 1"},
+    };
+    // The file's number of the section class, for the cases that need a section object.
+    std::smatch section;
+    ASSERT_TRUE(std::regex_search(good, section, std::regex("class (\\d+) \"Orvik::TABNOT_section\"")));
+    const auto Named = [&](std::string text) {
+        for (std::size_t at; (at = text.find("SECTION")) != std::string::npos;) text.replace(at, 7, section[1]);
+        return text;
+    };
+    const Tag probeBefore = OM_create_object(TABNOT_rowClassId);
+    OM_delete_object(probeBefore);
+    Tag expectedNext = probeBefore + 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bad = std::regex_replace(good, std::regex(Named(c.pattern)), Named(c.replacement),
+                                                   std::regex_constants::format_first_only);
+        ASSERT_NE(bad, good) << "the case does not change the file";
+        try {
+            Loaded(bad);
+            ADD_FAILURE() << "loaded";
+        } catch (const Error::Exception& error) {
+            EXPECT_EQ(error.askCode(), OM::OM_ERR_BAD_FILE);
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+            EXPECT_EQ(std::string(error.what()).rfind("line ", 0), 0u) << error.what();
+        }
+        EXPECT_EQ(PART_find_by_name("rt"), NULL_TAG);
+        const Tag probe = OM_create_object(TABNOT_rowClassId);
+        EXPECT_EQ(probe, expectedNext) << "no tag was taken";
+        OM_delete_object(probe);
+        expectedNext = probe + 1;
+    }
+    EXPECT_NE(Loaded(good), NULL_TAG) << "the good file still loads";
+}

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host_fixture.hpp"
+#include "hostrel/update.hpp"
+#include "molvane/drawings.hpp"
+#include "orlith/measure.hpp"
+#include "table/no/ind/tabnot_update.hpp"
+#include "table/update_test_support.hpp"
+
+using namespace Orvik;
+using RowColTest::BuildGrid;
+using RowColTest::Grid;
+using UpdateTest::ReasonLog;
+
+namespace {
+
+std::string EvalOf(const TABNOT_cell* cell) {
+    TEXT_s* text = cell->ask_eval_string();
+    const std::string utf8 = TEXT_ask_utf8(text);
+    TEXT_free(text);
+    return utf8;
+}
+
+// One row of height 5 and two columns of width 10; the first cell's text is 1 high with aspect
+// ratio 1 and it has no fit methods, so its border spaces are 0.5 each way.
+class CellUpdateTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        TABNOT_init_module();
+        grid = BuildGrid({5.0}, {10.0, 10.0});
+        UpdateTest::SetAutomaticUpdate(grid.table, true);
+        cell = grid.cell(0, 0);
+        TABNOT_cell_prefs_t prefs{};
+        cell->ask_prefs(&prefs);
+        prefs.text_height = 1.0;
+        prefs.text_aspect_ratio = 1.0;
+        prefs.nm_fit_methods = 0;
+        cell->set_prefs(&prefs);
+        cell->free_prefs(&prefs);
+        liveTexts = TEXT_ask_nm_live_texts();
+    }
+    void TearDown() override {
+        if (replacer) CALLBACK_remove_function(replacer);
+        EXPECT_EQ(TEXT_ask_nm_live_texts(), liveTexts) << "texts leaked";
+        HostTest::TearDown();
+    }
+
+    // From now on a listener of the post-update reason hands the cell this text.
+    void ReplaceWith(std::string text) {
+        replacement = std::move(text);
+        replacer = CALLBACK_add_function(
+            TABNOT_ask_callback_reason(TABNOT_cell_post_update_reason),
+            [](int, void* data, void* self) {
+                auto* record = static_cast<TABNOT_cell_post_update_data_t*>(data);
+                record->replacement =
+                    TEXT_create(static_cast<CellUpdateTest*>(self)->replacement.c_str());
+                return 0;
+            },
+            this);
+    }
+    void SetPref(void (*change)(TABNOT_cell_prefs_t&)) {
+        TABNOT_cell_prefs_t prefs{};
+        cell->ask_prefs(&prefs);
+        change(prefs);
+        cell->set_prefs(&prefs);
+        cell->free_prefs(&prefs);
+    }
+    std::string ForcedUpdate() {
+        cell->init_update();
+        cell->do_update(true);
+        return EvalOf(cell);
+    }
+
+    Grid grid;
+    TABNOT_cell* cell = nullptr;
+    std::size_t liveTexts = 0;
+    std::string replacement;
+    CALLBACK_handle_t replacer = 0;
+};
+
+// ---- The cell logged by itself -----------------------------------------------------------------
+
+TEST_F(CellUpdateTest, EditedCellWithoutSizeChangeLogsOnlyItsSection) {
+    ReasonLog log(grid);
+    TABNOT_log_for_edit_operation(cell);
+    EXPECT_EQ(cell->update(), 1);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"cell 0,0", "logged 0,0"}));
+    EXPECT_FALSE(cell->should_update());
+    EXPECT_TRUE(UPDATE_is_object_logged(grid.section->GetTag()));
+    EXPECT_FALSE(UPDATE_is_object_logged(grid.table->GetTag()));
+}
+
+TEST_F(CellUpdateTest, RowThatGrewLogsTheTableWithTheCellFlagsAndTheTableSet) {
+    const CALLBACK_handle_t grow = CALLBACK_add_function(
+        TABNOT_ask_callback_reason(TABNOT_cell_post_update_reason),
+        [](int, void* data, void*) {
+            static_cast<TABNOT_cell_post_update_data_t*>(data)->cell->ask_row()->set_height(8.0);
+            return 0;
+        },
+        nullptr);
+    TABNOT_log_for_edit_operation(cell);
+    EXPECT_EQ(cell->update(), 1);
+    CALLBACK_remove_function(grow);
+    ASSERT_EQ(UPDATE_ask_int_app_data_count(grid.table->GetTag()), 1);
+    EXPECT_EQ(UPDATE_ask_int_app_data_item(grid.table->GetTag(), 0),
+              TABNOT_FLAGS_EDIT_CELL | TABNOT_FLAGS_NOTHING_LOGGED);
+    EXPECT_FALSE(UPDATE_is_object_logged(grid.section->GetTag()));
+}
+
+TEST_F(CellUpdateTest, FlagsOfACellLoggedWithNothingFollowTheTablesAutomaticUpdate) {
+    EXPECT_EQ(cell->ask_update_flags(), TABNOT_UPDATE_FORCE_CELL);
+    UpdateTest::SetAutomaticUpdate(grid.table, false);
+    EXPECT_EQ(cell->ask_update_flags(), 0);
+}
+
+// Once the table has run its cycle in this run, the cell's own update leaves it to the table.
+TEST_F(CellUpdateTest, CellOfATableAlreadyUpdatedInTheRunIsNotUpdatedAgain) {
+    TABNOT_log(grid.table, 0x1);
+    TABNOT_log_for_edit_operation(cell);
+    ReasonLog log(grid);
+    UPDATE_do_update();
+    EXPECT_EQ(log.events, (std::vector<std::string>{"pre", "post"}));
+    EXPECT_TRUE(cell->should_update());
+}
+
+TEST_F(CellUpdateTest, CellWithoutATableIsNotUpdated) {
+    TABNOT_cell_prefs_t prefs{};
+    cell->ask_prefs(&prefs);
+    TABNOT_cell* loose = TABNOT_cellFactory::object(grid.part, 61, &prefs);
+    cell->free_prefs(&prefs);
+    EXPECT_EQ(loose->update(), 0);
+}
+
+// ---- do_update ---------------------------------------------------------------------------------
+
+TEST_F(CellUpdateTest, ListenersReplacementIsFormattedWithoutAffixes) {
+    SetPref([](TABNOT_cell_prefs_t& p) {
+        TEXT_free(p.prefix);
+        p.prefix = TEXT_create("[");
+    });
+    ReplaceWith("abc");
+    EXPECT_EQ(ForcedUpdate(), "abc");
+}
+
+TEST_F(CellUpdateTest, UnforcedUpdateOfAPlainTableKeepsTheEvalString) {
+    ReplaceWith("abc");
+    const std::unique_ptr<TEXT_s, void (*)(TEXT_s*)> before(TEXT_create("old"), TEXT_free);
+    cell->set_eval_string(before.get());
+    EXPECT_EQ(cell->do_update(false), 0);
+    EXPECT_EQ(EvalOf(cell), "old");
+    EXPECT_TRUE(cell->should_update());
+}
+
+TEST_F(CellUpdateTest, HiddenAndBlankedCellsKeepTheirEvalString) {
+    ReplaceWith("abc   ");
+    const std::unique_ptr<TEXT_s, void (*)(TEXT_s*)> before(TEXT_create("old  "), TEXT_free);
+    cell->set_eval_string(before.get());
+    SetPref([](TABNOT_cell_prefs_t& p) { p.is_hidden = true; });
+    EXPECT_EQ(cell->do_update(true), 1);
+    EXPECT_EQ(EvalOf(cell), "old  ");
+    EXPECT_TRUE(cell->should_update());
+
+    SetPref([](TABNOT_cell_prefs_t& p) { p.is_hidden = false; });
+    cell->SetBlanked(true);
+    EXPECT_EQ(cell->do_update(true), 0);
+    EXPECT_EQ(EvalOf(cell), "old  ");
+}
+
+TEST_F(CellUpdateTest, SecondUpdateInOneCycleDoesNothing) {
+    ReasonLog log(grid);
+    EXPECT_EQ(cell->do_update(true), 1);
+    EXPECT_EQ(cell->do_update(true), 0);
+    EXPECT_EQ(log.events, std::vector<std::string>{"cell 0,0"});
+}
+
+struct TrimCase {
+    const char* text;
+    int version;
+    bool strikethru;
+    const char* trimmed;
+};
+
+TEST_F(CellUpdateTest, TrailingBlanksAreTrimmed) {
+    const TrimCase cases[] = {
+        {"ab  ", 61, false, "ab"},
+        {"ab \t\n", 61, false, "ab"},
+        {"ab  ", 61, true, "ab  "},
+        {"ab  <Bx> ", 61, false, "ab  "},
+        {"ab  <Cx>", 61, false, "ab  <Cx>"},
+        {"ab <x$>", 61, false, "ab <x$>"},
+        {"ab\u3000\u2003", 61, false, "ab"},
+        {"ab\u3000\u2003", 50, false, "ab\u3000\u2003"},
+        {"ab\u3000 ", 50, false, "ab\u3000"},
+        {" \t", 61, false, " "},
+    };
+    // Versioned drawings keep the old version for the blank set.
+    DRAWINGS_set_version_objects(true);
+    for (const TrimCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        cell->set_algorithm_version(c.version);
+        const bool strikethru = c.strikethru;
+        SetPref(strikethru ? +[](TABNOT_cell_prefs_t& p) { p.strikethru = true; }
+                           : +[](TABNOT_cell_prefs_t& p) { p.strikethru = false; });
+        if (replacer) CALLBACK_remove_function(replacer);
+        ReplaceWith(c.text);
+        EXPECT_EQ(ForcedUpdate(), c.trimmed);
+    }
+}
+
+// ---- Fit methods and the "#" row -----------------------------------------------------------------
+
+// "#" runs are 2 wide a character; the width 10 less the border space 0.5 takes four.
+void PinHashes(int upTo) {
+    for (int n = 1; n <= upTo; ++n)
+        TC_pin_text_box_for_test(std::string(static_cast<std::size_t>(n), '#').c_str(), 2.0 * n, 1);
+}
+
+struct FallbackCase {
+    const char* name;
+    const char* text;
+    double textWidth;
+    std::vector<int> fitMethods;
+    double rowHeight;
+    const char* shown;
+};
+
+TEST_F(CellUpdateTest, TextThatDoesNotFitShowsAHashPerCharacterCutToTheWidth) {
+    const FallbackCase cases[] = {
+        {"fits", "abcdefgh", 9.0, {}, 5.0, "abcdefgh"},
+        {"border space counts", "abcdefgh", 9.6, {}, 5.0, "####"},
+        {"too wide", "abcdefgh", 20.0, {}, 5.0, "####"},
+        {"invalid methods skipped", "abcdefgh", 20.0, {0, 9, -3, 100}, 5.0, "####"},
+        {"fewer characters than fit", "\u00e4\u00f6", 20.0, {}, 5.0, "##"},
+        {"no size: not cut", "abcdefgh", 20.0, {}, 0.0, "########"},
+    };
+    PinHashes(8);
+    for (const FallbackCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TC_pin_text_box_for_test(c.text, c.textWidth, 1.0);
+        cell->set_fit_methods(static_cast<int>(c.fitMethods.size()), c.fitMethods.data());
+        grid.rows[0]->set_height(c.rowHeight);
+        if (replacer) CALLBACK_remove_function(replacer);
+        ReplaceWith(c.text);
+        EXPECT_EQ(ForcedUpdate(), c.shown);
+    }
+}
+
+TEST_F(CellUpdateTest, TextTooHighAlsoFallsBack) {
+    PinHashes(3);
+    TC_pin_text_box_for_test("abc", 3.0, 4.6);
+    ReplaceWith("abc");
+    EXPECT_EQ(ForcedUpdate(), "###");
+}
+
+// ---- Algorithm versions --------------------------------------------------------------------------
+
+struct VersionCase {
+    int version;
+    bool versionedDrawings;
+    int after;
+    int tableUpdates;
+};
+
+// The other product's -61 is current: upgrading it again would log the table inside its own
+// cycle for ever.
+TEST_F(CellUpdateTest, OldCellsUpgradeTheirTableOnceAndCurrentOnesNever) {
+    const VersionCase cases[] = {
+        {61, false, 61, 1}, {-61, false, -61, 1}, {51, false, 61, 2},
+        {-51, false, -61, 2}, {51, true, 51, 1},
+    };
+    for (const VersionCase& c : cases) {
+        SCOPED_TRACE(c.version);
+        DRAWINGS_set_version_objects(c.versionedDrawings);
+        for (int i = 0; i < 2; ++i) grid.cell(0, i)->set_algorithm_version(c.version);
+        TABNOT_log(grid.table, TABNOT_FLAGS_NOTHING_LOGGED);
+        ASSERT_NO_THROW(UPDATE_do_update());
+        const auto& updated = UPDATE_ask_updated_objects_for_test();
+        EXPECT_EQ(std::count(updated.begin(), updated.end(), grid.table->GetTag()),
+                  c.tableUpdates);
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(grid.cell(0, i)->ask_algorithm_version(), c.after);
+    }
+}
+
+}  // namespace
