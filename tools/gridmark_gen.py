@@ -526,15 +526,11 @@ def factory_definitions(cls):
         params = ", ".join(factory.get("params", []))
         args = ", ".join(p.split()[-1].lstrip("&*") for p in factory.get("params", []))
         out.append(f"{cls.short}* {cls.short}Factory::{factory['name']}({params}) {{\n"
+                   f"    // A failed initialiser takes the new object and all it made back with it.\n"
+                   f"    const Orvik::OM::RollbackScope rollback;\n"
                    f"    auto* object = static_cast<{cls.short}*>(\n"
                    f"        Orvik::OM::ObjectFactory::CreateObject({cls.id_variable}, 1, nullptr));\n"
-                   f"    // A half-initialised object must not outlive a failed initialiser.\n"
-                   f"    try {{\n"
-                   f"        object->{factory['init']}({args});\n"
-                   f"    }} catch (...) {{\n"
-                   f"        OM_delete_object(object->GetTag());\n"
-                   f"        throw;\n"
-                   f"    }}\n"
+                   f"    object->{factory['init']}({args});\n"
                    f"    return object;\n}}\n")
     return out
 

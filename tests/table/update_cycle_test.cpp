@@ -128,7 +128,9 @@ TEST_F(UpdateCycleTest, FlagsOfTwoLoggingsAreUnitedAndNothingLoggedGivesTheTable
     ReasonLog log(grid);
     UPDATE_do_update();
     EXPECT_EQ(log.events, Around({}));
-    EXPECT_EQ(UPDATE_ask_updated_objects_for_test(), std::vector<Tag>{grid.table->GetTag()});
+    // The table's update logs its section for the host's update.
+    EXPECT_EQ(UPDATE_ask_updated_objects_for_test(),
+              (std::vector<Tag>{grid.table->GetTag(), grid.section->GetTag()}));
 }
 
 TEST_F(UpdateCycleTest, EditOperationsLogTablesAndCellsOnly) {

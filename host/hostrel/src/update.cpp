@@ -1,4 +1,5 @@
 // The update service: the update log, update passes and deferred deletes.
+#include "zentrak/fault.hpp"
 #include "hostrel/update.hpp"
 
 #include <deque>
@@ -120,6 +121,7 @@ const Entry& LoggedEntry(Tag object, int index) {
 }  // namespace
 
 void UPDATE_log_object_to_update(Tag object, int nItems, const int* items) {
+    Orvik::Host::FaultPoint(Orvik::Host::Service::UpdateLog);
     if (nItems < 0 || (nItems > 0 && !items))
         GM_RAISE(Orvik::Error::UPDATE_ERR_BAD_APP_DATA,
                  "%d app-data items given without their values", nItems);
@@ -133,6 +135,7 @@ void UPDATE_log_int_app_data(Tag object, int item) {
 }
 
 void UPDATE_log_int_app_data_with_object(Tag object, int item, Tag with) {
+    Orvik::Host::FaultPoint(Orvik::Host::Service::UpdateLog);
     Entry& entry = OpenEntry(object);
     entry.items.push_back(item);
     entry.itemObjects.push_back(with);
@@ -156,6 +159,16 @@ bool UPDATE_is_object_logged(Tag object) { return LatestEntry(object) != nullptr
 bool UPDATE_is_entity_updated(Tag object) {
     const Entry* entry = LatestEntry(object);
     return entry && entry->updated;
+}
+
+void UPDATE_unlog_object(Tag object) {
+    UpdateSession& session = Session();
+    const auto found = session.latest.find(object);
+    if (found == session.latest.end()) return;
+    // Only the latest entry can still be waiting; the pass skips an entry without a tag.
+    Entry& entry = session.entries[found->second];
+    if (!entry.updated) entry.tag = NULL_TAG;
+    session.latest.erase(found);
 }
 
 void UPDATE_log_object_to_delete(Tag object) {

@@ -1,4 +1,5 @@
 // Drawing sheets, the views placed on them and the maps between their spaces.
+#include "zentrak/fault.hpp"
 #include "molvane/drawing.hpp"
 
 #include <array>
@@ -138,6 +139,7 @@ using Orvik::State;
 
 Tag DWG_create_drawing_no_display(const char* name, const double size[2], const double scale[2],
                                   int units, int projection) {
+    Orvik::Host::FaultPoint(Orvik::Host::Service::SheetCreation);
     if (const int code = State().creationFailure) {
         GM_RAISE(code, "drawing creation made to fail");
     }

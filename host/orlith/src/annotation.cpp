@@ -40,6 +40,8 @@ void ANNOT_annotation::set_matrix(const TRIVEX_matrix_t& matrix) {
     RM_set_entity_matrix(this, values);
 }
 
+void ANNOT_annotation::render(void*, void*, Tag, bool, int, bool*) {}
+
 void PMTEXT::replace(const TEXT_s* text) {
     OM::Store::Value(this, raw_stringAttId, raw_string, TEXT_convert_to_utf8(text));
 }

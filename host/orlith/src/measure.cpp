@@ -1,3 +1,4 @@
+#include "zentrak/fault.hpp"
 #include "orlith/measure.hpp"
 
 #include <algorithm>
@@ -109,6 +110,7 @@ void TC_DRAFT_init_settings(const TC_DRAFT_symbol_data_t& symbolData,
 
 void TC_calc_text_box(const std::vector<std::string>& lines, const TC_DRAFT_settings_t& settings,
                       TC_text_box_t* box) {
+    Orvik::Host::FaultPoint(Orvik::Host::Service::TextMeasurement);
     if (!settings.initialised) {
         ERROR_internal(__FILE__, __LINE__, "text box asked with settings that are not initialised");
     }

@@ -1,4 +1,5 @@
 #include "orlith/pmtext_resolve.hpp"
+#include "orlith/pmtext_associativity.hpp"
 
 #include <algorithm>
 #include <cstdarg>
@@ -225,4 +226,11 @@ bool PMTEXT_validate_all_references(Tag text) {
         if (!Orvik::Resolved(*object, *reference, {0, 10})) return false;
     }
     return true;
+}
+
+bool PMTEXT_ask_associativity_data(const Orvik::PMTEXT* text) {
+    if (!text) return false;
+    const std::string raw = TEXT_convert_to_utf8(
+        std::unique_ptr<TEXT_s, decltype(&TEXT_free)>(text->ask_raw_string(), &TEXT_free).get());
+    return Orvik::NextReference(raw, 0).has_value();
 }

@@ -1,5 +1,8 @@
 // Objects, tags, references, undo: the object manager's session state.
+#include "zentrak/fault.hpp"
 #include "om_store.hpp"
+
+#include <exception>
 
 namespace Orvik::OM {
 
@@ -53,7 +56,10 @@ void VariableObject::ThrowIndexOutOfRange(int index) {
 
 // Creation and logging -------------------------------------------------------------------------------
 
-Object* ObjectFactory::CreateObject(ClassId cls, int, void*) { return ObjectStore::Get().Create(cls); }
+Object* ObjectFactory::CreateObject(ClassId cls, int, void*) {
+    Host::FaultPoint(Host::Service::ObjectCreation);
+    return ObjectStore::Get().Create(cls);
+}
 
 void OM__log(Object* object) { ObjectStore::Get().Log(object); }
 
@@ -70,28 +76,36 @@ void Store::CheckLength(const AttributeId& id, int length) {
     if (maximum >= 0 && length > maximum) OM::ThrowIndexOutOfRange(length, 0, maximum);
 }
 void Store::Reference(Object* object, const AttributeId&, Ref& member, Tag target) {
+    Host::FaultPoint(Host::Service::AttributeSet);
     ObjectStore::Get().SetRef(object, member, target);
 }
 void Store::RefElement(Object* object, const AttributeId&, RefVla& member, int index, Tag target) {
+    Host::FaultPoint(Host::Service::AttributeSet);
     ObjectStore::Get().SetVlaElement(object, member, index, target);
 }
 void Store::RefInsert(Object* object, const AttributeId&, RefVla& member, int position, Tag target) {
+    Host::FaultPoint(Host::Service::AttributeSet);
     ObjectStore::Get().Insert(object, member, position, target);
 }
 void Store::RefErase(Object* object, const AttributeId&, RefVla& member, int position) {
+    Host::FaultPoint(Host::Service::AttributeSet);
     ObjectStore::Get().Erase(object, member, position);
 }
 void Store::RefLength(Object* object, const AttributeId&, RefVla& member, int length) {
+    Host::FaultPoint(Host::Service::AttributeSet);
     ObjectStore::Get().Length(object, member, length);
 }
 void Store::RefAssign(Object* object, const AttributeId&, RefVla& member, std::vector<Tag> targets) {
+    Host::FaultPoint(Host::Service::AttributeSet);
     ObjectStore::Get().Assign(object, member, std::move(targets));
 }
 
 void OM_set_opt_att(Object* object, const AttributeId& id, Tag target) {
+    Host::FaultPoint(Host::Service::AttributeSet);
     ObjectStore::Get().SetOptional(object, id.Number(), target);
 }
 void OM_remove_opt_att(Object* object, const AttributeId& id) {
+    Host::FaultPoint(Host::Service::AttributeSet);
     ObjectStore::Get().RemoveOptional(object, id.Number());
 }
 bool OM_is_opt_att_present(const Object* object, const AttributeId& id) {
@@ -116,12 +130,11 @@ Tag OM_ask_first_referrer_of_class(Tag target, ClassId cls) {
     auto& store = ObjectStore::Get();
     auto found = store.referrers.find(target);
     if (found == store.referrers.end()) return NULL_TAG;
-    Tag first = NULL_TAG;
     for (Tag tag : found->second) {
         const Object* object = store.Find(tag);
-        if (object && IsSubClass(object->GetClassId(), cls) && (!first || tag < first)) first = tag;
+        if (object && IsSubClass(object->GetClassId(), cls)) return tag;
     }
-    return first;
+    return NULL_TAG;
 }
 
 std::vector<AttributeId> OM_ask_referring_attributes(Tag referrer, Tag target) {
@@ -146,6 +159,13 @@ int OM_UNDO_set_mark() {
 }
 
 void OM_UNDO_undo_to_mark(int mark) { ObjectStore::Get().UndoTo(mark); }
+
+RollbackScope::RollbackScope() : m_uncaught(std::uncaught_exceptions()) { ObjectStore::Get().BeginScope(); }
+
+RollbackScope::~RollbackScope() {
+    if (std::uncaught_exceptions() > m_uncaught) ObjectStore::Get().RollbackScope();
+    else ObjectStore::Get().CommitScope();
+}
 
 std::size_t OM_UNDO_ask_nm_records() { return ObjectStore::Get().undo.size(); }
 
@@ -185,7 +205,10 @@ void OM_check_tag_class(Tag tag, ClassId cls) {
         ERROR_assertion_failed(__FILE__, __LINE__, "tag of the expected class");
 }
 
-Tag OM_create_object(ClassId cls) { return ObjectStore::Get().Create(cls)->GetTag(); }
+Tag OM_create_object(ClassId cls) {
+    Orvik::Host::FaultPoint(Orvik::Host::Service::ObjectCreation);
+    return ObjectStore::Get().Create(cls)->GetTag();
+}
 
 void OM_create_root_object(Object* object, void*) {
     if (object) ObjectStore::Get().roots.insert(object->GetTag());

@@ -37,6 +37,12 @@ public:
     std::vector<UndoRecord> undo;
     std::vector<std::size_t> marks;
     std::unordered_set<Tag> loggedSinceMark;
+    // The open rollback scope (only the outermost one counts): where its records start, what it
+    // has snapshot, and what it added to the set logged since the user's mark.
+    int scopeDepth = 0;
+    std::size_t scopeStart = 0;
+    std::unordered_set<Tag> loggedSinceScope;
+    std::vector<Tag> markLoggedInScope;
     Tag creationPart = NULL_TAG;
 
     static ObjectStore& Get() {
@@ -106,11 +112,12 @@ public:
         if (!target || !referrer) return;
         auto found = referrers.find(target);
         if (found == referrers.end()) return;
+        // Referrers stay in the order they came, so "the first referrer of a class" is the
+        // earliest one and is found without walking later ones. The latest is removed most often
+        // (a split drops its newest sections first), so the search starts from the back.
         auto& list = found->second;
-        if (auto at = std::find(list.begin(), list.end(), referrer); at != list.end()) {
-            *at = list.back();
-            list.pop_back();
-        }
+        if (auto at = std::find(list.rbegin(), list.rend(), referrer); at != list.rend())
+            list.erase(std::next(at).base());
         if (list.empty()) referrers.erase(found);
     }
     void Index(const Object* object) {
@@ -186,13 +193,24 @@ public:
     }
 
     void Record(UndoRecord record) {
-        if (!marks.empty()) undo.push_back(std::move(record));
+        if (Recording()) undo.push_back(std::move(record));
     }
 
+    // One snapshot serves the user's mark and the rollback scope: it is taken at the first
+    // change since whichever of them is later.
     void Log(Object* object) {
-        if (!object || (object->m_omFlags & OM_FLAG_NOT_LOGGED) || marks.empty()) return;
-        if (!loggedSinceMark.insert(object->m_tag).second) return;
+        if (!object || (object->m_omFlags & OM_FLAG_NOT_LOGGED) || !Recording()) return;
+        if (!Remember(object->m_tag)) return;
         Record({UndoRecord::Modified, object->m_tag, Snapshot(object)});
+    }
+    bool Remember(Tag tag) {
+        bool fresh = false;
+        if (!marks.empty() && loggedSinceMark.insert(tag).second) {
+            fresh = true;
+            if (scopeDepth > 0) markLoggedInScope.push_back(tag);
+        }
+        if (scopeDepth > 0 && loggedSinceScope.insert(tag).second) fresh = true;
+        return fresh;
     }
 
     Object* Create(ClassId cls) {
@@ -203,7 +221,7 @@ public:
         object->m_part = creationPart;
         Object* raw = object.get();
         objects.push_back(std::move(object));
-        if (!marks.empty()) loggedSinceMark.insert(tag);
+        if (Recording()) Remember(tag);
         Record({UndoRecord::Created, tag, nullptr});
         return raw;
     }
@@ -284,6 +302,31 @@ public:
         }
     }
 
+    bool Recording() const { return !marks.empty() || scopeDepth > 0; }
+
+    // A scope inside another adds nothing: the outermost one takes everything back.
+    void BeginScope() {
+        if (scopeDepth++ > 0) return;
+        scopeStart = undo.size();
+    }
+    void CommitScope() {
+        if (scopeDepth == 0 || --scopeDepth > 0) return;
+        loggedSinceScope.clear();
+        markLoggedInScope.clear();
+        // With no mark to undo to, the scope's records have done their work.
+        if (marks.empty()) undo.resize(std::min(scopeStart, undo.size()));
+    }
+    void RollbackScope() {
+        if (scopeDepth == 0 || --scopeDepth > 0) return;
+        while (undo.size() > scopeStart) {
+            Restore(undo.back());
+            undo.pop_back();
+        }
+        for (Tag tag : markLoggedInScope) loggedSinceMark.erase(tag);
+        loggedSinceScope.clear();
+        markLoggedInScope.clear();
+    }
+
     void UndoTo(int mark) {
         if (mark < 0 || static_cast<std::size_t>(mark) >= marks.size())
             GM_RAISE(Error::OM_ERR_INDEX_OUT_OF_RANGE, "no undo mark %d", mark);
@@ -299,6 +342,9 @@ public:
     void Reset() {
         undo.clear();
         marks.clear();
+        scopeDepth = 0;
+        loggedSinceScope.clear();
+        markLoggedInScope.clear();
         loggedSinceMark.clear();
         referrers.clear();
         roots.clear();

@@ -10,11 +10,12 @@
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_col.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
+#include "table/no/ind/tabnot_shadow_cell.hpp"
 
 namespace Orvik::Table::Schema {
 namespace {
 
-std::array<Orvik::OM::ClassRegistrant*, 6> holders{};
+std::array<Orvik::OM::ClassRegistrant*, 7> holders{};
 
 struct Registration {
     Registration() {
@@ -24,6 +25,7 @@ struct Registration {
         holders[3] = Orvik::TABNOT_row::Register();
         holders[4] = Orvik::TABNOT_col::Register();
         holders[5] = Orvik::TABNOT_cell::Register();
+        holders[6] = Orvik::TABNOT_shadow_cell::Register();
     }
     ~Registration() { Unregister(); }
 } registration;

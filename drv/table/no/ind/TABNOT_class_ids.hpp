@@ -55,3 +55,11 @@ public:
     static TABNOT_cell* object(Tag owner, int algorithmVersion, const TABNOT_cell_prefs_t* prefs);
 };
 }  // namespace Orvik
+namespace Orvik {
+class TABNOT_shadow_cell;
+extern Orvik::OM::ClassId TABNOT_shadow_cellClassId;
+class TABNOT_shadow_cellFactory {
+public:
+    static TABNOT_shadow_cell* object(Orvik::TABNOT_cell* parent);
+};
+}  // namespace Orvik

@@ -279,15 +279,11 @@ void TABNOT_cell::cascade_post_load() {
 }
 void TABNOT_cell::post_load() { cascade_post_load(); }
 TABNOT_cell* TABNOT_cellFactory::object(Tag owner, int algorithmVersion, const TABNOT_cell_prefs_t* prefs) {
+    // A failed initialiser takes the new object and all it made back with it.
+    const Orvik::OM::RollbackScope rollback;
     auto* object = static_cast<TABNOT_cell*>(
         Orvik::OM::ObjectFactory::CreateObject(TABNOT_cellClassId, 1, nullptr));
-    // A half-initialised object must not outlive a failed initialiser.
-    try {
-        object->init_object(owner, algorithmVersion, prefs);
-    } catch (...) {
-        OM_delete_object(object->GetTag());
-        throw;
-    }
+    object->init_object(owner, algorithmVersion, prefs);
     return object;
 }
 

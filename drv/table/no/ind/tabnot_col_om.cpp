@@ -89,15 +89,11 @@ void TABNOT_col::check_validity() {
     implement_check_validity();
 }
 TABNOT_col* TABNOT_colFactory::object(Tag owner, double width) {
+    // A failed initialiser takes the new object and all it made back with it.
+    const Orvik::OM::RollbackScope rollback;
     auto* object = static_cast<TABNOT_col*>(
         Orvik::OM::ObjectFactory::CreateObject(TABNOT_colClassId, 1, nullptr));
-    // A half-initialised object must not outlive a failed initialiser.
-    try {
-        object->init_object(owner, width);
-    } catch (...) {
-        OM_delete_object(object->GetTag());
-        throw;
-    }
+    object->init_object(owner, width);
     return object;
 }
 

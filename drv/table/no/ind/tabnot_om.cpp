@@ -309,51 +309,35 @@ void TABNOT::check_validity() {
     implement_check_validity();
 }
 TABNOT* TABNOTFactory::object(Tag owner, const Orvik::Math::Point3& origin, const TABNOT_section_prefs_t* prefs) {
+    // A failed initialiser takes the new object and all it made back with it.
+    const Orvik::OM::RollbackScope rollback;
     auto* object = static_cast<TABNOT*>(
         Orvik::OM::ObjectFactory::CreateObject(TABNOTClassId, 1, nullptr));
-    // A half-initialised object must not outlive a failed initialiser.
-    try {
-        object->init_object(owner, origin, prefs);
-    } catch (...) {
-        OM_delete_object(object->GetTag());
-        throw;
-    }
+    object->init_object(owner, origin, prefs);
     return object;
 }
 TABNOT* TABNOTFactory::generic(Tag owner, const Orvik::Math::Point3& origin, const TABNOT_section_prefs_t* prefs) {
+    // A failed initialiser takes the new object and all it made back with it.
+    const Orvik::OM::RollbackScope rollback;
     auto* object = static_cast<TABNOT*>(
         Orvik::OM::ObjectFactory::CreateObject(TABNOTClassId, 1, nullptr));
-    // A half-initialised object must not outlive a failed initialiser.
-    try {
-        object->init_generic(owner, origin, prefs);
-    } catch (...) {
-        OM_delete_object(object->GetTag());
-        throw;
-    }
+    object->init_generic(owner, origin, prefs);
     return object;
 }
 TABNOT* TABNOTFactory::FromDataAndPreferences(Tag owner, const Orvik::Table::TabularNoteData* data, const TABNOT_section_prefs_t* prefs) {
+    // A failed initialiser takes the new object and all it made back with it.
+    const Orvik::OM::RollbackScope rollback;
     auto* object = static_cast<TABNOT*>(
         Orvik::OM::ObjectFactory::CreateObject(TABNOTClassId, 1, nullptr));
-    // A half-initialised object must not outlive a failed initialiser.
-    try {
-        object->InitFromDataAndPreferences(owner, data, prefs);
-    } catch (...) {
-        OM_delete_object(object->GetTag());
-        throw;
-    }
+    object->InitFromDataAndPreferences(owner, data, prefs);
     return object;
 }
 TABNOT* TABNOTFactory::FromTableCreationData(const Orvik::Table::TableCreationData& data) {
+    // A failed initialiser takes the new object and all it made back with it.
+    const Orvik::OM::RollbackScope rollback;
     auto* object = static_cast<TABNOT*>(
         Orvik::OM::ObjectFactory::CreateObject(TABNOTClassId, 1, nullptr));
-    // A half-initialised object must not outlive a failed initialiser.
-    try {
-        object->InitFromTableCreationData(data);
-    } catch (...) {
-        OM_delete_object(object->GetTag());
-        throw;
-    }
+    object->InitFromTableCreationData(data);
     return object;
 }
 

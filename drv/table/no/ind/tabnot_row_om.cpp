@@ -119,15 +119,11 @@ void TABNOT_row::check_validity() {
     implement_check_validity();
 }
 TABNOT_row* TABNOT_rowFactory::object(Tag owner, double height) {
+    // A failed initialiser takes the new object and all it made back with it.
+    const Orvik::OM::RollbackScope rollback;
     auto* object = static_cast<TABNOT_row*>(
         Orvik::OM::ObjectFactory::CreateObject(TABNOT_rowClassId, 1, nullptr));
-    // A half-initialised object must not outlive a failed initialiser.
-    try {
-        object->init_object(owner, height);
-    } catch (...) {
-        OM_delete_object(object->GetTag());
-        throw;
-    }
+    object->init_object(owner, height);
     return object;
 }
 

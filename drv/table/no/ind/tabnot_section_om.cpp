@@ -222,27 +222,19 @@ int TABNOT_section::on_reference_deleted(Orvik::OM::Object* deleted, const Orvik
     return own != Orvik::OM::REFERENCE_ACTION_NONE ? own : inherited;
 }
 TABNOT_section* TABNOT_sectionFactory::object(Tag owner, const Orvik::Math::Point3& origin, const TABNOT_section_prefs_t* prefs) {
+    // A failed initialiser takes the new object and all it made back with it.
+    const Orvik::OM::RollbackScope rollback;
     auto* object = static_cast<TABNOT_section*>(
         Orvik::OM::ObjectFactory::CreateObject(TABNOT_sectionClassId, 1, nullptr));
-    // A half-initialised object must not outlive a failed initialiser.
-    try {
-        object->init_object(owner, origin, prefs);
-    } catch (...) {
-        OM_delete_object(object->GetTag());
-        throw;
-    }
+    object->init_object(owner, origin, prefs);
     return object;
 }
 TABNOT_section* TABNOT_sectionFactory::FromRegion(Orvik::TABNOT* table, const Orvik::Math::Point3& origin, const TABNOT_section_prefs_t* prefs, Tag view) {
+    // A failed initialiser takes the new object and all it made back with it.
+    const Orvik::OM::RollbackScope rollback;
     auto* object = static_cast<TABNOT_section*>(
         Orvik::OM::ObjectFactory::CreateObject(TABNOT_sectionClassId, 1, nullptr));
-    // A half-initialised object must not outlive a failed initialiser.
-    try {
-        object->InitFromRegion(table, origin, prefs, view);
-    } catch (...) {
-        OM_delete_object(object->GetTag());
-        throw;
-    }
+    object->InitFromRegion(table, origin, prefs, view);
     return object;
 }
 

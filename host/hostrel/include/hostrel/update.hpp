@@ -31,6 +31,10 @@ bool UPDATE_is_object_logged(Tag object);
 // Whether the object's latest log entry has had its update in the running cycle.
 bool UPDATE_is_entity_updated(Tag object);
 
+// Takes the object out of the log: an update it was waiting for does not run. Nothing for an
+// object that is not logged.
+void UPDATE_unlog_object(Tag object);
+
 // Deferred delete: the object is deleted after the updates of the next run, if still alive.
 void UPDATE_log_object_to_delete(Tag object);
 // Deletes the live ones among the objects now, in order.

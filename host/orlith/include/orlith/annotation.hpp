@@ -33,10 +33,27 @@ public:
     TRIVEX_matrix_t ask_matrix() const;
     void set_matrix(const TRIVEX_matrix_t& matrix);
 
+    // Draws the annotation through the display services (orlith/display.hpp); occurrence 0 draws
+    // the annotation itself, else the occurrence standing for it. drawn is set when something
+    // showed. The annotation data and rubber-band method are the dragging code's. Default: nothing.
+    virtual void render(void* annotationData, void* draftData, Tag occurrence, bool rubberBand,
+                        int rubberBandMethod, bool* drawn);
+    // While the user drags the annotation, it draws simplified. Session state.
+    bool ask_in_rubberbanding() const { return m_rubberbanding; }
+    void begin_rubberbanding() { m_rubberbanding = true; }
+    virtual void end_rubberbanding() { m_rubberbanding = false; }
+    // A retained annotation (one whose geometry went away) draws with the part's retained pen.
+    bool is_retained() const { return m_retained; }
+    void set_retained(bool retained) { m_retained = retained; }
+
 protected:
     std::array<double, 3> origin{};
     std::int32_t algorithm_version = 0;
     friend struct AnnotationRegistration;
+
+private:
+    bool m_rubberbanding = false;  // session state: not stored
+    bool m_retained = false;       // session state: not stored
 };
 
 // Parametric text: the raw string a user typed and the algorithm version of its resolution.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "zentrak/error.hpp"
+#include "zentrak/fault.hpp"
 #include "zentrak/om_object.hpp"
 #include "zentrak/om_types.hpp"
 
@@ -113,6 +114,7 @@ class Store {
 public:
     template <class T>
     static void Value(Object* object, const AttributeId& id, T& member, const T& value) {
+        Host::FaultPoint(Host::Service::AttributeSet);
         CheckRange(object, id, value);
         OM__log(object);
         member = value;
@@ -120,6 +122,7 @@ public:
     template <class T>
     static void VlaElement(Object* object, const AttributeId& id, std::vector<T>& member, int index,
                            const T& value) {
+        Host::FaultPoint(Host::Service::AttributeSet);
         CheckIndexForSet(index, member.size());
         if (static_cast<std::size_t>(index) == member.size()) CheckLength(id, index + 1);
         CheckRange(object, id, value);
@@ -129,6 +132,7 @@ public:
     }
     template <class T>
     static void VlaLength(Object* object, const AttributeId& id, std::vector<T>& member, int length) {
+        Host::FaultPoint(Host::Service::AttributeSet);
         CheckLength(id, length);
         OM__log(object);
         member.resize(static_cast<std::size_t>(length));
@@ -162,7 +166,8 @@ void OM_remove_opt_att(Object* object, const AttributeId& id);
 bool OM_is_opt_att_present(const Object* object, const AttributeId& id);
 Tag OM__ask_opt_att_value(const Object* object, const AttributeId& id);
 
-// Reverse index: who refers to a target. Costs O(referrers).
+// Reverse index: who refers to a target. Costs O(referrers); the first referrer of a class is
+// the earliest still referring, found without looking past it.
 std::vector<Tag> OM_ask_referrers(Tag target);
 Tag OM_ask_first_referrer_of_class(Tag target, ClassId cls);
 // The attributes of referrer through which it refers to target.
@@ -176,6 +181,20 @@ int OM_UNDO_set_mark();
 void OM_UNDO_undo_to_mark(int mark);
 // Records kept since the first mark; lets tests see that a refused change logged nothing.
 std::size_t OM_UNDO_ask_nm_records();
+
+// Changes made while a scope lives are taken back when it is left by an exception, so an
+// operation that fails half way (a host call refused, a check raising) leaves its objects as they
+// were. Scopes nest; user undo marks are not affected.
+class RollbackScope {
+public:
+    RollbackScope();
+    ~RollbackScope();
+    RollbackScope(const RollbackScope&) = delete;
+    RollbackScope& operator=(const RollbackScope&) = delete;
+
+private:
+    int m_uncaught;
+};
 
 // Copies every attribute value of src into dst (same class), references included.
 void OM_copy_attributes(Object* dst, const Object* src);

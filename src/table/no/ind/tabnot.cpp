@@ -27,23 +27,10 @@ constexpr int kCellAlgorithmVersion = 61;
 constexpr int kUnsetLineDisplay[3] = {-1, 8, 3};
 constexpr int kCheckSeverity = 5;
 
-// Preference records that free their texts on every path.
-struct CellPrefs {
-    TABNOT_cell_prefs_t record{};
-    CellPrefs() = default;
-    CellPrefs(const CellPrefs&) = delete;
-    CellPrefs& operator=(const CellPrefs&) = delete;
-    ~CellPrefs() { TABNOT_cell_free_prefs(&record); }
-};
+using CellPrefs = Table::Note::HeldCellPrefs;
+using SectionPrefs = Table::Note::HeldSectionPrefs;
 struct DefaultCellPrefs : CellPrefs {
     DefaultCellPrefs() { TABNOT_cell_ask_default_prefs(&record); }
-};
-struct SectionPrefs {
-    TABNOT_section_prefs_t record{};
-    SectionPrefs() = default;
-    SectionPrefs(const SectionPrefs&) = delete;
-    SectionPrefs& operator=(const SectionPrefs&) = delete;
-    ~SectionPrefs() { TABNOT_section_free_prefs(&record); }
 };
 
 struct TextDeleter {
@@ -217,6 +204,8 @@ void TABNOT::ask_section_prefs(TABNOT_section_prefs_t* prefs) const {
 }
 
 void TABNOT::set_section_prefs(const TABNOT_section_prefs_t* prefs) {
+    // A failing step takes every change of the edit back: the grid is never left half changed.
+    const OM::RollbackScope rollback;
     SectionPrefs defaults;
     if (!prefs) {
         TABNOT_section_ask_default_prefs(&defaults.record);
@@ -250,6 +239,7 @@ void TABNOT::AskPreferences(Table::Note::TabularNotePreferences* prefs) const {
 }
 
 void TABNOT::SetPreferences(const Table::Note::TabularNotePreferences* prefs) {
+    const OM::RollbackScope rollback;
     if (!CheckAttributeValue(m_ldrMethodAttId,
                              static_cast<double>(prefs->locked_deleted_row_method)))
         ThrowAttributeOutOfRange(m_ldrMethodAttId);
@@ -358,6 +348,7 @@ void TABNOT::renumber_cols(int from) {
 }
 
 void TABNOT::add_row(int position, TABNOT_row* row) {
+    const OM::RollbackScope rollback;
     const int count = ask_nm_rows();
     const int nmCols = ask_nm_cols();
     check_insert(position, count, row, row->ask_nm_cells(), nmCols);
@@ -404,6 +395,7 @@ void TABNOT::inherit_header_line_display(TABNOT_row* row, int position) {
 }
 
 void TABNOT::add_col(int position, TABNOT_col* col) {
+    const OM::RollbackScope rollback;
     const int count = ask_nm_cols();
     const int nmRows = ask_nm_rows();
     check_insert(position, count, col, col->ask_nm_cells(), nmRows);
@@ -430,6 +422,7 @@ void TABNOT::add_col(int position, TABNOT_col* col) {
 }
 
 void TABNOT::remove_row(TABNOT_row* row) {
+    const OM::RollbackScope rollback;
     if (!standsAtIndex(rows, row)) return;
     const int index = row->ask_index();
     erase_rows(index);
@@ -441,6 +434,7 @@ void TABNOT::remove_row(TABNOT_row* row) {
 }
 
 void TABNOT::remove_rows(int count, TABNOT_row* const* given) {
+    const OM::RollbackScope rollback;
     // Only rows standing at their index are removed, each once, highest index first so that
     // the lower indexes stay valid while the columns drop their items.
     std::vector<TABNOT_row*> cleared;
@@ -470,6 +464,7 @@ void TABNOT::remove_rows(int count, TABNOT_row* const* given) {
 }
 
 void TABNOT::remove_col(TABNOT_col* col) {
+    const OM::RollbackScope rollback;
     if (!standsAtIndex(cols, col)) return;
     const int index = col->ask_index();
     erase_cols(index);
@@ -494,6 +489,7 @@ void TABNOT::remove_col(TABNOT_col* col) {
 }
 
 void TABNOT::replace_row(TABNOT_row* old, TABNOT_row* replacement) {
+    const OM::RollbackScope rollback;
     if (standsAtIndex(rows, old)) {
         const int index = old->ask_index();
         const int layer = ask_layer();
@@ -515,6 +511,7 @@ void TABNOT::replace_row(TABNOT_row* old, TABNOT_row* replacement) {
 }
 
 void TABNOT::replace_col(TABNOT_col* old, TABNOT_col* replacement) {
+    const OM::RollbackScope rollback;
     if (standsAtIndex(cols, old)) {
         const int index = old->ask_index();
         const int layer = ask_layer();
@@ -537,6 +534,7 @@ void TABNOT::replace_col(TABNOT_col* old, TABNOT_col* replacement) {
 }
 
 void TABNOT::reorder_rows(int count, const int* newIndexes, TABNOT_row* const* given) {
+    const OM::RollbackScope rollback;
     // Every row and every target is checked before anything moves: the rows given vacate their
     // slots and each vacated slot takes exactly one of them.
     const std::size_t size = rows.size();
@@ -571,6 +569,7 @@ void TABNOT::reorder_rows(int count, const int* newIndexes, TABNOT_row* const* g
 // Header rows and sections
 
 TABNOT_row* TABNOT::create_header_row(int position) {
+    const OM::RollbackScope rollback;
     TABNOT_row* row =
         TABNOT_rowFactory::object(GetTag(), defaultLength("Drafting_tabnoteInitialRowHeight"));
     try {
@@ -583,6 +582,7 @@ TABNOT_row* TABNOT::create_header_row(int position) {
 }
 
 void TABNOT::add_header_row(int position, TABNOT_row* row) {
+    const OM::RollbackScope rollback;
     const int count = ask_nm_header_rows();
     if (position < -1 || position > count) OM::ThrowIndexOutOfRange(position, 0, count);
     const int at = position == -1 ? count : position;
@@ -611,11 +611,13 @@ void TABNOT::add_header_row(int position, TABNOT_row* row) {
 }
 
 void TABNOT::remove_header_row(TABNOT_row* row) {
+    const OM::RollbackScope rollback;
     const int index = row ? findTag(header_rows, row->GetTag()) : -1;
     if (index >= 0) erase_header_rows(index);
 }
 
 void TABNOT::add_section(TABNOT_section* section, int position) {
+    const OM::RollbackScope rollback;
     const int count = ask_nm_sections();
     if (position < -1 || position > count) OM::ThrowIndexOutOfRange(position, 0, count);
     insert_sections(position == -1 ? count : position, section->GetTag());
@@ -623,6 +625,7 @@ void TABNOT::add_section(TABNOT_section* section, int position) {
 }
 
 void TABNOT::remove_section(TABNOT_section* section) {
+    const OM::RollbackScope rollback;
     const int index = section ? findTag(sections, section->GetTag()) : -1;
     if (index >= 0) erase_sections(index);
 }

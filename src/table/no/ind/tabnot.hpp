@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "hostrel/entity.hpp"
+#include "hostrel/transform.hpp"
 #include "table/no/ind/TABNOT_class_ids.hpp"
 #include "table/no/ind/tabnot_context.hpp"
 #include "table/no/ind/tabnot_creation_data.hpp"
@@ -130,6 +131,24 @@ public:
     virtual int do_update(int flags);
     // One full cycle at once.
     virtual void PerformUpdate();
+
+    // Moves every section by the transform; columns and header rows, which the sections share,
+    // are scaled once.
+    virtual void transform(const ES_transform_t& transform);
+    // Whether the table's sections draw more than their pen.
+    virtual bool should_display() const { return true; }
+
+    // Deals the body rows out to the sections, repeating the header rows in each; an attached
+    // context may take it over. Without new sections the rows that do not fit stay in none.
+    virtual void DoSplit(bool noNewSections);
+    virtual void PartitionRows(bool noNewSections);
+    // Around the rows placed in one section: the shadow rows of the header rows are added first.
+    // The first row placed there is for subclasses; the plain table ignores it.
+    virtual void on_pre_update_section(TABNOT_section* section, TABNOT_row* firstRow);
+    virtual void on_post_update_section(TABNOT_section* section);
+    // A section placed after the last one (at the origin for the first), appended, with the
+    // look, matrix and column lines of the one before it and its origin tied to it.
+    virtual TABNOT_section* create_continuation_section(const TABNOT_section_prefs_t* prefs);
 
 protected:
     int implement_on_reference_deleted(OM::Object* deleted, const OM::AttributeId& attribute);

@@ -51,16 +51,8 @@ float NormalizedAngle(double angle) {
 }
 
 // The cell's preferences for the length of a change; freed on every path.
-class CellPrefs {
-public:
-    explicit CellPrefs(const TABNOT_cell* cell) : m_cell(cell) { cell->ask_prefs(&record); }
-    ~CellPrefs() { m_cell->free_prefs(&record); }
-    CellPrefs(const CellPrefs&) = delete;
-    CellPrefs& operator=(const CellPrefs&) = delete;
-    TABNOT_cell_prefs_t record{};
-
-private:
-    const TABNOT_cell* m_cell;
+struct CellPrefs : Table::Note::HeldCellPrefs {
+    explicit CellPrefs(const TABNOT_cell* cell) { cell->ask_prefs(&record); }
 };
 
 void SetLines(TABNOT_cell_prefs_t& prefs, int code, int value) {
@@ -307,6 +299,7 @@ void TABNOT_cell::ask_prefs(TABNOT_cell_prefs_t* prefs) const {
 }
 
 void TABNOT_cell::set_prefs(const TABNOT_cell_prefs_t* prefs) {
+    const OM::RollbackScope rollback;
     const auto font = static_cast<std::int32_t>(prefs->text_font);
     const auto height = static_cast<float>(prefs->text_height);
     const auto aspect = static_cast<float>(prefs->text_aspect_ratio);
@@ -504,6 +497,19 @@ void TABNOT_cell::replace_cell(TABNOT_cell* other) {
     TABNOT_col* col = ask_col();
     if (row) row->replace_cell(this, other);
     if (col) col->replace_cell(this, other);
+    // The merge set goes over to the other cell.
+    if (is_merge_parent()) {
+        const std::vector<TABNOT_cell*> children = ask_merged_cell_children();
+        const int count = static_cast<int>(children.size());
+        remove_merge_children(count, children.data());
+        if (other) other->add_merge_children(count, children.data());
+    } else if (TABNOT_cell* parent = ask_merge_parent()) {
+        std::vector<TABNOT_cell*> siblings = parent->ask_merged_cell_children();
+        const int count = static_cast<int>(siblings.size());
+        parent->remove_merge_children(count, siblings.data());
+        std::ranges::replace(siblings, this, other);
+        parent->add_merge_children(count, siblings.data());
+    }
 }
 
 // --- Merge sets ------------------------------------------------------------------------------

@@ -8,11 +8,15 @@
 #include "table/no/ind/tabnot_prefs.hpp"
 #include "zentrak/text.hpp"
 
+struct TABNOT_cell_eval_data_t;
+struct TABNOT_line_t;
+
 namespace Orvik {
 
 class TABNOT_row;
 class TABNOT_col;
 class TABNOT_section;
+class TABNOT_shadow_cell;
 
 // One cell of a table: a parametric text with its own style, format, fit methods and lines.
 // Shared: item j of body row i is the same cell as item i of column j.
@@ -52,6 +56,8 @@ public:
     virtual TABNOT_col* ask_col() const;
     virtual TABNOT_section* ask_section() const;
     virtual TABNOT* ask_tabnote() const;
+    // The shadow cell that repeats this cell in the section; null when none.
+    virtual TABNOT_shadow_cell* ask_shadow(const TABNOT_section* section) const;
     // The column offset comes first. Null when the cell has no row or column, or when the
     // neighbour does not exist; the auto-expanding form creates missing rows and columns.
     virtual TABNOT_cell* ask_relative_cell(int columnOffset, int rowOffset) const;
@@ -60,12 +66,31 @@ public:
     // Puts the other cell in this cell's place in its row and column.
     virtual void replace_cell(TABNOT_cell* other);
 
-    // Merge sets, as far as the grid's edits need them.
+    // Merge sets. A merge parent lists its children; a cell is never both parent and child.
     virtual bool is_merge_child() const;
     virtual bool is_merge_parent() const;
     virtual TABNOT_cell* ask_merge_parent() const;
     virtual std::vector<TABNOT_cell*> ask_merged_cell_children() const;
+    // Without any check: a parent loses its children, a child leaves its parent's list.
     virtual void remove_from_merge_set_no_repair();
+    // First and last row and column of the cell and its children; all null when none has both.
+    virtual void ask_merge_cell_limits(TABNOT_row** firstRow, TABNOT_row** lastRow,
+                                       TABNOT_col** firstCol, TABNOT_col** lastCol) const;
+    // What keeps this cell from becoming a child of the parent (a TABNOT_merge_code_t bit), or 0.
+    virtual int test_merge_child_validity(const TABNOT_cell* parent) const;
+    // Both answer a TABNOT_merge_code_t code; a code other than 0 changes the children not at
+    // all, though the repair it went through may have. The repair runs at most four passes and
+    // mends codes 1, 2, 4 and 8 only. A proposed list holding a cell marked is_temp_merge_child
+    // is temporary: its repair neither unmerges another set nor erases a text, so the cells that
+    // overwrite border spills over are marked before they are added (and again after, since a
+    // committed list clears the mark).
+    virtual int add_merge_children(int count, TABNOT_cell* const* cells);
+    virtual int remove_merge_children(int count, TABNOT_cell* const* cells);
+    // A parent's set is dissolved; a child dissolves its parent's; other cells are left alone.
+    virtual void unmerge();
+    // For a merge parent: temporary children are dropped and the rest validated; a set that was
+    // changed or is not valid is dissolved and, when the repair mends it, made again.
+    virtual void update_merge_children();
 
     // The sort order of row sorting on the eval strings: negative, zero or positive.
     virtual int compare(const TABNOT_cell* other) const;
@@ -113,6 +138,35 @@ public:
     void set_line_font(int font) override;
     void set_line_width(int width) override;
 
+    // Geometry in the section's plane: y = 0 at the section's top, decreasing downwards. With
+    // merged set, a merge parent answers for its whole merge range.
+    // The top-left corner.
+    virtual void ask_origin(bool merged, Math::Point3* origin) const;
+    // (height, width).
+    virtual void ask_cell_sizes(bool merged, double* height, double* width) const;
+    // Left x, bottom y, right x, top y.
+    virtual void ask_corners(bool merged, double corners[4]) const;
+    // The size of the text's box, of the eval string when text is null. Rotated answers the
+    // axis-parallel box around the box turned by the text's angle (a quarter turn for vertical
+    // text).
+    virtual void ask_text_sizes(const TEXT_s* text, bool rotated, double* height,
+                                double* width) const;
+    // A header cell answers its shadow's text position in the table's first section. Storing the
+    // text position is not an edit of the part.
+    virtual void ask_eval_data(TABNOT_cell_eval_data_t* data);
+    virtual void free_eval_data(TABNOT_cell_eval_data_t* data) const;
+    virtual double ask_horiz_border_space_factor() const;
+    virtual double ask_vert_border_space_factor() const;
+    // Entity colour, font and width stand in for the codes -1, 8 and 3 of the cell's own lines
+    // and text. The first matrix carries the section's origin, the second goes to the text's
+    // symbol settings; occurrence 0 is the prototype itself.
+    virtual void display(void* draftingData, const TRIVEX_matrix_t& originMatrix,
+                         const TRIVEX_matrix_t& symbolMatrix, const int entityCfw[3], bool* drawn,
+                         unsigned int occurrence);
+    // The bottom and right lines; members of a merge set draw only the range's outer lines.
+    virtual void display_borders(void* draftingData, const int entityCfw[3], bool* drawn,
+                                 unsigned int occurrence);
+
 protected:
     int implement_on_reference_deleted(OM::Object* deleted, const OM::AttributeId& attribute);
     void implement_check_validity();
@@ -121,12 +175,44 @@ protected:
 
 }  // namespace Orvik
 
+// What a cell hands to drawing and listing, zero-filled by ask_eval_data.
+struct TABNOT_cell_eval_data_t {
+    double text_position[3];
+    bool is_associative;
+    bool draw_bottom_line;
+    bool draw_right_line;
+};
+
+// Computes the cell's text anchor and stores it as its text position.
+void TABNOT_compute_cell_text_origin(Orvik::TABNOT_cell* cell);
+// A cell's bottom and right lines from its top-left corner and size.
+void TABNOT_cell_ask_bottom_line(const Orvik::Math::Point3& origin, double height, double width,
+                                 TABNOT_line_t* line);
+void TABNOT_cell_ask_right_line(const Orvik::Math::Point3& origin, double height, double width,
+                                TABNOT_line_t* line);
+
 // The data of "TABNOT_cell_post_update_reason". A listener may set the replacement text, which
 // the cell then owns.
 struct TABNOT_cell_post_update_data_t {
     Orvik::TABNOT_cell* cell;
     TEXT_s* replacement;
 };
+
+// Merge validity codes, bits; 0 is valid.
+enum TABNOT_merge_code_t {
+    TABNOT_MERGE_NOT_RECTANGLE = 0x1,
+    TABNOT_MERGE_OTHER_SECTION = 0x2,
+    TABNOT_MERGE_CHILD_HAS_TEXT = 0x4,
+    // The parent is a merge child, or a child belongs to another parent or is one itself.
+    TABNOT_MERGE_OTHER_PARENT = 0x8,
+    TABNOT_MERGE_KEY_COLUMN = 0x100,
+};
+
+// The lowest and highest row and column (by compare) of the cells that have both; all four
+// null when none has.
+void TABNOT_cell_ask_limits(int count, const Orvik::TABNOT_cell* const* cells,
+                            Orvik::TABNOT_row** firstRow, Orvik::TABNOT_row** lastRow,
+                            Orvik::TABNOT_col** firstCol, Orvik::TABNOT_col** lastCol);
 
 // The data of "TABNOT_cell_edit_text_reason". Listeners may read the old text but not keep it.
 struct TABNOT_cell_edit_text_data_t {

@@ -33,16 +33,9 @@ struct TextFree {
 };
 using OwnedText = std::unique_ptr<TEXT_s, TextFree>;
 
-class CellPrefs {
-public:
-    explicit CellPrefs(const TABNOT_cell* cell) : m_cell(cell) { cell->ask_prefs(&record); }
-    ~CellPrefs() { m_cell->free_prefs(&record); }
-    CellPrefs(const CellPrefs&) = delete;
-    CellPrefs& operator=(const CellPrefs&) = delete;
-    TABNOT_cell_prefs_t record{};
-
-private:
-    const TABNOT_cell* m_cell;
+// The cell's preferences for the length of a change; freed on every path.
+struct CellPrefs : Table::Note::HeldCellPrefs {
+    explicit CellPrefs(const TABNOT_cell* cell) { cell->ask_prefs(&record); }
 };
 
 // --- Fit methods -----------------------------------------------------------------------------
@@ -284,6 +277,7 @@ int TABNOT_cell::do_update(bool forced) {
     }
 
     TABNOT_fire_callback_reason(TABNOT_cell_pre_update_reason, this);
+    update_merge_children();
     const CellPrefs prefs(this);
     if (prefs.record.is_hidden) return 1;
 

@@ -40,6 +40,10 @@ public:
     virtual void set_grid_x(double x) { store_grid_x(static_cast<float>(x)); }
     // The column's top border in section coordinates.
     virtual void ask_header_line(TABNOT_line_t* line) const;
+    // The top border line with the section's header-line display for the column; codes -1, 8
+    // and 3 take the default's values.
+    virtual void display(TABNOT_section* section, void* draftData, const int defaults[3],
+                         bool* drawn, Tag occurrence);
     void ask_gline_endpoints(const TABNOT_section* section, Math::Point3& start,
                              Math::Point3& end) override;
     virtual bool ask_has_resized() const { return has_resized; }

@@ -11,6 +11,8 @@ public:
     virtual bool IsRuleBased() const { return false; }
     virtual void PreUpdate(Tag /*table*/) {}
     virtual void PostUpdate(Tag /*table*/) {}
+    // The base lets the table split its rows itself.
+    virtual void DoSplit(Tag table, bool noNewSections);
 };
 
 }  // namespace Orvik::Table

@@ -185,3 +185,23 @@ void CopyTabularNotePrefs(const TabularNotePreferences* source,
 // Free the record's texts and leave them null; the rest of the record stays.
 void TABNOT_section_free_prefs(TABNOT_section_prefs_t* prefs);
 void TABNOT_cell_free_prefs(TABNOT_cell_prefs_t* prefs);
+
+namespace Orvik::Table::Note {
+
+// A record that frees its texts on every path out of the scope holding it.
+struct HeldSectionPrefs {
+    TABNOT_section_prefs_t record{};
+    HeldSectionPrefs() = default;
+    HeldSectionPrefs(const HeldSectionPrefs&) = delete;
+    HeldSectionPrefs& operator=(const HeldSectionPrefs&) = delete;
+    ~HeldSectionPrefs() { TABNOT_section_free_prefs(&record); }
+};
+struct HeldCellPrefs {
+    TABNOT_cell_prefs_t record{};
+    HeldCellPrefs() = default;
+    HeldCellPrefs(const HeldCellPrefs&) = delete;
+    HeldCellPrefs& operator=(const HeldCellPrefs&) = delete;
+    ~HeldCellPrefs() { TABNOT_cell_free_prefs(&record); }
+};
+
+}  // namespace Orvik::Table::Note

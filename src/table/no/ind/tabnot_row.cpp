@@ -12,6 +12,7 @@
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_col.hpp"
 #include "table/no/ind/tabnot_section.hpp"
+#include "table/no/ind/tabnot_shadow_cell.hpp"
 #include "zentrak/error.hpp"
 
 namespace Orvik {
@@ -161,6 +162,23 @@ void TABNOT_row::ask_gline_endpoints(const TABNOT_section* section, Math::Point3
     const double x = last ? TABNOT_col::TaggedObjectFromTag(last)->ask_grid_x() : 0.0;
     start = origin + Math::Point3{0.0, ask_grid_y(), 0.0};
     end = origin + Math::Point3{x, ask_grid_y(), 0.0};
+}
+
+TABNOT_row* TABNOT_row::ask_shadow_parent() const {
+    if (ask_nm_cells() == 0 || !dynamic_cast<const TABNOT_shadow_cell*>(ask_ith_cell(0)))
+        return nullptr;
+    for (int i = 0; i < ask_nm_cells(); ++i) {
+        const auto* shadow = dynamic_cast<const TABNOT_shadow_cell*>(ask_ith_cell(i));
+        if (const TABNOT_cell* parent = shadow ? shadow->ask_shadow_parent() : nullptr)
+            return parent->ask_row();
+    }
+    return nullptr;
+}
+
+TABNOT_row* TABNOT_row::ask_shadow(const TABNOT_section* section) const {
+    const TABNOT_cell* first = ask_nm_cells() > 0 ? ask_ith_cell(0) : nullptr;
+    const TABNOT_cell* shadow = first ? first->ask_shadow(section) : nullptr;
+    return shadow ? shadow->ask_row() : nullptr;
 }
 
 bool TABNOT_row::is_header_row() const {

@@ -1,5 +1,6 @@
 #pragma once
 #include "table/no/ind/tabnot_array.hpp"
+#include "trivex/math.hpp"
 
 namespace Orvik {
 
@@ -46,8 +47,11 @@ public:
     void ask_gline_endpoints(const TABNOT_section* section, Math::Point3& start,
                              Math::Point3& end) override;
     virtual bool is_header_row() const;
-    // Shadow cells are not part of this release, so no row has a shadow parent yet.
-    virtual TABNOT_row* ask_shadow_parent() const { return nullptr; }
+    // For a shadow row (its first cell a shadow cell), the row of the first cell's parent that
+    // still exists; null for any other row.
+    virtual TABNOT_row* ask_shadow_parent() const;
+    // This row's shadow row in the section, found through its first cell; null when none.
+    virtual TABNOT_row* ask_shadow(const TABNOT_section* section) const;
     virtual bool ask_has_resized() const { return has_resized; }
     // A new row of this row's class and height; cells are not copied.
     TABNOT_row* copy_object() override;
@@ -59,6 +63,12 @@ public:
     // Position among the table's header rows (of the shadow parent, if any); -2 when none.
     virtual int ask_header_index() const;
     void annotation_info(ANNOT_INFO_data_t* data) override;
+    // The strike line of a struck-through row, then the left border line; codes -1, 8 and 3 of
+    // the header-line display take the default's values. A blanked row of a plain table draws
+    // nothing.
+    virtual void display(TABNOT_section* section, void* draftData, const TRIVEX_matrix_t& matrix,
+                         const TRIVEX_matrix_t& symbolMatrix, const int defaults[3], bool* drawn,
+                         Tag occurrence);
 
     // The locked/deleted-row handling of plain tables; on other tables these do nothing and
     // answer false.

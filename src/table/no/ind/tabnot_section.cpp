@@ -41,21 +41,8 @@ Math::Point3 PlaneToPart(const TRIVEX_matrix_t& matrix, const Math::Point3& vect
     return TRIVEX_apply_matrix(TRIVEX_transpose_matrix(matrix), vector);
 }
 
-// Owns a record filled by another function until the scope ends.
-struct HeldSectionPrefs {
-    TABNOT_section_prefs_t prefs{};
-    HeldSectionPrefs() = default;
-    HeldSectionPrefs(const HeldSectionPrefs&) = delete;
-    HeldSectionPrefs& operator=(const HeldSectionPrefs&) = delete;
-    ~HeldSectionPrefs() { TABNOT_section_free_prefs(&prefs); }
-};
-struct HeldCellPrefs {
-    TABNOT_cell_prefs_t prefs{};
-    HeldCellPrefs() = default;
-    HeldCellPrefs(const HeldCellPrefs&) = delete;
-    HeldCellPrefs& operator=(const HeldCellPrefs&) = delete;
-    ~HeldCellPrefs() { TABNOT_cell_free_prefs(&prefs); }
-};
+using Table::Note::HeldCellPrefs;
+using Table::Note::HeldSectionPrefs;
 
 void CheckValue(const TABNOT_section* section, const OM::AttributeId& id, double value) {
     if (!section->CheckAttributeValue(id, value)) section->ThrowAttributeOutOfRange(id);
@@ -133,10 +120,11 @@ void TABNOT_section::ask_prefs(TABNOT_section_prefs_t* prefs) const {
 }
 
 void TABNOT_section::set_prefs(const TABNOT_section_prefs_t* prefs) {
+    const OM::RollbackScope rollback;
     HeldSectionPrefs defaults;
     if (!prefs) {
-        TABNOT_section_ask_default_prefs(&defaults.prefs);
-        prefs = &defaults.prefs;
+        TABNOT_section_ask_default_prefs(&defaults.record);
+        prefs = &defaults.record;
     }
     // Checked as the values will be stored, and all before the first store.
     CheckValue(this, max_heightAttId, static_cast<float>(prefs->max_height));
@@ -161,9 +149,9 @@ void TABNOT_section::free_prefs(TABNOT_section_prefs_t* prefs) const {
 
 void TABNOT_section::set_alignment_position(int position) {
     HeldSectionPrefs held;
-    ask_prefs(&held.prefs);
-    held.prefs.attach_point = AttachPointOfAlignment(position);
-    set_prefs(&held.prefs);
+    ask_prefs(&held.record);
+    held.record.attach_point = AttachPointOfAlignment(position);
+    set_prefs(&held.record);
 }
 
 int TABNOT_section::ask_alignment_position() const {
@@ -297,9 +285,9 @@ void TABNOT_section::add_col(int position, TABNOT_col* col) {
         }
     } else {
         HeldCellPrefs defaults;
-        TABNOT_cell_ask_default_prefs(&defaults.prefs);
-        std::copy(std::begin(defaults.prefs.bottom_line_cfw),
-                  std::end(defaults.prefs.bottom_line_cfw), triple.begin());
+        TABNOT_cell_ask_default_prefs(&defaults.record);
+        std::copy(std::begin(defaults.record.bottom_line_cfw),
+                  std::end(defaults.record.bottom_line_cfw), triple.begin());
     }
 
     insert_cols(at, col->GetTag());

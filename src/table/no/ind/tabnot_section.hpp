@@ -1,17 +1,24 @@
 #pragma once
 #include <array>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "hostrel/transform.hpp"
 #include "orlith/annotation.hpp"
 #include "table/no/ind/TABNOT_class_ids.hpp"
 #include "table/no/ind/tabnot_prefs.hpp"
 #include "zentrak/text.hpp"
 
+class DSS_highlight_context;
+
 namespace Orvik {
 
 class TABNOT_row;
 class TABNOT_col;
+
+// The shared objects (columns, rows, cells) that one transform has scaled already.
+using TABNOT_scaled_set_t = std::unordered_set<const OM::Object*>;
 
 // One drawn piece of a table on a sheet: a run of the table's rows and all of its columns.
 //
@@ -72,6 +79,45 @@ public:
     // The annotation's nine-value alignment (1, 3, 7, 9 the corners) and the attach point.
     void set_alignment_position(int position);
     int ask_alignment_position() const;
+
+    // The section's part of the update cycle. do_update: all three true. Without forceCells only
+    // the section's shadow cells are brought up to date. The host's update result: 1.
+    virtual int do_update();
+    virtual int do_restricted_update(bool rows, bool initCells, bool forceCells);
+
+    // Drawing through the display services. A section of a plain table whose rows are all
+    // blanked draws nothing, not even its note; the pushed rotation is popped on every path.
+    void render(void* annotationData, void* draftData, Tag occurrence, bool rubberBand,
+                int rubberBandMethod, bool* drawn) override;
+    // A line between two offsets from the normalized origin in the section's plane; font 0
+    // draws nothing. drawn is set when the line showed.
+    virtual void display_line(void* draftData, const double start[3], const double end[3],
+                              int color, int font, int width, bool* drawn, Tag occurrence);
+    // Makes the continuation note, or brings the one there is up to date; its tag.
+    virtual Tag ComputeContinuationNote();
+    virtual Tag GetContinuationNote();
+    // The selection library may draw the two special highlight kinds itself.
+    void highlight(DSS_highlight_context* context);
+    void end_rubberbanding() override;
+
+    // Display changes reach the cells, the columns and the header lines of rows and columns.
+    void set_display_data(const RM_display_data_t& data) override;
+    void set_color(int color) override;
+    void set_line_font(int font) override;
+    void set_line_width(int width) override;
+    void process_blank() override;
+    void process_unblank() override;
+    void process_move_layer(int layer) override;
+
+    // Rotates and moves the section; a scale that differs from 1 by more than 1e-10 first scales
+    // its rows, the table's columns and its cells' text heights, its maximum height and its
+    // overflow spacing. Objects in `scaled` are not scaled again and the ones scaled are added:
+    // a table's transform passes one set to all its sections, so that columns and header rows
+    // they share are scaled once.
+    virtual void transform(const ES_transform_t& transform);
+    void transform(const ES_transform_t& transform, TABNOT_scaled_set_t* scaled);
+
+    void annotation_info(ANNOT_INFO_data_t* data) override;
 
 protected:
     void implement_check_validity();

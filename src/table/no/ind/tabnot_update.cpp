@@ -9,6 +9,7 @@
 #include "table/no/ind/tabnot_col.hpp"
 #include "table/no/ind/tabnot_module.hpp"
 #include "table/no/ind/tabnot_row.hpp"
+#include "table/no/ind/tabnot_section.hpp"
 
 void TABNOT_log_with_object(Orvik::OM::Object* object, int flags, Orvik::OM::Object* with) {
     const Tag tag = object->GetTag();
@@ -83,6 +84,7 @@ int TABNOT::ask_update_flags() const {
 int TABNOT::update() { return do_update(ask_update_flags()); }
 
 int TABNOT::do_update(int flags) {
+    const OM::RollbackScope rollback;
     Table::Note::TabularNotePreferences prefs;
     AskPreferences(&prefs);
     if (OM::IsExactClass(this, TABNOTClassId) && !prefs.automatic_update &&
@@ -110,10 +112,16 @@ int TABNOT::do_update(int flags) {
             cell->do_update(true);
         });
     }
-    if (flags & TABNOT_UPDATE_COLS) {
-        ForAllCols(this, [](TABNOT_col* col) { col->init_update(); });
-        ForAllCols(this, [](TABNOT_col* col) { col->do_update(); });
+    if (flags & TABNOT_UPDATE_SPLIT) DoSplit(flags & TABNOT_UPDATE_SPLIT_NO_NEW_SECTIONS);
+    const bool cols = flags & TABNOT_UPDATE_COLS;
+    if (cols) ForAllCols(this, [](TABNOT_col* col) { col->init_update(); });
+    // Listed first: a section's update does not change the table's sections.
+    std::vector<TABNOT_section*> sections;
+    for (int i = 0; i < ask_nm_sections(); ++i) sections.push_back(ask_ith_section(i));
+    for (TABNOT_section* section : sections) {
+        if (section) section->do_restricted_update(rows, false, false);
     }
+    if (cols) ForAllCols(this, [](TABNOT_col* col) { col->do_update(); });
 
     TABNOT_fire_callback_reason(TABNOT_post_update_reason, this);
     return 1;

@@ -1,0 +1,28 @@
+#include "orlith/retain.hpp"
+
+#include "zentrak/session.hpp"
+
+namespace {
+
+struct State {
+    ANN_cfw_t retained{1, 2, 3};
+    ANNOT_module_root_t root;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+[[maybe_unused]] const bool registered =
+    (Orvik::Host::AddSessionReset([] { state() = State{}; }), true);
+
+}  // namespace
+
+ANN_cfw_t ANN_RETAIN_ask_gbl_cfw(Tag) { return state().retained; }
+
+void ANN_RETAIN_set_gbl_cfw_for_test(const ANN_cfw_t& cfw) { state().retained = cfw; }
+
+const ANNOT_module_root_t* ANNOT_ask_module_root() { return &state().root; }
+
+void ANNOT_set_module_root_for_test(const ANNOT_module_root_t& root) { state().root = root; }

@@ -1,0 +1,201 @@
+// How a cell draws itself: its bottom and right lines, then its text.
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "hostrel/transform.hpp"
+#include "orlith/display.hpp"
+#include "orlith/drafting_globals.hpp"
+#include "orlith/measure.hpp"
+#include "orlith/version.hpp"
+#include "peldrin/occurrence_transform.hpp"
+#include "table/no/ind/tabnot_cell.hpp"
+#include "table/no/ind/tabnot_cell_geometry.hpp"
+#include "table/no/ind/tabnot_col.hpp"
+#include "table/no/ind/tabnot_row.hpp"
+#include "table/no/ind/tabnot_section.hpp"
+
+namespace Orvik {
+
+namespace {
+
+constexpr int kEntityColor = -1;
+constexpr int kEntityFont = 8;
+constexpr int kEntityWidth = 3;
+constexpr double kSizeTolerance = 1e-10;
+constexpr double kAngleTolerance = 1e-6;
+// From this base version on, a drawn occurrence places its text from the section's origin as
+// its own matrix shows it.
+constexpr int kOccurrenceOriginBaseVersion = 51;
+constexpr int kFilledArrowheadsBaseVersion = 50;
+
+struct TextFree {
+    void operator()(TEXT_s* text) const { TEXT_free(text); }
+};
+
+struct SettingsFree {
+    void operator()(TC_DRAFT_settings_t* settings) const { TC_DRAFT_free_settings(settings); }
+};
+
+// The codes -1, 8 and 3 stand for the entity's own colour, font and width.
+std::array<int, 3> Resolved(const std::array<std::int32_t, 3>& codes, const int entity[3]) {
+    return {codes[0] == kEntityColor ? entity[0] : codes[0],
+            codes[1] == kEntityFont ? entity[1] : codes[1],
+            codes[2] == kEntityWidth ? entity[2] : codes[2]};
+}
+
+Math::Point3 Turned(double x, double y, double angle) {
+    if (std::abs(angle) <= kAngleTolerance) return {x, y, 0.0};
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    return {x * c - y * s, x * s + y * c, 0.0};
+}
+
+void DrawLine(TABNOT_section* section, void* draftingData, const TABNOT_line_t& line,
+              const std::array<int, 3>& cfw, bool* drawn, unsigned int occurrence) {
+    section->display_line(draftingData, line.start, line.end, cfw[0], cfw[1], cfw[2], drawn,
+                          occurrence);
+}
+
+}  // namespace
+
+void TABNOT_cell::display_borders(void* draftingData, const int entityCfw[3], bool* drawn,
+                                  unsigned int occurrence) {
+    const TABNOT_row* row = ask_row();
+    const TABNOT_col* col = ask_col();
+    TABNOT_section* section = ask_section();
+    if (!row || !col || !section) return;
+    const double height = row->ask_height();
+    const double width = col->ask_width();
+    const std::array<int, 3> bottomCfw = Resolved(att_bottom_line_cfw(), entityCfw);
+    const std::array<int, 3> rightCfw = Resolved(att_right_line_cfw(), entityCfw);
+
+    Math::Point3 origin;
+    ask_origin(false, &origin);
+    bool drawBottom = false;
+    bool drawRight = false;
+    TABNOT_cell_ask_border_flags(this, &drawBottom, &drawRight);
+
+    TABNOT_line_t line;
+    if (drawBottom) {
+        TABNOT_cell_ask_bottom_line(origin, height, width, &line);
+        DrawLine(section, draftingData, line, bottomCfw, drawn, occurrence);
+    }
+    if (drawRight) {
+        TABNOT_cell_ask_right_line(origin, height, width, &line);
+        DrawLine(section, draftingData, line, rightCfw, drawn, occurrence);
+    }
+}
+
+void TABNOT_cell::display(void* draftingData, const TRIVEX_matrix_t& originMatrix,
+                          const TRIVEX_matrix_t& symbolMatrix, const int entityCfw[3],
+                          bool* drawn, unsigned int occurrence) {
+    const TABNOT_row* row = ask_row();
+    if (row && row->IsBlanked()) return;
+    display_borders(draftingData, entityCfw, drawn, occurrence);
+    if (att_is_hidden() || att_m_blanked()) return;
+    TABNOT_compute_cell_text_origin(this);
+
+    TABNOT_section* section = ask_section();
+    const TABNOT_col* col = ask_col();
+    if (is_merge_child() || !section || !row || !col) return;
+    const std::unique_ptr<TEXT_s, TextFree> evalText(ask_eval_string());
+    const std::string text = TEXT_convert_to_utf8(evalText.get());
+    if (text.empty() || row->ask_height() <= kSizeTolerance || col->ask_width() <= kSizeTolerance)
+        return;
+
+    const std::array<int, 3> cfw = {
+        att_text_color() == kEntityColor ? entityCfw[0] : att_text_color(), entityCfw[1],
+        att_text_density() == kEntityWidth ? entityCfw[2] : att_text_density()};
+    ANN_DISP_set_cfw({cfw[0], cfw[1], cfw[2]}, draftingData);
+
+    const int baseVersion = DRAFT_VERSION_ask_qj_base_version(ask_algorithm_version());
+    Math::Point3 sectionOrigin = section->ask_normalized_origin();
+    if (baseVersion >= kOccurrenceOriginBaseVersion || occurrence == 0)
+        sectionOrigin = TRIVEX_apply_matrix(originMatrix, sectionOrigin);
+
+    const double angle = att_is_vertical() ? std::numbers::pi / 2 : att_text_angle();
+    const std::array<float, 3>& position = att_text_position();
+    TC_DRAFT_text_data_t lettering;
+    lettering.font = att_text_font();
+    lettering.height = att_text_height();
+    lettering.angle = angle;
+    lettering.horiz_just = att_is_vertical() ? int{TABNOT_JUST_LEFT} : att_horiz_just();
+    lettering.aspect_ratio = att_text_aspect_ratio();
+    lettering.slant = att_text_slant();
+    lettering.line_space_factor = att_line_space_factor();
+    lettering.char_space_factor = att_char_space_factor();
+    double anchor[3] = {sectionOrigin.x + position[0], sectionOrigin.y + position[1],
+                        sectionOrigin.z + position[2]};
+    const ES_transform_t placement =
+        occurrence != 0 ? OCC_ask_transform_of_occurrence(occurrence) : ES_transform_t{};
+    if (occurrence != 0) {
+        ES__transform_point(placement, anchor, anchor);
+        lettering.height = OCC_transform_length(occurrence, lettering.height);
+    }
+    TC_DRAFT_symbol_data_t symbol;
+    symbol.matrix = symbolMatrix;
+    symbol.annotation = section->GetTag();
+    symbol.part = section->GetOwningPart();
+    symbol.algorithm_version = ask_algorithm_version();
+    symbol.grey = RM_is_grey(section->GetTag());
+    symbol.frame_size = ANN_GBL_ask_frame_size();
+    if (baseVersion > kFilledArrowheadsBaseVersion) {
+        symbol.fill_arrowheads = ANN_GBL_ask_fill_fp_arrowheads();
+        symbol.arrow_fill_distance = ANN_GBL_ask_fp_arrow_fill_dist();
+    }
+    TC_DRAFT_settings_t settingsRecord;
+    TC_DRAFT_init_settings(symbol, lettering, &settingsRecord);
+    const std::unique_ptr<TC_DRAFT_settings_t, SettingsFree> settings(&settingsRecord);
+
+    const std::vector<std::string> lines = TABNOT_cell_text_lines(text);
+    TC_text_box_t box;
+    TC_calc_text_box(lines, *settings, &box);
+    const TC_text_box_t planeBox = box;
+    if (occurrence != 0) {
+        box.width = OCC_transform_length(occurrence, box.width);
+        box.height = OCC_transform_length(occurrence, box.height);
+    }
+
+    // The renderer places the text by the top-left corner of its box.
+    const auto shiftOf = [&](const TC_text_box_t& of) {
+        const int horizJust = att_horiz_just();
+        const int vertJust = att_vert_just();
+        return Math::Point3{horizJust == TABNOT_JUST_CENTER  ? -of.width / 2
+                            : horizJust == TABNOT_JUST_RIGHT ? -of.width
+                                                             : 0.0,
+                            vertJust == TABNOT_JUST_MIDDLE   ? of.height / 2
+                            : vertJust == TABNOT_JUST_BOTTOM ? of.height
+                                                             : 0.0,
+                            0.0};
+    };
+    const Math::Point3 shift = shiftOf(box);
+    const Math::Point3 turnedShift = Turned(shift.x, shift.y, angle);
+    settings->text.position = {anchor[0] + turnedShift.x, anchor[1] + turnedShift.y, anchor[2]};
+    const double origin[3] = {settings->text.position.x, settings->text.position.y,
+                              settings->text.position.z};
+    ANN_DISP_render_text(lines, origin, *settings, draftingData);
+
+    if (att_strikethru()) {
+        // Offsets in the section's plane: the occurrence's placement is display_line's to apply.
+        const Math::Point3 planeShift = shiftOf(planeBox);
+        const double textHeight = att_text_height();
+        const double pitch = (1 + att_line_space_factor() / 2) * textHeight;
+        // Through the first line's centre, however the box is justified.
+        double y = planeShift.y - textHeight / 2;
+        for (std::size_t i = 0; i < lines.size(); ++i, y -= pitch) {
+            const Math::Point3 a = Turned(planeShift.x, y, angle);
+            const Math::Point3 b = Turned(planeShift.x + planeBox.width, y, angle);
+            const TABNOT_line_t strike{{a.x + position[0], a.y + position[1], position[2]},
+                                       {b.x + position[0], b.y + position[1], position[2]}};
+            DrawLine(section, draftingData, strike, cfw, drawn, occurrence);
+        }
+    }
+    *drawn = true;
+}
+
+}  // namespace Orvik

@@ -1,0 +1,381 @@
+// Where a cell lies in its section, how large its text is and where the text is anchored.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "hostrel/part.hpp"
+#include "orlith/drafting_globals.hpp"
+#include "orlith/measure.hpp"
+#include "orlith/pmtext_associativity.hpp"
+#include "orlith/version.hpp"
+#include "table/no/ind/tabnot.hpp"
+#include "table/no/ind/tabnot_cell.hpp"
+#include "table/no/ind/tabnot_cell_geometry.hpp"
+#include "table/no/ind/tabnot_col.hpp"
+#include "table/no/ind/tabnot_row.hpp"
+#include "table/no/ind/tabnot_section.hpp"
+#include "table/no/ind/tabnot_shadow_cell.hpp"
+#include "zentrak/error.hpp"
+
+namespace Orvik {
+
+namespace {
+
+constexpr double kAngleTolerance = 1e-6;
+// Text boxes of older cells are measured as the algorithm of this version did.
+constexpr int kOldestMeasuringVersion = 32;
+constexpr int kOwnMeasuringBaseVersion = 33;
+constexpr int kScaledBoxBaseVersion = 52;
+
+struct TextFree {
+    void operator()(TEXT_s* text) const { TEXT_free(text); }
+};
+
+// The cells of the merge set a cell belongs to, the parent first; empty when it is in none.
+std::vector<TABNOT_cell*> MergeSet(const TABNOT_cell* cell) {
+    TABNOT_cell* parent = cell->ask_merge_parent();
+    if (!parent) {
+        if (!cell->is_merge_parent()) return {};
+        parent = const_cast<TABNOT_cell*>(cell);
+    }
+    std::vector<TABNOT_cell*> set{parent};
+    for (TABNOT_cell* child : parent->ask_merged_cell_children())
+        if (child) set.push_back(child);
+    return set;
+}
+
+struct MergeRange {
+    TABNOT_row* firstRow = nullptr;
+    TABNOT_row* lastRow = nullptr;
+    TABNOT_col* firstCol = nullptr;
+    TABNOT_col* lastCol = nullptr;
+};
+
+// Widens [first, last] to hold item, by the order the function puts two of them in.
+template <class T>
+void Widen(T*& first, T*& last, T* item, void (*order)(T**, T**)) {
+    if (!item) return;
+    if (!first) {
+        first = last = item;
+        return;
+    }
+    T* lower = item;
+    order(&lower, &first);  // lower is now the earlier of the two
+    first = lower;
+    T* upper = item;
+    order(&last, &upper);  // upper is now the later of the two
+    last = upper;
+}
+
+MergeRange RangeOf(const std::vector<TABNOT_cell*>& set) {
+    MergeRange range;
+    for (const TABNOT_cell* member : set) {
+        Widen(range.firstRow, range.lastRow, member->ask_row(), &TABNOT_row_order_rows_in_section);
+        Widen(range.firstCol, range.lastCol, member->ask_col(), &TABNOT_col_order_cols);
+    }
+    return range;
+}
+
+double TextAngle(const TABNOT_cell* cell) {
+    return cell->att_is_vertical() ? std::numbers::pi / 2 : cell->att_text_angle();
+}
+
+struct Extent {
+    double minX = 0.0, maxX = 0.0, minY = 0.0, maxY = 0.0;
+};
+
+// The axis-parallel extent, with the anchor, of the text rectangle placed at the anchor by the
+// justification and turned by the angle about it.
+Extent TurnedExtent(int horizJust, int vertJust, double textHeight, double textWidth,
+                    double angle) {
+    const double x0 = horizJust == TABNOT_JUST_CENTER  ? -textWidth / 2
+                      : horizJust == TABNOT_JUST_RIGHT ? -textWidth
+                                                       : 0.0;
+    const double y0 = vertJust == TABNOT_JUST_MIDDLE   ? -textHeight / 2
+                      : vertJust == TABNOT_JUST_BOTTOM ? 0.0
+                                                       : -textHeight;
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    Extent extent;
+    for (const double x : {x0, x0 + textWidth}) {
+        for (const double y : {y0, y0 + textHeight}) {
+            const double tx = x * c - y * s;
+            const double ty = x * s + y * c;
+            extent.minX = std::min(extent.minX, tx);
+            extent.maxX = std::max(extent.maxX, tx);
+            extent.minY = std::min(extent.minY, ty);
+            extent.maxY = std::max(extent.maxY, ty);
+        }
+    }
+    return extent;
+}
+
+// -1, 0, +1 for the first, middle and last of the three justifications.
+int JustSign(int just) { return just == 1 ? -1 : just == 3 ? 1 : 0; }
+
+// The border flags of a cell: members of a merge set draw only the range's outer lines.
+void BorderFlags(const TABNOT_cell* cell, bool* bottom, bool* right) {
+    const std::vector<TABNOT_cell*> set = MergeSet(cell);
+    if (set.empty()) {
+        *bottom = *right = true;
+        return;
+    }
+    const MergeRange range = RangeOf(set);
+    *bottom = cell->ask_row() == range.lastRow;
+    *right = cell->ask_col() == range.lastCol;
+}
+
+// Storing what drawing needs is no edit of the part: the part is transiently modified meanwhile,
+// and left so afterwards only when it already was.
+class TransientModification {
+public:
+    explicit TransientModification(Tag part)
+        : m_part(part), m_wasOn(PART_ask_transient_mod(part)) {
+        PART_set_transient_mod(part);
+    }
+    ~TransientModification() {
+        if (!m_wasOn) PART_clear_transient_mod(m_part);
+    }
+    TransientModification(const TransientModification&) = delete;
+    TransientModification& operator=(const TransientModification&) = delete;
+
+private:
+    Tag m_part;
+    bool m_wasOn;
+};
+
+}  // namespace
+
+void TABNOT_cell_ask_border_flags(const TABNOT_cell* cell, bool* bottom, bool* right) {
+    BorderFlags(cell, bottom, right);
+}
+
+std::vector<std::string> TABNOT_cell_text_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t feed = text.find('\n'); feed != std::string::npos;
+         from = feed + 1, feed = text.find('\n', from))
+        lines.push_back(text.substr(from, feed - from));
+    if (from < text.size() || lines.empty()) lines.push_back(text.substr(from));
+    return lines;
+}
+
+TC_DRAFT_settings_t TABNOT_cell_text_settings(const TABNOT_cell* cell) {
+    const TABNOT_section* section = cell->ask_section();
+    TC_DRAFT_symbol_data_t symbol;
+    symbol.frame_size = ANN_GBL_ask_frame_size();
+    symbol.annotation = section ? section->GetTag() : NULL_TAG;
+    symbol.part = section ? section->GetOwningPart() : cell->GetOwningPart();
+    const int version = cell->ask_algorithm_version();
+    symbol.algorithm_version =
+        DRAFT_VERSION_ask_qj_base_version(version) >= kOwnMeasuringBaseVersion
+            ? version
+            : kOldestMeasuringVersion;
+    TC_DRAFT_text_data_t text;
+    text.font = cell->att_text_font();
+    text.height = cell->att_text_height();
+    text.aspect_ratio = cell->att_text_aspect_ratio();
+    text.angle = cell->att_text_angle();
+    text.slant = cell->att_text_slant();
+    text.line_space_factor = cell->att_line_space_factor();
+    text.char_space_factor = cell->att_char_space_factor();
+    text.horiz_just = cell->att_horiz_just();
+    TC_DRAFT_settings_t settings;
+    TC_DRAFT_init_settings(symbol, text, &settings);
+    return settings;
+}
+
+void TABNOT_cell::ask_origin(bool merged, Math::Point3* origin) const {
+    *origin = {};
+    if (merged && is_merge_parent()) {
+        const std::vector<TABNOT_cell*> set = MergeSet(this);
+        const MergeRange range = RangeOf(set);
+        const auto corner = std::ranges::find_if(set, [&](const TABNOT_cell* member) {
+            return member->ask_row() == range.firstRow && member->ask_col() == range.firstCol;
+        });
+        (corner != set.end() ? *corner : this)->ask_origin(false, origin);
+        return;
+    }
+    if (const TABNOT_cell* left = ask_relative_cell_in_section(-1, 0))
+        if (const TABNOT_col* col = left->ask_col()) origin->x = col->ask_grid_x();
+    if (const TABNOT_cell* above = ask_relative_cell_in_section(0, -1))
+        if (above->ask_section() == ask_section())
+            if (const TABNOT_row* row = above->ask_row()) origin->y = row->ask_grid_y();
+}
+
+void TABNOT_cell::ask_cell_sizes(bool merged, double* height, double* width) const {
+    *height = 0.0;
+    *width = 0.0;
+    if (merged && is_merge_parent()) {
+        std::unordered_set<const TABNOT_row*> rows;
+        std::unordered_set<const TABNOT_col*> cols;
+        for (const TABNOT_cell* member : MergeSet(this)) {
+            if (const TABNOT_row* row = member->ask_row(); row && rows.insert(row).second)
+                *height += row->ask_height();
+            if (const TABNOT_col* col = member->ask_col(); col && cols.insert(col).second)
+                *width += col->ask_width();
+        }
+        return;
+    }
+    if (const TABNOT_row* row = ask_row()) *height = row->ask_height();
+    if (const TABNOT_col* col = ask_col()) *width = col->ask_width();
+}
+
+void TABNOT_cell::ask_corners(bool merged, double corners[4]) const {
+    Math::Point3 origin;
+    ask_origin(merged, &origin);
+    double height = 0.0;
+    double width = 0.0;
+    ask_cell_sizes(merged, &height, &width);
+    corners[0] = origin.x;
+    corners[1] = origin.y - height;
+    corners[2] = origin.x + width;
+    corners[3] = origin.y;
+}
+
+void TABNOT_cell::ask_text_sizes(const TEXT_s* text, bool rotated, double* height,
+                                 double* width) const {
+    std::unique_ptr<TEXT_s, TextFree> own(text ? nullptr : ask_eval_string());
+    const std::vector<std::string> lines =
+        TABNOT_cell_text_lines(TEXT_convert_to_utf8(text ? text : own.get()));
+
+    ANN_GBL_dimswa_t& dimswa = ANN_GBL_ask_dimswa();
+    dimswa.box_offset[0] = dimswa.box_offset[1] = 0.0;
+    if (DRAFT_VERSION_ask_qj_base_version(ask_algorithm_version()) >= kScaledBoxBaseVersion)
+        dimswa.box_scale[0] = dimswa.box_scale[1] = 1.0;
+
+    TC_DRAFT_settings_t settings = TABNOT_cell_text_settings(this);
+    TC_text_box_t box;
+    try {
+        TC_calc_text_box(lines, settings, &box);
+    } catch (...) {
+        TC_DRAFT_free_settings(&settings);
+        throw;
+    }
+    TC_DRAFT_free_settings(&settings);
+    *height = box.height;
+    *width = box.width;
+
+    const double angle = TextAngle(this);
+    if (rotated && std::abs(angle) > kAngleTolerance) {
+        const double c = std::abs(std::cos(angle));
+        const double s = std::abs(std::sin(angle));
+        *height = box.width * s + box.height * c;
+        *width = box.width * c + box.height * s;
+    }
+}
+
+void TABNOT_cell::ask_eval_data(TABNOT_cell_eval_data_t* data) {
+    std::memset(data, 0, sizeof *data);
+    const TransientModification transient(GetOwningPart());
+    try {
+        const TABNOT_row* row = ask_row();
+        const TABNOT* table = ask_tabnote();
+        const TABNOT_cell* positioned = this;
+        // One of the table's own header rows, not a section's shadow of one.
+        const bool headerRow = row && !row->ask_shadow_parent() && row->ask_header_index() >= 0;
+        if (table && headerRow) {
+            const TABNOT_section* first =
+                table->ask_nm_sections() > 0 ? table->ask_first_section() : nullptr;
+            TABNOT_shadow_cell* shadow = first ? ask_shadow(first) : nullptr;
+            if (shadow) TABNOT_compute_cell_text_origin(shadow);
+            positioned = shadow;
+        } else {
+            TABNOT_compute_cell_text_origin(this);
+        }
+        if (positioned)
+            for (int i = 0; i < 3; ++i) data->text_position[i] = positioned->att_text_position()[i];
+        data->is_associative = PMTEXT_ask_associativity_data(this);
+        BorderFlags(this, &data->draw_bottom_line, &data->draw_right_line);
+    } catch (Error::Exception& error) {
+        error.addLocation(__FILE__, __LINE__);
+        throw;
+    } catch (...) {
+        Error::Severe error = Error::Severe::Convert(std::current_exception());
+        error.addLocation(__FILE__, __LINE__);
+        error.Rethrow();
+    }
+}
+
+void TABNOT_cell::free_eval_data(TABNOT_cell_eval_data_t*) const {}
+
+double TABNOT_cell::ask_horiz_border_space_factor() const {
+    const TABNOT* table = ask_tabnote();
+    return table ? table->ask_horiz_border_space_factor() : 0.0;
+}
+
+double TABNOT_cell::ask_vert_border_space_factor() const {
+    const TABNOT* table = ask_tabnote();
+    return table ? table->ask_vert_border_space_factor() : 0.0;
+}
+
+}  // namespace Orvik
+
+void TABNOT_cell_ask_bottom_line(const Orvik::Math::Point3& origin, double height, double width,
+                                 TABNOT_line_t* line) {
+    *line = {{origin.x, origin.y - height, origin.z},
+             {origin.x + width, origin.y - height, origin.z}};
+}
+
+void TABNOT_cell_ask_right_line(const Orvik::Math::Point3& origin, double height, double width,
+                                TABNOT_line_t* line) {
+    *line = {{origin.x + width, origin.y, origin.z},
+             {origin.x + width, origin.y - height, origin.z}};
+}
+
+void TABNOT_compute_cell_text_origin(Orvik::TABNOT_cell* cell) {
+    using namespace Orvik;
+    Math::Point3 origin;
+    cell->ask_origin(true, &origin);
+    double textHeight = 0.0;
+    double textWidth = 0.0;
+    cell->ask_text_sizes(nullptr, false, &textHeight, &textWidth);
+    double height = 0.0;
+    double width = 0.0;
+    cell->ask_cell_sizes(true, &height, &width);
+
+    const double fontHeight = cell->att_text_height();
+    const double vert = cell->ask_vert_border_space_factor() * fontHeight;
+    const double horiz =
+        cell->ask_horiz_border_space_factor() * fontHeight * cell->att_text_aspect_ratio();
+    const int horizJust = cell->att_horiz_just();
+    const int vertJust = cell->att_vert_just();
+    const double angle = TextAngle(cell);
+    const bool turned = std::abs(angle) > kAngleTolerance;
+    const Extent extent =
+        turned ? TurnedExtent(horizJust, vertJust, textHeight, textWidth, angle) : Extent{};
+    const double sine = turned ? std::sin(angle) : 0.0;
+
+    double x = 0.0;
+    switch (horizJust) {
+        case TABNOT_JUST_CENTER:
+            x = origin.x + width / 2 + sine * JustSign(vertJust) * textHeight / 2;
+            break;
+        case TABNOT_JUST_RIGHT:
+            x = origin.x + width - horiz - extent.maxX;
+            break;
+        default:
+            x = origin.x + horiz - extent.minX;
+            break;
+    }
+    double y = 0.0;
+    switch (vertJust) {
+        case TABNOT_JUST_MIDDLE:
+            y = origin.y - height / 2 + sine * JustSign(horizJust) * textWidth / 2;
+            break;
+        case TABNOT_JUST_BOTTOM:
+            y = origin.y - height + vert - extent.minY;
+            break;
+        default:
+            y = origin.y - vert - extent.maxY;
+            break;
+    }
+    cell->store_text_position({static_cast<float>(x), static_cast<float>(y),
+                               static_cast<float>(origin.z)});
+}

@@ -1,0 +1,145 @@
+// Shadow cells: header cells repeated in every section, forwarding to the header cell.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host_fixture.hpp"
+#include "hostrel/part.hpp"
+#include "table/no/ind/tabnot_shadow_cell.hpp"
+#include "table/no/ind/tabnot_update.hpp"
+#include "table/rowcol_grid.hpp"
+#include "zentrak/om.hpp"
+#include "zentrak/session.hpp"
+#include "zentrak/text.hpp"
+
+using namespace Orvik;
+
+namespace {
+
+std::string Text(TEXT_s* text) {
+    const std::string value = text ? TEXT_convert_to_utf8(text) : "<null>";
+    if (text) TEXT_free(text);
+    return value;
+}
+
+class ShadowTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        grid = RowColTest::BuildGrid({1, 1, 1, 1}, {10, 20}, 1);
+        TABNOT_section_prefs_t prefs{};
+        prefs.header_location = TABNOT_HEADER_LOCATION_ABOVE;
+        prefs.max_height = 3;
+        prefs.overflow_direction = TABNOT_OVERFLOW_DOWN;
+        prefs.attach_point = TABNOT_ATTACH_TOP_LEFT;
+        grid.section->set_prefs(&prefs);
+        grid.table->PartitionRows(false);
+        header = grid.headers[0]->ask_ith_cell(0);
+    }
+
+    TABNOT_shadow_cell* ShadowIn(int section, const TABNOT_cell* cell) const {
+        return cell->ask_shadow(grid.table->ask_ith_section(section));
+    }
+
+    RowColTest::Grid grid;
+    TABNOT_cell* header = nullptr;
+};
+
+TEST_F(ShadowTest, EverySectionHasItsOwnShadowOfEachHeaderCell) {
+    ASSERT_EQ(grid.table->ask_nm_sections(), 2);
+    for (int s = 0; s < 2; ++s) {
+        for (int c = 0; c < 2; ++c) {
+            const TABNOT_cell* cell = grid.headers[0]->ask_ith_cell(c);
+            TABNOT_shadow_cell* shadow = ShadowIn(s, cell);
+            ASSERT_NE(shadow, nullptr) << s << " " << c;
+            EXPECT_EQ(shadow->ask_shadow_parent(), cell);
+            EXPECT_EQ(shadow->ask_section(), grid.table->ask_ith_section(s));
+            EXPECT_EQ(shadow->ask_row()->ask_ith_cell(c), shadow) << "shadows keep the order";
+        }
+    }
+    EXPECT_NE(ShadowIn(0, header), ShadowIn(1, header));
+    EXPECT_EQ(ShadowIn(0, grid.cell(0, 0)), nullptr) << "body cells have no shadows";
+}
+
+TEST_F(ShadowTest, TextSetThroughAShadowReachesEverySection) {
+    TEXT_s* text = TEXT_create("Part number");
+    ShadowIn(1, header)->set_cell_text(text);
+    TEXT_free(text);
+    EXPECT_EQ(Text(header->ask_cell_text()), "Part number");
+    grid.table->do_update(TABNOT_FLAGS_PERFORM_UPDATE);
+    for (int s = 0; s < grid.table->ask_nm_sections(); ++s)
+        EXPECT_EQ(Text(ShadowIn(s, header)->ask_formatted_text(false)), "Part number") << s;
+}
+
+TEST_F(ShadowTest, PreferencesAreTheHeaderCells) {
+    TABNOT_cell_prefs_t prefs{};
+    header->ask_prefs(&prefs);
+    prefs.text_height = 7.5;
+    ShadowIn(0, header)->set_prefs(&prefs);
+    header->free_prefs(&prefs);
+    TABNOT_cell_prefs_t seen{};
+    ShadowIn(1, header)->ask_prefs(&seen);
+    EXPECT_FLOAT_EQ(seen.text_height, 7.5);
+    header->free_prefs(&seen);
+    header->ask_prefs(&seen);
+    EXPECT_FLOAT_EQ(seen.text_height, 7.5);
+    header->free_prefs(&seen);
+}
+
+TEST_F(ShadowTest, ComparisonsGoThroughTheParent) {
+    TEXT_s* text = TEXT_create("B");
+    header->set_cell_text(text);
+    TEXT_free(text);
+    grid.table->do_update(TABNOT_FLAGS_PERFORM_UPDATE);
+    EXPECT_EQ(ShadowIn(0, header)->compare(ShadowIn(1, header)), 0);
+    EXPECT_EQ(ShadowIn(0, header)->compare_formatted_text(ShadowIn(1, header)), 0);
+    EXPECT_EQ(ShadowIn(0, header)->compare(header), 0);
+}
+
+TEST_F(ShadowTest, ShadowOfADeletedHeaderCellAnswersNothing) {
+    TABNOT_shadow_cell* orphan = ShadowIn(0, header);
+    TABNOT_shadow_cell* sibling = ShadowIn(1, header);
+    TABNOT_shadow_cell* other = ShadowIn(0, grid.headers[0]->ask_ith_cell(1));
+    OM_delete_object(header->GetTag());
+
+    EXPECT_EQ(orphan->ask_shadow_parent(), nullptr);
+    TABNOT_cell_prefs_t prefs{};
+    prefs.text_height = 3;
+    orphan->ask_prefs(&prefs);
+    EXPECT_EQ(prefs.text_height, 0.0);
+    EXPECT_EQ(orphan->ask_formatted_text(false), nullptr);
+    EXPECT_EQ(orphan->ask_cell_text(), nullptr);
+    EXPECT_FALSE(orphan->is_merge_parent());
+    EXPECT_TRUE(orphan->ask_merged_cell_children().empty());
+    // Unequal to anything, on either side, with nothing dereferenced.
+    EXPECT_NE(orphan->compare(sibling), 0);
+    EXPECT_NE(other->compare(orphan), 0);
+    EXPECT_NE(other->compare_formatted_text(orphan), 0);
+    EXPECT_NE(orphan->compare_formatted_text(other), 0);
+
+    PART_set_fully_loaded(grid.part, true);
+    const std::size_t before = Host::Recorded().checkMessages.size();
+    orphan->check_validity();
+    const auto& messages = Host::Recorded().checkMessages;
+    int found = 0;
+    for (std::size_t i = before; i < messages.size(); ++i) {
+        if (messages[i].text == "TABNOT_shadow_cell: shadow parent cannot be NULL.") {
+            ++found;
+            EXPECT_EQ(messages[i].severity, 5);
+        }
+    }
+    EXPECT_EQ(found, 1);
+}
+
+TEST_F(ShadowTest, MergeQuestionsAnswerShadowsOfTheSameSection) {
+    TABNOT_cell* second = grid.headers[0]->ask_ith_cell(1);
+    header->insert_merged_cell_children(0, second->GetTag());
+    TABNOT_shadow_cell* shadow = ShadowIn(1, second);
+    EXPECT_TRUE(shadow->is_merge_child());
+    EXPECT_EQ(shadow->ask_merge_parent(), ShadowIn(1, header));
+    EXPECT_EQ(ShadowIn(1, header)->ask_merged_cell_children(),
+              std::vector<TABNOT_cell*>{shadow});
+}
+
+}  // namespace
