@@ -10,11 +10,14 @@
 #include "hostrel/part.hpp"
 #include "hostrel/part_file.hpp"
 #include "hostrel/update.hpp"
+#include "molvane/drawing.hpp"
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_col.hpp"
 #include "table/no/ind/tabnot_module.hpp"
 #include "table/no/ind/tabnot_row.hpp"
+#include "table/no/ind/tabnot_section.hpp"
+#include "table/no/ind/tabnot_section_placement.hpp"
 #include "table/no/ind/tabnot_update.hpp"
 #include "zentrak/fault.hpp"
 
@@ -40,17 +43,24 @@ World Prepare() {
     World world;
     world.part = PART_create_part("faults", 0);
     CONTEXT_set_work_part(world.part);
-    const Table::TabularNoteData data(8.0, 30.0, 2, 2, {0, 0, 0});
+    RM_set_current_part(world.part);
+    constexpr double kSize[2] = {297, 420};
+    constexpr double kScale[2] = {1, 1};
+    const Tag sheet = DWG_create_drawing_no_display("SH1", kSize, kScale, DWG_UNITS_MM,
+                                                    DWG_PROJECTION_THIRD_ANGLE);
+    // Two rows fit; the row the scenario adds sends a section onto a new sheet.
+    const Table::TabularNoteData data(8.0, 30.0, 2, 2, {10, 280, 0});
     TABNOT_section_prefs_t prefs{};
     prefs.attach_point = 1;
-    prefs.overflow_direction = 2;
-    prefs.max_height = 1000;
+    prefs.overflow_direction = 3;
+    prefs.max_height = 20;
     world.table = TABNOTFactory::FromDataAndPreferences(world.part, &data, &prefs);
+    TABNOT_put_section_on_drawing(world.table->ask_first_section(), sheet);
     UPDATE_do_update();
     return world;
 }
 
-// Edits, a full update, and a save and load of the part.
+// Edits, a full update that splits onto a new sheet, and a save and load of the part.
 void Scenario(World& world) {
     TABNOT* table = world.table;
     table->add_row(-1, TABNOT_rowFactory::object(table->GetTag(), 8.0));
@@ -95,6 +105,9 @@ TEST_F(FaultInjectionTest, EveryFailingCallLeavesTheTableWholeAndUndoable) {
             OM::OM_UNDO_undo_to_mark(mark);
             EXPECT_EQ(Saved(world.part), before) << "undo restores the part exactly";
             if (HasFailure()) return;
+        }
+        if (service == Service::SheetCreation) {
+            EXPECT_GT(calls, 0u) << "the scenario makes a sheet";
         }
     }
 }
