@@ -90,8 +90,9 @@ TEST_F(SvgTest, OnePathPerLineAndTextsAtTheCellAnchors) {
             const std::string label = TEXT_convert_to_utf8(eval);
             TEXT_free(eval);
             const std::regex found(
-                "<text transform=\"translate\\(([-0-9.]+) ([-0-9.]+)\\) rotate\\([-0-9.]+\\)\""
-                "[^>]*textLength=\"([-0-9.]+)\"[^>]*>" +
+                "<text transform=\"translate\\(([-0-9.]+) ([-0-9.]+)\\) rotate\\([-0-9.]+\\) "
+                "scale\\(([-0-9.e]+) 1\\)\""
+                "[^>]*textLength=\"([-0-9.e]+)\"[^>]*>" +
                 label + "<");
             std::smatch match;
             ASSERT_TRUE(std::regex_search(svg, match, found)) << label;
@@ -109,7 +110,8 @@ TEST_F(SvgTest, OnePathPerLineAndTextsAtTheCellAnchors) {
             TC_text_box_t box;
             TC_calc_text_box({label}, settings, &box);
             TC_DRAFT_free_settings(&settings);
-            EXPECT_NEAR(std::stod(match[3]), box.width, 1e-5) << label;
+            // Squeezed and stretched to the measured width, whether textLength is honoured or not.
+            EXPECT_NEAR(std::stod(match[3]) * std::stod(match[4]), box.width, 1e-5) << label;
         }
     }
 }

@@ -18,6 +18,13 @@
 
 namespace {
 
+// Characters of a UTF-8 line, control sequences "<...>" included as they are drawn as text.
+std::size_t CodePoints(const std::string& text) {
+    std::size_t count = 0;
+    for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+    return count;
+}
+
 using Orvik::Math::Point3;
 
 // Dash patterns of the line fonts, in millimetres; solid and unknown fonts have none.
@@ -48,9 +55,12 @@ const char* Colour(int color) {
     return color >= 0 && color < size ? palette[color] : "#000000";
 }
 
+// The annotation library shows "$$" in a text as one dollar sign.
 std::string Escaped(const std::string& text) {
     std::string out;
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '$' && i + 1 < text.size() && text[i + 1] == '$') ++i;
         switch (c) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
@@ -111,10 +121,16 @@ public:
             const Point3 at = Sheet(entry, baseline);
             // Capitals of the face stand 0.718 of its size.
             const double size = h * m_sheet.factor / 0.718;
+            const double width = box.width * m_sheet.factor;
+            // Renderers that ignore textLength still get about the measured width: the text is
+            // squeezed by the measured width over the face's usual advance (about 0.52 of its
+            // size per character); textLength then makes it exact where it is honoured.
+            const double usual = 0.52 * size * static_cast<double>(CodePoints(entry.text[i]));
+            const double squeeze = usual > 0 && width > 0 ? width / usual : 1.0;
             m_out << "<text transform=\"translate(" << at.x << ' ' << at.y << ") rotate("
-                  << degrees << ")\" font-family=\"Helvetica, Arial, sans-serif\" font-size=\""
+                  << degrees << ") scale(" << squeeze << " 1)\" font-family=\"Helvetica, Arial, sans-serif\" font-size=\""
                   << size << "\" fill=\"" << Colour(entry.pen.color) << "\" textLength=\""
-                  << box.width * m_sheet.factor
+                  << width / squeeze
                   << "\" lengthAdjust=\"spacingAndGlyphs\">" << Escaped(entry.text[i])
                   << "</text>\n";
         }

@@ -15,6 +15,7 @@
 #include "table/no/ind/tabnot_module.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
+#include "table/no/ind/tabnot_section_prefs_store.hpp"
 #include "trivex/math.hpp"
 #include "zentrak/error.hpp"
 
@@ -191,44 +192,11 @@ void TABNOT::InitFromTableCreationData(const Table::TableCreationData& data) {
 // Preferences
 
 void TABNOT::ask_section_prefs(TABNOT_section_prefs_t* prefs) const {
-    *prefs = TABNOT_section_prefs_t{};
-    prefs->header_location = header_location;
-    prefs->max_height = max_height;
-    prefs->overflow_direction = overflow_direction;
-    prefs->overflow_spacing = overflow_spacing;
-    prefs->attach_point = attach_point;
-    prefs->use_double_width_border = use_double_width_border;
-    prefs->border_width = border_width;
-    prefs->display_continuation_note = m_displayContinuationNote;
-    prefs->continuation_note = TEXT_create(m_continuationNoteString.c_str());
+    Table::Note::AskSectionPrefsOf(*this, prefs);
 }
 
 void TABNOT::set_section_prefs(const TABNOT_section_prefs_t* prefs) {
-    // A failing step takes every change of the edit back: the grid is never left half changed.
-    const OM::RollbackScope rollback;
-    SectionPrefs defaults;
-    if (!prefs) {
-        TABNOT_section_ask_default_prefs(&defaults.record);
-        prefs = &defaults.record;
-    }
-    const std::pair<const OM::AttributeId*, double> checked[] = {
-        {&max_heightAttId, prefs->max_height},
-        {&overflow_spacingAttId, prefs->overflow_spacing},
-        {&border_widthAttId, prefs->border_width},
-        {&m_displayContinuationNoteAttId, static_cast<double>(prefs->display_continuation_note)},
-    };
-    for (const auto& [id, value] : checked)
-        if (!CheckAttributeValue(*id, value)) ThrowAttributeOutOfRange(*id);
-
-    store_header_location(prefs->header_location);
-    store_max_height(static_cast<float>(prefs->max_height));
-    store_overflow_direction(static_cast<std::uint8_t>(prefs->overflow_direction));
-    store_overflow_spacing(static_cast<float>(prefs->overflow_spacing));
-    store_attach_point(static_cast<std::uint8_t>(prefs->attach_point));
-    store_use_double_width_border(prefs->use_double_width_border);
-    store_border_width(static_cast<float>(prefs->border_width));
-    store_m_displayContinuationNote(static_cast<std::uint8_t>(prefs->display_continuation_note));
-    store_m_continuationNoteString(TEXT_convert_to_utf8(prefs->continuation_note));
+    Table::Note::StoreSectionPrefsOf(*this, prefs);
 }
 
 void TABNOT::AskPreferences(Table::Note::TabularNotePreferences* prefs) const {
@@ -239,6 +207,7 @@ void TABNOT::AskPreferences(Table::Note::TabularNotePreferences* prefs) const {
 }
 
 void TABNOT::SetPreferences(const Table::Note::TabularNotePreferences* prefs) {
+    // A failing step takes every change of the edit back: the grid is never left half changed.
     const OM::RollbackScope rollback;
     if (!CheckAttributeValue(m_ldrMethodAttId,
                              static_cast<double>(prefs->locked_deleted_row_method)))

@@ -1,6 +1,6 @@
 // A cell's update: the eval string, its trailing-blank trim, the fit methods and the "#" row.
+#include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -8,11 +8,11 @@
 
 #include "hostrel/update.hpp"
 #include "molvane/drawings.hpp"
-#include "orlith/measure.hpp"
 #include "orlith/version.hpp"
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_cell_blanks.hpp"
+#include "table/no/ind/tabnot_cell_fit.hpp"
 #include "table/no/ind/tabnot_col.hpp"
 #include "table/no/ind/tabnot_module.hpp"
 #include "table/no/ind/tabnot_note_upgrade.hpp"
@@ -40,120 +40,36 @@ struct CellPrefs : Table::Note::HeldCellPrefs {
 
 // --- Fit methods -----------------------------------------------------------------------------
 
-// The state one forced update hands from fit method to fit method.
-struct FitState {
-    bool fitted = false;
-    bool fallbackAllowed = true;
+using FitMethod = void (*)(TABNOT_cell* cell, TABNOT_fit_state_t* state);
+
+// By method number 1 to 8.
+constexpr FitMethod kFitMethods[TABNOT_MAX_FIT_METHODS] = {
+    &TABNOT_cell_overwrite_border, &TABNOT_cell_auto_size_text, &TABNOT_cell_wrap,
+    &TABNOT_cell_abbreviate,       &TABNOT_cell_remove_spaces,  &TABNOT_cell_auto_size_row,
+    &TABNOT_cell_auto_size_col,    &TABNOT_cell_truncate,
 };
 
-using FitMethod = void (*)(TABNOT_cell* cell, const TABNOT_cell_prefs_t& prefs, FitState& state);
-
-// By method number 1 to 8: overwrite border, auto size text, wrap, abbreviate, remove spaces,
-// auto size row, auto size column, truncate. None is part of this release yet.
-constexpr FitMethod kFitMethods[TABNOT_MAX_FIT_METHODS] = {};
-
-void RunFitMethods(TABNOT_cell* cell, const TABNOT_cell_prefs_t& prefs, FitState& state) {
+void RunFitMethods(TABNOT_cell* cell, const TABNOT_cell_prefs_t& prefs, TABNOT_fit_state_t& state) {
     const int count = std::min(prefs.nm_fit_methods, TABNOT_MAX_FIT_METHODS);
     for (int i = 0; i < count; ++i) {
         const int method = prefs.fit_methods[i];
-        if (method < 1 || method > TABNOT_MAX_FIT_METHODS) continue;
-        if (const FitMethod fit = kFitMethods[method - 1]) fit(cell, prefs, state);
+        if (method >= 1 && method <= TABNOT_MAX_FIT_METHODS) kFitMethods[method - 1](cell, &state);
     }
 }
 
-// --- Measuring -------------------------------------------------------------------------------
-
-class Measurer {
-public:
-    Measurer(const TABNOT_cell* cell, const TABNOT_cell_prefs_t& prefs) {
-        TC_DRAFT_symbol_data_t symbol;
-        symbol.annotation = cell->GetTag();
-        symbol.part = cell->GetOwningPart();
-        symbol.algorithm_version = cell->ask_algorithm_version();
-        TC_DRAFT_text_data_t text;
-        text.font = prefs.text_font;
-        text.height = prefs.text_height;
-        text.aspect_ratio = prefs.text_aspect_ratio;
-        text.slant = prefs.text_slant;
-        text.line_space_factor = prefs.line_space_factor;
-        text.char_space_factor = prefs.char_space_factor;
-        text.horiz_just = prefs.horiz_just;
-        TC_DRAFT_init_settings(symbol, text, &m_settings);
-        m_angle = prefs.is_vertical ? std::numbers::pi / 2 : prefs.text_angle;
-    }
-    ~Measurer() { TC_DRAFT_free_settings(&m_settings); }
-    Measurer(const Measurer&) = delete;
-    Measurer& operator=(const Measurer&) = delete;
-
-    // The bounding box of the text turned by its angle.
-    TC_text_box_t Box(const std::string& text) const {
-        TC_text_box_t box;
-        TC_calc_text_box({text}, m_settings, &box);
-        const double c = std::abs(std::cos(m_angle));
-        const double s = std::abs(std::sin(m_angle));
-        return {box.width * c + box.height * s, box.width * s + box.height * c};
-    }
-
-private:
-    TC_DRAFT_settings_t m_settings;
-    double m_angle = 0.0;
-};
-
-// The cell's size and the border space counted once.
-struct CellRoom {
-    double height;
-    double width;
-    double vertSpace;
-    double horizSpace;
-
-    bool HasSize() const {
-        return std::abs(height) > kSizeTolerance && std::abs(width) > kSizeTolerance;
-    }
-    bool FitsWidth(const TC_text_box_t& box) const {
-        return box.width + horizSpace < width + kSizeTolerance;
-    }
-    bool Fits(const TC_text_box_t& box) const {
-        return box.height + vertSpace < height + kSizeTolerance && FitsWidth(box);
-    }
-};
-
-CellRoom RoomOf(const TABNOT* table, const TABNOT_row* row, const TABNOT_col* col,
-                const TABNOT_cell_prefs_t& prefs) {
-    return {row->ask_height(), col->ask_width(),
-            table->ask_vert_border_space_factor() * prefs.text_height,
-            table->ask_horiz_border_space_factor() * prefs.text_height * prefs.text_aspect_ratio};
-}
-
-// When the text does not fit, one "#" per character of it, as many as fit the width (at least
-// one) when the cell has a size. The fit methods may have changed the style: it is read afresh.
+// When the text does not fit with the border space counted once, one "#" per character of it,
+// cut to the width. The fit methods may have changed the style and the size: both are read
+// afresh.
 void Fallback(TABNOT_cell* cell) {
-    const CellPrefs current(cell);
-    const TABNOT_cell_prefs_t& prefs = current.record;
-    const TABNOT_row* row = cell->ask_row();
-    const TABNOT_col* col = cell->ask_col();
-    const TABNOT* table = cell->ask_tabnote();
-    if (!row || !col || !table) return;
-    const CellRoom room = RoomOf(table, row, col, prefs);
-    const Measurer measure(cell, prefs);
+    if (TABNOT_cell_fits(cell, 1)) return;
     const OwnedText eval(cell->ask_eval_string());
-    if (room.Fits(measure.Box(TEXT_ask_utf8(eval.get())))) return;
-
-    std::size_t count = TEXT_ask_nm_chars(eval.get());
-    if (room.HasSize() && count > 1 && !room.FitsWidth(measure.Box(std::string(count, '#')))) {
-        // The widest run that fits: more "#" are never narrower.
-        std::size_t low = 1;
-        std::size_t high = count - 1;
-        while (low < high) {
-            const std::size_t mid = low + (high - low + 1) / 2;
-            if (room.FitsWidth(measure.Box(std::string(mid, '#'))))
-                low = mid;
-            else
-                high = mid - 1;
-        }
-        count = low;
-    }
-    const OwnedText hashes(TEXT_create(std::string(count, '#').c_str()));
-    cell->set_eval_string(hashes.get());
+    TEXT_s* hashes = TEXT_create(std::string(TEXT_ask_nm_chars(eval.get()), '#').c_str());
+    double height = 0.0;
+    double width = 0.0;
+    cell->ask_cell_sizes(true, &height, &width);
+    TABNOT_add_wrap_data(cell, &hashes, height, width, true, 1);
+    const OwnedText shown(hashes);
+    cell->set_eval_string(shown.get());
 }
 
 // --- Trailing-blank trim ---------------------------------------------------------------------
@@ -291,7 +207,7 @@ int TABNOT_cell::do_update(bool forced) {
     }
     if (!prefs.record.strikethru) TrimTrailingBlanks(this);
     if (forced) {
-        FitState state;
+        TABNOT_fit_state_t state;
         RunFitMethods(this, prefs.record, state);
         if (!state.fitted && state.fallbackAllowed) Fallback(this);
     }

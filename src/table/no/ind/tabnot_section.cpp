@@ -1,5 +1,7 @@
 #include "table/no/ind/tabnot_section.hpp"
 
+#include "table/no/ind/tabnot_section_prefs_store.hpp"
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -44,9 +46,6 @@ Math::Point3 PlaneToPart(const TRIVEX_matrix_t& matrix, const Math::Point3& vect
 using Table::Note::HeldCellPrefs;
 using Table::Note::HeldSectionPrefs;
 
-void CheckValue(const TABNOT_section* section, const OM::AttributeId& id, double value) {
-    if (!section->CheckAttributeValue(id, value)) section->ThrowAttributeOutOfRange(id);
-}
 
 // Top left, top right, bottom right, bottom left in part space, from the normalized origin and
 // the matrix, d outside the outline.
@@ -107,40 +106,11 @@ void TABNOT_section::init_common(const Math::Point3& origin, const TABNOT_sectio
 // --- preferences ---
 
 void TABNOT_section::ask_prefs(TABNOT_section_prefs_t* prefs) const {
-    *prefs = TABNOT_section_prefs_t{};
-    prefs->header_location = header_location;
-    prefs->max_height = max_height;
-    prefs->overflow_direction = overflow_direction;
-    prefs->overflow_spacing = overflow_spacing;
-    prefs->attach_point = attach_point;
-    prefs->use_double_width_border = use_double_width_border;
-    prefs->border_width = border_width;
-    prefs->display_continuation_note = m_displayContinuationNote;
-    prefs->continuation_note = TEXT_create(m_continuationNoteString.c_str());
+    Table::Note::AskSectionPrefsOf(*this, prefs);
 }
 
 void TABNOT_section::set_prefs(const TABNOT_section_prefs_t* prefs) {
-    const OM::RollbackScope rollback;
-    HeldSectionPrefs defaults;
-    if (!prefs) {
-        TABNOT_section_ask_default_prefs(&defaults.record);
-        prefs = &defaults.record;
-    }
-    // Checked as the values will be stored, and all before the first store.
-    CheckValue(this, max_heightAttId, static_cast<float>(prefs->max_height));
-    CheckValue(this, overflow_spacingAttId, static_cast<float>(prefs->overflow_spacing));
-    CheckValue(this, border_widthAttId, static_cast<float>(prefs->border_width));
-    CheckValue(this, m_displayContinuationNoteAttId, prefs->display_continuation_note);
-
-    store_header_location(prefs->header_location);
-    store_max_height(static_cast<float>(prefs->max_height));
-    store_overflow_direction(static_cast<std::uint8_t>(prefs->overflow_direction));
-    store_overflow_spacing(static_cast<float>(prefs->overflow_spacing));
-    store_attach_point(static_cast<std::uint8_t>(prefs->attach_point));
-    store_use_double_width_border(prefs->use_double_width_border);
-    store_border_width(static_cast<float>(prefs->border_width));
-    store_m_displayContinuationNote(static_cast<std::uint8_t>(prefs->display_continuation_note));
-    store_m_continuationNoteString(TEXT_convert_to_utf8(prefs->continuation_note));
+    Table::Note::StoreSectionPrefsOf(*this, prefs);
 }
 
 void TABNOT_section::free_prefs(TABNOT_section_prefs_t* prefs) const {

@@ -1,0 +1,28 @@
+#pragma once
+// What the demo leaves in its output folder: a picture of every sheet and the part file, saved,
+// loaded back and saved again.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "zentrak/tag.hpp"
+
+namespace Demo {
+
+// Writes <sheet name>.svg for each sheet into the folder; answers the files written.
+std::vector<std::filesystem::path> WriteSheets(const std::vector<Tag>& sheets,
+                                               const std::filesystem::path& folder);
+
+struct RoundTrip {
+    std::filesystem::path saved;
+    std::filesystem::path reloaded;
+    Tag part = NULL_TAG;  // the part as loaded back
+    // The first line that differs between the two files (from 1), 0 when they are the same.
+    int firstDifference = 0;
+};
+
+// Saves the part as <name>.prt, unloads it, loads the file back and saves that part as
+// <name>-reloaded.prt; the two texts are compared line by line.
+RoundTrip SaveAndReload(Tag part, const std::filesystem::path& folder);
+
+}  // namespace Demo

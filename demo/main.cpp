@@ -1,0 +1,101 @@
+// gridmark-demo: a tabular note built from sample data, updated, drawn on its sheets as SVG, and
+// saved and loaded back. See --help.
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "demo_data.hpp"
+#include "demo_options.hpp"
+#include "demo_output.hpp"
+#include "demo_sample.hpp"
+#include "demo_table.hpp"
+#include "molvane/drawing.hpp"
+#include "table/no/ind/tabnot.hpp"
+#include "table/no/ind/tabnot_section.hpp"
+#include "zentrak/error.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Demo::Data ReadInput(const Demo::Options& options, std::string* source) {
+    if (!options.data.empty()) {
+        *source = options.data;
+        return Demo::ReadDataFile(options.data);
+    }
+    *source = Demo::kSampleName;
+    std::istringstream in{std::string(Demo::SampleData())};
+    return Demo::ReadData(in, *source);
+}
+
+fs::path MakeFolder(const std::string& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error || !fs::is_directory(folder))
+        throw Demo::UsageError("cannot make the output folder \"" + folder + "\"" +
+                               (error ? ": " + error.message() : ""));
+    return fs::absolute(folder).lexically_normal();
+}
+
+// Sections per sheet, in the order the table continues.
+std::string SectionsBySheet(const Orvik::TABNOT* table, const std::vector<Tag>& sheets) {
+    std::string text;
+    for (const Tag sheet : sheets) {
+        int count = 0;
+        for (int s = 0; s < table->ask_nm_sections(); ++s)
+            count += DWG_ask_drawing_of_object(table->ask_ith_section(s)->GetTag()) == sheet;
+        text += (text.empty() ? "" : ", ") + std::to_string(count) + " on " + DWG_ask_name(sheet);
+    }
+    return text;
+}
+
+int Run(const Demo::Options& options) {
+    std::string source;
+    const Demo::Data data = ReadInput(options, &source);
+    const fs::path folder = MakeFolder(options.output);
+
+    const Demo::Built built = Demo::BuildPart(data, "gridmark-demo", source);
+    const std::vector<Tag> sheets = Demo::SheetsOf(built.part);
+    std::cout << "Table \"" << data.title << "\" from " << source << ": " << data.rows.size()
+              << " rows, " << data.columns.size() << " columns, 2 header rows\n"
+              << "Updated and split into " << built.table->ask_nm_sections() << " sections ("
+              << SectionsBySheet(built.table, sheets) << ")\n";
+    const std::vector<fs::path> pictures = Demo::WriteSheets(sheets, folder);
+
+    const Demo::RoundTrip trip = Demo::SaveAndReload(built.part, folder);
+    std::cout << "Part saved, unloaded, loaded back and saved again: ";
+    if (trip.firstDifference != 0) {
+        std::cout << "the files differ\n";
+        std::cerr << "gridmark-demo: " << trip.reloaded.string() << ":" << trip.firstDifference
+                  << ": differs from " << trip.saved.string() << "\n";
+        return 1;
+    }
+    std::cout << "the two files are the same\n\nOutput folder: " << folder.string() << "\n";
+    for (const fs::path& file : pictures) std::cout << "  " << file.filename().string() << "\n";
+    for (const fs::path& file : {trip.saved, trip.reloaded})
+        std::cout << "  " << file.filename().string() << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const Demo::Options options = Demo::ParseOptions(argc, argv);
+        if (options.help) {
+            std::cout << Demo::Usage();
+            return 0;
+        }
+        return Run(options);
+    } catch (const Demo::UsageError& error) {
+        std::cerr << "gridmark-demo: " << error.what() << "\n";
+        return 2;
+    } catch (const Demo::DataError& error) {
+        std::cerr << "gridmark-demo: " << error.what() << "\n";
+        return 1;
+    } catch (const Orvik::Error::Exception& error) {
+        std::cerr << "gridmark-demo: " << error.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,440 @@
+// The fit methods of a forced cell update against the stand-in's measurement: with height 1,
+// aspect ratio 1 and no character spacing an "x" is 0.5 wide, a blank 0.278, an "ä" 0.6, and
+// the table's border spaces are 0.5 each way.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host_fixture.hpp"
+#include "hostrel/part.hpp"
+#include "molvane/drawings.hpp"
+#include "orlith/lettering.hpp"
+#include "table/no/ind/tabnot_cell_fit.hpp"
+#include "table/no/ind/tabnot_module.hpp"
+#include "table/rowcol_grid.hpp"
+#include "zentrak/om.hpp"
+
+using namespace Orvik;
+using RowColTest::BuildGrid;
+using RowColTest::Grid;
+
+namespace {
+
+struct TextFree {
+    void operator()(TEXT_s* text) const { TEXT_free(text); }
+};
+using OwnedText = std::unique_ptr<TEXT_s, TextFree>;
+
+std::string EvalOf(const TABNOT_cell* cell) {
+    const OwnedText text(cell->ask_eval_string());
+    return TEXT_ask_utf8(text.get());
+}
+
+std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+
+struct Style {
+    double height = 1.0;
+    int horizJust = TABNOT_JUST_LEFT;
+    int vertJust = TABNOT_JUST_TOP;
+    std::vector<int> methods;
+};
+
+class FitTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        TABNOT_init_module();
+        liveTexts = TEXT_ask_nm_live_texts();
+    }
+    void TearDown() override {
+        EXPECT_EQ(TEXT_ask_nm_live_texts(), liveTexts) << "texts leaked";
+        HostTest::TearDown();
+    }
+    void Build(const std::vector<double>& heights, const std::vector<double>& widths) {
+        grid = BuildGrid(heights, widths);
+        UpdateAutomatically();
+    }
+    void UpdateAutomatically() {
+        Table::Note::TabularNotePreferences prefs;
+        grid.table->AskPreferences(&prefs);
+        prefs.automatic_update = true;
+        grid.table->SetPreferences(&prefs);
+    }
+    static void SetStyle(TABNOT_cell* cell, const Style& style) {
+        TABNOT_cell_prefs_t prefs{};
+        cell->ask_prefs(&prefs);
+        prefs.text_height = style.height;
+        prefs.text_aspect_ratio = 1.0;
+        prefs.line_space_factor = 0.0;
+        prefs.char_space_factor = 0.0;
+        prefs.horiz_just = style.horizJust;
+        prefs.vert_just = style.vertJust;
+        prefs.nm_fit_methods = static_cast<int>(style.methods.size());
+        std::ranges::copy(style.methods, prefs.fit_methods);
+        cell->set_prefs(&prefs);
+        cell->free_prefs(&prefs);
+    }
+    static void SetText(TABNOT_cell* cell, const std::string& text) {
+        const OwnedText owned(TEXT_create(text.c_str()));
+        cell->set_cell_text_dont_notify(owned.get());
+    }
+    // The cell's text through a forced update; answers the eval string.
+    static std::string Update(TABNOT_cell* cell) {
+        cell->init_update();
+        cell->do_update(true);
+        return EvalOf(cell);
+    }
+
+    Grid grid;
+    std::size_t liveTexts = 0;
+};
+
+// ---- Wrap data -----------------------------------------------------------------------------------
+
+struct WrapCase {
+    const char* name;
+    const char* text;
+    double width;
+    bool cutOff;
+    const char* result;
+};
+
+TEST_F(FitTest, WrapDataBreaksOrCutsEachTooWideLine) {
+    Build({5.0}, {3.0});
+    TABNOT_cell* cell = grid.cell(0, 0);
+    SetStyle(cell, {});
+    // Five "x" fit a width of 3 with the border space once.
+    const WrapCase cases[] = {
+        {"one long word", "xxxxxxxx", 3.0, false, "xxxxx\nxxx"},
+        {"word twice too long", "xxxxxxxxxxxx", 3.0, false, "xxxxx\nxxxxx\nxx"},
+        {"break at the last blank", "xxx xxxx", 3.0, false, "xxx\nxxxx"},
+        {"only the too-wide line", "xx\nxxxxxxx", 3.0, false, "xx\nxxxxx\nxx"},
+        {"a line that fits", "xxxxx", 3.0, false, "xxxxx"},
+        {"cut off drops the lines after", "xxxxxxxx\nyy", 3.0, true, "xxxxx"},
+        {"cut off of a fitting first line", "xx\nxxxxxxxx\nyy", 3.0, true, "xx\nxxxxx"},
+        {"narrower than one character", "xxx", 0.7, false, "x\nx\nx"},
+        {"narrower than one character, cut", "xxx", 0.7, true, "x"},
+        {"a first line narrower than one character, cut", "xx\nx", 0.7, true, "x"},
+        {"characters are code points", "\u00e4\u00e4\u00e4\u00e4", 2.0, false,
+         "\u00e4\u00e4\n\u00e4\u00e4"},
+        {"a first blank is no break", " xxxxxxx", 3.0, false, " xxxx\nxxx"},
+    };
+    for (const WrapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEXT_s* text = TEXT_create(c.text);
+        TABNOT_add_wrap_data(cell, &text, 5.0, c.width, c.cutOff, 1);
+        EXPECT_STREQ(TEXT_ask_utf8(text), c.result);
+        TEXT_free(text);
+    }
+}
+
+TEST_F(FitTest, WrapDataNeedsAHeightAndAWidth) {
+    Build({5.0}, {3.0});
+    SetStyle(grid.cell(0, 0), {});
+    for (const auto& [height, width] : {std::pair{0.0, 3.0}, {5.0, 1e-7}}) {
+        TEXT_s* text = TEXT_create("xxxxxxxx");
+        TABNOT_add_wrap_data(grid.cell(0, 0), &text, height, width, false, 1);
+        EXPECT_STREQ(TEXT_ask_utf8(text), "xxxxxxxx");
+        TEXT_free(text);
+    }
+}
+
+TEST_F(FitTest, RemoveWrapDataBlanksBellsAndVerticalTabs) {
+    TEXT_s* text = TEXT_create("a\ab\vc\nd");
+    TABNOT_remove_wrap_data(&text);
+    EXPECT_STREQ(TEXT_ask_utf8(text), "a b c\nd");
+    TEXT_free(text);
+}
+
+// ---- Methods that reshape the text ---------------------------------------------------------------
+
+struct MethodCase {
+    const char* name;
+    const char* text;
+    double width;
+    Style style;
+    const char* shown;
+};
+
+TEST_F(FitTest, MethodsReshapeTheText) {
+    const MethodCase cases[] = {
+        {"truncate left counts the border once", "xxxxxx", 3.0, {.methods = {8}}, "xxxxx"},
+        {"truncate centred ignores the border", "xxxxxx", 3.0,
+         {.horizJust = TABNOT_JUST_CENTER, .methods = {8}}, "xxxxxx"},
+        {"truncate centred cuts at the width", "xxxxxxxx", 3.0,
+         {.horizJust = TABNOT_JUST_CENTER, .methods = {8}}, "xxxxxx"},
+        {"truncate keeps the start of the first line", "xxxxxxxx\nxx", 3.0, {.methods = {8}},
+         "xxxxx"},
+        {"abbreviate", "Extra Large Bolt", 6.0, {.methods = {4}}, "Extr Lrg Blt"},
+        {"abbreviate a text that fits", "Extra", 6.0, {.methods = {4}}, "Extra"},
+        {"remove spaces keeps a leading blank", " a\u3000b c", 3.6, {.methods = {5}}, " abc"},
+        {"wrap", "xxx xxxx", 3.0, {.methods = {3}}, "xxx\nxxxx"},
+        {"overwrite border then truncate", "xxxxxxxxxxxx", 3.0, {.methods = {1, 8}}, "xxxxx"},
+    };
+    for (const MethodCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host::ResetSession();
+        TABNOT_init_module();
+        Build({5.0}, {c.width});
+        TABNOT_cell* cell = grid.cell(0, 0);
+        SetStyle(cell, c.style);
+        SetText(cell, c.text);
+        EXPECT_EQ(Update(cell), c.shown);
+    }
+}
+
+// Below version 51 only U+0020 is a blank.
+TEST_F(FitTest, RemoveSpacesTakesTheBlanksOfTheCellsVersion) {
+    DRAWINGS_set_version_objects(true);
+    Build({5.0}, {3.6});
+    TABNOT_cell* cell = grid.cell(0, 0);
+    SetStyle(cell, {.methods = {5}});
+    cell->set_algorithm_version(50);
+    SetText(cell, " a\u3000b c");
+    EXPECT_EQ(Update(cell), " a\u3000bc");
+}
+
+// Twelve "x" wrap into three lines, too high for a row of 2; the truncate after shows which
+// text wrap left.
+TEST_F(FitTest, WrapKeepsItsLinesOnlyWhenAutoSizeRowFollows) {
+    struct Case {
+        std::vector<int> methods;
+        const char* shown;
+        double rowHeight;
+    } const cases[] = {
+        {{3, 6, 8}, "xxxxx\nxxxxx\nxx", 4.0},
+        {{6, 3, 8}, "xxxxx", 2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.methods.front());
+        Host::ResetSession();
+        TABNOT_init_module();
+        Build({2.0}, {3.0});
+        TABNOT_cell* cell = grid.cell(0, 0);
+        SetStyle(cell, {.methods = c.methods});
+        SetText(cell, Repeat('x', 12));
+        grid.rows[0]->init_update();
+        EXPECT_EQ(Update(cell), c.shown);
+        EXPECT_NEAR(grid.rows[0]->ask_height(), c.rowHeight, 1e-6);
+    }
+}
+
+// ---- Auto size text ------------------------------------------------------------------------------
+
+class AutoSizeTextTest : public FitTest {
+protected:
+    void SetUp() override {
+        FitTest::SetUp();
+        ANN_GBL_lettering_t lettering;
+        lettering.aspect_ratio = 1.0;
+        ANN_GBL_set_lettering_customer_defaults_for_test(lettering);
+        Build({5.0}, {10.0});
+        cell = grid.cell(0, 0);
+        SetStyle(cell, {.methods = {2}});
+    }
+    double Ratio() const { return cell->att_text_aspect_ratio(); }
+    TABNOT_cell* cell = nullptr;
+};
+
+// The ratio settles where the text and twice the border space (kept at the starting ratio) fill
+// the width; the floor stops the narrowing one pass before it would go below 0.2.
+TEST_F(AutoSizeTextTest, NarrowsTheTextToTheWidthAndStopsAtTheFloor) {
+    struct Case {
+        int characters;
+        double ratio;
+        const char* name;
+    } const cases[] = {
+        {20, 0.9, "converges"},
+        {96, 10.0 / 49.0, "floor"},
+        {10, 1.0, "fits at the default"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TABNOT_cell_prefs_t prefs{};
+        cell->ask_prefs(&prefs);
+        prefs.text_aspect_ratio = 1.0;
+        cell->set_prefs(&prefs);
+        cell->free_prefs(&prefs);
+        SetText(cell, Repeat('x', c.characters));
+        EXPECT_EQ(Update(cell), Repeat('x', c.characters));
+        EXPECT_NEAR(Ratio(), c.ratio, 1e-5);
+        EXPECT_GE(Ratio(), 0.2);
+    }
+}
+
+TEST_F(AutoSizeTextTest, ATextThatGotShorterWidensAgain) {
+    SetText(cell, Repeat('x', 20));
+    Update(cell);
+    ASSERT_LT(Ratio(), 0.95);
+    SetText(cell, "xx");
+    Update(cell);
+    EXPECT_DOUBLE_EQ(Ratio(), 1.0);
+}
+
+// The defaults are those of the cell's part, also when no part or another part is the work
+// part; a part whose default ratio is 0 leaves the cell's ratio alone.
+TEST_F(AutoSizeTextTest, DefaultRatioIsTheCellsPartsAndNeverZero) {
+    SetText(cell, "xx");
+    const Tag other = PART_create_part("other", PART_UNITS_INCH);
+    for (const Tag work : {NULL_TAG, other}) {
+        CONTEXT_set_work_part(work);
+        cell->store_text_aspect_ratio(0.5f);
+        Update(cell);
+        EXPECT_DOUBLE_EQ(Ratio(), 1.0);
+        EXPECT_EQ(CONTEXT_ask_work_part(), work);
+        EXPECT_EQ(OM::OM_ask_creation_part(), work);
+    }
+    ANN_GBL_lettering_t zero;
+    zero.aspect_ratio = 0.0;
+    ANN_GBL_set_lettering_customer_defaults_for_test(zero);
+    cell->store_text_aspect_ratio(0.5f);
+    Update(cell);
+    EXPECT_DOUBLE_EQ(Ratio(), 0.5);
+}
+
+// ---- Overwrite border ----------------------------------------------------------------------------
+
+struct Pos {
+    int row, col;
+    bool operator==(const Pos&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Pos& pos) {
+    return out << "(" << pos.row << "," << pos.col << ")";
+}
+
+// Three rows of 1 and four columns of 2; texts 0.5 high, so the border spaces are 0.25 and
+// twenty "x" with one border space are 5.25 wide.
+class OverwriteBorderTest : public FitTest {
+protected:
+    void SetUp() override {
+        FitTest::SetUp();
+        Build({1.0, 1.0, 1.0}, {2.0, 2.0, 2.0, 2.0});
+    }
+    TABNOT_cell* At(Pos pos) const { return grid.cell(pos.row, pos.col); }
+    Pos PosOf(const TABNOT_cell* cell) const {
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 4; ++j)
+                if (grid.cell(i, j) == cell) return {i, j};
+        return {-1, -1};
+    }
+    std::vector<Pos> ChildrenOf(Pos parent) const {
+        std::vector<Pos> children;
+        for (const TABNOT_cell* child : At(parent)->ask_merged_cell_children())
+            children.push_back(PosOf(child));
+        return children;
+    }
+    // The text overwriting its neighbours; answers the fit state it ends with.
+    TABNOT_fit_state_t Overwrite(Pos pos, const std::string& text, int horizJust = 1,
+                                 int vertJust = 1) {
+        TABNOT_cell* cell = At(pos);
+        SetStyle(cell, {.height = 0.5, .horizJust = horizJust, .vertJust = vertJust,
+                        .methods = {1}});
+        SetText(cell, text);
+        Update(cell);
+        TABNOT_fit_state_t state;
+        cell->update_merge_children();
+        TABNOT_cell_overwrite_border(cell, &state);
+        return state;
+    }
+    bool Temporary(Pos pos) const { return At(pos)->att_is_temp_merge_child(); }
+};
+
+TEST_F(OverwriteBorderTest, TextTakesTheEmptyCellsToItsRightUntilTheNextUpdate) {
+    const TABNOT_fit_state_t state = Overwrite({0, 0}, Repeat('x', 20));
+    EXPECT_TRUE(state.fitted);
+    EXPECT_FALSE(state.fallbackAllowed);
+    EXPECT_EQ(ChildrenOf({0, 0}), (std::vector<Pos>{{0, 1}, {0, 2}}));
+    EXPECT_TRUE(Temporary({0, 1}) && Temporary({0, 2}));
+
+    SetText(At({0, 0}), "x");
+    Update(At({0, 0}));
+    EXPECT_TRUE(ChildrenOf({0, 0}).empty());
+    EXPECT_FALSE(Temporary({0, 1}) || Temporary({0, 2}));
+}
+
+TEST_F(OverwriteBorderTest, ForcedUpdateSpillsWithoutTheHashRow) {
+    TABNOT_cell* cell = At({0, 0});
+    SetStyle(cell, {.height = 0.5, .methods = {1}});
+    SetText(cell, Repeat('x', 20));
+    EXPECT_EQ(Update(cell), Repeat('x', 20));
+    EXPECT_EQ(ChildrenOf({0, 0}), (std::vector<Pos>{{0, 1}, {0, 2}}));
+}
+
+TEST_F(OverwriteBorderTest, NeighbourWithTextBlocksAndNoHashRowFollows) {
+    SetText(At({0, 2}), "y");
+    const TABNOT_fit_state_t state = Overwrite({0, 0}, Repeat('x', 20));
+    EXPECT_FALSE(state.fitted);
+    EXPECT_FALSE(state.fallbackAllowed);
+    EXPECT_EQ(ChildrenOf({0, 0}), (std::vector<Pos>{{0, 1}}));
+    EXPECT_EQ(EvalOf(At({0, 0})), Repeat('x', 20));
+}
+
+TEST_F(OverwriteBorderTest, CentredTextSpillsBothWays) {
+    const TABNOT_fit_state_t state = Overwrite({0, 1}, Repeat('x', 20), TABNOT_JUST_CENTER);
+    EXPECT_TRUE(state.fitted);
+    EXPECT_EQ(ChildrenOf({0, 1}), (std::vector<Pos>{{0, 0}, {0, 2}}));
+}
+
+TEST_F(OverwriteBorderTest, TableEdgeBlocks) {
+    struct Case {
+        Pos pos;
+        int horizJust;
+        int vertJust;
+        std::vector<Pos> children;
+    } const cases[] = {
+        {{0, 3}, TABNOT_JUST_LEFT, TABNOT_JUST_TOP, {}},
+        {{0, 0}, TABNOT_JUST_RIGHT, TABNOT_JUST_TOP, {}},
+        {{0, 2}, TABNOT_JUST_LEFT, TABNOT_JUST_TOP, {{0, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.pos));
+        Host::ResetSession();
+        TABNOT_init_module();
+        Build({1.0, 1.0, 1.0}, {2.0, 2.0, 2.0, 2.0});
+        const TABNOT_fit_state_t state = Overwrite(c.pos, Repeat('x', 20), c.horizJust, c.vertJust);
+        EXPECT_FALSE(state.fitted);
+        EXPECT_EQ(ChildrenOf(c.pos), c.children);
+    }
+}
+
+// A user's merge set next to the text, its cells empty, stops the spill and stays as it was.
+TEST_F(OverwriteBorderTest, AdjacentUserMergeSurvives) {
+    struct Case {
+        Pos parent;
+        Pos child;
+        std::vector<Pos> spill;
+    } const cases[] = {
+        {{0, 2}, {0, 3}, {{0, 1}}},
+        {{0, 3}, {0, 2}, {{0, 1}}},
+        {{1, 1}, {0, 1}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.parent));
+        Host::ResetSession();
+        TABNOT_init_module();
+        Build({1.0, 1.0, 1.0}, {2.0, 2.0, 2.0, 2.0});
+        TABNOT_cell* child = At(c.child);
+        ASSERT_EQ(At(c.parent)->add_merge_children(1, &child), 0);
+        const TABNOT_fit_state_t state = Overwrite({0, 0}, Repeat('x', 28));
+        EXPECT_FALSE(state.fitted);
+        EXPECT_EQ(ChildrenOf({0, 0}), c.spill);
+        EXPECT_EQ(ChildrenOf(c.parent), std::vector<Pos>{c.child});
+        EXPECT_FALSE(Temporary(c.child));
+
+        SetText(At({0, 0}), "x");
+        Update(At({0, 0}));
+        EXPECT_EQ(ChildrenOf(c.parent), std::vector<Pos>{c.child});
+    }
+}
+
+// A text higher than its row at the top-left spills down as well.
+TEST_F(OverwriteBorderTest, TallTextSpillsOverRowsBelow) {
+    const TABNOT_fit_state_t state = Overwrite({0, 0}, "x\nx");
+    EXPECT_TRUE(state.fitted);
+    EXPECT_EQ(ChildrenOf({0, 0}), (std::vector<Pos>{{1, 0}}));
+}
+
+}  // namespace
