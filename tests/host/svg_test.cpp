@@ -37,15 +37,15 @@ class SvgTest : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        SplitTable::Spec spec;
-        spec.units = PART_UNITS_INCH;
-        spec.heights = {0.25, 0.25, 0.25, 0.25, 0.25};
-        spec.widths = {1.0, 1.5, 2.0};
-        spec.headers = 1;
-        spec.maxHeight = 1.1;  // the header and three rows, then the header and two
-        spec.spacing = 0.75;
-        spec.origin = {1, 9, 0};
-        table = SplitTable::Make(spec);
+        SplitTable::Layout layout;
+        layout.units = PART_UNITS_INCH;
+        layout.heights = {0.25, 0.25, 0.25, 0.25, 0.25};
+        layout.widths = {1.0, 1.5, 2.0};
+        layout.headers = 1;
+        layout.maxHeight = 1.1;  // the header and three rows, then the header and two
+        layout.spacing = 0.75;
+        layout.origin = {1, 9, 0};
+        table = SplitTable::Make(layout);
         RM_set_current_part(CONTEXT_ask_work_part());
         sheet = DWG_create_drawing_no_display("SH1", kSheetSize, kFullScale, DWG_UNITS_INCH,
                                               DWG_PROJECTION_THIRD_ANGLE);

@@ -91,14 +91,14 @@ Math::Point3 PlaneCorner(const TABNOT_section* section) {
     return TRIVEX_apply_matrix(section->ask_matrix(), section->ask_normalized_origin());
 }
 
-SplitTable::Spec ThreeByThree() {
-    SplitTable::Spec spec;
-    spec.units = PART_UNITS_INCH;
-    spec.heights = {0.25, 0.25, 0.25};
-    spec.widths = {1.0, 1.5, 2.0};
-    spec.headers = 1;
-    spec.maxHeight = 0.85;  // the header and two rows, then the header and one
-    return spec;
+SplitTable::Layout ThreeByThree() {
+    SplitTable::Layout layout;
+    layout.units = PART_UNITS_INCH;
+    layout.heights = {0.25, 0.25, 0.25};
+    layout.widths = {1.0, 1.5, 2.0};
+    layout.headers = 1;
+    layout.maxHeight = 0.85;  // the header and two rows, then the header and one
+    return layout;
 }
 
 class SectionDisplayTest : public HostTest {};
@@ -145,9 +145,9 @@ TEST_F(SectionDisplayTest, SplitTableDrawsItsGridAndTextsAtTheirAnchors) {
 }
 
 TEST_F(SectionDisplayTest, DoubleBorderIsDrawnOutsideTheGrid) {
-    SplitTable::Spec spec = ThreeByThree();
-    spec.maxHeight = 0;
-    TABNOT* table = SplitTable::Make(spec);
+    SplitTable::Layout layout = ThreeByThree();
+    layout.maxHeight = 0;
+    TABNOT* table = SplitTable::Make(layout);
     TABNOT_section* section = table->ask_first_section();
     TABNOT_section_prefs_t prefs{};
     section->ask_prefs(&prefs);
@@ -185,9 +185,9 @@ TEST_F(SectionDisplayTest, RenderGateOfPlainTables) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Host::ResetSession();
-        SplitTable::Spec spec = ThreeByThree();
-        if (c.subclass) spec.tableClass = RowColTest::SubTableClassId;
-        TABNOT* table = SplitTable::Make(spec);
+        SplitTable::Layout layout = ThreeByThree();
+        if (c.subclass) layout.tableClass = RowColTest::SubTableClassId;
+        TABNOT* table = SplitTable::Make(layout);
         TABNOT_section* section = table->ask_first_section();
         section->SetContinuationNoteString(UString("continued"));
         section->SetDisplayContinuationNote(1);
@@ -225,9 +225,9 @@ TEST_F(SectionDisplayTest, ContinuationNote) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Host::ResetSession();
-        SplitTable::Spec spec = ThreeByThree();
-        spec.units = c.units;
-        TABNOT* table = SplitTable::Make(spec);
+        SplitTable::Layout layout = ThreeByThree();
+        layout.units = c.units;
+        TABNOT* table = SplitTable::Make(layout);
         ASSERT_EQ(table->ask_nm_sections(), 2);
         TABNOT_section* section = table->ask_ith_section(c.section);
         section->SetContinuationNoteString(UString(c.text));
@@ -266,10 +266,10 @@ TEST_F(SectionDisplayTest, ContinuationNote) {
 }
 
 TEST_F(SectionDisplayTest, EmptyLookingSectionShowsTheSmallSquare) {
-    SplitTable::Spec spec = ThreeByThree();
-    spec.maxHeight = 0;
-    spec.headers = 0;
-    TABNOT* table = SplitTable::Make(spec);
+    SplitTable::Layout layout = ThreeByThree();
+    layout.maxHeight = 0;
+    layout.headers = 0;
+    TABNOT* table = SplitTable::Make(layout);
     TABNOT_section* section = table->ask_first_section();
     const int invisible[3] = {1, 0, 1};
     for (int i = 0; i < section->ask_nm_rows(); ++i) {
@@ -322,9 +322,9 @@ TEST_F(SectionDisplayTest, FailingCellLeavesTheRotationsBalancedAndTheErrorTrave
 }
 
 TEST_F(SectionDisplayTest, DisplayLineSkipsInvisibleFontAndOffsetsFromTheCorner) {
-    SplitTable::Spec spec = ThreeByThree();
-    spec.maxHeight = 0;
-    TABNOT* table = SplitTable::Make(spec);
+    SplitTable::Layout layout = ThreeByThree();
+    layout.maxHeight = 0;
+    TABNOT* table = SplitTable::Make(layout);
     TABNOT_section* section = table->ask_first_section();
     section->set_origin({3, 4, 0});
     const double p1[3] = {0.5, -0.5, 0};
@@ -346,9 +346,9 @@ TEST_F(SectionDisplayTest, DisplayLineSkipsInvisibleFontAndOffsetsFromTheCorner)
 }
 
 TEST_F(SectionDisplayTest, DisplayChangesReachCellsColumnsAndHeaderLines) {
-    SplitTable::Spec spec = ThreeByThree();
-    spec.maxHeight = 0;
-    TABNOT* table = SplitTable::Make(spec);
+    SplitTable::Layout layout = ThreeByThree();
+    layout.maxHeight = 0;
+    TABNOT* table = SplitTable::Make(layout);
     TABNOT_section* section = table->ask_first_section();
     section->set_color(5);
     section->set_line_width(2);
@@ -396,9 +396,9 @@ private:
 };
 
 TEST_F(SectionDisplayTest, HighlightGoesToTheSelectionLibraryForItsKinds) {
-    SplitTable::Spec spec = ThreeByThree();
-    spec.maxHeight = 0;
-    TABNOT_section* section = SplitTable::Make(spec)->ask_first_section();
+    SplitTable::Layout layout = ThreeByThree();
+    layout.maxHeight = 0;
+    TABNOT_section* section = SplitTable::Make(layout)->ask_first_section();
     Selection drawsItself(false);
     Selection declines(true);
     struct Case {
@@ -430,8 +430,8 @@ TEST_F(SectionDisplayTest, HighlightGoesToTheSelectionLibraryForItsKinds) {
 }
 
 TEST_F(SectionDisplayTest, InformationListing) {
-    SplitTable::Spec spec = ThreeByThree();
-    TABNOT* table = SplitTable::Make(spec);
+    SplitTable::Layout layout = ThreeByThree();
+    TABNOT* table = SplitTable::Make(layout);
     TABNOT_section* section = table->ask_first_section();
     section->SetContinuationNoteString(UString("see next"));
     section->SetDisplayContinuationNote(2);
@@ -464,9 +464,9 @@ TEST_F(SectionDisplayTest, InformationListing) {
 }
 
 TEST_F(SectionDisplayTest, InformationMarksCellsWithExpressions) {
-    SplitTable::Spec spec = ThreeByThree();
-    spec.maxHeight = 0;
-    TABNOT_section* section = SplitTable::Make(spec)->ask_first_section();
+    SplitTable::Layout layout = ThreeByThree();
+    layout.maxHeight = 0;
+    TABNOT_section* section = SplitTable::Make(layout)->ask_first_section();
     TABNOT_cell* cell = section->ask_ith_row(2)->ask_ith_cell(1);
     std::unique_ptr<TEXT_s, decltype(&TEXT_free)> text(TEXT_create("$=1+1"), &TEXT_free);
     cell->set_cell_text(text.get());
@@ -509,9 +509,9 @@ TEST_F(SectionDisplayTest, RestrictedUpdateBringsOnlyTheShadowCellsUpToDate) {
 }
 
 TEST_F(SectionDisplayTest, WhileDraggedOnlyTheBorderLinesShow) {
-    SplitTable::Spec spec = ThreeByThree();
-    spec.maxHeight = 0;
-    TABNOT_section* section = SplitTable::Make(spec)->ask_first_section();
+    SplitTable::Layout layout = ThreeByThree();
+    layout.maxHeight = 0;
+    TABNOT_section* section = SplitTable::Make(layout)->ask_first_section();
     section->begin_rubberbanding();
     TABNOT_line_t* border = nullptr;
     const int count = TABNOT_section_ask_border_lines(section, &border);
@@ -540,9 +540,9 @@ class SectionTransformTest : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        SplitTable::Spec spec = ThreeByThree();
-        spec.maxHeight = 0.6;  // the header and one row in each of three sections
-        table = SplitTable::Make(spec);
+        SplitTable::Layout layout = ThreeByThree();
+        layout.maxHeight = 0.6;  // the header and one row in each of three sections
+        table = SplitTable::Make(layout);
     }
     TABNOT* table = nullptr;
 };

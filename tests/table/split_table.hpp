@@ -7,7 +7,7 @@
 
 namespace SplitTable {
 
-struct Spec {
+struct Layout {
     int units = 0;                      // PART_UNITS_*
     std::vector<double> heights;        // body rows
     std::vector<double> widths;         // columns
@@ -21,6 +21,6 @@ struct Spec {
 
 // In a new work part: the table, cells "r<i>c<j>" and header cells "H<j>", updated and split
 // (header rows above, further sections to the right).
-Orvik::TABNOT* Make(const Spec& spec);
+Orvik::TABNOT* Make(const Layout& layout);
 
 }  // namespace SplitTable

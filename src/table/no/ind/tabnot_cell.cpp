@@ -199,7 +199,7 @@ LeadingNumber ReadMonetaryNumber(const TEXT_s* text) {
 
 bool IsNumberFormat(int format) {
     constexpr int numberFormats[] = {2, 3, 4, 5, 7, 8, 9, 10};
-    return std::ranges::find(numberFormats, format) != std::end(numberFormats);
+    return std::find(std::begin(numberFormats), std::end(numberFormats), format) != std::end(numberFormats);
 }
 
 bool IsDateFormat(int format) { return format >= 14 && format <= 21; }
@@ -507,7 +507,7 @@ void TABNOT_cell::replace_cell(TABNOT_cell* other) {
         std::vector<TABNOT_cell*> siblings = parent->ask_merged_cell_children();
         const int count = static_cast<int>(siblings.size());
         parent->remove_merge_children(count, siblings.data());
-        std::ranges::replace(siblings, this, other);
+        std::replace(siblings.begin(), siblings.end(), this, other);
         parent->add_merge_children(count, siblings.data());
     }
 }

@@ -196,7 +196,7 @@ void TABNOT_cell::ask_origin(bool merged, Math::Point3* origin) const {
     if (merged && is_merge_parent()) {
         const std::vector<TABNOT_cell*> set = MergeSet(this);
         const MergeRange range = RangeOf(set);
-        const auto corner = std::ranges::find_if(set, [&](const TABNOT_cell* member) {
+        const auto corner = std::find_if(set.begin(), set.end(), [&](const TABNOT_cell* member) {
             return member->ask_row() == range.firstRow && member->ask_col() == range.firstCol;
         });
         (corner != set.end() ? *corner : this)->ask_origin(false, origin);

@@ -100,8 +100,9 @@ public:
     Repair(TABNOT_cell* parent, const CellList& list)
         : m_parent(parent),
           m_section(parent->ask_section()),
-          m_temporary(std::ranges::any_of(
-              list, [](const TABNOT_cell* cell) { return cell->att_is_temp_merge_child(); })) {}
+          m_temporary(std::any_of(list.begin(), list.end(), [](const TABNOT_cell* cell) {
+              return cell->att_is_temp_merge_child();
+          })) {}
 
     // Works on a copy; the proposed list is replaced only by a repaired one that is valid.
     int Run(int code, CellList& proposed) const {
@@ -267,10 +268,10 @@ void TABNOT_cell::unmerge() {
 void TABNOT_cell::update_merge_children() {
     if (!is_merge_parent()) return;
     CellList rest = ask_merged_cell_children();
-    const auto temporary = std::ranges::remove_if(
-        rest, [](const TABNOT_cell* cell) { return cell->att_is_temp_merge_child(); });
-    const bool dropped = !temporary.empty();
-    rest.erase(temporary.begin(), temporary.end());
+    const auto temporary = std::remove_if(
+        rest.begin(), rest.end(), [](const TABNOT_cell* cell) { return cell->att_is_temp_merge_child(); });
+    const bool dropped = temporary != rest.end();
+    rest.erase(temporary, rest.end());
 
     int code = Validate(this, rest);
     if (code == 0 && !dropped) return;
