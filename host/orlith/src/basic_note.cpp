@@ -100,18 +100,15 @@ void BasicNote::render(void*, void* draftData, Tag, bool, int, bool* drawn) {
 
 BasicNote* BasicNoteFactory::FromText(Tag owner, const std::vector<std::string>& lines,
                                       const ANN_GBL_user_symbol_t&) {
+    // A failed set-up takes the new note back with it.
+    const OM::RollbackScope rollback;
     auto* note =
         static_cast<BasicNote*>(OM::ObjectFactory::CreateObject(BasicNoteClassId, 1, nullptr));
-    try {
-        init_displayable_entity(note, owner);
-        ANN_GBL_lettering_t lettering;
-        ANN_GBL_ask_lettering_preferences(&lettering);
-        note->set_lettering(lettering);
-        note->set_text(lines);
-    } catch (...) {
-        OM_delete_object(note->GetTag());
-        throw;
-    }
+    init_displayable_entity(note, owner);
+    ANN_GBL_lettering_t lettering;
+    ANN_GBL_ask_lettering_preferences(&lettering);
+    note->set_lettering(lettering);
+    note->set_text(lines);
     return note;
 }
 

@@ -200,16 +200,13 @@ int PMTEXT::GetAttributeFormatCbReason() {
 }
 
 PMTEXT* PMTEXTFactory::object(Tag owner, const TEXT_s* text, int algorithmVersion) {
+    // A failed set-up takes the new text back with it.
+    const OM::RollbackScope rollback;
     auto* created = static_cast<PMTEXT*>(OM::ObjectFactory::CreateObject(PMTEXTClassId, 1, nullptr));
-    try {
-        init_displayable_entity(created, owner);
-        created->set_algorithm_version(algorithmVersion);
-        created->replace(text);
-        created->AssignName();
-    } catch (...) {
-        OM_delete_object(created->GetTag());
-        throw;
-    }
+    init_displayable_entity(created, owner);
+    created->set_algorithm_version(algorithmVersion);
+    created->replace(text);
+    created->AssignName();
     return created;
 }
 

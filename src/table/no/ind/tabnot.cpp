@@ -101,18 +101,11 @@ int findTag(const OM::RefVla& list, Tag tag) {
     return found == list.end() ? -1 : static_cast<int>(found - list.begin());
 }
 
-// Cells made for a new array before it goes into the grid; taken back out when making one fails.
+// Cells made for a new array before it goes into the grid. The callers' rollback scope takes
+// them back when making one fails.
 template <class Array, class Make>
 void fillWithNewCells(Array* array, int count, Make make) {
-    try {
-        for (int k = 0; k < count; ++k) array->insert_cell(-1, make(k));
-    } catch (...) {
-        while (array->ask_nm_cells() > 0) {
-            TABNOT_cell* cell = array->remove_cell(array->ask_nm_cells() - 1);
-            if (cell) OM_delete_object(cell->GetTag());
-        }
-        throw;
-    }
+    for (int k = 0; k < count; ++k) array->insert_cell(-1, make(k));
 }
 
 }  // namespace
@@ -541,12 +534,7 @@ TABNOT_row* TABNOT::create_header_row(int position) {
     const OM::RollbackScope rollback;
     TABNOT_row* row =
         TABNOT_rowFactory::object(GetTag(), defaultLength("Drafting_tabnoteInitialRowHeight"));
-    try {
-        add_header_row(position, row);
-    } catch (...) {
-        OM_delete_object(row->GetTag());
-        throw;
-    }
+    add_header_row(position, row);
     return row;
 }
 

@@ -188,15 +188,10 @@ bool TABNOT_row::is_header_row() const {
 }
 
 TABNOT_row* TABNOT_row::copy_object() {
-    const Tag tag = OM_create_object(GetClassId());
-    TABNOT_row* row = RowOf(tag);
     // A half-made copy must not outlive a failed initialisation.
-    try {
-        row->init_object(GetTag(), height);
-    } catch (...) {
-        OM_delete_object(tag);
-        throw;
-    }
+    const OM::RollbackScope rollback;
+    TABNOT_row* row = RowOf(OM_create_object(GetClassId()));
+    row->init_object(GetTag(), height);
     return row;
 }
 
