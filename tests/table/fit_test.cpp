@@ -296,14 +296,7 @@ TEST_F(AutoSizeTextTest, DefaultRatioIsTheCellsPartsAndNeverZero) {
 
 // ---- Overwrite border ----------------------------------------------------------------------------
 
-struct Pos {
-    int row, col;
-    bool operator==(const Pos&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Pos& pos) {
-    return out << "(" << pos.row << "," << pos.col << ")";
-}
+using RowColTest::Pos;
 
 // Three rows of 1 and four columns of 2; texts 0.5 high, so the border spaces are 0.25 and
 // twenty "x" with one border space are 5.25 wide.
@@ -313,19 +306,9 @@ protected:
         FitTest::SetUp();
         Build({1.0, 1.0, 1.0}, {2.0, 2.0, 2.0, 2.0});
     }
-    TABNOT_cell* At(Pos pos) const { return grid.cell(pos.row, pos.col); }
-    Pos PosOf(const TABNOT_cell* cell) const {
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 4; ++j)
-                if (grid.cell(i, j) == cell) return {i, j};
-        return {-1, -1};
-    }
-    std::vector<Pos> ChildrenOf(Pos parent) const {
-        std::vector<Pos> children;
-        for (const TABNOT_cell* child : At(parent)->ask_merged_cell_children())
-            children.push_back(PosOf(child));
-        return children;
-    }
+    TABNOT_cell* At(Pos pos) const { return RowColTest::At(grid, pos); }
+    Pos PosOf(const TABNOT_cell* cell) const { return RowColTest::PosOf(grid, cell); }
+    std::vector<Pos> ChildrenOf(Pos parent) const { return RowColTest::ChildrenOf(grid, parent); }
     // The text overwriting its neighbours; answers the fit state it ends with.
     TABNOT_fit_state_t Overwrite(Pos pos, const std::string& text, int horizJust = 1,
                                  int vertJust = 1) {

@@ -23,14 +23,7 @@ struct TextFree {
 };
 using OwnedText = std::unique_ptr<TEXT_s, TextFree>;
 
-struct Pos {
-    int row, col;
-    bool operator==(const Pos&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Pos& pos) {
-    return out << "(" << pos.row << "," << pos.col << ")";
-}
+using RowColTest::Pos;
 
 // A merge set as a test writes it; temporary children are marked as overwrite border marks them.
 struct Set {
@@ -68,24 +61,14 @@ protected:
                               &edits);
     }
 
-    TABNOT_cell* At(Pos pos) const { return grid.cell(pos.row, pos.col); }
+    TABNOT_cell* At(Pos pos) const { return RowColTest::At(grid, pos); }
     std::vector<TABNOT_cell*> At(const std::vector<Pos>& positions) const {
         std::vector<TABNOT_cell*> cells;
         for (const Pos& pos : positions) cells.push_back(At(pos));
         return cells;
     }
-    Pos PosOf(const TABNOT_cell* cell) const {
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 4; ++j)
-                if (grid.cell(i, j) == cell) return {i, j};
-        return {-1, -1};
-    }
-    std::vector<Pos> ChildrenOf(Pos parent) const {
-        std::vector<Pos> children;
-        for (const TABNOT_cell* child : At(parent)->ask_merged_cell_children())
-            children.push_back(PosOf(child));
-        return children;
-    }
+    Pos PosOf(const TABNOT_cell* cell) const { return RowColTest::PosOf(grid, cell); }
+    std::vector<Pos> ChildrenOf(Pos parent) const { return RowColTest::ChildrenOf(grid, parent); }
 
     // Stored by hand, as the grid's edits or the overwrite-border method leave them.
     void Store(const Set& set) {

@@ -1,5 +1,6 @@
 #pragma once
 // Small tables for the row and column tests.
+#include <ostream>
 #include <vector>
 
 #include "table/no/ind/tabnot.hpp"
@@ -23,6 +24,29 @@ struct Grid {
 
     Orvik::TABNOT_cell* cell(int row, int col) const { return rows[row]->ask_ith_cell(col); }
 };
+
+// A body cell's place in a grid, as tests name cells.
+struct Pos {
+    int row, col;
+    bool operator==(const Pos&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& out, const Pos& pos) {
+    return out << "(" << pos.row << "," << pos.col << ")";
+}
+inline Orvik::TABNOT_cell* At(const Grid& grid, Pos pos) { return grid.cell(pos.row, pos.col); }
+// (-1, -1) for a cell that is no body cell of the grid.
+inline Pos PosOf(const Grid& grid, const Orvik::TABNOT_cell* cell) {
+    for (int i = 0; i < static_cast<int>(grid.rows.size()); ++i)
+        for (int j = 0; j < static_cast<int>(grid.cols.size()); ++j)
+            if (grid.cell(i, j) == cell) return {i, j};
+    return {-1, -1};
+}
+inline std::vector<Pos> ChildrenOf(const Grid& grid, Pos parent) {
+    std::vector<Pos> children;
+    for (const Orvik::TABNOT_cell* child : At(grid, parent)->ask_merged_cell_children())
+        children.push_back(PosOf(grid, child));
+    return children;
+}
 
 // In a new work part: a table of the class with body rows of the heights, columns of the
 // widths, one shared cell per crossing, header rows with cells of their own, and one section
