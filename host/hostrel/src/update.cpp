@@ -177,6 +177,8 @@ void UPDATE_log_object_to_delete(Tag object) {
     if (session.deleteLogged.insert(object).second) session.deletes.push_back(object);
 }
 
+bool UPDATE_is_object_logged_for_delete(Tag object) { return Session().deleteLogged.contains(object); }
+
 void UPDATE_delete_objects_immediately(const std::vector<Tag>& objects) {
     for (Tag tag : objects)
         if (TAG_ask_pointer_of_tag(tag)) OM_delete_object(tag);

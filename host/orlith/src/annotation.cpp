@@ -16,6 +16,8 @@ constinit OM::ClassId ANNOT_annotationClassId = 0;
 constinit OM::ClassId PMTEXTClassId = 0;
 constinit OM::AttributeId ANNOT_annotation::originAttId{};
 constinit OM::AttributeId ANNOT_annotation::algorithm_versionAttId{};
+constinit OM::AttributeId ANNOT_annotation::leader_countAttId{};
+constinit OM::AttributeId ANNOT_annotation::text_to_line_distanceAttId{};
 constinit OM::AttributeId PMTEXT::raw_stringAttId{};
 constinit OM::AttributeId PMTEXT::algorithm_versionAttId{};
 
@@ -25,6 +27,14 @@ void ANNOT_annotation::set_origin(const Math::Point3& point) {
 
 void ANNOT_annotation::set_algorithm_version(int version) {
     OM::Store::Value(this, algorithm_versionAttId, algorithm_version, std::int32_t{version});
+}
+
+void ANNOT_annotation::set_nm_leaders(int count) {
+    OM::Store::Value(this, leader_countAttId, leader_count, std::int32_t{count});
+}
+
+void ANNOT_annotation::set_text_to_line_distance(double distance) {
+    OM::Store::Value(this, text_to_line_distanceAttId, text_to_line_distance, distance);
 }
 
 TRIVEX_matrix_t ANNOT_annotation::ask_matrix() const {
@@ -58,6 +68,13 @@ struct AnnotationRegistration {
             OM::HostAttribute(&ANNOT_annotationClassId, &ANNOT_annotation::algorithm_versionAttId,
                               "algorithm_version", 2002, offsetof(ANNOT_annotation, algorithm_version),
                               OM::TypeWord(OM::TYPE_INT32)),
+            OM::HostAttribute(&ANNOT_annotationClassId, &ANNOT_annotation::leader_countAttId,
+                              "leader_count", 2003, offsetof(ANNOT_annotation, leader_count),
+                              OM::TypeWord(OM::TYPE_INT32)),
+            OM::HostAttribute(&ANNOT_annotationClassId, &ANNOT_annotation::text_to_line_distanceAttId,
+                              "text_to_line_distance", 2004,
+                              offsetof(ANNOT_annotation, text_to_line_distance),
+                              OM::TypeWord(OM::TYPE_REAL8)),
         };
         return table;
     }
@@ -87,7 +104,7 @@ struct AnnotationRegistration {
     AnnotationRegistration()
         : holders{Make("Orvik::DRAFT_base", DRAFT_baseClassId, 1000, 0, nullptr,
                        "Orvik::RM_displayable_entity"),
-                  Make("Orvik::ANNOT_annotation", ANNOT_annotationClassId, 2000, 2, AnnotationTable(),
+                  Make("Orvik::ANNOT_annotation", ANNOT_annotationClassId, 2000, 4, AnnotationTable(),
                        "Orvik::DRAFT_base"),
                   Make("Orvik::PMTEXT", PMTEXTClassId, 3000, 2, TextTable(), "Orvik::DRAFT_base",
                        &CreateText, &TextSize)} {}

@@ -37,6 +37,8 @@ void UPDATE_unlog_object(Tag object);
 
 // Deferred delete: the object is deleted after the updates of the next run, if still alive.
 void UPDATE_log_object_to_delete(Tag object);
+// Whether the object waits for a deferred delete.
+bool UPDATE_is_object_logged_for_delete(Tag object);
 // Deletes the live ones among the objects now, in order.
 void UPDATE_delete_objects_immediately(const std::vector<Tag>& objects);
 

@@ -24,11 +24,18 @@ public:
     ANNOT_annotation(int value, void* pointer) : DRAFT_base(value, pointer) {}
     static OM::AttributeId originAttId;
     static OM::AttributeId algorithm_versionAttId;
+    static OM::AttributeId leader_countAttId;
+    static OM::AttributeId text_to_line_distanceAttId;
 
     virtual Math::Point3 ask_origin() const { return {origin[0], origin[1], origin[2]}; }
     virtual void set_origin(const Math::Point3& point);
     int ask_algorithm_version() const { return algorithm_version; }
     void set_algorithm_version(int version);
+    // Leaders attached to the annotation, and the gap between its text and their lines.
+    int ask_nm_leaders() const { return leader_count; }
+    void set_nm_leaders(int count);
+    double ask_text_to_line_distance() const { return text_to_line_distance; }
+    void set_text_to_line_distance(double distance);
     // The annotation's plane: the rows of the matrix are its x, y and z axes in part space.
     TRIVEX_matrix_t ask_matrix() const;
     void set_matrix(const TRIVEX_matrix_t& matrix);
@@ -49,6 +56,8 @@ public:
 protected:
     std::array<double, 3> origin{};
     std::int32_t algorithm_version = 0;
+    std::int32_t leader_count = 0;
+    double text_to_line_distance = 0.0;
     friend struct AnnotationRegistration;
 
 private:
