@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "host_fixture.hpp"
@@ -142,3 +143,43 @@ TEST_F(TextTest, UStringConvertsBothWaysAndOrders) {
     EXPECT_LT(UString("a"), UString("ab"));
     EXPECT_FALSE(UString("a") < UString("a"));
 }
+
+namespace {
+
+TEST(TextNumbers, AtofReadsTheLeadingNumberOnly) {
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const Case cases[] = {
+        {"12.5", 12.5},   {"  -3", -3.0},      {"+.5x", 0.5},    {"7.", 7.0},
+        {"1e3 m", 1000},  {"2e", 2.0},         {"2e+", 2.0},     {"abc", 0.0},
+        {"", 0.0},        {"-", 0.0},          {".", 0.0},       {"1,5", 1.0},
+        {"1e-400", 0.0},  {"5 7", 5.0},        {"0.15", 0.15},
+    };
+    for (const Case& c : cases) {
+        TEXT_s* text = TEXT_create(c.text);
+        EXPECT_DOUBLE_EQ(TEXT_atof(text), c.value) << c.text;
+        TEXT_free(text);
+    }
+    EXPECT_EQ(TEXT_atof(nullptr), 0.0);
+    TEXT_s* huge = TEXT_create("-1e999");
+    EXPECT_EQ(TEXT_atof(huge), -HUGE_VAL);
+    TEXT_free(huge);
+}
+
+TEST(TextNumbers, ComparisonsTakeAMissingTextAsEmpty) {
+    TEXT_s* empty = TEXT_init_string("");
+    TEXT_s* m = TEXT_init_string("m");
+    EXPECT_EQ(TEXT_strcmp(nullptr, empty), 0);
+    EXPECT_EQ(TEXT_strcmp(nullptr, nullptr), 0);
+    EXPECT_EQ(TEXT_strcmp(nullptr, m), -1);
+    EXPECT_EQ(TEXT_strcmp(m, empty), 1);
+    EXPECT_EQ(TEXT_compare_ascii(m, "m"), 0);
+    EXPECT_EQ(TEXT_compare_ascii(nullptr, nullptr), 0);
+    EXPECT_EQ(TEXT_compare_ascii(m, "mm"), -1);
+    TEXT_free(empty);
+    TEXT_free(m);
+}
+
+}  // namespace

@@ -1,5 +1,10 @@
 #include "zentrak/text.hpp"
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
 #include "text_utf8.hpp"
 #include "zentrak/error.hpp"
 
@@ -65,3 +70,52 @@ bool TEXT_is_ascii(const TEXT_s* text) { return Orvik::Text::Detail::IsAscii(Utf
 bool TEXT_is_empty(const TEXT_s* text) { return Utf8Of(text).empty(); }
 
 std::size_t TEXT_ask_nm_live_texts() { return g_liveTexts; }
+
+TEXT_s* TEXT_init_string(const char* ascii) { return TEXT_create(ascii); }
+
+int TEXT_strcmp(const TEXT_s* a, const TEXT_s* b) { return TEXT_compare(a, b); }
+
+int TEXT_compare_ascii(const TEXT_s* text, const char* ascii) {
+    const int order = std::string_view(Utf8Of(text)).compare(ascii ? ascii : "");
+    return (order > 0) - (order < 0);
+}
+
+double TEXT_atof(const TEXT_s* text) {
+    const std::string_view s = Utf8Of(text);
+    std::size_t at = 0;
+    while (at < s.size() && (s[at] == ' ' || s[at] == '\t' || s[at] == '\n' || s[at] == '\r'))
+        ++at;
+    bool negative = false;
+    if (at < s.size() && (s[at] == '+' || s[at] == '-')) negative = s[at++] == '-';
+    const std::size_t digits = at;
+    auto isDigit = [&](std::size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
+    while (isDigit(at)) ++at;
+    std::size_t mantissa = at - digits;
+    if (at < s.size() && s[at] == '.') {
+        ++at;
+        const std::size_t fraction = at;
+        while (isDigit(at)) ++at;
+        mantissa += at - fraction;
+    }
+    if (mantissa == 0) return 0.0;
+    if (at < s.size() && (s[at] == 'e' || s[at] == 'E')) {
+        std::size_t exponent = at + 1;
+        if (exponent < s.size() && (s[exponent] == '+' || s[exponent] == '-')) ++exponent;
+        if (isDigit(exponent)) {
+            while (isDigit(exponent)) ++exponent;
+            at = exponent;
+        }
+    }
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(s.data() + digits, s.data() + at, value);
+    (void)end;
+    if (error == std::errc::result_out_of_range) {
+        // from_chars leaves the value alone on overflow and underflow; tell them apart.
+        const std::string_view exponentPart = s.substr(digits, at - digits);
+        const std::size_t e = exponentPart.find_first_of("eE");
+        const bool small = e != std::string_view::npos && e + 1 < exponentPart.size() &&
+                           exponentPart[e + 1] == '-';
+        value = small ? 0.0 : HUGE_VAL;
+    }
+    return negative ? -value : value;
+}

@@ -28,6 +28,16 @@ bool TEXT_is_empty(const TEXT_s* text);
 // can compare the count before and after to catch a leaked text.
 std::size_t TEXT_ask_nm_live_texts();
 
+// A new text from an ASCII (or UTF-8) string; null gives an empty text.
+TEXT_s* TEXT_init_string(const char* ascii);
+// Byte comparison, -1, 0 or 1; a missing text compares as the empty text.
+int TEXT_strcmp(const TEXT_s* a, const TEXT_s* b);
+// The text against a plain string, as TEXT_strcmp; a null string is the empty string.
+int TEXT_compare_ascii(const TEXT_s* text, const char* ascii);
+// The decimal number at the start of the text (after blanks): sign, digits, a point and an
+// exponent, as far as they form a number; 0 when there is none, +-HUGE_VAL beyond the doubles.
+double TEXT_atof(const TEXT_s* text);
+
 namespace Orvik {
 
 // The host's Unicode string, held as UTF-8.

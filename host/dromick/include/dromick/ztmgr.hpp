@@ -1,0 +1,29 @@
+#pragma once
+// The PDM manager's services for parts lists. The stand-in writes no files: it records what it
+// was asked, and answers what a test told it.
+#include <string>
+#include <vector>
+
+#include "zentrak/tag.hpp"
+#include "zentrak/tag_map.hpp"
+
+// Maps each key row of the map to the member the PDM manager keeps for it (the value stays 0
+// for a row it does not know). The occurrence part is the assembly the members belong to.
+void ZTMGR_hookup_NGC_as_member(Orvik::OM::TagMap* rows, Tag occurrencePart);
+// Whether the PDM manager holds the occurrence as reference only (its subtree is not listed).
+bool ZTMGR_ask_reference_only(Tag occurrence);
+// Writes the parts list to the named file and answers the name it used (SM_alloc, the caller
+// frees it).
+char* ZTMGR_plist_to_file(Tag plist, const char* fileName, bool withRows, const char* setting);
+void ZTMGR_plist_file_comparison(const char* before, const char* after);
+
+// What the hook-up maps a row to.
+void ZTMGR_set_hookup_member_for_test(Tag row, Tag member);
+void ZTMGR_set_reference_only_for_test(Tag occurrence, bool referenceOnly);
+struct ZTMGR_call_t {
+    std::string operation;  // "hookup", "plist_to_file", "plist_file_comparison"
+    Tag object = NULL_TAG;  // the parts list, or the occurrence part of a hook-up
+    std::string first;      // file name, or the before file
+    std::string second;     // the after file, or the setting
+};
+const std::vector<ZTMGR_call_t>& ZTMGR_ask_calls_for_test();

@@ -1,0 +1,55 @@
+#include "dromick/ztmgr.hpp"
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include "zentrak/memory.hpp"
+#include "zentrak/session.hpp"
+
+namespace {
+
+struct State {
+    std::unordered_map<Tag, Tag> hookup;
+    std::unordered_set<Tag> referenceOnly;
+    std::vector<ZTMGR_call_t> calls;
+};
+
+State& Get() {
+    static State state;
+    return state;
+}
+[[maybe_unused]] const bool registered = (Orvik::Host::AddSessionReset([] { Get() = State{}; }), true);
+
+}  // namespace
+
+void ZTMGR_hookup_NGC_as_member(Orvik::OM::TagMap* rows, Tag occurrencePart) {
+    State& state = Get();
+    state.calls.push_back({"hookup", occurrencePart, {}, {}});
+    if (!rows) return;
+    // The keys are copied first: inserting into the map while walking its entries would move them.
+    const auto entries = rows->Entries();
+    for (const auto& [row, unused] : entries) {
+        const auto found = state.hookup.find(row);
+        if (found != state.hookup.end()) rows->Insert(row, found->second);
+    }
+}
+
+bool ZTMGR_ask_reference_only(Tag occurrence) { return Get().referenceOnly.contains(occurrence); }
+
+char* ZTMGR_plist_to_file(Tag plist, const char* fileName, bool, const char* setting) {
+    Get().calls.push_back({"plist_to_file", plist, fileName ? fileName : "", setting ? setting : ""});
+    return SM_string_copy(fileName);
+}
+
+void ZTMGR_plist_file_comparison(const char* before, const char* after) {
+    Get().calls.push_back({"plist_file_comparison", NULL_TAG, before ? before : "", after ? after : ""});
+}
+
+void ZTMGR_set_hookup_member_for_test(Tag row, Tag member) { Get().hookup[row] = member; }
+
+void ZTMGR_set_reference_only_for_test(Tag occurrence, bool referenceOnly) {
+    if (referenceOnly) Get().referenceOnly.insert(occurrence);
+    else Get().referenceOnly.erase(occurrence);
+}
+
+const std::vector<ZTMGR_call_t>& ZTMGR_ask_calls_for_test() { return Get().calls; }

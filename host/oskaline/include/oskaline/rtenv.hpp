@@ -1,0 +1,6 @@
+#pragma once
+// The run-time environment of the host: whether it runs under the PDM manager.
+
+bool RTENV_ask_ztmanager_active();
+// Off in a fresh session.
+void RTENV_set_ztmanager_active_for_test(bool active);

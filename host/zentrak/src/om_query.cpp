@@ -1,0 +1,79 @@
+#include "zentrak/om_query.hpp"
+
+#include "zentrak/session.hpp"
+
+namespace Orvik::OM {
+
+constinit ClassId StubClassId = 0;
+constinit ClassId TombstoneClassId = 0;
+
+namespace {
+
+template <class T>
+Object* Create(void* memory, int value, void* pointer) {
+    return memory ? new (memory) T(value, pointer) : nullptr;
+}
+template <class T>
+std::uint64_t Size(void*) {
+    return sizeof(T);
+}
+
+ClassRegistrant* RegisterTransient(const char* name, ClassId& id, std::uint32_t number,
+                                   CreateCallback create, SizeFunction size) {
+    return new ClassRegistrant(name, 0, nullptr, id, number, CLASS_TRANSIENT, 0, nullptr,
+                               "Orvik::OM::TaggedObject", "Orvik::OM::Query", 0, nullptr, 1,
+                               create, size, nullptr, nullptr);
+}
+
+struct Registration {
+    ClassRegistrant* stub = Stub::Register();
+    ClassRegistrant* tombstone = Tombstone::Register();
+    ~Registration() {
+        ClassRegistrant::Destroy(tombstone);
+        ClassRegistrant::Destroy(stub);
+    }
+} registration;
+
+Tag g_tombstone = NULL_TAG;
+[[maybe_unused]] const bool reset = (Host::AddSessionReset([] { g_tombstone = NULL_TAG; }), true);
+
+}  // namespace
+
+ClassRegistrant* Stub::Register() {
+    return RegisterTransient("Orvik::OM::Stub", StubClassId, TRANSIENT_NUMBER_BASE, &Create<Stub>,
+                             &Size<Stub>);
+}
+
+ClassRegistrant* Tombstone::Register() {
+    return RegisterTransient("Orvik::OM::Tombstone", TombstoneClassId, TRANSIENT_NUMBER_BASE + 1,
+                             &Create<Tombstone>, &Size<Tombstone>);
+}
+
+}  // namespace Orvik::OM
+
+std::vector<Tag> OM_ask_referencing_top_objects(Tag target, ClassId cls) {
+    std::vector<Tag> found;
+    for (const Tag referrer : Orvik::OM::OM_ask_referrers(target)) {
+        const Orvik::OM::Object* object = TAG_ask_pointer_of_tag(referrer);
+        if (object && Orvik::OM::IsSubClass(object->GetClassId(), cls)) found.push_back(referrer);
+    }
+    return found;
+}
+
+bool OM_is_stub(const Orvik::OM::Object* object) {
+    return object && object->GetClassId() == Orvik::OM::StubClassId;
+}
+
+Orvik::OM::Object* OM_ask_tombstone() {
+    using namespace Orvik::OM;
+    if (Object* existing = TAG_ask_pointer_of_tag(g_tombstone)) return existing;
+    Object* tombstone = ObjectFactory::CreateObject(TombstoneClassId, 1, nullptr);
+    g_tombstone = tombstone->GetTag();
+    return tombstone;
+}
+
+Tag OM_create_stub_for_test(Tag part) {
+    using namespace Orvik::OM;
+    const CreationPartScope scope(part == NULL_TAG ? OM_ask_creation_part() : part);
+    return ObjectFactory::CreateObject(StubClassId, 1, nullptr)->GetTag();
+}

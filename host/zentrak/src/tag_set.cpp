@@ -1,0 +1,85 @@
+#include "zentrak/tag_set.hpp"
+
+#include <cstring>
+
+#include "zentrak/memory.hpp"
+
+namespace Orvik::OM {
+
+constinit ClassId TagSetClassId = 0;
+
+namespace {
+
+Object* CreateTagSet(void* memory, int value, void* pointer) {
+    return memory ? new (memory) TagSet(value, pointer) : nullptr;
+}
+std::uint64_t TagSetSize(void*) { return sizeof(TagSet); }
+
+struct Registration {
+    ClassRegistrant* holder = TagSet::Register();
+    ~Registration() { ClassRegistrant::Destroy(holder); }
+} registration;
+
+}  // namespace
+
+TagSet::TagSet(int value, void* pointer) : TaggedObject(value, pointer) {}
+TagSet::~TagSet() = default;
+
+ClassRegistrant* TagSet::Register() {
+    return new ClassRegistrant("Orvik::OM::TagSet", 0, nullptr, TagSetClassId, TRANSIENT_NUMBER_BASE,
+                               CLASS_TRANSIENT, 0, nullptr, "Orvik::OM::TaggedObject", "Orvik::OM",
+                               0, nullptr, 1, &CreateTagSet, &TagSetSize, nullptr, nullptr);
+}
+
+bool TagSet::Insert(Tag tag) {
+    if (tag == NULL_TAG) return false;
+    if (!m_index.emplace(tag, m_order.size()).second) return false;
+    m_order.push_back(tag);
+    return true;
+}
+
+bool TagSet::Remove(Tag tag) {
+    const auto found = m_index.find(tag);
+    if (found == m_index.end()) return false;
+    m_order[found->second] = NULL_TAG;
+    m_index.erase(found);
+    // Holes are squeezed out once they are the majority, so removals stay O(1) amortised.
+    if (m_order.size() > 16 && m_index.size() * 2 < m_order.size()) Compact();
+    return true;
+}
+
+void TagSet::Compact() {
+    std::vector<Tag> order;
+    order.reserve(m_index.size());
+    for (const Tag tag : m_order) {
+        if (tag == NULL_TAG) continue;
+        m_index[tag] = order.size();
+        order.push_back(tag);
+    }
+    m_order = std::move(order);
+}
+
+std::vector<Tag> TagSet::AskMembers() const {
+    std::vector<Tag> members;
+    members.reserve(m_index.size());
+    for (const Tag tag : m_order) {
+        if (tag != NULL_TAG) members.push_back(tag);
+    }
+    return members;
+}
+
+int TagSet::AskMembers(Tag** members) const {
+    const std::vector<Tag> all = AskMembers();
+    *members = nullptr;
+    if (all.empty()) return 0;
+    *members = static_cast<Tag*>(SM_alloc(all.size() * sizeof(Tag)));
+    std::memcpy(*members, all.data(), all.size() * sizeof(Tag));
+    return static_cast<int>(all.size());
+}
+
+TagSet* TagSetFactory::object(Tag part) {
+    const CreationPartScope scope(part == NULL_TAG ? OM_ask_creation_part() : part);
+    return static_cast<TagSet*>(ObjectFactory::CreateObject(TagSetClassId, 1, nullptr));
+}
+
+}  // namespace Orvik::OM
