@@ -266,20 +266,19 @@ def load():
 
 
 def number_transients(schemas, ordered):
-    # One counter per schema: transient attributes class by class in class-number order, then
-    # the transient classes in registration order.
+    # One counter per schema: first every transient attribute, class by class in class-number
+    # order (the transient classes after the stored ones, in registration order), then the
+    # transient classes themselves in registration order.
     for schema in schemas:
         counter = TRANSIENT_BASE
         stored = sorted((c for c in ordered if c.schema == schema and not c.transient), key=lambda c: c.number)
-        for cls in stored:
+        transient = [c for c in ordered if c.schema == schema and c.transient]
+        for cls in stored + transient:
             for attribute in cls.attributes:
                 if attribute.transient:
                     attribute.number = counter
                     counter += 1
-        for cls in (c for c in ordered if c.schema == schema and c.transient):
-            for attribute in cls.attributes:
-                attribute.number = counter
-                counter += 1
+        for cls in transient:
             cls.number = counter
             counter += 1
 

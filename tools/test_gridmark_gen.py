@@ -120,16 +120,26 @@ class NumberingTest(unittest.TestCase):
             "Two": (2000, [0x80000000, 2002, 0x80000001]),
         })
 
-    def test_transient_classes_in_registration_order(self):
-        stored = stored_class("A", 1000, [{"name": "a", "type": "real8", "transient": True}])
-        _, classes = load(transient_class("U", [{"name": "u", "type": "int32"}]), stored,
-                          transient_class("T"))
+    def test_transient_attributes_before_transient_classes(self):
+        # The engine's own schema: every transient attribute is counted before the first
+        # transient class, whatever class declares it.
+        transient = {"type": "tag", "transient": True}
+        section = stored_class("Section", 2000, [{"name": "m_continuationNote", **transient},
+                                                 {"name": "m_cornerPoints", **transient}])
+        ss_cell = stored_class("SsCell", 9000, [{"name": "m_updateSpreadsheetText", "type": "logical",
+                                                 "transient": True}])
+        root = stored_class("Root", 10000, [{"name": "current_section", **transient},
+                                            {"name": "nav", "type": "int32", "transient": True}])
+        session_root = transient_class("SessionRoot")
+        node = transient_class("GeneralNode", [{"name": "data", "type": "int32"}])
+        _, classes = load(section, ss_cell, root, session_root, node)
         self.assertEqual(numbers(classes), {
-            "A": (1000, [0x80000000]),
-            "U": (0x80000002, [0x80000001]),
-            "T": (0x80000003, []),
+            "Section": (2000, [0x80000000, 0x80000001]),
+            "SsCell": (9000, [0x80000002]),
+            "Root": (10000, [0x80000003, 0x80000004]),
+            "SessionRoot": (0x80000006, []),
+            "GeneralNode": (0x80000007, [0x80000005]),
         })
-
 
 
 class AbstractOperationTest(unittest.TestCase):

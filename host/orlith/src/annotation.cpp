@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <utility>
 
 #include "zentrak/om.hpp"
 
@@ -54,6 +55,18 @@ void ANNOT_annotation::render(void*, void*, Tag, bool, int, bool*) {}
 
 void PMTEXT::replace(const TEXT_s* text) {
     OM::Store::Value(this, raw_stringAttId, raw_string, TEXT_convert_to_utf8(text));
+}
+
+std::unique_ptr<TC_PARSE_token_t> PMTEXT::CreateToken(const char*,
+                                                      std::unique_ptr<TC_PARSE_token_t> token) const {
+    return token;
+}
+
+TC_PARSE_data_p PMTEXT::CreateParseData(const TEXT_s* text) const {
+    return TC_PARSE_parse(text, algorithm_version,
+                          [this](const char* source, std::unique_ptr<TC_PARSE_token_t> token) {
+                              return CreateToken(source, std::move(token));
+                          });
 }
 
 void PMTEXT::set_algorithm_version(int version) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "hostrel/entity.hpp"
+#include "orlith/text_parse.hpp"
 #include "trivex/math.hpp"
 #include "zentrak/text.hpp"
 
@@ -94,6 +95,13 @@ public:
     void replace(const TEXT_s* text);
     int ask_algorithm_version() const { return algorithm_version; }
     void set_algorithm_version(int version);
+    // The token factory of this text's parses: given each token with its text, answers the token
+    // to keep (null drops it). Default: the token given.
+    virtual std::unique_ptr<TC_PARSE_token_t> CreateToken(const char* source,
+                                                          std::unique_ptr<TC_PARSE_token_t> token) const;
+    // The text (the raw string or any other) parsed with this text's version, every token
+    // through CreateToken.
+    TC_PARSE_data_p CreateParseData(const TEXT_s* text) const;
 
 protected:
     std::string raw_string;
