@@ -1,6 +1,8 @@
 // The object manager's generic work, seen through the table classes' generated bindings.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "host_fixture.hpp"
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
@@ -61,6 +63,56 @@ TEST_F(ObjectManagerTest, UndoRestoresValuesCreationsAndDeletions) {
     EXPECT_EQ(OM::OM_ask_referrers(rowTag), std::vector<Tag>{tableTag}) << "reverse index restored";
     EXPECT_EQ(OM::OM_ask_referrers(keptTag), std::vector<Tag>{tableTag});
     EXPECT_TRUE(OM::OM_ask_referrers(addedTag).empty());
+}
+
+// A second mark takes its own snapshot: undo to it keeps what came between the two marks.
+TEST_F(ObjectManagerTest, UndoToALaterMarkKeepsTheChangesBeforeIt) {
+    auto* row = Make<TABNOT_row>();
+    row->store_height(1.0f);
+    const int first = OM::OM_UNDO_set_mark();
+    row->store_height(2.0f);
+    const int second = OM::OM_UNDO_set_mark();
+    row->store_height(3.0f);
+    OM::OM_UNDO_undo_to_mark(second);
+    EXPECT_EQ(row->att_height(), 2.0f);
+    OM::OM_UNDO_undo_to_mark(first);
+    EXPECT_EQ(row->att_height(), 1.0f);
+}
+
+TEST_F(ObjectManagerTest, CopiedAttributesAreTakenBackByUndoAndByARaisingScope) {
+    const struct {
+        const char* what;
+        void (*copyAndTakeBack)(OM::Object* to, const OM::Object* from);
+    } cases[] = {
+        {"undo",
+         [](OM::Object* to, const OM::Object* from) {
+             const int mark = OM::OM_UNDO_set_mark();
+             OM::OM_copy_attributes(to, from);
+             OM::OM_UNDO_undo_to_mark(mark);
+         }},
+        {"rollback scope",
+         [](OM::Object* to, const OM::Object* from) {
+             try {
+                 OM::RollbackScope scope;
+                 OM::OM_copy_attributes(to, from);
+                 throw std::runtime_error("refused");
+             } catch (const std::runtime_error&) {
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* from = Make<TABNOT_row>();
+        auto* to = Make<TABNOT_row>();
+        auto* cell = Make<TABNOT_cell>();
+        from->store_height(7.0f);
+        from->insert_items(0, cell->GetTag());
+        to->store_height(1.0f);
+        c.copyAndTakeBack(to, from);
+        EXPECT_EQ(to->att_height(), 1.0f);
+        EXPECT_TRUE(to->att_items().empty());
+        EXPECT_EQ(OM::OM_ask_referrers(cell->GetTag()), std::vector<Tag>{from->GetTag()});
+    }
 }
 
 TEST_F(ObjectManagerTest, ObjectsMarkedNotLoggedAreStoredButNotLogged) {

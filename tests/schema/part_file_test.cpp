@@ -11,6 +11,7 @@
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_col.hpp"
+#include "table/no/ind/tabnot_module.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 #include "zentrak/om_file.hpp"
@@ -28,6 +29,14 @@ std::string Saved(Tag part) {
 Tag Loaded(const std::string& text) {
     std::istringstream in(text);
     return PART_load_from_stream(in);
+}
+
+// Raw control characters other than the line ends would let a stored text break the lines.
+std::string RawControlCharacters(const std::string& file) {
+    std::string found;
+    for (const unsigned char c : file)
+        if ((c < 0x20 && c != '\n') || c == 0x7F) found += std::to_string(c) + " ";
+    return found;
 }
 
 std::uint32_t Bits(float value) {
@@ -49,7 +58,7 @@ protected:
         prefs.attach_point = 1;
         prefs.overflow_direction = 2;
         table = TABNOTFactory::FromDataAndPreferences(part, &data, &prefs);
-        table->SetContinuationNoteString(UString("Fortsetzung \u2013 Blatt 2 \u2713 \"quoted\" \\ tab\t"));
+        table->SetContinuationNoteString(UString("Fortsetzung \u2013 Blatt 2 \u2713 \"quoted\" \\ tab\t del\x7F"));
         table->SetLdrMethod(3);
         table->ask_ith_row(0)->set_height(1.0 / 3.0);
         table->SetContext(table->ask_first_section()->GetTag());  // an optional link, present
@@ -67,6 +76,7 @@ protected:
 
 TEST_F(PartFileTest, SaveLoadSaveGivesTheSameFile) {
     const std::string first = Saved(part);
+    EXPECT_EQ(RawControlCharacters(first), "") << "attribute strings are escaped";
     const float height = table->ask_ith_row(0)->att_height();
     PART_unload(part);
     EXPECT_EQ(PART_find_by_name("rt"), NULL_TAG);
@@ -81,7 +91,7 @@ TEST_F(PartFileTest, SaveLoadSaveGivesTheSameFile) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetLdrMethod(), 3);
     EXPECT_EQ(Bits(back->ask_ith_row(0)->att_height()), Bits(height)) << "4-byte reals exact";
-    EXPECT_EQ(back->GetContinuationNoteString(), UString("Fortsetzung \u2013 Blatt 2 \u2713 \"quoted\" \\ tab\t"));
+    EXPECT_EQ(back->GetContinuationNoteString(), UString("Fortsetzung \u2013 Blatt 2 \u2713 \"quoted\" \\ tab\t del\x7F"));
     EXPECT_EQ(back->GetContext(), back->ask_first_section()->GetTag()) << "optional link present";
     EXPECT_FALSE(back->ask_first_section() == nullptr);
     TABNOT_cell* cell = back->ask_ith_row(1)->ask_ith_cell(2);
@@ -119,6 +129,9 @@ TEST_F(PartFileTest, BadFilesAreRefusedAndLeaveTheSessionAsItWas) {
         {"type mismatch", "(a \\d+ 4002) 00000005", "$1 00000006", "does not match the registered type"},
         {"count mismatch", "(a \\d+ 4004 00030003) 3 (-?\\d+) (-?\\d+) (-?\\d+)", "$1 2 $2 $3",
          "does not match the registered count"},
+        {"count disagrees with the values", "(a \\d+ 4002 00000005) 1 (\\S+)", "$1 2 $2",
+         "the count does not match the values"},
+        {"byte of 256", "(a \\d+ 1007 00000007 1) \\d+", "$1 256", "\"256\" does not fit the type"},
         {"too many fit methods", "(a \\d+ 6016 FFFF0007) 3 3 8 1", "$1 9 3 8 1 1 1 1 1 1 1", "more than 8 elements"},
         {"logical 2", "(a \\d+ 1010 00000000 1) 0", "$1 2", "a logical is 0 or 1"},
         {"out of range", "(a \\d+ 1021 00000007 1) 3", "$1 5", "out of the registered range"},
@@ -129,6 +142,7 @@ TEST_F(PartFileTest, BadFilesAreRefusedAndLeaveTheSessionAsItWas) {
         {"not a float", "(a \\d+ 4002 00000005 1) \\S+", "$1 0x1.0000000000001p+0", "not a 4-byte real"},
         {"string unclosed", "(a \\d+ 1024 00000010 1 \"[^\n]*)\"\n", "$1\n", "not closed"},
         {"bad part line", "part \"rt\" 0", "part \"rt\" 7", "part units are 0 or 1"},
+        {"bad escape in the part name", "part \"rt\" 0", "part \"r\\xZ1\" 0", "a bad \\x escape"},
     };
     // The file's number of the section class, for the cases that need a section object.
     std::smatch section;
@@ -160,4 +174,47 @@ TEST_F(PartFileTest, BadFilesAreRefusedAndLeaveTheSessionAsItWas) {
         expectedNext = probe + 1;
     }
     EXPECT_NE(Loaded(good), NULL_TAG) << "the good file still loads";
+}
+
+TEST_F(PartFileTest, ControlCharactersOfThePartNameAreEscaped) {
+    std::string name = "p";
+    for (char c = 1; c < 0x20; ++c) name += c;
+    name += "\x7F\"\\q";
+    const Tag named = PART_create_part(name.c_str(), 1);
+    const std::string file = Saved(named);
+    EXPECT_EQ(RawControlCharacters(file), "");
+    PART_unload(named);
+    const Tag back = Loaded(file);
+    EXPECT_EQ(PART_ask_name(back), name);
+    EXPECT_EQ(PART_ask_units(back), 1);
+}
+
+// The old schema "TABNOT" moves its version-2 cells out of the way; the same names at any other
+// version are the current classes.
+TEST_F(PartFileTest, AClassMoveAppliesOnlyToTheSchemaVersionItNames) {
+    TABNOT_init_module();
+    std::string old = std::regex_replace(Saved(part), std::regex("\"Orvik::TABNOT\" (\\d+)\n"),
+                                         "\"TABNOT\" $1\n");
+    old = std::regex_replace(old, std::regex("\"Orvik::TABNOT_cell\""), "\"TABNOT_cell\"");
+    ASSERT_NE(old.find("schema \"TABNOT\" 12\n"), std::string::npos);
+    ASSERT_NE(old.find("\"TABNOT_cell\" \"TABNOT\" 6000"), std::string::npos);
+    PART_unload(part);
+    // The number of current cells loaded, -1 when the file is refused.
+    const auto CurrentCells = [&](int version) {
+        const std::string file = std::regex_replace(old, std::regex("schema \"TABNOT\" 12\n"),
+                                                    "schema \"TABNOT\" " + std::to_string(version) + "\n");
+        Tag loaded = NULL_TAG;
+        try {
+            loaded = Loaded(file);
+        } catch (const Error::Exception&) {
+            return -1;
+        }
+        int cells = 0;
+        for (OM::Object* object : OM::OM_ask_objects_of_part(loaded))
+            cells += OM::IsExactClass(object, TABNOT_cellClassId);
+        PART_unload(loaded);
+        return cells;
+    };
+    for (int version : {12, 3, 1}) EXPECT_EQ(CurrentCells(version), 6) << version;
+    EXPECT_LE(CurrentCells(2), 0) << "version 2 holds the old cells";
 }

@@ -1,5 +1,7 @@
 #include "hostrel/part_file.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <string>
 
@@ -10,11 +12,17 @@ namespace {
 
 constexpr const char* kHeader = "gridmark-part 1";
 
+// A control character in the name would break the line: it is written as \xHH.
 std::string Quote(const std::string& text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out = "\"";
-    for (char c : text) {
+    for (const unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) {
+            out += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
+            continue;
+        }
         if (c == '"' || c == '\\') out += '\\';
-        out += c;
+        out += static_cast<char>(c);
     }
     return out + "\"";
 }
@@ -23,7 +31,7 @@ std::string Quote(const std::string& text) {
     GM_RAISE(Orvik::OM::OM_ERR_BAD_FILE, "line %d: %s", line, what.c_str());
 }
 
-// The part line: part "<name>" <units>, with \" and \\ escapes in the name.
+// The part line: part "<name>" <units>, with \", \\ and \xHH escapes in the name.
 std::pair<std::string, int> ParsePartLine(const std::string& line) {
     const std::string prefix = "part \"";
     if (line.compare(0, prefix.size(), prefix) != 0) Bad(2, "a part line is expected");
@@ -32,8 +40,22 @@ std::pair<std::string, int> ParsePartLine(const std::string& line) {
     for (;; ++at) {
         if (at >= line.size()) Bad(2, "the part name is not closed");
         if (line[at] == '"') break;
-        if (line[at] == '\\' && ++at >= line.size()) Bad(2, "the part name is not closed");
-        name += line[at];
+        if (line[at] != '\\') {
+            name += line[at];
+            continue;
+        }
+        if (++at >= line.size()) Bad(2, "the part name is not closed");
+        if (line[at] != 'x') {
+            name += line[at];
+            continue;
+        }
+        unsigned byte = 0;
+        const char* digits = line.data() + at + 1;
+        const char* last = line.data() + std::min(line.size(), at + 3);
+        const auto [end, error] = std::from_chars(digits, last, byte, 16);
+        if (error != std::errc{} || end != digits + 2) Bad(2, "a bad \\x escape in the part name");
+        name += static_cast<char>(byte);
+        at += 2;
     }
     const std::string units = line.substr(at + 1);
     if (units != " 0" && units != " 1") Bad(2, "part units are 0 or 1");
