@@ -584,12 +584,10 @@ def write_unit(cls):
                f"    if (tag == NULL_TAG) return nullptr;\n"
                f"    Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);\n"
                f"    if (!object) Orvik::OM::ThrowDeletedTagError(tag, \"{cls.name}\");\n"
-               f"    if (MACH__checking_level >= 1 && !Orvik::OM::IsSubClass(object->GetClassId(), {cls.id_variable}))\n"
+               f"    // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.\n"
+               f"    if (!Orvik::OM::IsSubClass(object->GetClassId(), {cls.id_variable}))\n"
                f"        Orvik::OM::ThrowBadObjectError(tag, \"{cls.name}\");\n"
-               f"    // Without the class check a wrong tag must still never become a wild cast.\n"
-               f"    auto* typed = dynamic_cast<{q}*>(object);\n"
-               f"    if (!typed) Orvik::OM::ThrowBadObjectError(tag, \"{cls.name}\");\n"
-               f"    return typed;\n}}\n\n")
+               f"    return static_cast<{q}*>(object);\n}}\n\n")
     out.extend(accessor_definitions(cls))
     out.extend(operation_definitions(cls))
     out.extend(factory_definitions(cls))

@@ -12,12 +12,60 @@ struct RegistryState {
     std::vector<ClassInfo> classes{ClassInfo{}};  // id 0 is no class
     std::unordered_map<std::string, ClassId> byName;
     std::map<std::pair<std::string, std::uint32_t>, ClassId> byNumber;
-    std::unordered_map<ClassId, ClassId> baseCache;
     std::vector<ClassMove> moves;
+    // Resolved at first use after a registration change: the base of every class, and its
+    // lineage both most-derived first and root first (the root-first list answers a subclass
+    // test by one index).
+    bool resolved = false;
+    std::vector<ClassId> base;
+    std::vector<std::vector<const ClassInfo*>> lineage;
+    std::vector<std::vector<ClassId>> rootFirst;
+    std::vector<bool> cyclic;
 };
 
 RegistryState& State() {
     static RegistryState state;
+    return state;
+}
+
+const ClassInfo* Live(const RegistryState& state, ClassId id) {
+    if (id <= 0 || static_cast<std::size_t>(id) >= state.classes.size()) return nullptr;
+    const ClassInfo& info = state.classes[static_cast<std::size_t>(id)];
+    return info.registered ? &info : nullptr;
+}
+
+ClassId ResolveBase(const RegistryState& state, const ClassInfo& info) {
+    if (info.baseName.empty()) return 0;
+    auto found = state.byName.find(info.baseName);
+    return found == state.byName.end() || !Live(state, found->second) ? 0 : found->second;
+}
+
+RegistryState& Resolved() {
+    RegistryState& state = State();
+    if (state.resolved) return state;
+    const std::size_t count = state.classes.size();
+    state.base.assign(count, 0);
+    state.lineage.assign(count, {});
+    state.rootFirst.assign(count, {});
+    state.cyclic.assign(count, false);
+    for (std::size_t id = 1; id < count; ++id)
+        if (const ClassInfo* info = Live(state, static_cast<ClassId>(id)))
+            state.base[id] = ResolveBase(state, *info);
+    for (std::size_t id = 1; id < count; ++id) {
+        auto& lineage = state.lineage[id];
+        for (const ClassInfo* info = Live(state, static_cast<ClassId>(id)); info;
+             info = Live(state, state.base[static_cast<std::size_t>(info->id)])) {
+            if (std::find(lineage.begin(), lineage.end(), info) != lineage.end()) {
+                state.cyclic[id] = true;
+                break;
+            }
+            lineage.push_back(info);
+        }
+        if (state.cyclic[id]) continue;
+        auto& rootFirst = state.rootFirst[id];
+        for (auto it = lineage.rbegin(); it != lineage.rend(); ++it) rootFirst.push_back((*it)->id);
+    }
+    state.resolved = true;
     return state;
 }
 
@@ -44,7 +92,7 @@ ClassId Registry::Add(ClassInfo info) {
     state.byName[info.name] = id;
     for (const auto& alias : info.aliases) state.byName.emplace(alias, id);
     state.byNumber[key] = id;
-    state.baseCache.clear();
+    state.resolved = false;
     state.classes.push_back(std::move(info));
     return id;
 }
@@ -54,7 +102,7 @@ void Registry::Remove(ClassId id) {
     ClassInfo& info = state.classes.at(static_cast<std::size_t>(id));
     std::erase_if(state.byName, [id](const auto& entry) { return entry.second == id; });
     state.byNumber.erase({info.schema, info.number});
-    state.baseCache.clear();
+    state.resolved = false;
     if (info.idVariable) *info.idVariable = 0;
     info.registered = false;
 }
@@ -85,25 +133,19 @@ const ClassInfo* Registry::FindByNumber(std::string_view schema, std::uint32_t n
 }
 
 const ClassInfo* Registry::Base(ClassId id) {
-    auto& state = State();
-    if (auto cached = state.baseCache.find(id); cached != state.baseCache.end())
-        return Find(cached->second);
-    const ClassInfo* info = Find(id);
-    if (!info || info->baseName.empty()) return nullptr;
-    const ClassInfo* base = FindByName(info->baseName);
-    if (base) state.baseCache[id] = base->id;
-    return base;
+    if (!Find(id)) return nullptr;
+    const RegistryState& state = Resolved();
+    return Live(state, state.base[static_cast<std::size_t>(id)]);
 }
 
-std::vector<const ClassInfo*> Registry::Lineage(ClassId id) {
-    std::vector<const ClassInfo*> lineage;
-    for (const ClassInfo* info = Find(id); info; info = Base(info->id)) {
-        if (std::find(lineage.begin(), lineage.end(), info) != lineage.end())
-            GM_RAISE(Error::OM_ERR_BAD_REGISTRATION, "class %s derives from itself",
-                     info->name.c_str());
-        lineage.push_back(info);
-    }
-    return lineage;
+const std::vector<const ClassInfo*>& Registry::Lineage(ClassId id) {
+    static const std::vector<const ClassInfo*> none;
+    const ClassInfo* info = Find(id);
+    if (!info) return none;
+    const RegistryState& state = Resolved();
+    if (state.cyclic[static_cast<std::size_t>(id)])
+        GM_RAISE(Error::OM_ERR_BAD_REGISTRATION, "class %s derives from itself", info->name.c_str());
+    return state.lineage[static_cast<std::size_t>(id)];
 }
 
 const ClassAttributeStruct& Registry::Attribute(const AttributeId& id) {
@@ -132,9 +174,15 @@ const std::vector<ClassMove>& Registry::Moves() { return State().moves; }
 void Registry::DeclareMove(ClassMove move) { State().moves.push_back(std::move(move)); }
 
 bool IsSubClass(ClassId cls, ClassId base) {
-    for (const ClassInfo* info = Registry::Find(cls); info; info = Registry::Base(info->id))
-        if (info->id == base) return true;
-    return false;
+    const RegistryState& state = Resolved();
+    const std::size_t count = state.rootFirst.size();
+    if (cls <= 0 || base <= 0 || static_cast<std::size_t>(cls) >= count ||
+        static_cast<std::size_t>(base) >= count)
+        return false;
+    // Unregistered and cyclic classes have no lineage and so answer false.
+    const auto& lineage = state.rootFirst[static_cast<std::size_t>(cls)];
+    const std::size_t depth = state.rootFirst[static_cast<std::size_t>(base)].size();
+    return depth > 0 && depth <= lineage.size() && lineage[depth - 1] == base;
 }
 
 ClassRegistrant::ClassRegistrant(const char* className, std::uint32_t aliasCount,

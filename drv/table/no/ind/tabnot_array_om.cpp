@@ -53,12 +53,10 @@ TABNOT_array* TABNOT_array::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::TABNOT_array");
-    if (MACH__checking_level >= 1 && !Orvik::OM::IsSubClass(object->GetClassId(), TABNOT_arrayClassId))
+    // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.
+    if (!Orvik::OM::IsSubClass(object->GetClassId(), TABNOT_arrayClassId))
         Orvik::OM::ThrowBadObjectError(tag, "Orvik::TABNOT_array");
-    // Without the class check a wrong tag must still never become a wild cast.
-    auto* typed = dynamic_cast<TABNOT_array*>(object);
-    if (!typed) Orvik::OM::ThrowBadObjectError(tag, "Orvik::TABNOT_array");
-    return typed;
+    return static_cast<TABNOT_array*>(object);
 }
 
 Tag TABNOT_array::att_items(int index) const {

@@ -179,12 +179,10 @@ TABNOT_cell* TABNOT_cell::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::TABNOT_cell");
-    if (MACH__checking_level >= 1 && !Orvik::OM::IsSubClass(object->GetClassId(), TABNOT_cellClassId))
+    // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.
+    if (!Orvik::OM::IsSubClass(object->GetClassId(), TABNOT_cellClassId))
         Orvik::OM::ThrowBadObjectError(tag, "Orvik::TABNOT_cell");
-    // Without the class check a wrong tag must still never become a wild cast.
-    auto* typed = dynamic_cast<TABNOT_cell*>(object);
-    if (!typed) Orvik::OM::ThrowBadObjectError(tag, "Orvik::TABNOT_cell");
-    return typed;
+    return static_cast<TABNOT_cell*>(object);
 }
 
 Tag TABNOT_cell::att_merged_cell_children(int index) const {

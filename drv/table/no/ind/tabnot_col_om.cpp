@@ -71,12 +71,10 @@ TABNOT_col* TABNOT_col::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::TABNOT_col");
-    if (MACH__checking_level >= 1 && !Orvik::OM::IsSubClass(object->GetClassId(), TABNOT_colClassId))
+    // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.
+    if (!Orvik::OM::IsSubClass(object->GetClassId(), TABNOT_colClassId))
         Orvik::OM::ThrowBadObjectError(tag, "Orvik::TABNOT_col");
-    // Without the class check a wrong tag must still never become a wild cast.
-    auto* typed = dynamic_cast<TABNOT_col*>(object);
-    if (!typed) Orvik::OM::ThrowBadObjectError(tag, "Orvik::TABNOT_col");
-    return typed;
+    return static_cast<TABNOT_col*>(object);
 }
 
 void TABNOT_col::store_width(float value) { Orvik::OM::Store::Value(this, widthAttId, width, value); }

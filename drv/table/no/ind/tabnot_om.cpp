@@ -178,12 +178,10 @@ TABNOT* TABNOT::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::TABNOT");
-    if (MACH__checking_level >= 1 && !Orvik::OM::IsSubClass(object->GetClassId(), TABNOTClassId))
+    // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.
+    if (!Orvik::OM::IsSubClass(object->GetClassId(), TABNOTClassId))
         Orvik::OM::ThrowBadObjectError(tag, "Orvik::TABNOT");
-    // Without the class check a wrong tag must still never become a wild cast.
-    auto* typed = dynamic_cast<TABNOT*>(object);
-    if (!typed) Orvik::OM::ThrowBadObjectError(tag, "Orvik::TABNOT");
-    return typed;
+    return static_cast<TABNOT*>(object);
 }
 
 Tag TABNOT::att_sections(int index) const {

@@ -90,12 +90,10 @@ TABNOT_row* TABNOT_row::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::TABNOT_row");
-    if (MACH__checking_level >= 1 && !Orvik::OM::IsSubClass(object->GetClassId(), TABNOT_rowClassId))
+    // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.
+    if (!Orvik::OM::IsSubClass(object->GetClassId(), TABNOT_rowClassId))
         Orvik::OM::ThrowBadObjectError(tag, "Orvik::TABNOT_row");
-    // Without the class check a wrong tag must still never become a wild cast.
-    auto* typed = dynamic_cast<TABNOT_row*>(object);
-    if (!typed) Orvik::OM::ThrowBadObjectError(tag, "Orvik::TABNOT_row");
-    return typed;
+    return static_cast<TABNOT_row*>(object);
 }
 
 void TABNOT_row::store_vla_local_index(std::int32_t value) { Orvik::OM::Store::Value(this, vla_local_indexAttId, vla_local_index, value); }

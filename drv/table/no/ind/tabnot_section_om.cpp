@@ -116,12 +116,10 @@ TABNOT_section* TABNOT_section::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::TABNOT_section");
-    if (MACH__checking_level >= 1 && !Orvik::OM::IsSubClass(object->GetClassId(), TABNOT_sectionClassId))
+    // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.
+    if (!Orvik::OM::IsSubClass(object->GetClassId(), TABNOT_sectionClassId))
         Orvik::OM::ThrowBadObjectError(tag, "Orvik::TABNOT_section");
-    // Without the class check a wrong tag must still never become a wild cast.
-    auto* typed = dynamic_cast<TABNOT_section*>(object);
-    if (!typed) Orvik::OM::ThrowBadObjectError(tag, "Orvik::TABNOT_section");
-    return typed;
+    return static_cast<TABNOT_section*>(object);
 }
 
 Tag TABNOT_section::att_rows(int index) const {

@@ -50,12 +50,10 @@ TABNOT_shadow_cell* TABNOT_shadow_cell::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::TABNOT_shadow_cell");
-    if (MACH__checking_level >= 1 && !Orvik::OM::IsSubClass(object->GetClassId(), TABNOT_shadow_cellClassId))
+    // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.
+    if (!Orvik::OM::IsSubClass(object->GetClassId(), TABNOT_shadow_cellClassId))
         Orvik::OM::ThrowBadObjectError(tag, "Orvik::TABNOT_shadow_cell");
-    // Without the class check a wrong tag must still never become a wild cast.
-    auto* typed = dynamic_cast<TABNOT_shadow_cell*>(object);
-    if (!typed) Orvik::OM::ThrowBadObjectError(tag, "Orvik::TABNOT_shadow_cell");
-    return typed;
+    return static_cast<TABNOT_shadow_cell*>(object);
 }
 
 void TABNOT_shadow_cell::store_shadow_parent(Tag value) { Orvik::OM::Store::Reference(this, shadow_parentAttId, shadow_parent, value); }
