@@ -63,6 +63,17 @@ Object* ObjectFactory::CreateObject(ClassId cls, int, void*) {
 
 void OM__log(Object* object) { ObjectStore::Get().Log(object); }
 
+namespace Undo {
+bool Recording(const Object* object) { return ObjectStore::Get().Logged(object); }
+bool Wants(Object* object, const void* member) { return ObjectStore::Get().Wants(object, member); }
+void RecordBytes(Object* object, const void* member, std::size_t size) {
+    ObjectStore::Get().RecordBytes(object, member, size);
+}
+void RecordChange(Object* object, std::unique_ptr<Change> change) {
+    ObjectStore::Get().RecordChange(object, std::move(change));
+}
+}  // namespace Undo
+
 bool Store::HasRange(const AttributeId& id) {
     return Registry::Attribute(id).flags & (ATT_HAS_MINIMUM | ATT_HAS_MAXIMUM);
 }
@@ -117,10 +128,9 @@ Tag OM__ask_opt_att_value(const Object* object, const AttributeId& id) {
 }
 
 std::vector<Tag> OM_ask_referrers(Tag target) {
-    auto& referrers = ObjectStore::Get().referrers;
-    auto found = referrers.find(target);
-    if (found == referrers.end()) return {};
-    std::vector<Tag> tags = found->second;
+    const auto* found = ObjectStore::Get().ReferrersOf(target);
+    if (!found) return {};
+    std::vector<Tag> tags = *found;
     std::sort(tags.begin(), tags.end());
     tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
     return tags;
@@ -128,9 +138,9 @@ std::vector<Tag> OM_ask_referrers(Tag target) {
 
 Tag OM_ask_first_referrer_of_class(Tag target, ClassId cls) {
     auto& store = ObjectStore::Get();
-    auto found = store.referrers.find(target);
-    if (found == store.referrers.end()) return NULL_TAG;
-    for (Tag tag : found->second) {
+    const auto* found = store.ReferrersOf(target);
+    if (!found) return NULL_TAG;
+    for (Tag tag : *found) {
         const Object* object = store.Find(tag);
         if (object && IsSubClass(object->GetClassId(), cls)) return tag;
     }
@@ -151,12 +161,7 @@ std::vector<AttributeId> OM_ask_referring_attributes(Tag referrer, Tag target) {
 
 std::vector<Tag> OM_ask_references(const Object* object) { return ObjectStore::References(object); }
 
-int OM_UNDO_set_mark() {
-    auto& store = ObjectStore::Get();
-    store.marks.push_back(store.undo.size());
-    store.loggedSinceMark.clear();
-    return static_cast<int>(store.marks.size() - 1);
-}
+int OM_UNDO_set_mark() { return ObjectStore::Get().SetMark(); }
 
 void OM_UNDO_undo_to_mark(int mark) { ObjectStore::Get().UndoTo(mark); }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "om_access.hpp"
@@ -25,24 +24,32 @@ using ObjectPtr = std::unique_ptr<Object, ObjectDeleter>;
 class ObjectStore {
 public:
     struct UndoRecord {
-        enum Kind { Created, Deleted, Modified } kind;
-        Tag tag;
-        ObjectPtr object;  // the deleted object, or the snapshot of a modified one
+        // Created, Deleted: the object; Modified: a snapshot of the whole object; Bytes: the old
+        // bytes of one member; Changed: the old value of a member or an element.
+        enum Kind : std::uint8_t { Created, Deleted, Modified, Bytes, Changed } kind;
         bool wasRoot = false;
+        std::uint8_t size = 0;
+        Tag tag = NULL_TAG;
+        std::int32_t offset = 0;
+        alignas(8) unsigned char bytes[24];
+        ObjectPtr object;  // the deleted object, or the snapshot of a modified one
+        std::unique_ptr<Undo::Change> change;
     };
 
     std::vector<ObjectPtr> objects{1};  // index = tag; slot 0 is no object
     std::unordered_set<Tag> roots;
-    std::unordered_map<Tag, std::vector<Tag>> referrers;  // target -> referrers, one entry per reference
+    // Target -> referrers, one entry per reference, indexed by the target's tag: the object
+    // manager's navigation links, answered without a search.
+    std::vector<std::vector<Tag>> referrers;
     std::vector<UndoRecord> undo;
     std::vector<std::size_t> marks;
-    std::unordered_set<Tag> loggedSinceMark;
-    // The open rollback scope (only the outermost one counts): where its records start, what it
-    // has snapshot, and what it added to the set logged since the user's mark.
+    // The open rollback scope (only the outermost one counts) and where its records start.
     int scopeDepth = 0;
     std::size_t scopeStart = 0;
-    std::unordered_set<Tag> loggedSinceScope;
-    std::vector<Tag> markLoggedInScope;
+    // Bumped when what was recorded since the mark (or the scope) no longer counts: an object's
+    // notes of what it has recorded are valid only while its generations match these.
+    std::uint32_t markGeneration = 1;
+    std::uint32_t scopeGeneration = 1;
     Tag creationPart = NULL_TAG;
 
     static ObjectStore& Get() {
@@ -105,20 +112,23 @@ public:
         return tags;
     }
 
+    const std::vector<Tag>* ReferrersOf(Tag target) const {
+        return target < referrers.size() ? &referrers[target] : nullptr;
+    }
     void AddReferrer(Tag target, Tag referrer) {
-        if (target && referrer) referrers[target].push_back(referrer);
+        if (!target || !referrer) return;
+        if (target >= referrers.size()) referrers.resize(std::max<std::size_t>(target + 1, objects.size()));
+        referrers[target].push_back(referrer);
     }
     void RemoveReferrer(Tag target, Tag referrer) {
-        if (!target || !referrer) return;
-        auto found = referrers.find(target);
-        if (found == referrers.end()) return;
+        if (!target || !referrer || target >= referrers.size()) return;
         // Referrers stay in the order they came, so "the first referrer of a class" is the
         // earliest one and is found without walking later ones. The latest is removed most often
         // (a split drops its newest sections first), so the search starts from the back.
-        auto& list = found->second;
+        auto& list = referrers[target];
         if (auto at = std::find(list.rbegin(), list.rend(), referrer); at != list.rend())
             list.erase(std::next(at).base());
-        if (list.empty()) referrers.erase(found);
+        if (list.empty()) std::vector<Tag>().swap(list);
     }
     void Index(const Object* object) {
         for (Tag tag : References(object)) AddReferrer(tag, object->m_tag);
@@ -192,25 +202,89 @@ public:
         return tag < objects.size() ? objects[tag].get() : nullptr;
     }
 
-    void Record(UndoRecord record) {
-        if (Recording()) undo.push_back(std::move(record));
+    void Record(UndoRecord::Kind kind, Tag tag, ObjectPtr object = nullptr, bool wasRoot = false) {
+        if (!Recording()) return;
+        UndoRecord& record = undo.emplace_back();
+        record.kind = kind;
+        record.tag = tag;
+        record.object = std::move(object);
+        record.wasRoot = wasRoot;
+    }
+
+    bool Logged(const Object* object) const {
+        return object && !(object->m_omFlags & OM_FLAG_NOT_LOGGED) && Recording();
+    }
+
+    // Brings the object's notes of what it has recorded up to the current generations.
+    void Refresh(Object* object) const {
+        if (object->m_markGeneration != markGeneration) {
+            object->m_markGeneration = markGeneration;
+            object->m_markLogged = 0;
+        }
+        if (object->m_scopeGeneration != scopeGeneration) {
+            object->m_scopeGeneration = scopeGeneration;
+            object->m_scopeLogged = 0;
+        }
+    }
+    // Whether the notes in bit show a record since the mark and since the scope, where open.
+    bool Covered(const Object* object, std::uint8_t bit) const {
+        return (marks.empty() || (object->m_markLogged & bit)) &&
+               (scopeDepth == 0 || (object->m_scopeLogged & bit));
+    }
+    void Note(Object* object, std::uint8_t bit) const {
+        if (!marks.empty()) object->m_markLogged |= bit;
+        if (scopeDepth > 0) object->m_scopeLogged |= bit;
+    }
+    static constexpr std::uint8_t kWhole = 0x80;
+
+    bool Wants(Object* object, const void* member) {
+        if (!Logged(object)) return false;
+        Refresh(object);
+        if (Covered(object, kWhole)) return false;
+        const std::ptrdiff_t offset = Undo::OffsetOf(object, member);
+        if (offset < 0 || offset > 0xFFFF) return true;  // not noted: recorded at every change
+        const std::uint8_t used = object->m_markLogged | object->m_scopeLogged;
+        int free = -1;
+        for (int i = 0; i < static_cast<int>(object->m_loggedAt.size()); ++i) {
+            const auto bit = static_cast<std::uint8_t>(1u << i);
+            if (!(used & bit)) {
+                if (free < 0) free = i;
+            } else if (object->m_loggedAt[static_cast<std::size_t>(i)] == offset) {
+                if (Covered(object, bit)) return false;
+                Note(object, bit);
+                return true;
+            }
+        }
+        if (free >= 0) {
+            object->m_loggedAt[static_cast<std::size_t>(free)] = static_cast<std::uint16_t>(offset);
+            Note(object, static_cast<std::uint8_t>(1u << free));
+        }
+        return true;
+    }
+
+    void RecordBytes(Object* object, const void* member, std::size_t size) {
+        UndoRecord& record = undo.emplace_back();
+        record.kind = UndoRecord::Bytes;
+        record.tag = object->m_tag;
+        record.offset = static_cast<std::int32_t>(Undo::OffsetOf(object, member));
+        record.size = static_cast<std::uint8_t>(size);
+        std::memcpy(record.bytes, member, size);
+    }
+    void RecordChange(Object* object, std::unique_ptr<Undo::Change> change) {
+        UndoRecord& record = undo.emplace_back();
+        record.kind = UndoRecord::Changed;
+        record.tag = object->m_tag;
+        record.change = std::move(change);
     }
 
     // One snapshot serves the user's mark and the rollback scope: it is taken at the first
     // change since whichever of them is later.
     void Log(Object* object) {
-        if (!object || (object->m_omFlags & OM_FLAG_NOT_LOGGED) || !Recording()) return;
-        if (!Remember(object->m_tag)) return;
-        Record({UndoRecord::Modified, object->m_tag, Snapshot(object)});
-    }
-    bool Remember(Tag tag) {
-        bool fresh = false;
-        if (!marks.empty() && loggedSinceMark.insert(tag).second) {
-            fresh = true;
-            if (scopeDepth > 0) markLoggedInScope.push_back(tag);
-        }
-        if (scopeDepth > 0 && loggedSinceScope.insert(tag).second) fresh = true;
-        return fresh;
+        if (!Logged(object)) return;
+        Refresh(object);
+        if (Covered(object, kWhole)) return;
+        Note(object, kWhole);
+        Record(UndoRecord::Modified, object->m_tag, Snapshot(object));
     }
 
     Object* Create(ClassId cls) {
@@ -221,8 +295,12 @@ public:
         object->m_part = creationPart;
         Object* raw = object.get();
         objects.push_back(std::move(object));
-        if (Recording()) Remember(tag);
-        Record({UndoRecord::Created, tag, nullptr});
+        if (Recording()) {
+            // Undoing the creation removes the object: nothing of it needs a record of its own.
+            Refresh(raw);
+            Note(raw, kWhole);
+        }
+        Record(UndoRecord::Created, tag);
         return raw;
     }
 
@@ -245,10 +323,9 @@ public:
                 ref->m_tag = NULL_TAG;
             }
         });
-        auto found = referrers.find(target);
-        if (found != referrers.end()) {
-            std::erase(found->second, referrer->m_tag);
-            if (found->second.empty()) referrers.erase(found);
+        if (target < referrers.size()) {
+            std::erase(referrers[target], referrer->m_tag);
+            if (referrers[target].empty()) std::vector<Tag>().swap(referrers[target]);
         }
     }
 
@@ -258,7 +335,7 @@ public:
         object->destroy();
         if (!Find(tag)) return;  // its own destroy deleted it
         std::vector<Tag> holders;
-        if (auto found = referrers.find(tag); found != referrers.end()) holders = found->second;
+        if (const auto* found = ReferrersOf(tag)) holders = *found;
         std::sort(holders.begin(), holders.end());
         holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
         for (Tag holderTag : holders) {
@@ -274,8 +351,7 @@ public:
         Unindex(object);
         const bool wasRoot = roots.erase(tag) > 0;
         ObjectPtr owned = std::move(objects[tag]);
-        loggedSinceMark.erase(tag);
-        Record({UndoRecord::Deleted, tag, std::move(owned), wasRoot});
+        Record(UndoRecord::Deleted, tag, std::move(owned), wasRoot);
     }
 
     void Restore(UndoRecord& record) {
@@ -299,6 +375,13 @@ public:
                     Index(live);
                 }
                 break;
+            case UndoRecord::Bytes:
+                if (Object* live = Find(record.tag))
+                    std::memcpy(reinterpret_cast<char*>(live) + record.offset, record.bytes, record.size);
+                break;
+            case UndoRecord::Changed:
+                if (Object* live = Find(record.tag)) record.change->Restore(*live);
+                break;
         }
     }
 
@@ -308,11 +391,10 @@ public:
     void BeginScope() {
         if (scopeDepth++ > 0) return;
         scopeStart = undo.size();
+        ++scopeGeneration;
     }
     void CommitScope() {
         if (scopeDepth == 0 || --scopeDepth > 0) return;
-        loggedSinceScope.clear();
-        markLoggedInScope.clear();
         // With no mark to undo to, the scope's records have done their work.
         if (marks.empty()) undo.resize(std::min(scopeStart, undo.size()));
     }
@@ -322,9 +404,9 @@ public:
             Restore(undo.back());
             undo.pop_back();
         }
-        for (Tag tag : markLoggedInScope) loggedSinceMark.erase(tag);
-        loggedSinceScope.clear();
-        markLoggedInScope.clear();
+        // What was recorded since the mark inside the scope is gone with the scope's records.
+        ++markGeneration;
+        ++scopeGeneration;
     }
 
     void UndoTo(int mark) {
@@ -336,16 +418,20 @@ public:
             undo.pop_back();
         }
         marks.resize(static_cast<std::size_t>(mark) + 1);
-        loggedSinceMark.clear();
+        ++markGeneration;
+    }
+    int SetMark() {
+        marks.push_back(undo.size());
+        ++markGeneration;
+        return static_cast<int>(marks.size() - 1);
     }
 
     void Reset() {
         undo.clear();
         marks.clear();
         scopeDepth = 0;
-        loggedSinceScope.clear();
-        markLoggedInScope.clear();
-        loggedSinceMark.clear();
+        ++markGeneration;
+        ++scopeGeneration;
         referrers.clear();
         roots.clear();
         // Objects may refer to each other in their destructors' eyes; drop them from the top.
@@ -354,19 +440,97 @@ public:
     }
 
     // Reference writes --------------------------------------------------------------------------
+    // Their undo records put the old reference back and keep the reverse index with it.
+    class OldRef final : public Undo::Change {
+    public:
+        OldRef(std::ptrdiff_t offset, Tag old) : m_offset(offset), m_old(old) {}
+        void Restore(Object& live) override {
+            Ref& ref = Undo::At<Ref>(live, m_offset);
+            Get().RemoveReferrer(ref.m_tag, live.m_tag);
+            ref.m_tag = m_old;
+            Get().AddReferrer(m_old, live.m_tag);
+        }
+
+    private:
+        std::ptrdiff_t m_offset;
+        Tag m_old;
+    };
+    // An element set (appended: removed again), inserted (removed again) or erased (put back).
+    class OldRefElement final : public Undo::Change {
+    public:
+        enum Kind : std::uint8_t { Set, Appended, Inserted, Erased };
+        OldRefElement(std::ptrdiff_t offset, Kind kind, std::size_t index, Tag old)
+            : m_offset(offset), m_kind(kind), m_index(index), m_old(old) {}
+        void Restore(Object& live) override {
+            auto& tags = Undo::At<RefVla>(live, m_offset).m_tags;
+            ObjectStore& store = Get();
+            const auto at = tags.begin() + static_cast<std::ptrdiff_t>(m_index);
+            switch (m_kind) {
+                case Set:
+                    store.RemoveReferrer(*at, live.m_tag);
+                    *at = m_old;
+                    store.AddReferrer(m_old, live.m_tag);
+                    break;
+                case Appended:
+                case Inserted:
+                    store.RemoveReferrer(*at, live.m_tag);
+                    tags.erase(at);
+                    break;
+                case Erased:
+                    tags.insert(at, m_old);
+                    store.AddReferrer(m_old, live.m_tag);
+                    break;
+            }
+        }
+
+    private:
+        std::ptrdiff_t m_offset;
+        Kind m_kind;
+        std::size_t m_index;
+        Tag m_old;
+    };
+    class OldRefs final : public Undo::Change {
+    public:
+        OldRefs(std::ptrdiff_t offset, std::vector<Tag> old) : m_offset(offset), m_old(std::move(old)) {}
+        void Restore(Object& live) override {
+            auto& tags = Undo::At<RefVla>(live, m_offset).m_tags;
+            ObjectStore& store = Get();
+            for (Tag tag : tags) store.RemoveReferrer(tag, live.m_tag);
+            tags = std::move(m_old);
+            for (Tag tag : tags) store.AddReferrer(tag, live.m_tag);
+        }
+
+    private:
+        std::ptrdiff_t m_offset;
+        std::vector<Tag> m_old;
+    };
+
+    void RecordElement(Object* object, RefVla& member, OldRefElement::Kind kind, std::size_t index, Tag old) {
+        if (Logged(object))
+            RecordChange(object, std::make_unique<OldRefElement>(Undo::OffsetOf(object, &member), kind, index, old));
+    }
+    void RecordRefs(Object* object, RefVla& member) {
+        if (Wants(object, &member))
+            RecordChange(object, std::make_unique<OldRefs>(Undo::OffsetOf(object, &member), member.m_tags));
+    }
+
     void SetRef(Object* object, Ref& member, Tag target) {
-        Log(object);
+        if (member.m_tag == target) return;
+        if (Wants(object, &member))
+            RecordChange(object, std::make_unique<OldRef>(Undo::OffsetOf(object, &member), member.m_tag));
         RemoveReferrer(member.m_tag, object->m_tag);
         member.m_tag = target;
         AddReferrer(target, object->m_tag);
     }
     void SetVlaElement(Object* object, RefVla& member, int index, Tag target) {
         Store::CheckIndexForSet(index, member.m_tags.size());
-        Log(object);
         const auto at = static_cast<std::size_t>(index);
         if (at == member.m_tags.size()) {
+            RecordElement(object, member, OldRefElement::Appended, at, NULL_TAG);
             member.m_tags.push_back(target);
         } else {
+            if (member.m_tags[at] == target) return;
+            RecordElement(object, member, OldRefElement::Set, at, member.m_tags[at]);
             RemoveReferrer(member.m_tags[at], object->m_tag);
             member.m_tags[at] = target;
         }
@@ -375,26 +539,30 @@ public:
     void Insert(Object* object, RefVla& member, int position, Tag target) {
         if (position < 0 || static_cast<std::size_t>(position) > member.m_tags.size())
             ThrowIndexOutOfRange(position, 0, static_cast<int>(member.m_tags.size()));
-        Log(object);
+        const auto at = static_cast<std::size_t>(position);
+        RecordElement(object, member, OldRefElement::Inserted, at, NULL_TAG);
         member.m_tags.insert(member.m_tags.begin() + position, target);
         AddReferrer(target, object->m_tag);
     }
     void Erase(Object* object, RefVla& member, int position) {
         if (position < 0 || static_cast<std::size_t>(position) >= member.m_tags.size())
             VariableObject::ThrowIndexOutOfRange(position);
-        Log(object);
-        RemoveReferrer(member.m_tags[static_cast<std::size_t>(position)], object->m_tag);
+        const auto at = static_cast<std::size_t>(position);
+        RecordElement(object, member, OldRefElement::Erased, at, member.m_tags[at]);
+        RemoveReferrer(member.m_tags[at], object->m_tag);
         member.m_tags.erase(member.m_tags.begin() + position);
     }
     void Length(Object* object, RefVla& member, int length) {
         if (length < 0) OM::ThrowIndexOutOfRange(length, 0, -1);
-        Log(object);
+        if (member.m_tags.size() == static_cast<std::size_t>(length)) return;
+        RecordRefs(object, member);
         for (std::size_t i = static_cast<std::size_t>(length); i < member.m_tags.size(); ++i)
             RemoveReferrer(member.m_tags[i], object->m_tag);
         member.m_tags.resize(static_cast<std::size_t>(length), NULL_TAG);
     }
     void Assign(Object* object, RefVla& member, std::vector<Tag> targets) {
-        Log(object);
+        if (member.m_tags == targets) return;
+        RecordRefs(object, member);
         for (Tag tag : member.m_tags) RemoveReferrer(tag, object->m_tag);
         member.m_tags = std::move(targets);
         for (Tag tag : member.m_tags) AddReferrer(tag, object->m_tag);

@@ -1,6 +1,8 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -73,8 +75,8 @@ public:
     static const ClassInfo* FindByNumber(std::string_view schema, std::uint32_t number);
     // The base of a class, resolved by name at first use (a class may register before its base).
     static const ClassInfo* Base(ClassId id);
-    // The class and its bases, most derived first.
-    static std::vector<const ClassInfo*> Lineage(ClassId id);
+    // The class and its bases, most derived first; valid until the next registration change.
+    static const std::vector<const ClassInfo*>& Lineage(ClassId id);
     static const ClassAttributeStruct& Attribute(const AttributeId& id);
     static const ClassAttributeStruct* FindAttribute(ClassId cls, std::uint32_t number);
     static std::vector<ClassId> AllClasses();
@@ -106,17 +108,92 @@ public:
     static Object* CreateObject(ClassId cls, int memoryKind, void* location);
 };
 
-// Undo-logs the object before a change unless it is marked not to be logged.
+// Undo-logs the whole object before a change unless it is marked not to be logged. Stores
+// through Store record only the attribute or element they change.
 void OM__log(Object* object);
 
-// The one place attribute members are written: range check, undo log, store.
+namespace Undo {
+// The old value of one attribute or element, put back by undo or a rolled-back scope.
+class Change {
+public:
+    virtual ~Change() = default;
+    virtual void Restore(Object& live) = 0;
+};
+
+// Whether a change of the object is recorded at all (a mark or a rollback scope is open and the
+// object is logged).
+bool Recording(const Object* object);
+// Whether the member's old value must be recorded now: false when this member or the whole
+// object already has its record since the later of the mark and the scope. Notes it as recorded.
+bool Wants(Object* object, const void* member);
+// Records the member's current bytes (trivially copyable members of at most 24 bytes).
+void RecordBytes(Object* object, const void* member, std::size_t size);
+void RecordChange(Object* object, std::unique_ptr<Change> change);
+
+inline std::ptrdiff_t OffsetOf(const Object* object, const void* member) {
+    return static_cast<const char*>(member) - reinterpret_cast<const char*>(object);
+}
+template <class M>
+M& At(Object& live, std::ptrdiff_t offset) {
+    return *reinterpret_cast<M*>(reinterpret_cast<char*>(&live) + offset);
+}
+
+template <class T>
+class OldValue final : public Change {
+public:
+    OldValue(std::ptrdiff_t offset, T old) : m_offset(offset), m_old(std::move(old)) {}
+    void Restore(Object& live) override { At<T>(live, m_offset) = std::move(m_old); }
+
+private:
+    std::ptrdiff_t m_offset;
+    T m_old;
+};
+
+template <class T>
+class OldElement final : public Change {
+public:
+    OldElement(std::ptrdiff_t offset, std::size_t index, bool appended, T old)
+        : m_offset(offset), m_index(index), m_appended(appended), m_old(std::move(old)) {}
+    void Restore(Object& live) override {
+        auto& vector = At<std::vector<T>>(live, m_offset);
+        if (m_appended) vector.erase(vector.begin() + static_cast<std::ptrdiff_t>(m_index));
+        else vector[m_index] = std::move(m_old);
+    }
+
+private:
+    std::ptrdiff_t m_offset;
+    std::size_t m_index;
+    bool m_appended;
+    T m_old;
+};
+
+// Equal down to the bits, so that storing -0.0 over 0.0 still counts as a change.
+template <class T>
+bool SameValue(const T& a, const T& b) {
+    if constexpr (std::is_trivially_copyable_v<T>) return std::memcmp(&a, &b, sizeof(T)) == 0;
+    else return a == b;
+}
+
+template <class T>
+void RecordValue(Object* object, const T& member) {
+    if (!Wants(object, &member)) return;
+    if constexpr (std::is_trivially_copyable_v<T> && sizeof(T) <= 24)
+        RecordBytes(object, &member, sizeof(T));
+    else
+        RecordChange(object, std::make_unique<OldValue<T>>(OffsetOf(object, &member), member));
+}
+}  // namespace Undo
+
+// The one place attribute members are written: range check, undo record, store. A store of the
+// value already held changes nothing and records nothing.
 class Store {
 public:
     template <class T>
     static void Value(Object* object, const AttributeId& id, T& member, const T& value) {
         Host::FaultPoint(Host::Service::AttributeSet);
         CheckRange(object, id, value);
-        OM__log(object);
+        if (Undo::SameValue(member, value)) return;
+        Undo::RecordValue(object, member);
         member = value;
     }
     template <class T>
@@ -124,17 +201,24 @@ public:
                            const T& value) {
         Host::FaultPoint(Host::Service::AttributeSet);
         CheckIndexForSet(index, member.size());
-        if (static_cast<std::size_t>(index) == member.size()) CheckLength(id, index + 1);
+        const auto at = static_cast<std::size_t>(index);
+        const bool append = at == member.size();
+        if (append) CheckLength(id, index + 1);
         CheckRange(object, id, value);
-        OM__log(object);
-        if (static_cast<std::size_t>(index) == member.size()) member.push_back(value);
-        else member[static_cast<std::size_t>(index)] = value;
+        if (!append && Undo::SameValue(member[at], value)) return;
+        if (Undo::Recording(object))
+            Undo::RecordChange(object, std::make_unique<Undo::OldElement<T>>(
+                                           Undo::OffsetOf(object, &member), at, append,
+                                           append ? T{} : member[at]));
+        if (append) member.push_back(value);
+        else member[at] = value;
     }
     template <class T>
     static void VlaLength(Object* object, const AttributeId& id, std::vector<T>& member, int length) {
         Host::FaultPoint(Host::Service::AttributeSet);
         CheckLength(id, length);
-        OM__log(object);
+        if (member.size() == static_cast<std::size_t>(length)) return;
+        Undo::RecordValue(object, member);
         member.resize(static_cast<std::size_t>(length));
     }
     static void Reference(Object* object, const AttributeId& id, Ref& member, Tag target);

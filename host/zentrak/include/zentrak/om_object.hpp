@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -85,6 +86,14 @@ private:
         std::vector<Tag> tags;
     };
     std::vector<Optional> m_optional;
+    // Which members already have an undo record since the latest mark and since the open
+    // rollback scope (bit i: the member at offset m_loggedAt[i]; the top bit: the whole
+    // object), valid while the generations match the object manager's.
+    std::uint32_t m_markGeneration = 0;
+    std::uint32_t m_scopeGeneration = 0;
+    std::array<std::uint16_t, 7> m_loggedAt{};
+    std::uint8_t m_markLogged = 0;
+    std::uint8_t m_scopeLogged = 0;
 };
 
 class TaggedObject : public Object {
