@@ -1,6 +1,7 @@
 // The object manager's generic work, seen through the table classes' generated bindings.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 #include "host_fixture.hpp"
@@ -187,4 +188,107 @@ TEST_F(ObjectManagerTest, VariableArraysRefuseIndicesOutsideTheirLength) {
     section->SetNumberOfCornerPoints(2);
     EXPECT_EQ(section->GetNumberOfCornerPoints(), 2);
     EXPECT_EQ(CodeOf([&] { section->SetNthCornerPoint(-1, 5); }), Error::OM_ERR_INDEX_OUT_OF_RANGE);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Undo at the grain of what changed
+
+TEST_F(ObjectManagerTest, StoringTheValueHeldRecordsNothing) {
+    auto* table = Make<TABNOT>();
+    auto* row = Make<TABNOT_row>();
+    table->store_max_height(5.0f);
+    table->insert_rows(0, row->GetTag());
+    table->SetContinuationNoteString(UString("note"));
+    OM::OM_UNDO_set_mark();
+    const std::size_t records = OM::OM_UNDO_ask_nm_records();
+    table->store_max_height(5.0f);
+    table->store_rows(0, row->GetTag());
+    table->assign_rows({row->GetTag()});
+    table->set_length_rows(1);
+    table->SetContinuationNoteString(UString("note"));
+    EXPECT_EQ(OM::OM_UNDO_ask_nm_records(), records);
+    EXPECT_EQ(OM::OM_ask_referrers(row->GetTag()), std::vector<Tag>{table->GetTag()});
+}
+
+TEST_F(ObjectManagerTest, NegativeZeroOverZeroIsAChange) {
+    // Part files write the sign of a zero, so undo must bring back the one that was there.
+    auto* row = Make<TABNOT_row>();
+    row->store_height(0.0f);
+    const int mark = OM::OM_UNDO_set_mark();
+    row->store_height(-0.0f);
+    EXPECT_TRUE(std::signbit(row->att_height()));
+    OM::OM_UNDO_undo_to_mark(mark);
+    EXPECT_FALSE(std::signbit(row->att_height()));
+}
+
+TEST_F(ObjectManagerTest, RepeatedChangesOfOneAttributeKeepOneRecordAndUndoToTheFirstValue) {
+    auto* table = Make<TABNOT>();
+    table->store_max_height(1.0f);
+    const int mark = OM::OM_UNDO_set_mark();
+    const std::size_t records = OM::OM_UNDO_ask_nm_records();
+    for (float height = 2.0f; height < 50.0f; height += 1.0f) table->store_max_height(height);
+    table->store_border_width(3.0f);
+    EXPECT_EQ(OM::OM_UNDO_ask_nm_records() - records, 2u) << "one per attribute changed";
+    OM::OM_UNDO_undo_to_mark(mark);
+    EXPECT_EQ(table->att_max_height(), 1.0f);
+    EXPECT_EQ(table->att_border_width(), 0.0f);
+}
+
+TEST_F(ObjectManagerTest, ElementChangesOfReferenceArraysUndoWithTheReverseIndex) {
+    auto* table = Make<TABNOT>();
+    std::vector<Tag> rows;
+    for (int i = 0; i < 4; ++i) rows.push_back(Make<TABNOT_row>()->GetTag());
+    table->assign_rows({rows[0], rows[1]});
+    const int mark = OM::OM_UNDO_set_mark();
+    table->insert_rows(1, rows[2]);   // 0 2 1
+    table->erase_rows(0);             // 2 1
+    table->store_rows(1, rows[3]);    // 2 3
+    table->store_rows(2, rows[0]);    // 2 3 0 (appended)
+    table->set_length_rows(2);        // 2 3
+    table->assign_rows({rows[1]});    // 1
+    EXPECT_EQ(table->att_rows().Get(), std::vector<Tag>{rows[1]});
+    EXPECT_TRUE(OM::OM_ask_referrers(rows[0]).empty());
+    OM::OM_UNDO_undo_to_mark(mark);
+    EXPECT_EQ(table->att_rows().Get(), (std::vector<Tag>{rows[0], rows[1]}));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(OM::OM_ask_referrers(rows[i]).size(), i < 2 ? 1u : 0u) << "row " << i;
+}
+
+TEST_F(ObjectManagerTest, RollbackScopeTakesBackAttributeChangesOnlyOnAnException) {
+    auto* cell = Make<TABNOT_cell>();
+    auto* row = Make<TABNOT_row>();
+    cell->store_fit_methods(0, 1);
+    const auto change = [&](bool fail) {
+        OM::RollbackScope scope;
+        cell->store_fit_methods(0, 5);
+        cell->store_fit_methods(1, 6);
+        cell->store_eval_string("=1+2");
+        row->insert_items(0, cell->GetTag());
+        if (fail) throw std::runtime_error("refused");
+    };
+    EXPECT_THROW(change(true), std::runtime_error);
+    EXPECT_EQ(cell->att_fit_methods(), std::vector<std::uint8_t>{1});
+    EXPECT_EQ(cell->att_eval_string(), "");
+    EXPECT_TRUE(row->att_items().empty());
+    EXPECT_TRUE(OM::OM_ask_referrers(cell->GetTag()).empty());
+    EXPECT_EQ(OM::OM_UNDO_ask_nm_records(), 0u);
+    change(false);
+    EXPECT_EQ(cell->att_fit_methods(), (std::vector<std::uint8_t>{5, 6}));
+    EXPECT_EQ(OM::OM_UNDO_ask_nm_records(), 0u) << "without a mark a kept scope leaves no records";
+}
+
+TEST_F(ObjectManagerTest, AChangeAfterAFailedScopeUnderAMarkIsRecordedAgain) {
+    // The failed scope took its records back with it, including the first one since the mark.
+    auto* table = Make<TABNOT>();
+    const int mark = OM::OM_UNDO_set_mark();
+    try {
+        OM::RollbackScope scope;
+        table->store_max_height(3.0f);
+        throw std::runtime_error("refused");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(table->att_max_height(), 0.0f);
+    table->store_max_height(4.0f);
+    OM::OM_UNDO_undo_to_mark(mark);
+    EXPECT_EQ(table->att_max_height(), 0.0f);
 }
