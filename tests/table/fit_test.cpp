@@ -120,6 +120,7 @@ TEST_F(FitTest, WrapDataBreaksOrCutsEachTooWideLine) {
         {"characters are code points", "\u00e4\u00e4\u00e4\u00e4", 2.0, false,
          "\u00e4\u00e4\n\u00e4\u00e4"},
         {"a first blank is no break", " xxxxxxx", 3.0, false, " xxxx\nxxx"},
+        {"a blank after the first character breaks", "x xxxxxxx", 2.0, false, "x\nxxx\nxxx\nx"},
     };
     for (const WrapCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,6 +149,38 @@ TEST_F(FitTest, RemoveWrapDataBlanksBellsAndVerticalTabs) {
     TEXT_free(text);
 }
 
+// ---- The shared fit tests -----------------------------------------------------------------------
+
+// Five "x" are 2.5 wide and 1 high; each border space is 0.5.
+TEST_F(FitTest, FitsCountsTheBorderSpaceFactorTimesEachWay) {
+    const struct {
+        const char* name;
+        double rowHeight;
+        double colWidth;
+        double factor;
+        bool fits;
+    } cases[] = {
+        {"width room for one space", 5.0, 3.2, 1, true},
+        {"width room for one space, two asked", 5.0, 3.2, 2, false},
+        {"height room for one space", 1.8, 10.0, 1, true},
+        {"height room for one space, two asked", 1.8, 10.0, 2, false},
+        {"no space asked", 1.05, 2.6, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host::ResetSession();
+        TABNOT_init_module();
+        Build({c.rowHeight}, {c.colWidth});
+        TABNOT_cell* cell = grid.cell(0, 0);
+        SetStyle(cell, {});
+        const OwnedText text(TEXT_create("xxxxx"));
+        cell->set_eval_string(text.get());
+        EXPECT_EQ(TABNOT_cell_fits(cell, c.factor), c.fits);
+        EXPECT_EQ(TABNOT_cell_fits_height(cell, c.factor) && TABNOT_cell_fits_width(cell, c.factor),
+                  c.fits);
+    }
+}
+
 // ---- Methods that reshape the text ---------------------------------------------------------------
 
 struct MethodCase {
@@ -156,6 +189,7 @@ struct MethodCase {
     double width;
     Style style;
     const char* shown;
+    double rowHeight = 5.0;
 };
 
 TEST_F(FitTest, MethodsReshapeTheText) {
@@ -172,12 +206,14 @@ TEST_F(FitTest, MethodsReshapeTheText) {
         {"remove spaces keeps a leading blank", " a\u3000b c", 3.6, {.methods = {5}}, " abc"},
         {"wrap", "xxx xxxx", 3.0, {.methods = {3}}, "xxx\nxxxx"},
         {"overwrite border then truncate", "xxxxxxxxxxxx", 3.0, {.methods = {1, 8}}, "xxxxx"},
+        // Too high for its row, so the "#" row would show if auto size text could bring it back.
+        {"a method failing after truncate", "xxxxxxxx", 3.0, {.methods = {8, 2}}, "xxxxx", 1.2},
     };
     for (const MethodCase& c : cases) {
         SCOPED_TRACE(c.name);
         Host::ResetSession();
         TABNOT_init_module();
-        Build({5.0}, {c.width});
+        Build({c.rowHeight}, {c.width});
         TABNOT_cell* cell = grid.cell(0, 0);
         SetStyle(cell, c.style);
         SetText(cell, c.text);
@@ -355,10 +391,20 @@ TEST_F(OverwriteBorderTest, NeighbourWithTextBlocksAndNoHashRowFollows) {
     EXPECT_EQ(EvalOf(At({0, 0})), Repeat('x', 20));
 }
 
+// Each direction takes half the text against half the cell: eleven "x" with the border space
+// are 3 wide, half a column over on each side.
 TEST_F(OverwriteBorderTest, CentredTextSpillsBothWays) {
-    const TABNOT_fit_state_t state = Overwrite({0, 1}, Repeat('x', 20), TABNOT_JUST_CENTER);
-    EXPECT_TRUE(state.fitted);
-    EXPECT_EQ(ChildrenOf({0, 1}), (std::vector<Pos>{{0, 0}, {0, 2}}));
+    for (const int characters : {20, 11}) {
+        SCOPED_TRACE(characters);
+        Host::ResetSession();
+        TABNOT_init_module();
+        Build({1.0, 1.0, 1.0}, {2.0, 2.0, 2.0, 2.0});
+        const TABNOT_fit_state_t state =
+            Overwrite({0, 1}, Repeat('x', characters), TABNOT_JUST_CENTER);
+        EXPECT_TRUE(state.fitted);
+        EXPECT_EQ(ChildrenOf({0, 1}), (std::vector<Pos>{{0, 0}, {0, 2}}));
+        EXPECT_TRUE(Temporary({0, 0}) && Temporary({0, 2}));
+    }
 }
 
 TEST_F(OverwriteBorderTest, TableEdgeBlocks) {
