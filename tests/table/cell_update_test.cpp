@@ -95,21 +95,36 @@ TEST_F(CellUpdateTest, EditedCellWithoutSizeChangeLogsOnlyItsSection) {
     EXPECT_FALSE(UPDATE_is_object_logged(grid.table->GetTag()));
 }
 
-TEST_F(CellUpdateTest, RowThatGrewLogsTheTableWithTheCellFlagsAndTheTableSet) {
-    const CALLBACK_handle_t grow = CALLBACK_add_function(
-        TABNOT_ask_callback_reason(TABNOT_cell_post_update_reason),
-        [](int, void* data, void*) {
-            static_cast<TABNOT_cell_post_update_data_t*>(data)->cell->ask_row()->set_height(8.0);
-            return 0;
-        },
-        nullptr);
-    TABNOT_log_for_edit_operation(cell);
-    EXPECT_EQ(cell->update(), 1);
-    CALLBACK_remove_function(grow);
-    ASSERT_EQ(UPDATE_ask_int_app_data_count(grid.table->GetTag()), 1);
-    EXPECT_EQ(UPDATE_ask_int_app_data_item(grid.table->GetTag(), 0),
-              TABNOT_FLAGS_EDIT_CELL | TABNOT_FLAGS_NOTHING_LOGGED);
-    EXPECT_FALSE(UPDATE_is_object_logged(grid.section->GetTag()));
+TEST_F(CellUpdateTest, SizeThatChangedLogsTheTableWithTheCellFlagsAndTheTableSet) {
+    using Resize = int (*)(int, void*, void*);
+    const struct {
+        const char* what;
+        Resize resize;
+    } cases[] = {
+        {"row grew",
+         [](int, void* data, void*) {
+             static_cast<TABNOT_cell_post_update_data_t*>(data)->cell->ask_row()->set_height(8.0);
+             return 0;
+         }},
+        {"column widened",
+         [](int, void* data, void*) {
+             static_cast<TABNOT_cell_post_update_data_t*>(data)->cell->ask_col()->set_width(12.0);
+             return 0;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UPDATE_unlog_object(grid.table->GetTag());
+        const CALLBACK_handle_t resize = CALLBACK_add_function(
+            TABNOT_ask_callback_reason(TABNOT_cell_post_update_reason), c.resize, nullptr);
+        TABNOT_log_for_edit_operation(cell);
+        EXPECT_EQ(cell->update(), 1);
+        CALLBACK_remove_function(resize);
+        ASSERT_EQ(UPDATE_ask_int_app_data_count(grid.table->GetTag()), 1);
+        EXPECT_EQ(UPDATE_ask_int_app_data_item(grid.table->GetTag(), 0),
+                  TABNOT_FLAGS_EDIT_CELL | TABNOT_FLAGS_NOTHING_LOGGED);
+        EXPECT_FALSE(UPDATE_is_object_logged(grid.section->GetTag()));
+    }
 }
 
 TEST_F(CellUpdateTest, FlagsOfACellLoggedWithNothingFollowTheTablesAutomaticUpdate) {
@@ -169,6 +184,17 @@ TEST_F(CellUpdateTest, HiddenAndBlankedCellsKeepTheirEvalString) {
     cell->SetBlanked(true);
     EXPECT_EQ(cell->do_update(true), 0);
     EXPECT_EQ(EvalOf(cell), "old  ");
+}
+
+TEST_F(CellUpdateTest, ForcedUpdateBringsTheTableUpToDate) {
+    grid.table->SetOutOfDate(true);
+    const int mark = OM::OM_UNDO_set_mark();
+    EXPECT_EQ(cell->do_update(false), 0);
+    EXPECT_TRUE(grid.table->GetOutOfDateFlag()) << "unforced, a plain table's cell does nothing";
+    EXPECT_EQ(cell->do_update(true), 1);
+    EXPECT_FALSE(grid.table->GetOutOfDateFlag());
+    OM::OM_UNDO_undo_to_mark(mark);
+    EXPECT_TRUE(grid.table->GetOutOfDateFlag()) << "the change is undo-logged";
 }
 
 TEST_F(CellUpdateTest, SecondUpdateInOneCycleDoesNothing) {

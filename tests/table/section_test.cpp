@@ -614,6 +614,17 @@ TEST_F(SectionInTableTest, NewColumnsCopyThePreviousColumnsTripleElseTheCellDefa
     EXPECT_EQ(triple(first), (std::vector<int>{5, 6, 7})) << "moved with its column";
     EXPECT_EQ(section->att_col_header_line_display().size(), 9u);
     EXPECT_EQ(Tags(section->att_cols()), Tags(table->att_cols()));
+
+    // In the middle: the triples after it move whole, each with its own column.
+    const int own[3] = {8, 9, 10};
+    section->set_col_header_line_display(second, own);
+    TABNOT_col* middle = MakeCol();
+    table->add_col(2, middle);
+    std::vector<int> expected = defaults;
+    for (int value : {5, 6, 7, 5, 6, 7, 8, 9, 10}) expected.push_back(value);
+    EXPECT_EQ(section->att_col_header_line_display(), expected);
+    EXPECT_EQ(triple(middle), (std::vector<int>{5, 6, 7})) << "copied from the previous column";
+    EXPECT_EQ(Tags(section->att_cols()), Tags(table->att_cols()));
 }
 
 TEST_F(SectionInTableTest, ValidityMessages) {
