@@ -265,7 +265,7 @@ TEST_F(CellGeometryTest, DisplayDrawsLinesWithTheEntitysValuesThenTheTextAtItsAn
     }
     const std::vector<ANN_DISP_entry_t> texts = Entries(ANN_DISP_kind::Text);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].text, std::vector<std::string>{"AB"});
+    EXPECT_EQ(texts[0].text, std::vector<std::string>{"AB\x03"});  // with its end mark
     EXPECT_NEAR(texts[0].points[0].x - origin.x, 1.05, kTol);
     EXPECT_NEAR(texts[0].points[0].y - origin.y, -0.30, kTol);
     EXPECT_EQ(texts[0].pen.color, kEntity[0]);

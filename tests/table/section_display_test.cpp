@@ -133,7 +133,8 @@ TEST_F(SectionDisplayTest, SplitTableDrawsItsGridAndTextsAtTheirAnchors) {
         const auto drawnTexts = Of(entries, ANN_DISP_kind::Text);
         ASSERT_EQ(drawnTexts.size(), texts[s].size());
         for (std::size_t k = 0; k < drawnTexts.size(); ++k) {
-            EXPECT_EQ(drawnTexts[k].text, std::vector<std::string>{texts[s][k]});
+            // Each line is drawn with its end mark.
+            EXPECT_EQ(drawnTexts[k].text, std::vector<std::string>{texts[s][k] + '\x03'});
             // Left and top justified: the box's corner is the anchor.
             const TABNOT_row* row = section->ask_ith_row(static_cast<int>(k / 3));
             const TABNOT_cell* cell = row->ask_ith_cell(static_cast<int>(k % 3));

@@ -90,11 +90,15 @@ std::vector<std::string_view> splitLines(const std::vector<std::string>& entries
     return lines;
 }
 
+// The key of a pinned box: the lines joined, without the control characters (end marks) that
+// take no room.
 std::string joinLines(const std::vector<std::string_view>& lines) {
     std::string joined;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0) joined += '\n';
-        joined += lines[i];
+        for (const char c : lines[i]) {
+            if (static_cast<unsigned char>(c) >= 0x20) joined += c;
+        }
     }
     return joined;
 }

@@ -55,11 +55,13 @@ const char* Colour(int color) {
     return color >= 0 && color < size ? palette[color] : "#000000";
 }
 
-// The annotation library shows "$$" in a text as one dollar sign.
+// The annotation library shows "$$" in a text as one dollar sign; control characters (kept
+// line breaks, end marks) draw nothing and have no place in the picture.
 std::string Escaped(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        if (static_cast<unsigned char>(c) < 0x20) continue;
         if (c == '$' && i + 1 < text.size() && text[i + 1] == '$') ++i;
         switch (c) {
             case '&': out += "&amp;"; break;

@@ -1,6 +1,7 @@
 #pragma once
 #include <compare>
 #include <cstddef>
+#include <memory>
 #include <string>
 
 // The host's opaque text. Whoever is handed a new TEXT_s owns it and frees it with TEXT_free.
@@ -37,6 +38,12 @@ int TEXT_compare_ascii(const TEXT_s* text, const char* ascii);
 // The decimal number at the start of the text (after blanks): sign, digits, a point and an
 // exponent, as far as they form a number; 0 when there is none, +-HUGE_VAL beyond the doubles.
 double TEXT_atof(const TEXT_s* text);
+
+// The one owning handle of a text: frees it when it goes.
+struct TEXT_deleter {
+    void operator()(TEXT_s* text) const noexcept { TEXT_free(text); }
+};
+using TEXT_owned_t = std::unique_ptr<TEXT_s, TEXT_deleter>;
 
 namespace Orvik {
 

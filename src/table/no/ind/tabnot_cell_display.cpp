@@ -152,7 +152,8 @@ void TABNOT_cell::display(void* draftingData, const TRIVEX_matrix_t& originMatri
     TC_DRAFT_init_settings(symbol, lettering, &settingsRecord);
     const std::unique_ptr<TC_DRAFT_settings_t, SettingsFree> settings(&settingsRecord);
 
-    const std::vector<std::string> lines = TABNOT_cell_text_lines(text);
+    const std::vector<std::string> lines =
+        TABNOT_cell_text_lines(evalText.get(), att_text_slant(), true);
     TC_text_box_t box;
     TC_calc_text_box(lines, *settings, &box);
     const TC_text_box_t planeBox = box;

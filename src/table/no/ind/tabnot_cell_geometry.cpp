@@ -17,6 +17,7 @@
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_cell_geometry.hpp"
+#include "table/no/ind/tabnot_cell_string_array.hpp"
 #include "table/no/ind/tabnot_col.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
@@ -156,14 +157,21 @@ void TABNOT_cell_ask_border_flags(const TABNOT_cell* cell, bool* bottom, bool* r
     BorderFlags(cell, bottom, right);
 }
 
-std::vector<std::string> TABNOT_cell_text_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    for (std::size_t feed = text.find('\n'); feed != std::string::npos;
-         from = feed + 1, feed = text.find('\n', from))
-        lines.push_back(text.substr(from, feed - from));
-    if (from < text.size() || lines.empty()) lines.push_back(text.substr(from));
-    return lines;
+std::vector<std::string> TABNOT_cell_text_lines(const TEXT_s* text, double slant, bool endMark) {
+    TEXT_s** lines = nullptr;
+    int* flags = nullptr;
+    int count = 0;
+    TABNOT_cell_build_string_array(text, slant, endMark, true, &lines, &flags, &count);
+    std::vector<std::string> split;
+    try {
+        split.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) split.push_back(TEXT_convert_to_utf8(lines[i]));
+    } catch (...) {
+        TABNOT_cell_free_string_array(lines, flags, count);
+        throw;
+    }
+    TABNOT_cell_free_string_array(lines, flags, count);
+    return split;
 }
 
 TC_DRAFT_settings_t TABNOT_cell_text_settings(const TABNOT_cell* cell) {
@@ -243,7 +251,7 @@ void TABNOT_cell::ask_text_sizes(const TEXT_s* text, bool rotated, double* heigh
                                  double* width) const {
     std::unique_ptr<TEXT_s, TextFree> own(text ? nullptr : ask_eval_string());
     const std::vector<std::string> lines =
-        TABNOT_cell_text_lines(TEXT_convert_to_utf8(text ? text : own.get()));
+        TABNOT_cell_text_lines(text ? text : own.get(), att_text_slant(), false);
 
     ANN_GBL_dimswa_t& dimswa = ANN_GBL_ask_dimswa();
     dimswa.box_offset[0] = dimswa.box_offset[1] = 0.0;

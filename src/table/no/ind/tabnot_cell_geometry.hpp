@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "orlith/measure.hpp"
+#include "zentrak/text.hpp"
 
 namespace Orvik {
 
@@ -14,7 +15,7 @@ class TABNOT_cell;
 void TABNOT_cell_ask_border_flags(const TABNOT_cell* cell, bool* bottom, bool* right);
 // The cell's lettering for measuring its text, initialised; the caller frees it.
 TC_DRAFT_settings_t TABNOT_cell_text_settings(const TABNOT_cell* cell);
-// The lines of a cell text: a line feed starts a new line, one ending the text adds none.
-std::vector<std::string> TABNOT_cell_text_lines(const std::string& text);
+// The lines of a cell text as TABNOT_cell_build_string_array splits it, line breaks kept.
+std::vector<std::string> TABNOT_cell_text_lines(const TEXT_s* text, double slant, bool endMark);
 
 }  // namespace Orvik

@@ -1,0 +1,93 @@
+#include "table/no/ind/tabnot_cell_string_array.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zentrak/memory.hpp"
+
+namespace {
+
+constexpr char kBell = 7;
+constexpr char kVerticalTab = 11;
+constexpr char kEndMark = 3;
+
+bool IsBreak(char c) { return c == '\n' || c == '\r' || c == kBell || c == kVerticalTab; }
+
+std::string SlantMark(double slant) {
+    char number[64];
+    const auto written =
+        std::to_chars(number, number + sizeof number, slant, std::chars_format::fixed, 6);
+    return "<I" + std::string(number, written.ptr) + ">";
+}
+
+std::vector<std::string> SplitLines(std::string_view text, bool keepLineBreak) {
+    std::size_t count = 1;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == kVerticalTab || (text[at] == '\n' && at + 1 == text.size())) break;
+        if (IsBreak(text[at])) ++count;
+    }
+    std::vector<std::string> lines;
+    lines.reserve(count);
+    std::size_t from = 0;
+    for (std::size_t line = 0; line < count; ++line) {
+        std::size_t end = from;
+        while (end < text.size() && !IsBreak(text[end])) ++end;
+        std::string piece(text.substr(from, end - from));
+        if (keepLineBreak && end < text.size() && text[end] != kVerticalTab) piece += '\n';
+        lines.push_back(std::move(piece));
+        from = end < text.size() ? end + 1 : end;
+    }
+    return lines;
+}
+
+}  // namespace
+
+void TABNOT_cell_build_string_array(const TEXT_s* text, double slant, bool addEndMark,
+                                    bool keepLineBreak, TEXT_s*** lines, int** flags, int* count) {
+    std::vector<std::string> split = SplitLines(TEXT_convert_to_utf8(text), keepLineBreak);
+    if (std::abs(slant) > 1e-10) {
+        split.front().insert(0, SlantMark(slant));
+        split.back() += "<I>";
+    }
+    if (addEndMark) {
+        for (std::string& line : split) line += kEndMark;
+    }
+    const std::size_t n = split.size();
+    std::vector<TEXT_owned_t> texts;
+    texts.reserve(n);
+    for (const std::string& line : split) texts.emplace_back(TEXT_create(line.c_str()));
+    auto* made = static_cast<TEXT_s**>(SM_alloc(n * sizeof(TEXT_s*)));
+    int* zeros = nullptr;
+    try {
+        zeros = static_cast<int*>(SM_alloc(n * sizeof(int)));
+    } catch (...) {
+        SM_free(made);
+        throw;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        made[i] = texts[i].release();
+        zeros[i] = 0;
+    }
+    *lines = made;
+    *flags = zeros;
+    *count = static_cast<int>(n);
+}
+
+void TABNOT_cell_free_string_array(TEXT_s** lines, int* flags, int count) {
+    for (int i = 0; lines && i < count; ++i) TEXT_free(lines[i]);
+    SM_free(lines);
+    SM_free(flags);
+}
+
+TEXT_s* TABNOT_cell_build_cell_text(TEXT_s* const* lines, int count) {
+    std::string joined;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) joined += '\n';
+        joined += TEXT_convert_to_utf8(lines[i]);
+    }
+    while (!joined.empty() && joined.back() == '\n') joined.pop_back();
+    return TEXT_create(joined.c_str());
+}

@@ -1,0 +1,14 @@
+#pragma once
+// A cell text as the lines it is measured and drawn in.
+#include "zentrak/text.hpp"
+
+// Line breaks are LF, CR, BEL and VT; a LF ending the text and the first VT start no further
+// line (what follows a VT is not shown). With keepLineBreak a line that ended at BEL, CR or LF
+// keeps a "\n"; a slant beyond 1e-10 brackets the lines in "<I%f>" ... "<I>"; addEndMark ends
+// every line with ETX. *lines (new texts), *flags (one 0 per line) and *count are the caller's,
+// released with TABNOT_cell_free_string_array.
+void TABNOT_cell_build_string_array(const TEXT_s* text, double slant, bool addEndMark,
+                                    bool keepLineBreak, TEXT_s*** lines, int** flags, int* count);
+void TABNOT_cell_free_string_array(TEXT_s** lines, int* flags, int count);
+// The lines joined with "\n", every line feed at the end removed; a new text.
+TEXT_s* TABNOT_cell_build_cell_text(TEXT_s* const* lines, int count);
