@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "host_fixture.hpp"
+#include "hostrel/entity.hpp"
 #include "orlith/display.hpp"
+#include "orlith/drafting_globals.hpp"
 #include "orlith/measure.hpp"
+#include "peldrin/occurrence.hpp"
 #include "rowcol_grid.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
+#include "table/no/ind/tabnot_cell_geometry.hpp"
 #include "table/no/ind/tabnot_shadow_cell.hpp"
 
 using namespace Orvik;
@@ -163,6 +167,33 @@ TEST_F(CellGeometryTest, TextSizesAreHeightThenWidthAndTurnWithTheText) {
     }
 }
 
+// Older cells are measured as version 32 measured, from 33 on with their own version (the other
+// product's -61 as it is); from 52 on the host's box scale is reset first.
+TEST_F(CellGeometryTest, MeasuringFollowsTheCellsVersion) {
+    const struct {
+        int version;
+        int measuredAs;
+        bool scaleReset;
+    } cases[] = {{31, 32, false}, {32, 32, false}, {33, 33, false}, {51, 51, false},
+                 {52, 52, true},  {61, 61, true},  {-61, -61, true}};
+    TABNOT_cell* cell = grid.cell(0, 0);
+    SetText(cell, "AB");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        cell->set_algorithm_version(c.version);
+        TC_DRAFT_settings_t settings = TABNOT_cell_text_settings(cell);
+        EXPECT_EQ(settings.symbol.algorithm_version, c.measuredAs);
+        TC_DRAFT_free_settings(&settings);
+        ANN_GBL_dimswa_t& dimswa = ANN_GBL_ask_dimswa();
+        dimswa.box_scale[0] = dimswa.box_scale[1] = 0.5;
+        double height = 0.0;
+        double width = 0.0;
+        cell->ask_text_sizes(nullptr, false, &height, &width);
+        EXPECT_EQ(dimswa.box_scale[0], c.scaleReset ? 1.0 : 0.5);
+        EXPECT_EQ(dimswa.box_scale[1], c.scaleReset ? 1.0 : 0.5);
+    }
+}
+
 // The anchor places the text's turned box against the cell's lines less the border space, or
 // centres it, whatever the angle.
 TEST_F(CellGeometryTest, AnchorOverTheNineJustificationsAndThreeAngles) {
@@ -276,6 +307,39 @@ TEST_F(CellGeometryTest, DisplayDrawsLinesWithTheEntitysValuesThenTheTextAtItsAn
     ASSERT_GE(all.size(), 2u);
     EXPECT_EQ(all.back().kind, ANN_DISP_kind::Text);
     EXPECT_EQ(all[all.size() - 2].kind, ANN_DISP_kind::SetCfw);
+}
+
+// Drawn for an occurrence, a cell older than version 51 places its text from the section's corner
+// as it stands, not turned by the drawing's matrix.
+TEST_F(CellGeometryTest, ForAnOccurrenceOldCellsLeaveTheSectionsCornerUnturned) {
+    grid.section->set_origin({2.0, 1.0, 0.0});
+    const Tag occurrence = OM_create_object(RM_displayable_entityClassId);
+    OCC_made_occurrenced(grid.section->GetTag());
+    OCC_make_occurrence_for_test(grid.section->GetTag(), occurrence);
+    const TRIVEX_matrix_t quarterTurn{{0, -1, 0, 1, 0, 0, 0, 0, 1}};
+    const Math::Point3 corner = grid.section->ask_normalized_origin();
+    const Math::Point3 turned = TRIVEX_apply_matrix(quarterTurn, corner);
+    ASSERT_GT(std::abs(turned.x - corner.x), 1.0);
+    TABNOT_cell* cell = grid.cell(1, 1);
+    SetText(cell, "AB");
+    Style(cell, TABNOT_JUST_LEFT, TABNOT_JUST_TOP);
+    const struct {
+        int version;
+        bool cornerTurned;
+    } cases[] = {{50, false}, {51, true}, {-61, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        cell->set_algorithm_version(c.version);
+        const std::size_t before = Entries(ANN_DISP_kind::Text).size();
+        bool drawn = false;
+        cell->display(nullptr, quarterTurn, TRIVEX_identity_matrix(), kEntity, &drawn, occurrence);
+        const std::vector<ANN_DISP_entry_t> texts = Entries(ANN_DISP_kind::Text);
+        ASSERT_EQ(texts.size(), before + 1);
+        const Math::Point3 from = c.cornerTurned ? turned : corner;
+        const auto& position = cell->att_text_position();
+        EXPECT_NEAR(texts.back().points[0].x, from.x + position[0], kTol);
+        EXPECT_NEAR(texts.back().points[0].y, from.y + position[1], kTol);
+    }
 }
 
 TEST_F(CellGeometryTest, CentredTextIsDrawnFromTheTopLeftOfItsBox) {

@@ -12,12 +12,15 @@
 
 #include "host_fixture.hpp"
 #include "hostrel/condemn.hpp"
+#include "hostrel/entity.hpp"
 #include "hostrel/part.hpp"
 #include "hostrel/update.hpp"
 #include "orlith/basic_note.hpp"
 #include "orlith/display.hpp"
 #include "orlith/info.hpp"
 #include "orlith/retain.hpp"
+#include "peldrin/occurrence.hpp"
+#include "peldrin/occurrence_transform.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_col.hpp"
 #include "table/no/ind/tabnot_row.hpp"
@@ -37,10 +40,11 @@ namespace {
 
 constexpr double kEps = 1e-6;
 
-std::vector<ANN_DISP_entry_t> Render(TABNOT_section* section, bool* drawn = nullptr) {
+std::vector<ANN_DISP_entry_t> Render(TABNOT_section* section, bool* drawn = nullptr,
+                                     Tag occurrence = NULL_TAG) {
     const std::size_t mark = ANN_DISP_recorded_for_test().size();
     bool shown = false;
-    section->render(nullptr, nullptr, NULL_TAG, false, 0, drawn ? drawn : &shown);
+    section->render(nullptr, nullptr, occurrence, false, 0, drawn ? drawn : &shown);
     const auto& all = ANN_DISP_recorded_for_test();
     return {all.begin() + static_cast<std::ptrdiff_t>(mark), all.end()};
 }
@@ -202,6 +206,49 @@ TEST_F(SectionDisplayTest, RenderGateOfPlainTables) {
         if (!c.draws) {
             EXPECT_EQ(section->att_m_continuationNote(), NULL_TAG);
         }
+    }
+}
+
+// For an occurrence a section older than version 51 turns its own plane by the occurrence's
+// rotation; from 51 on it draws in the occurrence's own plane. A tag that is no occurrence is
+// not one.
+TEST_F(SectionDisplayTest, PlaneOfAnOccurrenceByTheSectionsVersion) {
+    TABNOT* table = SplitTable::Make(ThreeByThree());
+    TABNOT_section* section = table->ask_first_section();
+    const TRIVEX_matrix_t own = section->ask_matrix();
+    const TRIVEX_matrix_t identity = TRIVEX_identity_matrix();
+    ASSERT_TRUE(std::equal(own.m, own.m + 9, identity.m)) << "the plane turns only by the cases";
+    const TRIVEX_matrix_t quarterTurn{{0, -1, 0, 1, 0, 0, 0, 0, 1}};
+    const RM_matrix_values_t ownPlane{1, 0, 0, 0, 0, -1, 0, 1, 0};
+    const Tag occurrence = OM_create_object(RM_displayable_entityClassId);
+    const Tag stranger = OM_create_object(RM_displayable_entityClassId);
+    OCC_made_occurrenced(section->GetTag());
+    OCC_make_occurrence_for_test(section->GetTag(), occurrence);
+    ES_transform_t placement;
+    placement.rotation = quarterTurn;
+    OCC_set_transform_of_occurrence_for_test(occurrence, placement);
+    for (const Tag entity : {occurrence, stranger}) {
+        RM_set_entity_matrix(
+            static_cast<RM_displayable_entity*>(TAG_ask_pointer_of_tag(entity)), ownPlane);
+    }
+    TRIVEX_matrix_t occurrencePlane{};
+    std::copy(ownPlane.begin(), ownPlane.end(), occurrencePlane.m);
+    const struct {
+        int version;
+        Tag drawnFor;
+        TRIVEX_matrix_t pushed;
+    } cases[] = {
+        {50, occurrence, quarterTurn},
+        {51, occurrence, TRIVEX_transpose_matrix(occurrencePlane)},
+        {-61, occurrence, TRIVEX_transpose_matrix(occurrencePlane)},
+        {61, stranger, TRIVEX_identity_matrix()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        section->set_algorithm_version(c.version);
+        const auto pushes = Of(Render(section, nullptr, c.drawnFor), ANN_DISP_kind::PushRotation);
+        ASSERT_EQ(pushes.size(), 1u);
+        EXPECT_TRUE(std::equal(c.pushed.m, c.pushed.m + 9, pushes[0].matrix.m));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "orlith/version.hpp"
 #include "table/no/ind/tabnot_cell_format_values.hpp"
 #include "table/no/ind/tabnot_prefs.hpp"
 
@@ -100,7 +101,7 @@ std::string format_text(const Settings& settings, std::string_view text) {
     Note::StripLeadingTrailingControlSequencesFromCell(text, core, lead, trail);
     if (!ReadsAsNumber(core, settings.algorithm_version)) {
         if (settings.format == TABNOT_FORMAT_HIDDEN &&
-            settings.algorithm_version >= kHideTextVersion) {
+            DRAFT_VERSION_ask_qj_base_version(settings.algorithm_version) >= kHideTextVersion) {
             return {};
         }
         return lead + core + trail;
