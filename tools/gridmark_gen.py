@@ -324,37 +324,60 @@ def accessor_declarations(cls):
     return lines
 
 
-def named_accessor_declarations(cls):
+def named_accessor_declarations(cls, private=False):
+    """The named accessors of the class's public part, or (private) the setters kept private."""
     lines = []
     for accessor in cls.accessors:
         a = cls.attribute(accessor["attribute"])
         getter = accessor.get("getter", "Get")
         name = accessor["name"]
         get_name = name if getter == "Is" and name.startswith("Is") else f"{getter}{name}"
-        if getter is None:
-            lines += [f"    void Set{name}(Tag value) {{ store_{a.name}(value); }}"]
-        elif a.variable:
-            lines += [f"    int GetNumberOf{name}s() const {{ return static_cast<int>({a.name}.size()); }}",
-                      f"    void SetNumberOf{name}s(int count) {{ set_length_{a.name}(count); }}",
-                      f"    Tag GetNth{name}(int index) const {{ return att_{a.name}(index); }}",
-                      f"    void SetNth{name}(int index, Tag value) {{ store_{a.name}(index, value); }}"]
-        elif a.kind == "string":
-            lines += [f"    Orvik::UString {get_name}() const;",
-                      f"    void Set{name}(const Orvik::UString& value);"]
-        elif a.optional:
-            lines += [f"    Tag {get_name}() const {{ return att_{a.name}(); }}",
-                      f"    bool Has{name}() const {{ return has_{a.name}(); }}",
-                      f"    void Set{name}(Tag value) {{ store_{a.name}(value); }}",
-                      f"    void Remove{name}() {{ remove_{a.name}(); }}"]
-        elif a.is_reference and not a.variable:
-            lines += [f"    Tag {get_name}() const {{ return att_{a.name}(); }}",
-                      f"    void Set{name}(Tag value) {{ store_{a.name}(value); }}"]
-        else:
-            t = a.element
-            result = "std::uint8_t" if a.kind == "logical" else t
-            value = f"static_cast<std::uint8_t>({a.name})" if a.kind == "logical" else a.name
-            lines += [f"    {result} {get_name}() const {{ return {value}; }}",
-                      f"    void Set{name}({t} value) {{ store_{a.name}(value); }}"]
+        made = named_accessor_lines(a, accessor, getter, name, get_name)
+        if accessor.get("private"):
+            # A private accessor keeps its setters in the class's private part.
+            lines += [line for line in made if is_setter(line) == private]
+        elif not private:
+            lines += made
+    return lines
+
+
+def is_setter(line):
+    return " Set" in line.split("(")[0]
+
+
+def named_accessor_lines(a, accessor, getter, name, get_name):
+    lines = []
+    if accessor.get("style") == "indexed":
+        if not a.variable or a.is_reference:
+            fail(a.cls.source, f"indexed accessor {name} of an attribute that is no plain array")
+        lines += [f"    int GetLength{name}() const {{ return static_cast<int>({a.name}.size()); }}",
+                  f"    void SetLength{name}(int length) {{ set_length_{a.name}(length); }}",
+                  f"    {a.element} Get{name}(int index) const {{ return att_{a.name}(index); }}",
+                  f"    void Set{name}(int index, {a.element} value) {{ store_{a.name}(index, value); }}"]
+    elif getter is None:
+        lines += [f"    void Set{name}(Tag value) {{ store_{a.name}(value); }}"]
+    elif a.variable:
+        lines += [f"    int GetNumberOf{name}s() const {{ return static_cast<int>({a.name}.size()); }}",
+                  f"    void SetNumberOf{name}s(int count) {{ set_length_{a.name}(count); }}",
+                  f"    Tag GetNth{name}(int index) const {{ return att_{a.name}(index); }}",
+                  f"    void SetNth{name}(int index, Tag value) {{ store_{a.name}(index, value); }}"]
+    elif a.kind == "string":
+        lines += [f"    Orvik::UString {get_name}() const;",
+                  f"    void Set{name}(const Orvik::UString& value);"]
+    elif a.optional:
+        lines += [f"    Tag {get_name}() const {{ return att_{a.name}(); }}",
+                  f"    bool Has{name}() const {{ return has_{a.name}(); }}",
+                  f"    void Set{name}(Tag value) {{ store_{a.name}(value); }}",
+                  f"    void Remove{name}() {{ remove_{a.name}(); }}"]
+    elif a.is_reference and not a.variable:
+        lines += [f"    Tag {get_name}() const {{ return att_{a.name}(); }}",
+                  f"    void Set{name}(Tag value) {{ store_{a.name}(value); }}"]
+    else:
+        t = a.element
+        result = "std::uint8_t" if a.kind == "logical" else t
+        value = f"static_cast<std::uint8_t>({a.name})" if a.kind == "logical" else a.name
+        lines += [f"    {result} {get_name}() const {{ return {value}; }}",
+                  f"    void Set{name}({t} value) {{ store_{a.name}(value); }}"]
     return lines
 
 
@@ -390,6 +413,8 @@ def write_fragment(cls):
         if not a.optional:
             out.append(f"    {a.member_type()} {a.name}{{}};\n")
     out.append("\nprivate:\n")
+    for line in named_accessor_declarations(cls, private=True):
+        out.append(line + "\n")
     out.append(f"    static const Orvik::OM::ClassAttributeStruct* AttributeTable();\n")
     return "".join(out)
 

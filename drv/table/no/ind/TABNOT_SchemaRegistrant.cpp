@@ -11,11 +11,16 @@
 #include "table/no/ind/tabnot_col.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_shadow_cell.hpp"
+#include "table/no/ind/tabular_note_style_builder.hpp"
+#include "table/no/ind/table_section_style_builder.hpp"
+#include "table/no/ind/table_cell_style_builder.hpp"
+#include "table/no/ind/table_style_builder.hpp"
+#include "table/no/ind/table_section_builder.hpp"
 
 namespace Orvik::Table::Schema {
 namespace {
 
-std::array<Orvik::OM::ClassRegistrant*, 7> holders{};
+std::array<Orvik::OM::ClassRegistrant*, 12> holders{};
 
 struct Registration {
     Registration() {
@@ -26,6 +31,11 @@ struct Registration {
         holders[4] = Orvik::TABNOT_col::Register();
         holders[5] = Orvik::TABNOT_cell::Register();
         holders[6] = Orvik::TABNOT_shadow_cell::Register();
+        holders[7] = Orvik::Table::TabularNoteStyleBuilder::Register();
+        holders[8] = Orvik::Table::TableSectionStyleBuilder::Register();
+        holders[9] = Orvik::Table::TableCellStyleBuilder::Register();
+        holders[10] = Orvik::Table::TableStyleBuilder::Register();
+        holders[11] = Orvik::Table::TableSectionBuilder::Register();
     }
     ~Registration() { Unregister(); }
 } registration;

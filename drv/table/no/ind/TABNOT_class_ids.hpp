@@ -63,3 +63,43 @@ public:
     static TABNOT_shadow_cell* object(Orvik::TABNOT_cell* parent);
 };
 }  // namespace Orvik
+namespace Orvik::Table {
+class TabularNoteStyleBuilder;
+extern Orvik::OM::ClassId TabularNoteStyleBuilderClassId;
+class TabularNoteStyleBuilderFactory {
+public:
+    static TabularNoteStyleBuilder* Create(Tag part, Tag annotation);
+};
+}  // namespace Orvik::Table
+namespace Orvik::Table {
+class TableSectionStyleBuilder;
+extern Orvik::OM::ClassId TableSectionStyleBuilderClassId;
+class TableSectionStyleBuilderFactory {
+public:
+    static TableSectionStyleBuilder* Create(Tag part, Tag annotation);
+};
+}  // namespace Orvik::Table
+namespace Orvik::Table {
+class TableCellStyleBuilder;
+extern Orvik::OM::ClassId TableCellStyleBuilderClassId;
+class TableCellStyleBuilderFactory {
+public:
+    static TableCellStyleBuilder* Create(Tag part, Tag annotation);
+};
+}  // namespace Orvik::Table
+namespace Orvik::Table {
+class TableStyleBuilder;
+extern Orvik::OM::ClassId TableStyleBuilderClassId;
+class TableStyleBuilderFactory {
+public:
+    static TableStyleBuilder* Create(Tag part, Tag annotation);
+};
+}  // namespace Orvik::Table
+namespace Orvik::Table {
+class TableSectionBuilder;
+extern Orvik::OM::ClassId TableSectionBuilderClassId;
+class TableSectionBuilderFactory {
+public:
+    static TableSectionBuilder* Create(Tag part, Tag section);
+};
+}  // namespace Orvik::Table

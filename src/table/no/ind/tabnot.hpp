@@ -119,6 +119,18 @@ public:
         store_m_outOfDateFlag(outOfDate);
     }
 
+    // Whole-table edits, each one rollback scope: every body row's height, every column's width.
+    virtual void SetRowHeight(double height);
+    virtual void SetColumnWidth(double width);
+    // Every section gets the record (each checks the whole record before storing).
+    virtual void SetSectionPreferences(const TABNOT_section_prefs_t* prefs);
+    // Every cell of every row a section shows, and of every body row no section shows, gets a
+    // copy of the record that keeps its own bottom and right lines; each is logged as an edit.
+    virtual void SetCellPreferences(const TABNOT_cell_prefs_t* prefs);
+    // The record's border colour, font and width (mask 1, 2, 4 choose which) on the lines of the
+    // first section that its border location names.
+    virtual void SetBorderPreferences(const TABNOT_cell_prefs_t* prefs, int mask);
+
     // The attached rules context's answers; without one the table is not rule based.
     virtual bool IsRuleBased() const;
     virtual void PreUpdate();

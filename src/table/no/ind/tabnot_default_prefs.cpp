@@ -15,3 +15,10 @@ void TABNOT_section_ask_default_prefs(TABNOT_section_prefs_t* prefs) {
     *prefs = TABNOT_section_prefs_t{};
     if (CONTEXT_ask_work_part() != NULL_TAG) TABNOT_section_ask_customer_defaults(prefs);
 }
+
+// Until parts hold a root, the table-wide defaults are the customer defaults with or without a
+// work part.
+void Orvik::Table::Note::AskTabularNoteDefaultPrefs(TabularNotePreferences* prefs) {
+    *prefs = TabularNotePreferences{};
+    AskTabularNoteCustomerDefaults(prefs);
+}

@@ -2,6 +2,8 @@
 #include "table/no/ind/tabnot_col.hpp"
 #include "table/no/ind/tabnot_module.hpp"
 #include "table/no/ind/tabnot_row.hpp"
+#include "table/no/ind/tabnot_section.hpp"
+#include "tressik/display.hpp"
 
 Orvik::TABNOT_cell* TABNOT_ask_cell_at_row_col(const Orvik::TABNOT_row* row,
                                                const Orvik::TABNOT_col* col) {
@@ -46,4 +48,10 @@ bool TABNOT_for_all_cells(const Orvik::TABNOT* table, TABNOT_cell_callback_t cal
         }
     }
     return true;
+}
+
+void TABNOT_display(const Orvik::TABNOT* table) {
+    if (!table) return;
+    for (const Orvik::TABNOT_section* section = table->ask_first_section(); section; section = section->ask_next())
+        DSS_REGEN_regen_object(section->GetTag());
 }

@@ -22,3 +22,6 @@ class TABNOT_section;
 // A cell's line width (0 normal, 1 heavy, 2 thin, 3 the section's own) as an annotation width
 // (1 normal, 2 heavy, 3 thin).
 int TABNOT_cell_map_cell_width_to_ann(int cellWidth, const Orvik::TABNOT_section* section);
+// An annotation width (1 normal, 2 heavy, 3 thin) as a cell line width: 2 heavy gives 1, 3 thin
+// gives 2, anything else 0 normal.
+int TABNOT_cell_map_ann_width_to_cell(int annotationWidth);

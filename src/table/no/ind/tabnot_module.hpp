@@ -51,9 +51,15 @@ bool TABNOT_for_all_sections(const Orvik::TABNOT* table, TABNOT_section_callback
 // Row by row, left to right within a row.
 bool TABNOT_for_all_cells(const Orvik::TABNOT* table, TABNOT_cell_callback_t callback, void* data);
 
+// Every section of the table regenerated for display.
+void TABNOT_display(const Orvik::TABNOT* table);
+
 // Drops every entry of the table's section list that names no section.
 void TABNOT_delete_invalid_section_references(Orvik::TABNOT* table);
 
 // The work part's default preferences: new texts owned by the record.
 void TABNOT_cell_ask_default_prefs(TABNOT_cell_prefs_t* prefs);
 void TABNOT_section_ask_default_prefs(TABNOT_section_prefs_t* prefs);
+namespace Orvik::Table::Note {
+void AskTabularNoteDefaultPrefs(TabularNotePreferences* prefs);
+}  // namespace Orvik::Table::Note

@@ -18,6 +18,14 @@ int TABNOT_cell_map_cell_width_to_ann(int cellWidth, const Orvik::TABNOT_section
     }
 }
 
+int TABNOT_cell_map_ann_width_to_cell(int annotationWidth) {
+    switch (annotationWidth) {
+        case 2: return 1;
+        case 3: return 2;
+        default: return 0;
+    }
+}
+
 namespace Orvik {
 
 namespace {
