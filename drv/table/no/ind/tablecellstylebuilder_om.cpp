@@ -113,12 +113,10 @@ TableCellStyleBuilder* TableCellStyleBuilder::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::Table::TableCellStyleBuilder");
-    if (MACH__checking_level >= 1 && !Orvik::OM::IsSubClass(object->GetClassId(), TableCellStyleBuilderClassId))
+    // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.
+    if (!Orvik::OM::IsSubClass(object->GetClassId(), TableCellStyleBuilderClassId))
         Orvik::OM::ThrowBadObjectError(tag, "Orvik::Table::TableCellStyleBuilder");
-    // Without the class check a wrong tag must still never become a wild cast.
-    auto* typed = dynamic_cast<TableCellStyleBuilder*>(object);
-    if (!typed) Orvik::OM::ThrowBadObjectError(tag, "Orvik::Table::TableCellStyleBuilder");
-    return typed;
+    return static_cast<TableCellStyleBuilder*>(object);
 }
 
 void TableCellStyleBuilder::store_m_format(std::int32_t value) { Orvik::OM::Store::Value(this, m_formatAttId, m_format, value); }

@@ -81,12 +81,10 @@ TableSectionBuilder* TableSectionBuilder::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::Table::TableSectionBuilder");
-    if (MACH__checking_level >= 1 && !Orvik::OM::IsSubClass(object->GetClassId(), TableSectionBuilderClassId))
+    // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.
+    if (!Orvik::OM::IsSubClass(object->GetClassId(), TableSectionBuilderClassId))
         Orvik::OM::ThrowBadObjectError(tag, "Orvik::Table::TableSectionBuilder");
-    // Without the class check a wrong tag must still never become a wild cast.
-    auto* typed = dynamic_cast<TableSectionBuilder*>(object);
-    if (!typed) Orvik::OM::ThrowBadObjectError(tag, "Orvik::Table::TableSectionBuilder");
-    return typed;
+    return static_cast<TableSectionBuilder*>(object);
 }
 
 void TableSectionBuilder::store_m_origin(Tag value) { Orvik::OM::Store::Reference(this, m_originAttId, m_origin, value); }

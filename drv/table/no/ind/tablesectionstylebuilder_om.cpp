@@ -81,12 +81,10 @@ TableSectionStyleBuilder* TableSectionStyleBuilder::TaggedObjectFromTag(Tag tag)
     if (tag == NULL_TAG) return nullptr;
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::Table::TableSectionStyleBuilder");
-    if (MACH__checking_level >= 1 && !Orvik::OM::IsSubClass(object->GetClassId(), TableSectionStyleBuilderClassId))
+    // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.
+    if (!Orvik::OM::IsSubClass(object->GetClassId(), TableSectionStyleBuilderClassId))
         Orvik::OM::ThrowBadObjectError(tag, "Orvik::Table::TableSectionStyleBuilder");
-    // Without the class check a wrong tag must still never become a wild cast.
-    auto* typed = dynamic_cast<TableSectionStyleBuilder*>(object);
-    if (!typed) Orvik::OM::ThrowBadObjectError(tag, "Orvik::Table::TableSectionStyleBuilder");
-    return typed;
+    return static_cast<TableSectionStyleBuilder*>(object);
 }
 
 void TableSectionStyleBuilder::store_m_headerLocation(std::int32_t value) { Orvik::OM::Store::Value(this, m_headerLocationAttId, m_headerLocation, value); }

@@ -60,12 +60,10 @@ TableStyleBuilder* TableStyleBuilder::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::Table::TableStyleBuilder");
-    if (MACH__checking_level >= 1 && !Orvik::OM::IsSubClass(object->GetClassId(), TableStyleBuilderClassId))
+    // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.
+    if (!Orvik::OM::IsSubClass(object->GetClassId(), TableStyleBuilderClassId))
         Orvik::OM::ThrowBadObjectError(tag, "Orvik::Table::TableStyleBuilder");
-    // Without the class check a wrong tag must still never become a wild cast.
-    auto* typed = dynamic_cast<TableStyleBuilder*>(object);
-    if (!typed) Orvik::OM::ThrowBadObjectError(tag, "Orvik::Table::TableStyleBuilder");
-    return typed;
+    return static_cast<TableStyleBuilder*>(object);
 }
 
 void TableStyleBuilder::store_m_tabularNoteStyleBuilder(Tag value) { Orvik::OM::Store::Reference(this, m_tabularNoteStyleBuilderAttId, m_tabularNoteStyleBuilder, value); }

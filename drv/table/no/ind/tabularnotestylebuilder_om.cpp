@@ -61,12 +61,10 @@ TabularNoteStyleBuilder* TabularNoteStyleBuilder::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::Table::TabularNoteStyleBuilder");
-    if (MACH__checking_level >= 1 && !Orvik::OM::IsSubClass(object->GetClassId(), TabularNoteStyleBuilderClassId))
+    // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.
+    if (!Orvik::OM::IsSubClass(object->GetClassId(), TabularNoteStyleBuilderClassId))
         Orvik::OM::ThrowBadObjectError(tag, "Orvik::Table::TabularNoteStyleBuilder");
-    // Without the class check a wrong tag must still never become a wild cast.
-    auto* typed = dynamic_cast<TabularNoteStyleBuilder*>(object);
-    if (!typed) Orvik::OM::ThrowBadObjectError(tag, "Orvik::Table::TabularNoteStyleBuilder");
-    return typed;
+    return static_cast<TabularNoteStyleBuilder*>(object);
 }
 
 void TabularNoteStyleBuilder::store_m_lockedTableFormat(bool value) { Orvik::OM::Store::Value(this, m_lockedTableFormatAttId, m_lockedTableFormat, value); }
