@@ -76,6 +76,7 @@ int Holder::on_reference_deleted(OM::Object* deleted, const OM::AttributeId& att
 
 void ResetHooks() {
     Probe::onUpdate = nullptr;
+    Probe::onPostLoad = nullptr;
     Holder::onReferenceDeleted = nullptr;
     Holder::onUpdate = nullptr;
 }

@@ -15,7 +15,11 @@ class Probe : public Orvik::RM_displayable_entity {
 public:
     using RM_displayable_entity::RM_displayable_entity;
     static inline std::function<int(Probe&)> onUpdate;
+    static inline std::function<void(Probe&)> onPostLoad;
     int update() override { return onUpdate ? onUpdate(*this) : 1; }
+    void post_load() override {
+        if (onPostLoad) onPostLoad(*this);
+    }
 };
 
 // An entity holding one reference, which hears when its target is deleted.

@@ -292,3 +292,17 @@ TEST_F(ObjectManagerTest, AChangeAfterAFailedScopeUnderAMarkIsRecordedAgain) {
     OM::OM_UNDO_undo_to_mark(mark);
     EXPECT_EQ(table->att_max_height(), 0.0f);
 }
+
+// A class with data of its own but no size function of its own would be built in the smaller
+// storage of its nearest sized base; the object manager refuses to make it at all.
+TEST(ObjectManagerConstruct, AClassWithoutItsOwnStorageIsNotMade) {
+    Orvik::Host::ResetSession();
+    try {
+        OM_create_object(Orvik::TABNOT_arrayClassId);
+        ADD_FAILURE() << "made";
+    } catch (const Orvik::Error::Exception& error) {
+        EXPECT_EQ(error.askCode(), Orvik::Error::OM_ERR_NO_SUCH_CLASS);
+        EXPECT_STREQ(error.what(), "class Orvik::TABNOT_array cannot be created");
+    }
+    Orvik::Host::ResetSession();
+}

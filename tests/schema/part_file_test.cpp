@@ -8,6 +8,7 @@
 #include "host_fixture.hpp"
 #include "hostrel/part.hpp"
 #include "hostrel/part_file.hpp"
+#include "hostrel/test_classes.hpp"
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_col.hpp"
@@ -135,7 +136,48 @@ TEST_F(PartFileTest, BadFilesAreRefusedAndLeaveTheSessionAsItWas) {
         {"too many fit methods", "(a \\d+ 6016 FFFF0007) 3 3 8 1", "$1 9 3 8 1 1 1 1 1 1 1", "more than 8 elements"},
         {"logical 2", "(a \\d+ 1010 00000000 1) 0", "$1 2", "a logical is 0 or 1"},
         {"out of range", "(a \\d+ 1021 00000007 1) 3", "$1 5", "out of the registered range"},
-        {"invalid UTF-8", "(a \\d+ 1024 00000010 1) \"", "$1 \"\\xFF", "not valid UTF-8"},
+        {"invalid UTF-8", "(a \\d+ 1024 00000010 1) \"", "$1 \"\xFF", "not valid UTF-8"},
+        {"a NUL escape in a string", "(a \\d+ 1024 00000010 1) \"", "$1 \"\\x00", "a NUL in a string"},
+        {"bad escape", "(a \\d+ 1024 00000010 1) \"", "$1 \"\\q", "an unknown escape"},
+        {"short hex escape", "(a \\d+ 1024 00000010 1) \"", "$1 \"\\x4\"", "a bad \\x escape"},
+        // Structure of the lines: strict and the same everywhere.
+        {"CR line end inside", "\nend\n", "\nend\r\n", "a CR in the line"},
+        {"CR line end at the header", "^gridmark-part 1\n", "gridmark-part 1\r\n", "line 1: a CR in the line"},
+        {"tab before a real", "(a \\d+ 4002 00000005 1) ", "$1 \t", "a control byte \\x09"},
+        {"two spaces", "\nobject 2 ", "\nobject  2 ", "separated by one space"},
+        {"space at the line end", "\nend-objects\n", "\nend-objects \n", "a space at the end of the line"},
+        {"bytes after end-objects", "end-objects\n", "end-objects\nx\n", "text after end-objects"},
+        {"no last line end", "end-objects\n", "end-objects", "the last line has no line end"},
+        {"empty line", "\nend\n", "\nend\n\n", "an empty line"},
+        {"type word short", "(a \\d+ 4002) 00000005", "$1 5", "does not match the registered type"},
+        {"type word lower case", "(a \\d+ 1002) FFFF0004", "$1 ffff0004", "does not match the registered type"},
+        {"leading zero", "\nobject 2 ", "\nobject 02 ", "\"02\" is not a number"},
+        {"plus sign", "\nobject 2 ", "\nobject +2 ", "\"+2\" is not a number"},
+        {"objects out of order", "\nobject 2 ", "\nobject 3 ", "numbered 1, 2, ... in order"},
+        {"classes out of order", "\nclass 2 ", "\nclass 3 ", "numbered 1, 2, ... in order"},
+        {"schema after the classes", "(\nclass 1 [^\n]*)", "$1\nschema \"X\" 1", "a schema line after the classes"},
+        {"count beyond the line", "(a \\d+ 1001 FFFF0004) 1", "$1 99999999", "the count does not match the values"},
+        {"long word", "\nobject 2 ", "\nobject 2222222222222222222222222222222222222222222222222222222222222222222 ",
+         "a word longer than 64 bytes"},
+        {"infinity", "(a \\d+ 4002 00000005 1) \\S+", "$1 inf", "\"inf\" is not a real"},
+        {"NaN", "(a \\d+ 4002 00000005 1) \\S+", "$1 nan", "\"nan\" is not a real"},
+        {"real overflow", "(a \\d+ 4002 00000005 1) \\S+", "$1 0x1p+99999", "is not a real"},
+        {"real with a decimal point", "(a \\d+ 4002 00000005 1) \\S+", "$1 0.5", "is not a real"},
+        // Classes that never have objects, and a part inside a part.
+        {"abstract base", "[\\s\\S]*",
+         "gridmark-part 1\npart \"rt\" 0\ngridmark-objects 1\nschema \"Orvik::TABNOT\" 12\n"
+         "class 1 \"Orvik::TABNOT_array\" \"Orvik::TABNOT\" 3000\nobject 1 1\nend\nend-objects\n",
+         "line 6, object 1: class Orvik::TABNOT_array cannot be created"},
+        {"a part inside the part", "[\\s\\S]*",
+         "gridmark-part 1\npart \"rt\" 0\ngridmark-objects 1\nschema \"Orvik::RM\" 1\n"
+         "class 1 \"Orvik::PART\" \"Orvik::RM\" 4000\nobject 1 1\nend\nend-objects\n",
+         "line 6, object 1: class Orvik::PART cannot be created"},
+        // The part line.
+        {"part name not closed", "part \"rt\" 0", "part \"rt 0", "not closed"},
+        {"NUL in the part name", "part \"rt\"", "part \"r\\x00t\"", "line 2: a NUL in the part name"},
+        {"part name not UTF-8", "part \"rt\"", "part \"r\\xC3t\"", "line 2: the part name is not valid UTF-8"},
+        {"control byte in the part name", "part \"rt\"", "part \"r\x01t\"", "line 2: a control byte \\x01"},
+        {"part line with more", "part \"rt\" 0", "part \"rt\" 0 0", "line 2: the part line is"},
         {"stored transient", "(\nobject \\d+ SECTION\n)", "$1a SECTION 2147483648 00000009 1 0\n",
          "transient attribute"},
         {"not a real", "(a \\d+ 4002 00000005 1) \\S+", "$1 abc", "is not a real"},
@@ -217,4 +259,86 @@ TEST_F(PartFileTest, AClassMoveAppliesOnlyToTheSchemaVersionItNames) {
     };
     for (int version : {12, 3, 1}) EXPECT_EQ(CurrentCells(version), 6) << version;
     EXPECT_LE(CurrentCells(2), 0) << "version 2 holds the old cells";
+}
+
+namespace {
+
+// Live objects of the whole session.
+std::size_t LiveObjects() {
+    const Tag next = OM_create_object(TABNOT_rowClassId);
+    OM_delete_object(next);
+    std::size_t live = 0;
+    for (Tag tag = 1; tag < next; ++tag) live += TAG_ask_pointer_of_tag(tag) != nullptr;
+    return live;
+}
+
+}  // namespace
+
+// A failure after the objects are made takes back the part and every object of the file, and
+// names the object and its class.
+TEST_F(PartFileTest, AFailingPostLoadLeavesNothing) {
+    CONTEXT_set_work_part(part);
+    OM_create_object(HostrelTest::ProbeClassId);
+    CONTEXT_set_work_part(NULL_TAG);
+    const std::string good = Saved(part);
+    PART_unload(part);
+    const std::size_t before = LiveObjects();
+    HostrelTest::Probe::onPostLoad = [](HostrelTest::Probe&) { GM_RAISE(590777, "the probe refuses"); };
+    for (const bool underMark : {false, true}) {
+        SCOPED_TRACE(underMark ? "under a mark" : "without a mark");
+        if (underMark) OM::OM_UNDO_set_mark();
+        try {
+            Loaded(good);
+            ADD_FAILURE() << "loaded";
+        } catch (const Error::Exception& error) {
+            EXPECT_EQ(error.askCode(), OM::OM_ERR_BAD_FILE);
+            EXPECT_TRUE(std::regex_search(error.what(), std::regex("^line \\d+, object \\d+: class HostrelTest::Probe: "
+                                                                   ".*the probe refuses")))
+                << error.what();
+        }
+        EXPECT_EQ(PART_find_by_name("rt"), NULL_TAG);
+        EXPECT_EQ(LiveObjects(), before);
+    }
+    HostrelTest::Probe::onPostLoad = nullptr;
+    EXPECT_NE(Loaded(good), NULL_TAG);
+}
+
+// A load is one undoable step: undo to a mark set before it takes the part and all of it away.
+TEST_F(PartFileTest, UndoPastALoadTakesTheWholePartBack) {
+    const std::string good = Saved(part);
+    PART_unload(part);
+    const std::size_t before = LiveObjects();
+    const int mark = OM::OM_UNDO_set_mark();
+    const Tag loaded = Loaded(good);
+    EXPECT_GT(LiveObjects(), before);
+    OM::OM_UNDO_undo_to_mark(mark);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(loaded), nullptr);
+    EXPECT_EQ(PART_find_by_name("rt"), NULL_TAG);
+    EXPECT_EQ(LiveObjects(), before);
+    EXPECT_NE(Loaded(good), NULL_TAG) << "the name is free again";
+}
+
+// Texts the writer used to save raw, so that its own reader refused them, now come back as they
+// were.
+TEST_F(PartFileTest, AnyStoredTextComesBack) {
+    const char* const texts[] = {"bad \xFF byte", "lone \xED\xA0\x80 surrogate", "cut \xE2\x82", "del \x7F ctl \x1B"};
+    EXPECT_THROW(PART_create_part("bad \xFF", 1), Error::Exception) << "a part name its file could not give back";
+    const Tag named = PART_create_part("line\nbreak \"q\" \x01 \\", 1);
+    CONTEXT_set_work_part(named);
+    const Table::TabularNoteData data(0.1, 25.0, 1, 4, {10, 20, 0});
+    TABNOT_section_prefs_t prefs{};
+    prefs.attach_point = 1;
+    TABNOT* note = TABNOTFactory::FromDataAndPreferences(named, &data, &prefs);
+    CONTEXT_set_work_part(NULL_TAG);
+    for (int i = 0; i < 4; ++i) {
+        TEXT_s* text = TEXT_create(texts[i]);
+        note->ask_ith_row(0)->ask_ith_cell(i)->set_cell_text_dont_notify(text);
+        TEXT_free(text);
+    }
+    const std::string first = Saved(named);
+    EXPECT_EQ(first.find('\n' + std::string("break")), std::string::npos) << "the name's line break is escaped";
+    PART_unload(named);
+    const Tag back = Loaded(first);
+    EXPECT_EQ(PART_ask_name(back), "line\nbreak \"q\" \x01 \\");
+    EXPECT_EQ(Saved(back), first);
 }

@@ -1,65 +1,32 @@
 #include "hostrel/part_file.hpp"
 
-#include <algorithm>
-#include <charconv>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "hostrel/part.hpp"
 #include "zentrak/om_file.hpp"
 
 namespace {
 
-constexpr const char* kHeader = "gridmark-part 1";
+constexpr std::string_view kHeader = "gridmark-part 1";
 
-// A control character in the name would break the line: it is written as \xHH.
-std::string Quote(const std::string& text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out = "\"";
-    for (const unsigned char c : text) {
-        if (c < 0x20 || c == 0x7F) {
-            out += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
-            continue;
-        }
-        if (c == '"' || c == '\\') out += '\\';
-        out += static_cast<char>(c);
-    }
-    return out + "\"";
+[[noreturn]] void Bad(std::size_t line, const std::string& what) {
+    GM_RAISE(Orvik::OM::OM_ERR_BAD_FILE, "line %zu: %s", line, what.c_str());
 }
 
-[[noreturn]] void Bad(int line, const std::string& what) {
-    GM_RAISE(Orvik::OM::OM_ERR_BAD_FILE, "line %d: %s", line, what.c_str());
-}
-
-// The part line: part "<name>" <units>, with \", \\ and \xHH escapes in the name.
-std::pair<std::string, int> ParsePartLine(const std::string& line) {
-    const std::string prefix = "part \"";
-    if (line.compare(0, prefix.size(), prefix) != 0) Bad(2, "a part line is expected");
-    std::string name;
-    std::size_t at = prefix.size();
-    for (;; ++at) {
-        if (at >= line.size()) Bad(2, "the part name is not closed");
-        if (line[at] == '"') break;
-        if (line[at] != '\\') {
-            name += line[at];
-            continue;
-        }
-        if (++at >= line.size()) Bad(2, "the part name is not closed");
-        if (line[at] != 'x') {
-            name += line[at];
-            continue;
-        }
-        unsigned byte = 0;
-        const char* digits = line.data() + at + 1;
-        const char* last = line.data() + std::min(line.size(), at + 3);
-        const auto [end, error] = std::from_chars(digits, last, byte, 16);
-        if (error != std::errc{} || end != digits + 2) Bad(2, "a bad \\x escape in the part name");
-        name += static_cast<char>(byte);
-        at += 2;
-    }
-    const std::string units = line.substr(at + 1);
-    if (units != " 0" && units != " 1") Bad(2, "part units are 0 or 1");
-    return {name, units == " 1" ? 1 : 0};
+// The part line: part "<name>" <units>, the name quoted as every string of the file.
+std::pair<std::string, int> ParsePartLine(std::string_view line) {
+    const std::vector<Orvik::OM::Word> words = Orvik::OM::SplitLine(line, 2);
+    if (words.empty() || words[0].quoted || words[0].text != "part") Bad(2, "a part line is expected");
+    if (words.size() != 3 || !words[1].quoted || words[2].quoted) Bad(2, "the part line is part \"<name>\" <units>");
+    const std::string& name = words[1].text;
+    if (name.empty()) Bad(2, "the part has no name");
+    if (name.find('\0') != std::string::npos) Bad(2, "a NUL in the part name");
+    if (!Orvik::OM::IsWellFormedUtf8(name)) Bad(2, "the part name is not valid UTF-8");
+    if (words[2].text != "0" && words[2].text != "1") Bad(2, "part units are 0 or 1");
+    return {name, words[2].text == "1" ? 1 : 0};
 }
 
 }  // namespace
@@ -70,18 +37,27 @@ void PART_save_to_stream(Tag part, std::ostream& out) {
     std::vector<const Orvik::OM::Object*> objects;
     for (const Orvik::OM::Object* object : Orvik::OM::OM_ask_objects_of_part(part))
         if (object->GetTag() != part) objects.push_back(object);
-    out << kHeader << '\n' << "part " << Quote(name) << ' ' << units << '\n';
+    std::string head(kHeader);
+    head += "\npart " + Orvik::OM::QuoteText(name) + ' ' + std::to_string(units) + '\n';
+    out.write(head.data(), static_cast<std::streamsize>(head.size()));
     Orvik::OM::WriteObjects(out, objects);
 }
 
 Tag PART_load_from_stream(std::istream& in) {
-    std::string line;
-    if (!std::getline(in, line) || line != kHeader) Bad(1, "not a gridmark part file");
-    if (!std::getline(in, line)) Bad(2, "the file ends before the part line");
-    const auto [name, units] = ParsePartLine(line);
-    if (PART_find_by_name(name.c_str())) Bad(2, "a part named \"" + name + "\" is already loaded");
-    // Everything is read and checked before the session changes.
-    const Orvik::OM::LoadPlan plan = Orvik::OM::ParseObjects(in, 3);
+    const std::string text = Orvik::OM::ReadAll(in);
+    std::size_t at = 0;
+    std::size_t line = 0;
+    std::string_view header;
+    std::string_view partLine;
+    if (!Orvik::OM::NextLine(text, at, line, header) || header != kHeader) Bad(1, "not a gridmark part file");
+    if (!Orvik::OM::NextLine(text, at, line, partLine)) Bad(2, "the file ends before the part line");
+    const auto [name, units] = ParsePartLine(partLine);
+    if (PART_find_by_name(name.c_str()))
+        Bad(2, "a part named \"" + Orvik::OM::ShownText(name) + "\" is already loaded");
+    // Everything is read and checked before the session changes; what is made after that is
+    // taken back as a whole when any of it fails.
+    const Orvik::OM::LoadPlan plan = Orvik::OM::ParseObjects(std::string_view(text).substr(at), 3, {PART_partClassId});
+    const Orvik::OM::RollbackScope scope;
     const Tag part = PART_create_part(name.c_str(), units);
     Orvik::OM::InstantiateObjects(plan, part);
     return part;

@@ -1,14 +1,11 @@
 #include "zentrak/om_file.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <cinttypes>
-#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <map>
-#include <optional>
-#include <set>
-#include <sstream>
 #include <string>
 #include <unordered_map>
 
@@ -19,102 +16,171 @@ namespace Orvik::OM {
 
 namespace {
 
-constexpr const char* kHeader = "gridmark-objects 1";
+constexpr std::string_view kHeader = "gridmark-objects 1";
+constexpr std::size_t kShownBytes = 40;
 
 bool IsStored(const ClassAttributeStruct& entry) {
     return !(entry.storage & STORAGE_TRANSIENT) && TypeCodeOf(entry.type) != TYPE_POINTER;
 }
 
-// Writing ------------------------------------------------------------------------------------------
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-std::string Quote(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '"': out += "\\\""; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char hex[5];
-                    std::snprintf(hex, sizeof hex, "\\x%02X", c);
-                    out += hex;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out + "\"";
+void AppendHexByte(std::string& out, unsigned char c) {
+    out += "\\x";
+    out += kHexDigits[c >> 4];
+    out += kHexDigits[c & 0xF];
 }
 
 template <class T>
-std::string Encode(const T& value) {
-    if constexpr (std::is_same_v<T, std::string>) {
-        return Quote(value);
-    } else if constexpr (std::is_floating_point_v<T>) {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%a", static_cast<double>(value));
-        return buffer;
-    } else if constexpr (std::is_same_v<T, bool>) {
-        return value ? "1" : "0";
-    } else {
-        return std::to_string(static_cast<long long>(value));
+void AppendInteger(std::string& out, T value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+// The C hexadecimal form of printf's %a, without the locale: "0x" goes between the sign and the
+// digits, and an infinity or a NaN has none.
+void AppendReal(std::string& out, double value) {
+    char buffer[40];
+    char* digits = buffer + 2;
+    const auto result = std::to_chars(digits, buffer + sizeof buffer, value, std::chars_format::hex);
+    if (!std::isfinite(value)) {
+        out.append(digits, result.ptr);
+        return;
     }
+    if (*digits == '-') out += '-', ++digits;
+    out += "0x";
+    out.append(digits, result.ptr);
+}
+
+void AppendQuoted(std::string& out, std::string_view text) {
+    out += '"';
+    for (std::size_t at = 0; at < text.size();) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        switch (c) {
+            case '\\': out += "\\\\"; ++at; continue;
+            case '"': out += "\\\""; ++at; continue;
+            case '\n': out += "\\n"; ++at; continue;
+            case '\r': out += "\\r"; ++at; continue;
+            case '\t': out += "\\t"; ++at; continue;
+            default: break;
+        }
+        if (c < 0x20 || c == 0x7F) {
+            AppendHexByte(out, c);
+            ++at;
+            continue;
+        }
+        const std::size_t length = c < 0x80 ? 1 : Text::Detail::SequenceLength(text, at);
+        if (length == 0) {  // not well-formed: the byte travels as an escape
+            AppendHexByte(out, c);
+            ++at;
+            continue;
+        }
+        out.append(text.substr(at, length));
+        at += length;
+    }
+    out += '"';
 }
 
 // Objects are numbered 1, 2, ... in the order written, so a file does not depend on the tags of
 // the session that wrote it.
 using FileTags = std::unordered_map<Tag, Tag>;
 
-std::string FileTag(const FileTags& tags, Tag tag) {
-    if (tag == NULL_TAG) return "0";
+void AppendFileTag(std::string& out, const FileTags& tags, Tag tag) {
+    if (tag == NULL_TAG) {
+        out += '0';
+        return;
+    }
     const auto found = tags.find(tag);
     if (found == tags.end()) GM_RAISE(Error::OM_ERR_BAD_OBJECT, "object %u is not written with the objects referring to it", tag);
-    return std::to_string(found->second);
+    AppendInteger(out, found->second);
 }
 
-void WriteAttribute(std::ostream& out, const Object* object, int declaringClass, const ClassAttributeStruct& entry,
-                    const FileTags& tags) {
-    std::vector<std::string> values;
+// What one class writes, worked out once per class: its stored attributes, bases first.
+struct WritePlanEntry {
+    const ClassAttributeStruct* entry;
+    std::string head;  // "a <n> <number> <type word> "
+};
+using WritePlan = std::vector<WritePlanEntry>;
+
+void AppendTypeWord(std::string& out, std::uint32_t type) {
+    for (int shift = 28; shift >= 0; shift -= 4) out += kHexDigits[(type >> shift) & 0xF];
+}
+
+// Appends " <value>" per element and returns the count; the caller writes the count first.
+void AppendAttribute(std::string& out, const Object* object, const WritePlanEntry& planned, const FileTags& tags) {
+    const ClassAttributeStruct& entry = *planned.entry;
     const std::uint16_t code = TypeCodeOf(entry.type);
+    const auto Line = [&](std::size_t count, auto&& values) {
+        out += planned.head;
+        AppendInteger(out, count);
+        values();
+        out += '\n';
+    };
     if (Access::IsReferenceCode(code)) {
         if (Access::IsOptional(entry)) {
             if (!OM_is_opt_att_present(object, *entry.attributeId)) return;
-            values.push_back(FileTag(tags, OM__ask_opt_att_value(object, *entry.attributeId)));
+            Line(1, [&] { out += ' '; AppendFileTag(out, tags, OM__ask_opt_att_value(object, *entry.attributeId)); });
         } else if (Access::IsVariable(entry)) {
-            for (Tag tag : static_cast<const RefVla*>(Access::Address(object, entry))->Get())
-                values.push_back(FileTag(tags, tag));
+            const auto& list = static_cast<const RefVla*>(Access::Address(object, entry))->Get();
+            Line(list.size(), [&] {
+                for (Tag tag : list) out += ' ', AppendFileTag(out, tags, tag);
+            });
         } else {
-            values.push_back(FileTag(tags, static_cast<const Ref*>(Access::Address(object, entry))->Get()));
+            Line(1, [&] { out += ' '; AppendFileTag(out, tags, static_cast<const Ref*>(Access::Address(object, entry))->Get()); });
         }
-    } else {
-        Access::WithPlainType(code, [&](auto type) {
-            using T = typename decltype(type)::type;
-            if constexpr (!std::is_same_v<T, void*>)
-                for (const auto& element : Access::Elements<T>(object, entry)) values.push_back(Encode<T>(element));
-        });
+        return;
     }
-    char head[64];
-    std::snprintf(head, sizeof head, "a %d %u %08X %zu", declaringClass, entry.number, entry.type, values.size());
-    out << head;
-    for (const auto& value : values) out << ' ' << value;
-    out << '\n';
+    Access::WithPlainType(code, [&](auto type) {
+        using T = typename decltype(type)::type;
+        if constexpr (!std::is_same_v<T, void*>) {
+            const auto elements = Access::Elements<T>(object, entry);
+            Line(elements.size(), [&] {
+                for (const auto& element : elements) {
+                    out += ' ';
+                    if constexpr (std::is_same_v<T, std::string>) AppendQuoted(out, element);
+                    else if constexpr (std::is_floating_point_v<T>) AppendReal(out, static_cast<double>(element));
+                    else if constexpr (std::is_same_v<T, bool>) out += element ? '1' : '0';
+                    else AppendInteger(out, static_cast<long long>(element));
+                }
+            });
+        }
+    });
 }
 
 }  // namespace
+
+std::string QuoteText(std::string_view text) {
+    std::string out;
+    AppendQuoted(out, text);
+    return out;
+}
+
+bool IsWellFormedUtf8(std::string_view text) { return Text::Detail::IsValid(text); }
+
+std::string ShownText(std::string_view text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size() && at < kShownBytes; ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c < 0x20 || c >= 0x7F || c == '\\') AppendHexByte(out, c);
+        else out += static_cast<char>(c);
+    }
+    if (text.size() > kShownBytes) out += "...";
+    return out;
+}
 
 void WriteObjects(std::ostream& out, const std::vector<const Object*>& objects) {
     std::map<ClassId, int> classes;
     std::map<std::string, std::uint32_t> schemas;
     std::vector<const Object*> stored;
     FileTags tags;
+    tags.reserve(objects.size());
     for (const Object* object : objects) {
         const ClassInfo& info = Registry::Get(object->GetClassId());
         if (info.property == CLASS_TRANSIENT) continue;
         stored.push_back(object);
         tags.emplace(object->GetTag(), static_cast<Tag>(stored.size()));
+        if (classes.contains(info.id)) continue;
         // The object's class and every base declaring attributes: attribute numbers are only
         // unique within their class.
         for (const ClassInfo* level : Registry::Lineage(info.id)) {
@@ -123,41 +189,218 @@ void WriteObjects(std::ostream& out, const std::vector<const Object*>& objects) 
             schemas.emplace(level->schema, level->schemaVersion);
         }
     }
-    out << kHeader << '\n';
-    for (const auto& [name, version] : schemas) out << "schema " << Quote(name) << ' ' << version << '\n';
+    std::string text;
+    text.append(kHeader) += '\n';
+    for (const auto& [name, version] : schemas) {
+        text += "schema ";
+        AppendQuoted(text, name);
+        text += ' ';
+        AppendInteger(text, version);
+        text += '\n';
+    }
     int next = 1;
     for (auto& [id, local] : classes) {
         local = next++;
         const ClassInfo& info = Registry::Get(id);
-        out << "class " << local << ' ' << Quote(info.name) << ' ' << Quote(info.schema) << ' '
-            << info.number << '\n';
+        text += "class ";
+        AppendInteger(text, local);
+        text += ' ';
+        AppendQuoted(text, info.name);
+        text += ' ';
+        AppendQuoted(text, info.schema);
+        text += ' ';
+        AppendInteger(text, info.number);
+        text += '\n';
     }
-    for (const Object* object : stored) {
-        out << "object " << tags.at(object->GetTag()) << ' ' << classes.at(object->GetClassId()) << '\n';
+    std::unordered_map<ClassId, WritePlan> plans;
+    const auto PlanOf = [&](ClassId cls) -> const WritePlan& {
+        auto [found, fresh] = plans.try_emplace(cls);
+        if (!fresh) return found->second;
         // Base attributes first, in table order, as the class is declared.
-        const auto lineage = Registry::Lineage(object->GetClassId());
+        const auto lineage = Registry::Lineage(cls);
         for (auto info = lineage.rbegin(); info != lineage.rend(); ++info)
-            for (const auto& entry : (*info)->attributes)
-                if (IsStored(entry)) WriteAttribute(out, object, classes.at((*info)->id), entry, tags);
-        out << "end\n";
+            for (const auto& entry : (*info)->attributes) {
+                if (!IsStored(entry)) continue;
+                std::string head = "a ";
+                AppendInteger(head, classes.at((*info)->id));
+                head += ' ';
+                AppendInteger(head, entry.number);
+                head += ' ';
+                AppendTypeWord(head, entry.type);
+                head += ' ';
+                found->second.push_back({&entry, std::move(head)});
+            }
+        return found->second;
+    };
+    constexpr std::size_t kFlushBytes = 1 << 16;
+    for (const Object* object : stored) {
+        text += "object ";
+        AppendInteger(text, tags.at(object->GetTag()));
+        text += ' ';
+        AppendInteger(text, classes.at(object->GetClassId()));
+        text += '\n';
+        for (const auto& planned : PlanOf(object->GetClassId())) AppendAttribute(text, object, planned, tags);
+        text += "end\n";
+        if (text.size() >= kFlushBytes) {
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            text.clear();
+        }
     }
-    out << "end-objects\n";
+    text += "end-objects\n";
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 // Reading ------------------------------------------------------------------------------------------
 
-struct PlannedAttribute {
-    const ClassAttributeStruct* entry;
-    std::vector<std::string> values;  // decoded strings, or decimal numbers / tags as text
-};
-struct PlannedObject {
-    Tag storedTag;
-    ClassId cls;
-    std::vector<PlannedAttribute> attributes;
+std::string ReadAll(std::istream& in) {
+    std::string text;
+    std::streambuf* buffer = in.rdbuf();
+    if (!buffer) return text;
+    constexpr std::size_t kBlock = 1 << 16;
+    for (;;) {
+        const std::size_t size = text.size();
+        text.resize(size + kBlock);
+        const auto got = buffer->sgetn(text.data() + size, static_cast<std::streamsize>(kBlock));
+        text.resize(size + static_cast<std::size_t>(std::max<std::streamsize>(got, 0)));
+        if (got < static_cast<std::streamsize>(kBlock)) break;
+    }
+    return text;
+}
+
+namespace {
+
+[[noreturn]] void FailAt(std::size_t line, const std::string& what) {
+    GM_RAISE(OM_ERR_BAD_FILE, "line %zu: %s", line, what.c_str());
+}
+
+// Reads one word at `at` of the line: a quoted string is decoded into `decoded`.
+struct WordReader {
+    std::string_view text;
+    std::size_t at = 0;
+    std::size_t line;
+    std::string decoded;
+    std::function<void(const std::string&)> fail;
+
+    bool AtEnd() const { return at >= text.size(); }
+
+    // The next word: its text (a view of the line or of `decoded`) and whether it was quoted.
+    std::string_view Next(bool& quoted) {
+        if (AtEnd()) fail("a value is missing");
+        std::string_view word;
+        quoted = text[at] == '"';
+        if (quoted) {
+            word = String();
+        } else {
+            const std::size_t end = std::min(text.find(' ', at), text.size());
+            word = text.substr(at, end - at);
+            if (word.empty()) fail("words are separated by one space");
+            if (word.size() > kMaxWordBytes) fail("a word longer than " + std::to_string(kMaxWordBytes) + " bytes");
+            at = end;
+        }
+        if (at < text.size()) {
+            if (text[at] != ' ') fail("text after a string");
+            if (++at == text.size()) fail("a space at the end of the line");
+        }
+        return word;
+    }
+
+    std::string_view String() {
+        decoded.clear();
+        ++at;
+        for (;;) {
+            // Plain runs are copied in one go.
+            const std::size_t stop = text.find_first_of("\"\\", at);
+            if (stop == std::string_view::npos) fail("a string is not closed");
+            const std::string_view run = text.substr(at, stop - at);
+            if (!Text::Detail::IsValid(run)) fail("the string is not valid UTF-8");
+            decoded.append(run);
+            at = stop + 1;
+            if (text[stop] == '"') break;
+            if (at >= text.size()) fail("a string is not closed");
+            const char e = text[at++];
+            switch (e) {
+                case 'n': decoded += '\n'; break;
+                case 'r': decoded += '\r'; break;
+                case 't': decoded += '\t'; break;
+                case '\\': case '"': decoded += e; break;
+                case 'x': {
+                    unsigned byte = 0;
+                    const char* first = text.data() + at;
+                    const bool two = at + 2 <= text.size() && std::isxdigit(static_cast<unsigned char>(first[0])) &&
+                                     std::isxdigit(static_cast<unsigned char>(first[1]));
+                    if (!two) fail("a bad \\x escape");
+                    std::from_chars(first, first + 2, byte, 16);
+                    decoded += static_cast<char>(byte);
+                    at += 2;
+                    break;
+                }
+                default: fail("an unknown escape");
+            }
+            if (decoded.size() > kMaxStringBytes)
+                fail("a string longer than " + std::to_string(kMaxStringBytes) + " bytes");
+        }
+        if (decoded.size() > kMaxStringBytes) fail("a string longer than " + std::to_string(kMaxStringBytes) + " bytes");
+        return decoded;
+    }
 };
 
+}  // namespace
+
+bool NextLine(std::string_view text, std::size_t& at, std::size_t& line, std::string_view& out) {
+    if (at >= text.size()) return false;
+    ++line;
+    const std::size_t limit = std::min(text.size(), at + kMaxLineBytes + 1);
+    const void* found = std::memchr(text.data() + at, '\n', limit - at);
+    if (!found) {
+        if (limit - at > kMaxLineBytes) FailAt(line, "a line longer than " + std::to_string(kMaxLineBytes) + " bytes");
+        FailAt(line, "the last line has no line end");
+    }
+    const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    out = text.substr(at, end - at);
+    at = end + 1;
+    for (const char c : out) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            std::string shown;
+            AppendHexByte(shown, byte);
+            FailAt(line, byte == '\r' ? "a CR in the line (lines end in LF alone)" : "a control byte " + shown + " in the line");
+        }
+    }
+    if (out.empty()) FailAt(line, "an empty line");
+    return true;
+}
+
+std::vector<Word> SplitLine(std::string_view line, std::size_t lineNumber) {
+    WordReader reader{line, 0, lineNumber, {}, [&](const std::string& what) { FailAt(lineNumber, what); }};
+    std::vector<Word> words;
+    while (!reader.AtEnd()) {
+        bool quoted = false;
+        const std::string_view word = reader.Next(quoted);
+        words.push_back({std::string(word), quoted});
+    }
+    return words;
+}
+
+struct PlannedAttribute {
+    const ClassAttributeStruct* entry;
+    std::uint32_t first;  // into the pool of its kind
+    std::uint32_t count;
+};
+struct PlannedObject {
+    std::size_t line;
+    ClassId cls;
+    std::uint32_t firstAttribute;
+    std::uint32_t attributeCount;
+};
+
+// Values decoded once, into pools shared by the whole file: integers (logicals, bytes, integers
+// and the file's tags), reals and strings.
 struct LoadPlan::Data {
-    std::vector<PlannedObject> objects;
+    std::vector<PlannedObject> objects;  // object n of the file is objects[n - 1]
+    std::vector<PlannedAttribute> attributes;
+    std::vector<std::int64_t> integers;
+    std::vector<double> reals;
+    std::vector<std::string> strings;
 };
 
 LoadPlan::LoadPlan() : m_data(std::make_unique<Data>()) {}
@@ -168,23 +411,45 @@ std::size_t LoadPlan::ObjectCount() const { return m_data->objects.size(); }
 
 namespace {
 
+bool IsPlainDecimal(std::string_view word) {
+    const std::string_view digits = !word.empty() && word[0] == '-' ? word.substr(1) : word;
+    return !digits.empty() && (digits.size() == 1 || digits[0] != '0');
+}
+
 class Reader {
 public:
-    Reader(std::istream& in, std::size_t firstLine) : m_in(in), m_line(firstLine - 1) {}
+    Reader(std::string_view text, std::size_t firstLine, const std::vector<ClassId>& refused, LoadPlan::Data& plan)
+        : m_text(text), m_line(firstLine - 1), m_refused(refused), m_plan(plan) {
+        m_words.fail = [this](const std::string& what) { Fail(what); };
+    }
 
-    std::vector<PlannedObject> Parse() {
-        std::vector<PlannedObject> objects;
-        if (!Next() || m_text != kHeader) Fail("not a gridmark object file");
+    void Parse() {
+        if (!Next() || m_lineText != kHeader) Fail("not a gridmark object file");
+        enum { Schemas, Classes, Objects } stage = Schemas;
         while (Next()) {
-            Tokenize();
-            const std::string& word = m_tokens.at(0);
-            if (word == "schema") Schema();
-            else if (word == "class") Class();
-            else if (word == "object") objects.push_back(Object());
-            else if (word == "end-objects") {
-                CheckReferences(objects);
-                return objects;
-            } else Fail("unexpected \"" + word + "\"");
+            const std::string_view word = Keyword();
+            if (word == "schema") {
+                if (stage != Schemas) Fail("a schema line after the classes");
+                Schema();
+            } else if (word == "class") {
+                if (stage == Objects) Fail("a class line after the objects");
+                stage = Classes;
+                Class();
+            } else if (word == "object") {
+                stage = Objects;
+                Object();
+            } else if (word == "end-objects") {
+                if (!m_words.AtEnd()) Fail("\"end-objects\" takes no values");
+                CheckReferences();
+                if (m_at < m_text.size()) {
+                    ++m_line;
+                    m_object = NULL_TAG;
+                    Fail("text after end-objects");
+                }
+                return;
+            } else {
+                Fail("unexpected \"" + ShownText(word) + "\"");
+            }
         }
         Fail("the file ends before end-objects");
     }
@@ -198,85 +463,53 @@ private:
     }
 
     bool Next() {
-        if (!std::getline(m_in, m_text)) return false;
-        ++m_line;
-        if (!m_text.empty() && m_text.back() == '\r') m_text.pop_back();
+        if (!NextLine(m_text, m_at, m_line, m_lineText)) return false;
+        m_words.text = m_lineText;
+        m_words.at = 0;
+        m_words.line = m_line;
         return true;
     }
-
-    void Tokenize() {
-        m_tokens.clear();
-        m_quoted.clear();
-        std::size_t at = 0;
-        while (at < m_text.size()) {
-            if (m_text[at] == ' ') {
-                ++at;
-                continue;
-            }
-            if (m_text[at] != '"') {
-                const std::size_t end = m_text.find(' ', at);
-                m_tokens.push_back(m_text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-                m_quoted.push_back(false);
-                at = end == std::string::npos ? m_text.size() : end;
-                continue;
-            }
-            std::string value;
-            ++at;
-            for (;;) {
-                if (at >= m_text.size()) Fail("a string is not closed");
-                const char c = m_text[at++];
-                if (c == '"') break;
-                if (c != '\\') {
-                    value += c;
-                    continue;
-                }
-                if (at >= m_text.size()) Fail("a string is not closed");
-                const char e = m_text[at++];
-                if (e == 'n') value += '\n';
-                else if (e == 'r') value += '\r';
-                else if (e == 't') value += '\t';
-                else if (e == '\\' || e == '"') value += e;
-                else if (e == 'x' && at + 2 <= m_text.size()) {
-                    unsigned byte = 0;
-                    const auto [end, error] = std::from_chars(m_text.data() + at, m_text.data() + at + 2, byte, 16);
-                    if (error != std::errc{} || end != m_text.data() + at + 2) Fail("a bad \\x escape");
-                    value += static_cast<char>(byte);
-                    at += 2;
-                } else Fail("an unknown escape");
-            }
-            if (at < m_text.size() && m_text[at] != ' ') Fail("text after a string");
-            m_tokens.push_back(std::move(value));
-            m_quoted.push_back(true);
-        }
-        if (m_tokens.empty()) Fail("an empty line");
+    std::string_view Keyword() {
+        bool quoted = false;
+        const std::string_view word = m_words.Next(quoted);
+        if (quoted) Fail("a line starts with a keyword");
+        return word;
     }
-
-    void Want(std::size_t count) const {
-        if (m_tokens.size() != count) Fail("\"" + m_tokens[0] + "\" takes " + std::to_string(count - 1) + " values");
+    std::string_view Plain(const char* what) {
+        bool quoted = false;
+        const std::string_view word = m_words.Next(quoted);
+        if (quoted) Fail(std::string("a string where ") + what + " belongs");
+        return word;
     }
-    const std::string& Quoted(std::size_t i) const {
-        if (!m_quoted[i]) Fail("a quoted name is expected");
-        return m_tokens[i];
+    std::string Quoted() {
+        bool quoted = false;
+        const std::string_view word = m_words.Next(quoted);
+        if (!quoted) Fail("a quoted name is expected");
+        return std::string(word);
+    }
+    void EndOfLine(const char* keyword) {
+        if (!m_words.AtEnd()) Fail(std::string("too many values after \"") + keyword + "\"");
     }
     template <class T>
-    T Number(const std::string& token) const {
+    T Number(std::string_view word) const {
         T value{};
-        const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-        if (error != std::errc{} || end != token.data() + token.size()) Fail("\"" + token + "\" is not a number");
+        const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+        if (error != std::errc{} || end != word.data() + word.size() || !IsPlainDecimal(word))
+            Fail("\"" + ShownText(word) + "\" is not a number");
         return value;
     }
 
     void Schema() {
-        Want(3);
-        const std::string& name = Quoted(1);
-        const auto version = Number<std::uint32_t>(m_tokens[2]);
-        if (!m_schemas.emplace(name, version).second) Fail("schema " + name + " is given twice");
+        std::string name = Quoted();
+        const auto version = Number<std::uint32_t>(Plain("a version"));
+        EndOfLine("schema");
+        if (!m_schemas.emplace(name, version).second) Fail("schema " + ShownText(name) + " is given twice");
     }
 
     // Declared moves come first: an old schema must never reach a current class through an alias.
     const ClassInfo* Resolve(const std::string& className, const std::string& schema, std::uint32_t number) {
         const auto version = m_schemas.find(schema);
-        if (version == m_schemas.end()) Fail("schema " + schema + " is not declared");
+        if (version == m_schemas.end()) Fail("schema " + ShownText(schema) + " is not declared");
         for (const ClassMove& move : Registry::Moves())
             if (move.oldSchema == schema && move.oldVersion == version->second && move.oldClass == className) {
                 const ClassInfo* moved = Registry::FindByName(move.newClass);
@@ -291,118 +524,181 @@ private:
                 std::find(info.schemaAliases.begin(), info.schemaAliases.end(), schema) != info.schemaAliases.end();
             if (sameSchema) registered = &info;
         }
-        if (!registered) Fail("no class " + std::to_string(number) + " in schema " + schema);
+        if (!registered) Fail("no class " + std::to_string(number) + " in schema " + ShownText(schema));
         const bool sameName = registered->name == className ||
             std::find(registered->aliases.begin(), registered->aliases.end(), className) != registered->aliases.end();
-        if (!sameName) Fail("class " + std::to_string(number) + " of " + schema + " is " + registered->name + ", not " + className);
+        if (!sameName)
+            Fail("class " + std::to_string(number) + " of " + ShownText(schema) + " is " + registered->name + ", not " +
+                 ShownText(className));
         if (version->second > registered->schemaVersion)
-            Fail("schema " + schema + " version " + std::to_string(version->second) + " is newer than " +
+            Fail("schema " + ShownText(schema) + " version " + std::to_string(version->second) + " is newer than " +
                  std::to_string(registered->schemaVersion));
-        if (registered->property == CLASS_TRANSIENT) Fail("class " + className + " is transient");
+        if (registered->property == CLASS_TRANSIENT) Fail("class " + registered->name + " is transient");
         return registered;
     }
 
     void Class() {
-        Want(5);
-        const auto local = Number<int>(m_tokens[1]);
-        const ClassInfo* info = Resolve(Quoted(2), Quoted(3), Number<std::uint32_t>(m_tokens[4]));
-        if (!m_classes.emplace(local, info->id).second) Fail("class " + m_tokens[1] + " is given twice");
+        const std::string_view localWord = Plain("a class number");
+        const auto local = Number<std::uint32_t>(localWord);
+        std::string className = Quoted();
+        std::string schema = Quoted();
+        const auto number = Number<std::uint32_t>(Plain("a class number"));
+        EndOfLine("class");
+        if (local >= 1 && local <= m_classes.size()) Fail("class " + std::to_string(local) + " is given twice");
+        if (local != m_classes.size() + 1) Fail("classes are numbered 1, 2, ... in order");
+        const ClassInfo* info = Resolve(className, schema, number);
+        m_classes.push_back(info->id);
+        m_stamps.emplace_back(info->attributes.size(), 0);
     }
 
-    PlannedObject Object() {
-        Want(3);
-        PlannedObject object;
-        object.storedTag = Number<Tag>(m_tokens[1]);
-        if (object.storedTag == NULL_TAG) Fail("tag 0 names no object");
-        const auto cls = m_classes.find(Number<int>(m_tokens[2]));
-        if (cls == m_classes.end()) Fail("class " + m_tokens[2] + " is not declared");
-        object.cls = cls->second;
-        if (!m_tags.emplace(object.storedTag, object.cls).second) Fail("tag " + m_tokens[1] + " is given twice");
-        m_object = object.storedTag;
-        std::set<const ClassAttributeStruct*> seen;
+    ClassId LocalClass(std::string_view word) const {
+        const auto local = Number<std::uint32_t>(word);
+        if (local == 0 || local > m_classes.size()) Fail("class " + std::string(word) + " is not declared");
+        return m_classes[local - 1];
+    }
+
+    bool CannotBeCreated(ClassId cls) const {
+        if (!ObjectStore::CanConstruct(cls)) return true;
+        return std::any_of(m_refused.begin(), m_refused.end(), [&](ClassId refused) { return IsSubClass(cls, refused); });
+    }
+
+    void Object() {
+        const std::string_view tagWord = Plain("a tag");
+        const auto tag = Number<Tag>(tagWord);
+        const std::string_view classWord = Plain("a class number");
+        EndOfLine("object");
+        if (tag == NULL_TAG) Fail("tag 0 names no object");
+        if (tag <= m_plan.objects.size()) Fail("tag " + std::to_string(tag) + " is given twice");
+        if (tag != m_plan.objects.size() + 1) Fail("objects are numbered 1, 2, ... in order");
+        m_object = tag;
+        const ClassId cls = LocalClass(classWord);
+        if (CannotBeCreated(cls)) Fail("class " + Registry::Get(cls).name + " cannot be created");
+        const std::size_t line = m_line;
+        const auto firstAttribute = static_cast<std::uint32_t>(m_plan.attributes.size());
+        ++m_serial;
         for (;;) {
             if (!Next()) Fail("the file ends inside an object");
-            Tokenize();
-            if (m_tokens[0] == "end") {
-                Want(1);
+            const std::string_view word = Keyword();
+            if (word == "end") {
+                EndOfLine("end");
                 break;
             }
-            if (m_tokens[0] != "a") Fail("an attribute line is expected");
-            object.attributes.push_back(Attribute(object.cls, seen));
+            if (word != "a") Fail("an attribute line is expected");
+            Attribute(cls);
             m_attribute.clear();
         }
+        m_plan.objects.push_back({line, cls, firstAttribute,
+                                  static_cast<std::uint32_t>(m_plan.attributes.size() - firstAttribute)});
         m_object = NULL_TAG;
-        return object;
     }
 
-    PlannedAttribute Attribute(ClassId cls, std::set<const ClassAttributeStruct*>& seen) {
-        if (m_tokens.size() < 5) Fail("an attribute line needs its class, number, type and count");
-        const auto declaring = m_classes.find(Number<int>(m_tokens[1]));
-        if (declaring == m_classes.end()) Fail("class " + m_tokens[1] + " is not declared");
-        const auto number = Number<std::uint32_t>(m_tokens[2]);
-        m_attribute = m_tokens[2];
-        if (!IsSubClass(cls, declaring->second)) Fail("the object's class does not derive from its class");
-        const ClassAttributeStruct* entry = nullptr;
-        for (const auto& candidate : Registry::Get(declaring->second).attributes)
-            if (candidate.number == number) entry = &candidate;
-        if (!entry) Fail("the class has no such attribute");
-        m_attribute = entry->name;
-        if (!IsStored(*entry)) Fail("a transient attribute is stored");
-        if (!seen.insert(entry).second) Fail("the attribute is given twice");
+    void Attribute(ClassId cls) {
+        const std::string_view localWord = Plain("a class number");
+        const auto local = Number<std::uint32_t>(localWord);
+        if (local == 0 || local > m_classes.size()) Fail("class " + std::string(localWord) + " is not declared");
+        const ClassId declaring = m_classes[local - 1];
+        const std::string_view numberWord = Plain("an attribute number");
+        const auto number = Number<std::uint32_t>(numberWord);
+        m_attribute = std::string(numberWord);
+        if (!IsSubClass(cls, declaring)) Fail("the object's class does not derive from its class");
+        const auto& table = Registry::Get(declaring).attributes;
+        const auto found = std::find_if(table.begin(), table.end(), [&](const auto& entry) { return entry.number == number; });
+        if (found == table.end()) Fail("the class has no such attribute");
+        const ClassAttributeStruct& entry = *found;
+        m_attribute = entry.name;
+        if (!IsStored(entry)) Fail("a transient attribute is stored");
+        auto& stamp = m_stamps[local - 1][static_cast<std::size_t>(found - table.begin())];
+        if (stamp == m_serial) Fail("the attribute is given twice");
+        stamp = m_serial;
+        const std::string_view typeWord = Plain("a type word");
         std::uint32_t type = 0;
-        const std::string& typeWord = m_tokens[3];
-        const auto [end, error] = std::from_chars(typeWord.data(), typeWord.data() + typeWord.size(), type, 16);
-        if (error != std::errc{} || end != typeWord.data() + typeWord.size() || type != entry->type)
-            Fail("type " + typeWord + " does not match the registered type");
-        const auto count = Number<std::size_t>(m_tokens[4]);
-        if (count != m_tokens.size() - 5) Fail("the count does not match the values");
-        const bool variable = Access::IsVariable(*entry);
-        const std::uint16_t fixed = CountOf(entry->type);
-        if (Access::IsOptional(*entry)) {
+        const bool hex = typeWord.size() == 8 && std::all_of(typeWord.begin(), typeWord.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+        });
+        if (hex) std::from_chars(typeWord.data(), typeWord.data() + 8, type, 16);
+        if (!hex || type != entry.type)
+            Fail("type " + ShownText(typeWord) + " does not match the registered type");
+        const auto count = Number<std::size_t>(Plain("a count"));
+        // Every value takes at least two bytes of the line, so a count beyond that is a lie.
+        if (count > (m_lineText.size() - m_words.at + 1) / 2) Fail("the count does not match the values");
+        const std::uint16_t code = TypeCodeOf(entry.type);
+        PlannedAttribute planned{&entry, 0, static_cast<std::uint32_t>(count)};
+        if (code == TYPE_STRING) {
+            planned.first = static_cast<std::uint32_t>(m_plan.strings.size());
+            for (std::size_t i = 0; i < count; ++i) m_plan.strings.emplace_back(StringValue());
+        } else if (code == TYPE_REAL4 || code == TYPE_REAL8) {
+            planned.first = static_cast<std::uint32_t>(m_plan.reals.size());
+            for (std::size_t i = 0; i < count; ++i) m_plan.reals.push_back(RealValue(entry, code == TYPE_REAL4));
+        } else {
+            planned.first = static_cast<std::uint32_t>(m_plan.integers.size());
+            const bool reference = Access::IsReferenceCode(code);
+            for (std::size_t i = 0; i < count; ++i)
+                m_plan.integers.push_back(reference ? std::int64_t{Number<Tag>(NumberWord())} : IntegerValue(entry, code));
+        }
+        if (!m_words.AtEnd()) Fail("the count does not match the values");
+        const bool variable = Access::IsVariable(entry);
+        const std::uint16_t fixed = CountOf(entry.type);
+        if (Access::IsOptional(entry)) {
             if (count != 1) Fail("an optional attribute holds one value");
         } else if (!variable && count != (fixed == 0 ? 1u : fixed)) {
             Fail("the count does not match the registered count");
         }
-        if (variable && MaxLength(*entry) >= 0 && count > static_cast<std::size_t>(MaxLength(*entry)))
-            Fail("more than " + std::to_string(MaxLength(*entry)) + " elements");
-        PlannedAttribute planned{entry, {m_tokens.begin() + 5, m_tokens.end()}};
-        for (std::size_t i = 0; i < planned.values.size(); ++i) CheckValue(*entry, planned.values[i], m_quoted[5 + i]);
-        return planned;
+        if (variable && MaxLength(entry) >= 0 && count > static_cast<std::size_t>(MaxLength(entry)))
+            Fail("more than " + std::to_string(MaxLength(entry)) + " elements");
+        m_plan.attributes.push_back(planned);
     }
 
-    void CheckValue(const ClassAttributeStruct& entry, const std::string& value, bool quoted) {
-        const std::uint16_t code = TypeCodeOf(entry.type);
-        if ((code == TYPE_STRING) != quoted) Fail(quoted ? "a string where a number belongs" : "a number where a string belongs");
-        if (code == TYPE_STRING) {
-            if (!Text::Detail::IsValid(value)) Fail("the string is not valid UTF-8");
-            return;
+    std::string_view NumberWord() {
+        if (m_words.AtEnd()) Fail("the count does not match the values");
+        bool quoted = false;
+        const std::string_view word = m_words.Next(quoted);
+        if (quoted) Fail("a string where a number belongs");
+        return word;
+    }
+
+    std::string StringValue() {
+        if (m_words.AtEnd()) Fail("the count does not match the values");
+        bool quoted = false;
+        const std::string_view word = m_words.Next(quoted);
+        if (!quoted) Fail("a number where a string belongs");
+        if (word.find('\0') != std::string_view::npos) Fail("a NUL in a string");
+        return std::string(word);
+    }
+
+    double RealValue(const ClassAttributeStruct& entry, bool four) {
+        const std::string_view word = NumberWord();
+        const bool negative = !word.empty() && word[0] == '-';
+        const std::string_view body = word.substr(negative ? 1 : 0);
+        double value = 0;
+        bool good = body.size() > 2 && body[0] == '0' && body[1] == 'x' && body[2] != '-' && body[2] != '+';
+        if (good) {
+            const auto [end, error] = std::from_chars(body.data() + 2, body.data() + body.size(), value, std::chars_format::hex);
+            good = error == std::errc{} && end == body.data() + body.size();
         }
-        if (Access::IsReferenceCode(code)) {
-            Number<Tag>(value);
-            return;
-        }
-        double number = 0;
-        if (code == TYPE_REAL4 || code == TYPE_REAL8) {
-            char* end = nullptr;
-            number = std::strtod(value.c_str(), &end);
-            if (value.empty() || *end != '\0') Fail("\"" + value + "\" is not a real");
-            if (code == TYPE_REAL4 && static_cast<double>(static_cast<float>(number)) != number && !std::isnan(number))
-                Fail("\"" + value + "\" is not a 4-byte real");
-        } else {
-            const auto integer = Number<long long>(value);
-            const bool fits = code == TYPE_LOGICAL ? (integer == 0 || integer == 1)
-                : code == TYPE_BYTE ? (integer >= 0 && integer <= 255)
-                : code == TYPE_INT16 ? (integer >= INT16_MIN && integer <= INT16_MAX)
-                : (integer >= INT32_MIN && integer <= INT32_MAX);
-            if (!fits) Fail(code == TYPE_LOGICAL ? "a logical is 0 or 1" : "\"" + value + "\" does not fit the type");
-            number = static_cast<double>(integer);
-        }
-        if (!RangeAccepts(entry, number)) Fail("\"" + value + "\" is out of the registered range");
+        if (!good) Fail("\"" + ShownText(word) + "\" is not a real");
+        if (negative) value = -value;
+        if (!std::isfinite(value)) Fail("\"" + ShownText(word) + "\" is not a finite real");
+        if (four && static_cast<double>(static_cast<float>(value)) != value)
+            Fail("\"" + ShownText(word) + "\" is not a 4-byte real");
+        if (!RangeAccepts(entry, value)) Fail("\"" + ShownText(word) + "\" is out of the registered range");
+        return value;
+    }
+
+    std::int64_t IntegerValue(const ClassAttributeStruct& entry, std::uint16_t code) {
+        const std::string_view word = NumberWord();
+        const auto integer = Number<long long>(word);
+        const bool fits = code == TYPE_LOGICAL ? (integer == 0 || integer == 1)
+            : code == TYPE_BYTE ? (integer >= 0 && integer <= 255)
+            : code == TYPE_INT16 ? (integer >= INT16_MIN && integer <= INT16_MAX)
+            : (integer >= INT32_MIN && integer <= INT32_MAX);
+        if (!fits) Fail(code == TYPE_LOGICAL ? "a logical is 0 or 1" : "\"" + std::string(word) + "\" does not fit the type");
+        if (!RangeAccepts(entry, static_cast<double>(integer)))
+            Fail("\"" + std::string(word) + "\" is out of the registered range");
+        return integer;
     }
 
     static bool RangeAccepts(const ClassAttributeStruct& entry, double value) {
         if (!(entry.flags & (ATT_HAS_MINIMUM | ATT_HAS_MAXIMUM)) || !entry.values) return true;
-        if (std::isnan(value)) return false;
         bool inside = true;
         Access::WithPlainType(TypeCodeOf(entry.type), [&](auto type) {
             using T = typename decltype(type)::type;
@@ -414,105 +710,134 @@ private:
     }
 
     // Every reference names an object of the file, of the class the attribute refers to.
-    void CheckReferences(const std::vector<PlannedObject>& objects) {
-        for (const auto& object : objects) {
-            m_object = object.storedTag;
-            for (const auto& attribute : object.attributes) {
+    void CheckReferences() {
+        const std::size_t endLine = m_line;
+        for (std::size_t i = 0; i < m_plan.objects.size(); ++i) {
+            const PlannedObject& object = m_plan.objects[i];
+            m_object = static_cast<Tag>(i + 1);
+            m_line = object.line;
+            for (std::uint32_t k = 0; k < object.attributeCount; ++k) {
+                const PlannedAttribute& attribute = m_plan.attributes[object.firstAttribute + k];
                 if (!Access::IsReferenceCode(TypeCodeOf(attribute.entry->type))) continue;
                 m_attribute = attribute.entry->name;
                 const ClassInfo* wanted = attribute.entry->referencedClass
                     ? Registry::FindByName(*attribute.entry->referencedClass) : nullptr;
-                for (const auto& value : attribute.values) {
-                    const Tag tag = Number<Tag>(value);
+                for (std::uint32_t v = 0; v < attribute.count; ++v) {
+                    const auto tag = static_cast<Tag>(m_plan.integers[attribute.first + v]);
                     if (tag == NULL_TAG) continue;
-                    const auto target = m_tags.find(tag);
-                    if (target == m_tags.end()) Fail("tag " + value + " names no object of the file");
-                    if (wanted && !IsSubClass(target->second, wanted->id))
-                        Fail("tag " + value + " is a " + Registry::Get(target->second).name + ", not a " + wanted->name);
+                    if (tag > m_plan.objects.size()) Fail("tag " + std::to_string(tag) + " names no object of the file");
+                    const ClassId target = m_plan.objects[tag - 1].cls;
+                    if (wanted && !IsSubClass(target, wanted->id))
+                        Fail("tag " + std::to_string(tag) + " is a " + Registry::Get(target).name + ", not a " + wanted->name);
                 }
             }
         }
         m_object = NULL_TAG;
         m_attribute.clear();
+        m_line = endLine;
     }
 
-    std::istream& m_in;
+    std::string_view m_text;
+    std::size_t m_at = 0;
     std::size_t m_line;
-    std::string m_text;
-    std::vector<std::string> m_tokens;
-    std::vector<bool> m_quoted;
+    std::string_view m_lineText;
+    WordReader m_words{{}, 0, 0, {}, {}};
+    const std::vector<ClassId>& m_refused;
+    LoadPlan::Data& m_plan;
     std::map<std::string, std::uint32_t> m_schemas;
-    std::map<int, ClassId> m_classes;
-    std::unordered_map<Tag, ClassId> m_tags;
+    std::vector<ClassId> m_classes;                  // by the file's class number - 1
+    std::vector<std::vector<std::uint32_t>> m_stamps;  // per class and attribute: the last object that gave it
+    std::uint32_t m_serial = 0;
     Tag m_object = NULL_TAG;
     std::string m_attribute;
 };
 
-template <class T>
-T Decode(const std::string& value) {
-    if constexpr (std::is_same_v<T, std::string>) {
-        return value;
-    } else if constexpr (std::is_floating_point_v<T>) {
-        return static_cast<T>(std::strtod(value.c_str(), nullptr));
-    } else if constexpr (std::is_same_v<T, bool>) {
-        return value == "1";
-    } else {
-        long long number = 0;
-        std::from_chars(value.data(), value.data() + value.size(), number);
-        return static_cast<T>(number);
+}  // namespace
+
+LoadPlan ParseObjects(std::string_view text, std::size_t firstLine, const std::vector<ClassId>& refused) {
+    LoadPlan plan;
+    Reader(text, firstLine, refused, *plan.m_data).Parse();
+    return plan;
+}
+
+namespace {
+
+void Decode(Object* object, const PlannedAttribute& attribute, const LoadPlan::Data& plan, const std::vector<Tag>& tags) {
+    const ClassAttributeStruct& entry = *attribute.entry;
+    const std::uint16_t code = TypeCodeOf(entry.type);
+    const auto Mapped = [&](std::uint32_t v) {
+        const auto stored = static_cast<Tag>(plan.integers[attribute.first + v]);
+        return stored == NULL_TAG ? NULL_TAG : tags[stored - 1];
+    };
+    if (Access::IsReferenceCode(code)) {
+        if (Access::IsOptional(entry)) {
+            ObjectStore::LoadOptional(object, entry.number, Mapped(0));
+        } else if (Access::IsVariable(entry)) {
+            auto& list = ObjectStore::LoadTags(*static_cast<RefVla*>(Access::Address(object, entry)));
+            list.resize(attribute.count);
+            for (std::uint32_t v = 0; v < attribute.count; ++v) list[v] = Mapped(v);
+        } else {
+            ObjectStore::LoadTag(*static_cast<Ref*>(Access::Address(object, entry)), Mapped(0));
+        }
+        return;
+    }
+    Access::WithPlainType(code, [&](auto type) {
+        using T = typename decltype(type)::type;
+        if constexpr (!std::is_same_v<T, void*>) {
+            if constexpr (!std::is_same_v<T, bool>)
+                if (CountOf(entry.type) == COUNT_VARIABLE)
+                    static_cast<std::vector<T>*>(Access::Address(object, entry))->resize(attribute.count);
+            auto elements = Access::Elements<T>(object, entry);
+            for (std::uint32_t v = 0; v < attribute.count; ++v) {
+                if constexpr (std::is_same_v<T, std::string>) elements[v] = plan.strings[attribute.first + v];
+                else if constexpr (std::is_floating_point_v<T>) elements[v] = static_cast<T>(plan.reals[attribute.first + v]);
+                else elements[v] = static_cast<T>(plan.integers[attribute.first + v]);
+            }
+        }
+    });
+}
+
+// Names the object of the file that failed, keeping the host error's text after it.
+[[noreturn]] void FailObject(const PlannedObject& planned, Tag fileTag, const char* what) {
+    GM_RAISE(OM_ERR_BAD_FILE, "line %zu, object %u: class %s: %s", planned.line, fileTag,
+             Registry::Get(planned.cls).name.c_str(), what);
+}
+
+template <class F>
+void AtObject(const PlannedObject& planned, Tag fileTag, F&& f) {
+    try {
+        f();
+    } catch (const Error::Exception& error) {
+        FailObject(planned, fileTag, error.what());
+    } catch (const std::exception& error) {
+        FailObject(planned, fileTag, error.what());
     }
 }
 
 }  // namespace
 
-LoadPlan ParseObjects(std::istream& in, std::size_t firstLine) {
-    LoadPlan plan;
-    plan.m_data->objects = Reader(in, firstLine).Parse();
-    return plan;
-}
-
 std::vector<Object*> InstantiateObjects(const LoadPlan& plan, Tag part) {
     ObjectStore& store = ObjectStore::Get();
-    std::unordered_map<Tag, Tag> tags;
-    std::vector<Object*> made;
-    for (const auto& planned : plan.m_data->objects) {
-        ObjectPtr object = ObjectStore::Construct(planned.cls);
-        ObjectStore::ApplyDefaults(object.get());
-        made.push_back(object.get());
-        tags[planned.storedTag] = store.AdoptLoaded(std::move(object), part);
+    const LoadPlan::Data& data = *plan.m_data;
+    std::vector<Tag> tags(data.objects.size());
+    std::vector<Object*> made(data.objects.size());
+    store.objects.reserve(store.objects.size() + data.objects.size());
+    for (std::size_t i = 0; i < data.objects.size(); ++i) {
+        AtObject(data.objects[i], static_cast<Tag>(i + 1), [&] {
+            ObjectPtr object = ObjectStore::Construct(data.objects[i].cls);
+            ObjectStore::ApplyDefaults(object.get());
+            made[i] = object.get();
+            tags[i] = store.AdoptLoaded(std::move(object), part);
+        });
     }
-    const auto mapped = [&](const std::string& value) { return value == "0" ? NULL_TAG : tags.at(Decode<Tag>(value)); };
     for (std::size_t i = 0; i < made.size(); ++i) {
-        Object* object = made[i];
-        for (const auto& attribute : plan.m_data->objects[i].attributes) {
-            const ClassAttributeStruct& entry = *attribute.entry;
-            const std::uint16_t code = TypeCodeOf(entry.type);
-            if (Access::IsReferenceCode(code)) {
-                if (Access::IsOptional(entry)) {
-                    ObjectStore::LoadOptional(object, entry.number, mapped(attribute.values[0]));
-                } else if (Access::IsVariable(entry)) {
-                    auto& list = ObjectStore::LoadTags(*static_cast<RefVla*>(Access::Address(object, entry)));
-                    list.clear();
-                    for (const auto& value : attribute.values) list.push_back(mapped(value));
-                } else {
-                    ObjectStore::LoadTag(*static_cast<Ref*>(Access::Address(object, entry)), mapped(attribute.values[0]));
-                }
-                continue;
-            }
-            Access::WithPlainType(code, [&](auto type) {
-                using T = typename decltype(type)::type;
-                if constexpr (!std::is_same_v<T, void*>) {
-                    if constexpr (!std::is_same_v<T, bool>)
-                        if (CountOf(entry.type) == COUNT_VARIABLE)
-                            static_cast<std::vector<T>*>(Access::Address(object, entry))->resize(attribute.values.size());
-                    auto elements = Access::Elements<T>(object, entry);
-                    for (std::size_t k = 0; k < attribute.values.size(); ++k) elements[k] = Decode<T>(attribute.values[k]);
-                }
-            });
-        }
-        store.Index(object);
+        const PlannedObject& planned = data.objects[i];
+        for (std::uint32_t k = 0; k < planned.attributeCount; ++k)
+            Decode(made[i], data.attributes[planned.firstAttribute + k], data, tags);
+        store.Index(made[i]);
     }
-    for (Object* object : made) object->post_load();
+    for (std::size_t i = 0; i < made.size(); ++i)
+        AtObject(data.objects[i], static_cast<Tag>(i + 1), [&] { made[i]->post_load(); });
     return made;
 }
 

@@ -57,12 +57,24 @@ public:
         return store;
     }
 
+    // The class whose size function gives the storage of an object of cls; null when the class
+    // cannot be created. A class without its own size function is made in the storage of its
+    // nearest sized base, which only fits when no class in between declares data of its own.
+    static const ClassInfo* Storage(const ClassInfo& info) {
+        if (!info.create) return nullptr;
+        const ClassInfo* sized = &info;
+        while (sized && !sized->size) {
+            if (!sized->attributes.empty()) return nullptr;
+            sized = Registry::Base(sized->id);
+        }
+        return sized;
+    }
+    static bool CanConstruct(ClassId cls) { return Storage(Registry::Get(cls)) != nullptr; }
+
     static ObjectPtr Construct(ClassId cls) {
         const ClassInfo& info = Registry::Get(cls);
-        const ClassInfo* sized = &info;
-        while (sized && !sized->size) sized = Registry::Base(sized->id);
-        if (!info.create || !sized)
-            GM_RAISE(Error::OM_ERR_NO_SUCH_CLASS, "class %s cannot be created", info.name.c_str());
+        const ClassInfo* sized = Storage(info);
+        if (!sized) GM_RAISE(Error::OM_ERR_NO_SUCH_CLASS, "class %s cannot be created", info.name.c_str());
         const std::uint64_t size = sized->size(nullptr);
         void* memory = ::operator new(static_cast<std::size_t>(size));
         Object* object = nullptr;
@@ -185,11 +197,19 @@ public:
     }
 
     // Loading: objects come in without undo records and with their references written raw.
+    // Under a mark or a rollback scope each loaded object is recorded as made, so undo and a
+    // failed load take all of it back.
     Tag AdoptLoaded(ObjectPtr object, Tag part) {
         const Tag tag = static_cast<Tag>(objects.size());
         object->m_tag = tag;
         object->m_part = part;
+        Object* raw = object.get();
         objects.push_back(std::move(object));
+        if (Recording()) {
+            Refresh(raw);
+            Note(raw, kWhole);
+        }
+        Record(UndoRecord::Created, tag);
         return tag;
     }
     static void LoadOptional(Object* object, std::uint32_t number, Tag target) {

@@ -14,7 +14,8 @@ struct LeadForm {
 constexpr LeadForm kLeadForms[] = {
     {0xE0, 0xC0, 2, 0x80}, {0xF0, 0xE0, 3, 0x800}, {0xF8, 0xF0, 4, 0x10000}};
 
-// Length of the well-formed sequence starting at `at`, or 0 when it is not one.
+}  // namespace
+
 std::size_t SequenceLength(std::string_view utf8, std::size_t at) {
     const auto lead = static_cast<unsigned char>(utf8[at]);
     if (lead < 0x80) return 1;
@@ -33,8 +34,6 @@ std::size_t SequenceLength(std::string_view utf8, std::size_t at) {
     }
     return 0;
 }
-
-}  // namespace
 
 std::size_t CountCharacters(std::string_view utf8) {
     std::size_t count = 0;

@@ -11,5 +11,7 @@ std::size_t CountCharacters(std::string_view utf8);
 bool IsAscii(std::string_view utf8);
 // Every byte belongs to a well-formed sequence.
 bool IsValid(std::string_view utf8);
+// Length of the well-formed sequence starting at `at`, or 0 when it is not one.
+std::size_t SequenceLength(std::string_view utf8, std::size_t at);
 
 }  // namespace Orvik::Text::Detail
