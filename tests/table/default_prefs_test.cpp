@@ -3,6 +3,7 @@
 
 #include "host_fixture.hpp"
 #include "hostrel/part.hpp"
+#include "orlith/lettering.hpp"
 #include "quimble/defaults.hpp"
 #include "table/no/ind/tabnot_module.hpp"
 #include "yarrowby/font.hpp"
@@ -73,6 +74,39 @@ TEST_F(TableDefaultPrefsTest, AWorkPartTakesTheCustomerDefaultsInItsUnits) {
         EXPECT_NE(cell.text_font, 0);
         TABNOT_cell_free_prefs(&cell);
     }
+}
+
+TEST_F(TableDefaultPrefsTest, CellDefaultsFollowEveryChangeOfWhatTheyAreReadFrom) {
+    // The cell defaults are kept between reads; each thing they come from must still show.
+    const Tag part = PART_create_part("kept", PART_UNITS_MM);
+    const Tag other = PART_create_part("other", PART_UNITS_MM);
+    CONTEXT_set_work_part(part);
+    const auto read = [] {
+        TABNOT_cell_prefs_t cell;
+        TABNOT_cell_ask_default_prefs(&cell);
+        return cell;
+    };
+    EXPECT_EQ(read().horiz_just, TABNOT_JUST_RIGHT);
+
+    cdUI_set_default_for_test("Drafting_tabnoteCellHorizJust", CDUI_OPTION, 2);
+    EXPECT_EQ(read().horiz_just, TABNOT_JUST_CENTER) << "a customer default";
+
+    ANN_GBL_lettering_t lettering;
+    ANN_GBL_ask_lettering_customer_defaults(&lettering);
+    lettering.char_size = 4.5;
+    ANN_GBL_set_lettering_customer_defaults_for_test(lettering);
+    EXPECT_EQ(read().text_height, 4.5) << "a lettering default";
+
+    cdUI_set_default_for_test("Drafting_draftTextFont", "stencil");
+    int stencil = 0;
+    EXPECT_EQ(read().text_font, 1) << "a font not yet in the table: the first one";
+    ZTFONT_add_font("stencil", 0, ZTFONT_ask_fte_tag_of_part(part), &stencil);
+    EXPECT_EQ(read().text_font, stencil) << "a font added";
+
+    CONTEXT_set_work_part(other);
+    EXPECT_NE(read().text_font, stencil) << "another part has its own fonts";
+    CONTEXT_set_work_part(NULL_TAG);
+    EXPECT_EQ(read().horiz_just, 0) << "no work part";
 }
 
 }  // namespace

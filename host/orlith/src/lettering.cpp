@@ -33,5 +33,6 @@ void ANN_GBL_set_lettering_preferences_for_test(const ANN_GBL_lettering_t& lette
 }
 
 void ANN_GBL_set_lettering_customer_defaults_for_test(const ANN_GBL_lettering_t& lettering) {
+    Orvik::Host::DefaultsChanged();
     state().customerDefaults = lettering;
 }

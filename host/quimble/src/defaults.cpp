@@ -51,6 +51,7 @@ void checkUnitIndex(int unitIndex) {
 }
 
 Entry& entryForSet(const char* key, cdUI_kind kind, bool shipped) {
+    Orvik::Host::DefaultsChanged();
     Entry& entry = store()[key ? key : ""];
     if (entry.kind != kind) entry = Entry{};
     entry.kind = kind;

@@ -83,5 +83,6 @@ void ZTFONT_add_font(const char* name, int fontType, Tag fontTable, int* number)
     *number = numberOf(table, fontName.c_str());
     if (*number != 0) return;
     table.push_back({fontName, fontType});
+    Orvik::Host::DefaultsChanged();
     *number = static_cast<int>(table.size());
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,5 +37,11 @@ Recorder& Recorded();
 void ResetSession();
 // Each host library adds how its own state resets; run in the order added.
 void AddSessionReset(void (*reset)());
+
+// Moves on whenever something preference records are made from changes (customer defaults,
+// lettering defaults, fonts) and at every reset, so a reader may keep what it read while the
+// generation stays.
+std::uint64_t DefaultsGeneration();
+void DefaultsChanged();
 
 }  // namespace Orvik::Host
