@@ -80,3 +80,65 @@ TEST_F(ExpressionTest, BadDefinitionsAndValuesAreRefused) {
     ASSERT_EQ(EXP_create_system_exp(part, "lb=la+1", &loopB), EXP_OK);
     EXPECT_EQ(EXP_zvq_ask_value_of_exp(loopA, 1, &value), EXP_ERR_NO_VALUE) << "a cycle has no value";
 }
+
+namespace {
+
+std::string Repeated(const std::string& part, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += part;
+    return text;
+}
+
+}  // namespace
+
+// Length and depth are bounded where the formula is made; within the bounds, long formulas are
+// made, valued and deleted without recursing with their length.
+TEST_F(ExpressionTest, LengthAndDepthAreBounded) {
+    const struct {
+        const char* what;
+        std::string formula;
+        bool made;
+        double value;
+    } cases[] = {
+        {"20,000 terms", "1" + Repeated("+1", 19999), false, 0},
+        {"4,000 terms", "1" + Repeated("+1", 3999), true, 4000},
+        {"4,000 factors", "1" + Repeated("*1", 3999), true, 1},
+        {"20,000 signs", Repeated("-", 20000) + "1", false, 0},
+        {"64 signs", Repeated("-", 63) + "1", true, -1},
+        {"50,000 parentheses", Repeated("(", 50000) + "1" + Repeated(")", 50000), false, 0},
+        {"60 parentheses", Repeated("(", 60) + "1" + Repeated(")", 60), true, 1},
+        {"70 parentheses", Repeated("(", 70) + "1" + Repeated(")", 70), false, 0},
+        {"nested calls", Repeated("abs(", 40) + "-3" + Repeated(")", 40), true, 3},
+        {"a power tower", Repeated("1^", 3000) + "1", false, 0},
+        {"a long right side", "2" + Repeated("-1", 2000), true, -1998},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tag tag = NULL_TAG;
+        const std::string definition = "long=" + c.formula;
+        ASSERT_EQ(EXP_create_system_exp(part, definition.c_str(), &tag), c.made ? EXP_OK : EXP_ERR_SYNTAX);
+        if (!c.made) {
+            EXPECT_EQ(tag, NULL_TAG);
+            continue;
+        }
+        double value = NAN;
+        EXPECT_EQ(EXP_zvq_ask_value_of_exp(tag, 1, &value), EXP_OK);
+        EXPECT_EQ(value, c.value);
+        EXP_delete_exp(tag);
+    }
+}
+
+TEST_F(ExpressionTest, ALongChainOfNamesHasNoValue) {
+    Tag last = NULL_TAG;
+    ASSERT_EQ(EXP_create_system_exp(part, "e0=1", &last), EXP_OK);
+    Tag at60 = NULL_TAG;
+    for (int i = 1; i <= 200; ++i) {
+        const std::string definition = "e" + std::to_string(i) + "=e" + std::to_string(i - 1) + "+1";
+        ASSERT_EQ(EXP_create_system_exp(part, definition.c_str(), &last), EXP_OK);
+        if (i == 60) at60 = last;
+    }
+    double value = 0;
+    EXPECT_EQ(EXP_zvq_ask_value_of_exp(at60, 1, &value), EXP_OK);
+    EXPECT_EQ(value, 61);
+    EXPECT_EQ(EXP_zvq_ask_value_of_exp(last, 1, &value), EXP_ERR_NO_VALUE);
+}

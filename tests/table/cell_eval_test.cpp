@@ -323,3 +323,35 @@ TEST_F(CellEvalTest, FormattedTextComparisonLeavesTheAffixesOut) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Repeated(const std::string& part, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += part;
+    return text;
+}
+
+}  // namespace
+
+// Formulas far beyond what the expression service takes are expressions that cannot be made;
+// nothing about them may take the process down.
+TEST_F(CellEvalTest, AFormulaBeyondTheBoundsShowsNoValue) {
+    const struct {
+        const char* what;
+        std::string formula;
+        const char* expected;
+    } cases[] = {
+        {"20,000 terms", "1" + Repeated("+1", 19999), "0.0"},
+        {"20,000 signs", Repeated("-", 20000) + "1", "0.0"},
+        {"50,000 parentheses", Repeated("(", 50000) + "1" + Repeated(")", 50000), "0.0"},
+        {"1,000 terms", "1" + Repeated("+1", 999), "1000.000000"},
+        {"60 parentheses", Repeated("(", 60) + "2" + Repeated(")", 60), "2.000000"},
+    };
+    cell->store_is_a_formula(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Evaluate(c.formula.c_str()), c.expected);
+        EXPECT_FALSE(TemporaryExpressionLeft());
+    }
+}

@@ -1,13 +1,14 @@
 #include "hostrel/expression.hpp"
 
 #include <algorithm>
-#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <map>
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -45,27 +46,49 @@ OM::Object* CreateExpression(void* memory, int value, void* pointer) {
 }
 std::uint64_t ExpressionSize(void*) { return sizeof(EXP_expression); }
 
-// A parsed formula.
-struct Node {
-    enum Kind { Number, Name, Unary, Binary, Call } kind;
+// A formula is compiled into a postfix program and run on a value stack: nothing about it
+// (building, evaluating, freeing) recurses with the length of the text. The parser's own descent
+// recurses only into parentheses, signs, powers and arguments, and stops at kMaxDepth.
+constexpr std::size_t kMaxFormulaBytes = 8192;
+constexpr int kMaxDepth = 64;
+// Expressions naming expressions: a longer chain has no value.
+constexpr std::size_t kMaxChain = 64;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+
+struct Step {
+    enum Kind : std::uint8_t { Number, Name, Negate, Add, Subtract, Multiply, Divide, Power, Call } kind;
+    std::uint32_t arguments = 0;  // of a call
     double number = 0;
-    std::string text;  // name, operator or function
-    std::vector<std::unique_ptr<Node>> operands;
+    std::string text;  // name or function
 };
-using NodePtr = std::unique_ptr<Node>;
+using Program = std::vector<Step>;
 
 class Parser {
 public:
     explicit Parser(std::string_view text) : m_text(text) {}
 
-    // The whole text as one expression, or nothing.
-    NodePtr ParseAll() {
-        NodePtr node = Sum();
+    // The whole text as one formula, or nothing (also beyond the bounds).
+    std::optional<Program> ParseAll() {
+        if (m_text.size() > kMaxFormulaBytes) return std::nullopt;
+        if (!Sum()) return std::nullopt;
         Blanks();
-        return node && m_at == m_text.size() ? std::move(node) : nullptr;
+        if (m_at != m_text.size()) return std::nullopt;
+        return std::move(m_program);
     }
 
 private:
+    // Counts one level of nesting for as long as it lives.
+    struct Level {
+        explicit Level(int& depth) : m_depth(depth) { ++m_depth; }
+        ~Level() { --m_depth; }
+        Level(const Level&) = delete;
+        Level& operator=(const Level&) = delete;
+        bool Deep() const { return m_depth > kMaxDepth; }
+        int& m_depth;
+    };
+
     void Blanks() {
         while (m_at < m_text.size() && (m_text[m_at] == ' ' || m_text[m_at] == '\t')) ++m_at;
     }
@@ -77,103 +100,119 @@ private:
         }
         return false;
     }
-    static NodePtr Make(Node::Kind kind, std::string text, NodePtr a, NodePtr b = nullptr) {
-        auto node = std::make_unique<Node>();
-        node->kind = kind;
-        node->text = std::move(text);
-        if (a) node->operands.push_back(std::move(a));
-        if (b) node->operands.push_back(std::move(b));
-        return node;
-    }
-    NodePtr Sum() {
-        NodePtr left = Product();
-        while (left) {
-            if (Take('+')) left = Binary("+", std::move(left), Product());
-            else if (Take('-')) left = Binary("-", std::move(left), Product());
-            else break;
+    void Emit(Step::Kind kind) { m_program.push_back({kind, 0, 0, {}}); }
+
+    bool Sum() {
+        if (!Product()) return false;
+        for (;;) {
+            if (Take('+')) {
+                if (!Product()) return false;
+                Emit(Step::Add);
+            } else if (Take('-')) {
+                if (!Product()) return false;
+                Emit(Step::Subtract);
+            } else {
+                return true;
+            }
         }
-        return left;
     }
-    NodePtr Product() {
-        NodePtr left = Unary();
-        while (left) {
-            if (Take('*')) left = Binary("*", std::move(left), Unary());
-            else if (Take('/')) left = Binary("/", std::move(left), Unary());
-            else break;
+    bool Product() {
+        if (!Unary()) return false;
+        for (;;) {
+            if (Take('*')) {
+                if (!Unary()) return false;
+                Emit(Step::Multiply);
+            } else if (Take('/')) {
+                if (!Unary()) return false;
+                Emit(Step::Divide);
+            } else {
+                return true;
+            }
         }
-        return left;
     }
-    // A leading sign binds looser than a power: -2^2 is -4, and 2^-1 is 0.5.
-    NodePtr Unary() {
+    // A leading sign binds looser than a power: -2^2 is -4, and 2^-1 is 0.5. Every nesting
+    // (parentheses, an argument, a sign, a power's exponent) passes here, so the depth is
+    // counted here alone.
+    bool Unary() {
+        const Level level(m_depth);
+        if (level.Deep()) return false;
         if (Take('-')) {
-            NodePtr operand = Unary();
-            return operand ? Make(Node::Unary, "-", std::move(operand)) : nullptr;
+            if (!Unary()) return false;
+            Emit(Step::Negate);
+            return true;
         }
         if (Take('+')) return Unary();
         return Power();
     }
-    NodePtr Power() {  // right-associative
-        NodePtr base = Primary();
-        if (base && Take('^')) return Binary("^", std::move(base), Unary());
-        return base;
+    bool Power() {  // right-associative
+        if (!Primary()) return false;
+        if (!Take('^')) return true;
+        if (!Unary()) return false;
+        Emit(Step::Power);
+        return true;
     }
-    static NodePtr Binary(const char* op, NodePtr a, NodePtr b) {
-        return a && b ? Make(Node::Binary, op, std::move(a), std::move(b)) : nullptr;
-    }
-    NodePtr Primary() {
+    bool Primary() {
         Blanks();
-        if (m_at >= m_text.size()) return nullptr;
-        if (Take('(')) {
-            NodePtr inner = Sum();
-            return inner && Take(')') ? std::move(inner) : nullptr;
-        }
-        const unsigned char c = static_cast<unsigned char>(m_text[m_at]);
-        if (std::isdigit(c) || c == '.') return NumberLiteral();
-        if (std::isalpha(c) || c == '_') return NameOrCall();
-        return nullptr;
+        if (m_at >= m_text.size()) return false;
+        if (Take('(')) return Sum() && Take(')');
+        const char c = m_text[m_at];
+        if (IsDigit(c) || c == '.') return NumberLiteral();
+        if (IsLetter(c)) return NameOrCall();
+        return false;
     }
-    NodePtr NumberLiteral() {
+    bool NumberLiteral() {
         const std::size_t start = m_at;
-        while (m_at < m_text.size() && (std::isdigit(static_cast<unsigned char>(m_text[m_at])) || m_text[m_at] == '.')) ++m_at;
+        while (m_at < m_text.size() && (IsDigit(m_text[m_at]) || m_text[m_at] == '.')) ++m_at;
         if (m_at < m_text.size() && (m_text[m_at] == 'e' || m_text[m_at] == 'E')) {
             std::size_t exponent = m_at + 1;
             if (exponent < m_text.size() && (m_text[exponent] == '+' || m_text[exponent] == '-')) ++exponent;
-            if (exponent < m_text.size() && std::isdigit(static_cast<unsigned char>(m_text[exponent]))) {
+            if (exponent < m_text.size() && IsDigit(m_text[exponent])) {
                 m_at = exponent;
-                while (m_at < m_text.size() && std::isdigit(static_cast<unsigned char>(m_text[m_at]))) ++m_at;
+                while (m_at < m_text.size() && IsDigit(m_text[m_at])) ++m_at;
             }
         }
-        const std::string literal(m_text.substr(start, m_at - start));
-        if (std::count(literal.begin(), literal.end(), '.') > 1 || literal == ".") return nullptr;
-        auto node = std::make_unique<Node>();
-        node->kind = Node::Number;
-        node->number = std::strtod(literal.c_str(), nullptr);
-        return node;
+        const std::string_view literal = m_text.substr(start, m_at - start);
+        if (std::count(literal.begin(), literal.end(), '.') > 1 || literal == ".") return false;
+        // from_chars wants a digit before the point.
+        std::string digits = literal.front() == '.' ? "0" : "";
+        digits += literal;
+        double number = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        if (end != digits.data() + digits.size() || (error != std::errc{} && error != std::errc::result_out_of_range))
+            return false;
+        if (error == std::errc::result_out_of_range) number = HUGE_VAL;  // no finite value, as strtod gave
+        m_program.push_back({Step::Number, 0, number, {}});
+        return true;
     }
-    NodePtr NameOrCall() {
+    bool NameOrCall() {
         const std::size_t start = m_at;
-        while (m_at < m_text.size() &&
-               (std::isalnum(static_cast<unsigned char>(m_text[m_at])) || m_text[m_at] == '_'))
-            ++m_at;
+        while (m_at < m_text.size() && (IsLetter(m_text[m_at]) || IsDigit(m_text[m_at]))) ++m_at;
         std::string name(m_text.substr(start, m_at - start));
-        if (!Take('(')) return Make(Node::Name, std::move(name), nullptr);
-        auto call = Make(Node::Call, std::move(name), nullptr);
-        if (Take(')')) return call;
-        do {
-            NodePtr argument = Sum();
-            if (!argument) return nullptr;
-            call->operands.push_back(std::move(argument));
-        } while (Take(','));
-        return Take(')') ? std::move(call) : nullptr;
+        if (!Take('(')) {
+            m_program.push_back({Step::Name, 0, 0, std::move(name)});
+            return true;
+        }
+        std::uint32_t arguments = 0;
+        if (!Take(')')) {
+            do {
+                if (!Sum()) return false;
+                ++arguments;
+            } while (Take(','));
+            if (!Take(')')) return false;
+        }
+        m_program.push_back({Step::Call, arguments, 0, std::move(name)});
+        return true;
     }
 
     std::string_view m_text;
     std::size_t m_at = 0;
+    int m_depth = 0;
+    Program m_program;
 };
 
-std::optional<double> CallFunction(const std::string& name, const std::vector<double>& args) {
+std::optional<double> CallFunction(const std::string& name, std::span<const double> args) {
     using Unary = double (*)(double);
-    static const std::map<std::string, Unary> unary{
+    static const std::map<std::string, Unary, std::less<>> unary{
         {"sin", [](double x) { return std::sin(x * std::numbers::pi / 180.0); }},  // degrees, as the host takes angles
         {"cos", [](double x) { return std::cos(x * std::numbers::pi / 180.0); }},
         {"tan", [](double x) { return std::tan(x * std::numbers::pi / 180.0); }},
@@ -206,50 +245,62 @@ public:
     explicit Evaluator(Tag part) : m_part(part) {}
 
     std::optional<double> Value(const EXP_expression* expression) {
+        if (m_visiting.size() >= kMaxChain) return std::nullopt;
         if (!m_visiting.insert(expression->GetTag()).second) return std::nullopt;  // a cycle
-        NodePtr tree = Parser(expression->GetFormula()).ParseAll();
-        std::optional<double> value = tree ? Value(*tree) : std::nullopt;
+        const std::optional<Program> program = Parser(expression->GetFormula()).ParseAll();
+        std::optional<double> value = program ? Run(*program) : std::nullopt;
         m_visiting.erase(expression->GetTag());
         if (value && !std::isfinite(*value)) return std::nullopt;
         return value;
     }
 
 private:
-    std::optional<double> Value(const Node& node) {
-        switch (node.kind) {
-            case Node::Number: return node.number;
-            case Node::Name: {
-                auto* other = dynamic_cast<EXP_expression*>(
-                    TAG_ask_pointer_of_tag(EXP_ask_exp_tag_of_var(m_part, node.text.c_str())));
-                return other ? Value(other) : std::nullopt;
-            }
-            case Node::Unary: {
-                auto operand = Value(*node.operands[0]);
-                return operand ? std::optional<double>(-*operand) : std::nullopt;
-            }
-            case Node::Binary: {
-                auto a = Value(*node.operands[0]);
-                auto b = Value(*node.operands[1]);
-                if (!a || !b) return std::nullopt;
-                switch (node.text[0]) {
-                    case '+': return *a + *b;
-                    case '-': return *a - *b;
-                    case '*': return *a * *b;
-                    case '/': return *b == 0 ? std::nullopt : std::optional<double>(*a / *b);
-                    default: return std::pow(*a, *b);
+    std::optional<double> Run(const Program& program) {
+        std::vector<double> stack;
+        stack.reserve(16);
+        const auto Pop = [&] {
+            const double top = stack.back();
+            stack.pop_back();
+            return top;
+        };
+        for (const Step& step : program) {
+            switch (step.kind) {
+                case Step::Number: stack.push_back(step.number); break;
+                case Step::Name: {
+                    auto* other = dynamic_cast<EXP_expression*>(
+                        TAG_ask_pointer_of_tag(EXP_ask_exp_tag_of_var(m_part, step.text.c_str())));
+                    const std::optional<double> named = other ? Value(other) : std::nullopt;
+                    if (!named) return std::nullopt;
+                    stack.push_back(*named);
+                    break;
                 }
-            }
-            case Node::Call: {
-                std::vector<double> args;
-                for (const auto& operand : node.operands) {
-                    auto value = Value(*operand);
-                    if (!value) return std::nullopt;
-                    args.push_back(*value);
+                case Step::Negate: stack.back() = -stack.back(); break;
+                case Step::Call: {
+                    const std::size_t first = stack.size() - step.arguments;
+                    const std::optional<double> result =
+                        CallFunction(step.text, std::span<const double>(stack).subspan(first));
+                    if (!result) return std::nullopt;
+                    stack.resize(first);
+                    stack.push_back(*result);
+                    break;
                 }
-                return CallFunction(node.text, args);
+                default: {
+                    const double b = Pop();
+                    const double a = Pop();
+                    switch (step.kind) {
+                        case Step::Add: stack.push_back(a + b); break;
+                        case Step::Subtract: stack.push_back(a - b); break;
+                        case Step::Multiply: stack.push_back(a * b); break;
+                        case Step::Divide:
+                            if (b == 0) return std::nullopt;
+                            stack.push_back(a / b);
+                            break;
+                        default: stack.push_back(std::pow(a, b)); break;
+                    }
+                }
             }
         }
-        return std::nullopt;
+        return stack.size() == 1 ? std::optional<double>(stack.back()) : std::nullopt;
     }
 
     Tag m_part;
@@ -257,10 +308,8 @@ private:
 };
 
 bool IsName(std::string_view name) {
-    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
-    for (char c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
-    return true;
+    if (name.empty() || !IsLetter(name[0])) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) { return IsLetter(c) || IsDigit(c); });
 }
 
 std::string_view Trim(std::string_view text) {

@@ -1,6 +1,9 @@
 #pragma once
 // The host's expressions: named formulas of a part, evaluated on demand. A formula is numbers,
 // + - * / ^, parentheses, the functions below and the names of other expressions of the part.
+// Formulas come from outside: one longer than 8192 bytes, or nesting parentheses, signs, powers
+// and calls more than 64 deep, does not parse; a chain of more than 64 expressions naming each
+// other has no value. Nothing about a formula recurses with its length.
 #include <string>
 
 #include "zentrak/om.hpp"
