@@ -221,7 +221,8 @@ TEST_F(TableModuleTest, TableClassesHaveTheirEntityTypes) {
     };
     const Case cases[] = {
         {TABNOTClassId, 165, 1},     {TABNOT_sectionClassId, 165, 0}, {TABNOT_rowClassId, 165, 2},
-        {TABNOT_colClassId, 165, 3}, {TABNOT_cellClassId, 218, 2},
+        {TABNOT_colClassId, 165, 3}, {TABNOT_cellClassId, 218, 2},   {TABNOT_ss_cellClassId, 218, 2},
+        {TABNOT_shadow_cellClassId, 218, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(OM::Registry::Get(c.cls).name);

@@ -2,15 +2,23 @@
 
 #include <fstream>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
 #include "hostrel/part.hpp"
 #include "zentrak/om_file.hpp"
+#include "zentrak/session.hpp"
 
 namespace {
 
 constexpr std::string_view kHeader = "gridmark-part 1";
+
+std::unordered_map<Tag, std::string>& Paths() {
+    static std::unordered_map<Tag, std::string> paths;
+    return paths;
+}
+[[maybe_unused]] const bool reset = (Orvik::Host::AddSessionReset([] { Paths().clear(); }), true);
 
 [[noreturn]] void Bad(std::size_t line, const std::string& what) {
     GM_RAISE(Orvik::OM::OM_ERR_BAD_FILE, "line %zu: %s", line, what.c_str());
@@ -69,12 +77,21 @@ void PART_save(Tag part, const char* path) {
     PART_save_to_stream(part, out);
     out.flush();
     if (!out) GM_RAISE(PART_ERR_FILE, "cannot write the part file %s", path);
+    Paths()[part] = path;
 }
 
 Tag PART_load(const char* path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) GM_RAISE(PART_ERR_FILE, "cannot open the part file %s", path);
-    return PART_load_from_stream(in);
+    const Tag part = PART_load_from_stream(in);
+    Paths()[part] = path;
+    return part;
+}
+
+std::string PART_ask_filename_of_part(Tag part) {
+    if (part == NULL_TAG || !TAG_ask_pointer_of_tag(part)) return {};
+    const auto found = Paths().find(part);
+    return found != Paths().end() ? found->second : PART_ask_name(part);
 }
 
 void PART_unload(Tag part) {

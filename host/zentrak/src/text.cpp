@@ -65,6 +65,34 @@ std::size_t TEXT_ask_nm_chars(const TEXT_s* text) {
     return Orvik::Text::Detail::CountCharacters(Utf8Of(text));
 }
 
+std::size_t TEXT_count_characters(const TEXT_s* text) { return TEXT_ask_nm_chars(text); }
+
+std::string TEXT_ask_locale_string(const TEXT_s* text) {
+    const std::string& utf8 = Utf8Of(text);
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            out += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (i + length > utf8.size() ||
+            !Orvik::Text::Detail::IsValid(std::string_view(utf8).substr(i, length)))
+            length = 1;
+        if (length == 2) {
+            const unsigned code = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+            out += code <= 0xFF ? static_cast<char>(code) : '?';
+        } else {
+            out += '?';
+        }
+        i += length;
+    }
+    return out;
+}
+
 bool TEXT_is_ascii(const TEXT_s* text) { return Orvik::Text::Detail::IsAscii(Utf8Of(text)); }
 
 bool TEXT_is_empty(const TEXT_s* text) { return Utf8Of(text).empty(); }

@@ -10,6 +10,7 @@
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_col.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
+#include "table/no/ind/tabnot_ss_cell.hpp"
 #include "table/no/ind/tabnot_shadow_cell.hpp"
 #include "table/no/ind/tabular_note_style_builder.hpp"
 #include "table/no/ind/table_section_style_builder.hpp"
@@ -20,7 +21,7 @@
 namespace Orvik::Table::Schema {
 namespace {
 
-std::array<Orvik::OM::ClassRegistrant*, 12> holders{};
+std::array<Orvik::OM::ClassRegistrant*, 13> holders{};
 
 struct Registration {
     Registration() {
@@ -30,12 +31,13 @@ struct Registration {
         holders[3] = Orvik::TABNOT_row::Register();
         holders[4] = Orvik::TABNOT_col::Register();
         holders[5] = Orvik::TABNOT_cell::Register();
-        holders[6] = Orvik::TABNOT_shadow_cell::Register();
-        holders[7] = Orvik::Table::TabularNoteStyleBuilder::Register();
-        holders[8] = Orvik::Table::TableSectionStyleBuilder::Register();
-        holders[9] = Orvik::Table::TableCellStyleBuilder::Register();
-        holders[10] = Orvik::Table::TableStyleBuilder::Register();
-        holders[11] = Orvik::Table::TableSectionBuilder::Register();
+        holders[6] = Orvik::TABNOT_ss_cell::Register();
+        holders[7] = Orvik::TABNOT_shadow_cell::Register();
+        holders[8] = Orvik::Table::TabularNoteStyleBuilder::Register();
+        holders[9] = Orvik::Table::TableSectionStyleBuilder::Register();
+        holders[10] = Orvik::Table::TableCellStyleBuilder::Register();
+        holders[11] = Orvik::Table::TableStyleBuilder::Register();
+        holders[12] = Orvik::Table::TableSectionBuilder::Register();
     }
     ~Registration() { Unregister(); }
 } registration;

@@ -56,6 +56,14 @@ public:
 };
 }  // namespace Orvik
 namespace Orvik {
+class TABNOT_ss_cell;
+extern Orvik::OM::ClassId TABNOT_ss_cellClassId;
+class TABNOT_ss_cellFactory {
+public:
+    static TABNOT_ss_cell* object(Tag owner, int algorithmVersion, const TABNOT_cell_prefs_t* prefs);
+};
+}  // namespace Orvik
+namespace Orvik {
 class TABNOT_shadow_cell;
 extern Orvik::OM::ClassId TABNOT_shadow_cellClassId;
 class TABNOT_shadow_cellFactory {

@@ -9,6 +9,7 @@
 // leaves the session as it was. Loading is not undo-logged.
 #include <istream>
 #include <ostream>
+#include <string>
 
 #include "zentrak/tag.hpp"
 
@@ -19,5 +20,8 @@ Tag PART_load_from_stream(std::istream& in);
 // Opening the file at the path is the job; the path is used as given.
 void PART_save(Tag part, const char* path);
 Tag PART_load(const char* path);
+// The path the part was last saved to or loaded from in this session, else its name; empty for
+// no part.
+std::string PART_ask_filename_of_part(Tag part);
 // Deletes every object of the part, then the part.
 void PART_unload(Tag part);

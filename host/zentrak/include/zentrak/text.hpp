@@ -24,6 +24,12 @@ void TEXT_free(TEXT_s* text);
 // Unicode code points; a byte that is not well-formed UTF-8 counts as one character.
 std::size_t TEXT_ask_nm_chars(const TEXT_s* text);
 bool TEXT_is_ascii(const TEXT_s* text);
+// The same count under the name the listing services use.
+std::size_t TEXT_count_characters(const TEXT_s* text);
+// The locale's encoding of this host, named as codecs know it: Latin-1. A character it cannot
+// hold becomes "?", and so does a byte that is not well-formed UTF-8.
+inline constexpr const char* TEXT_LOCALE_ENCODING = "latin-1";
+std::string TEXT_ask_locale_string(const TEXT_s* text);
 bool TEXT_is_empty(const TEXT_s* text);
 // Texts made and not yet freed in this process. A session reset leaves it alone so that a test
 // can compare the count before and after to catch a leaked text.

@@ -7,6 +7,8 @@
 #include "molvane/view_dependency.hpp"
 #include "peldrin/occurrence.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
+#include "table/no/ind/tabnot_spreadsheet.hpp"
+#include "table/no/ind/tabnot_ss_cell.hpp"
 
 namespace Orvik {
 
@@ -81,6 +83,14 @@ void TABNOT_array::implement_check_validity() {
             return;
         }
     }
+}
+
+bool TABNOT_array::has_a_private_ss_cell() const {
+    for (const Tag item : items) {
+        const auto* cell = dynamic_cast<const TABNOT_ss_cell*>(TAG_ask_pointer_of_tag(item));
+        if (cell && TABNOT_is_a_private_ss(cell->att_referenced_spreadsheet())) return true;
+    }
+    return false;
 }
 
 }  // namespace Orvik

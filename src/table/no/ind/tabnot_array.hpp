@@ -34,8 +34,8 @@ public:
     // The first slot holding old gets replacement; nothing when old is not there.
     void replace_item(const TABNOT_cell* old, TABNOT_cell* replacement);
     void annotation_info(ANNOT_INFO_data_t*) override {}
-    // No cell of this release is bound to a private spreadsheet.
-    bool has_a_private_ss_cell() const { return false; }
+    // Whether a cell shows the table's private spreadsheet.
+    bool has_a_private_ss_cell() const;
     bool can_copy() const { return !has_a_private_ss_cell(); }
     bool can_cut() const { return !has_a_private_ss_cell(); }
 

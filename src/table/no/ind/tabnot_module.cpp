@@ -54,6 +54,8 @@ const TypeMapping kTypeMappings[] = {
     {kTableEntityType, 2, &Orvik::TABNOT_rowClassId},
     {kTableEntityType, 3, &Orvik::TABNOT_colClassId},
     {kCellEntityType, 2, &Orvik::TABNOT_cellClassId},
+    {kCellEntityType, 2, &Orvik::TABNOT_shadow_cellClassId},
+    {kCellEntityType, 2, &Orvik::TABNOT_ss_cellClassId},
 };
 
 // The host's number of reason r is entry r; entry 0 stays 0. Written at start-up, read after.

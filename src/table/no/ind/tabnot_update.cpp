@@ -7,9 +7,12 @@
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_col.hpp"
+#include "table/no/ind/tabnot_legacy.hpp"
 #include "table/no/ind/tabnot_module.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
+#include "table/no/ind/tabnot_spreadsheet.hpp"
+#include "table/no/ind/tabnot_ss_cell.hpp"
 
 void TABNOT_log_with_object(Orvik::OM::Object* object, int flags, Orvik::OM::Object* with) {
     const Tag tag = object->GetTag();
@@ -21,6 +24,27 @@ void TABNOT_log_with_object(Orvik::OM::Object* object, int flags, Orvik::OM::Obj
 
 void TABNOT_log(Orvik::OM::Object* object, int flags) {
     TABNOT_log_with_object(object, flags, nullptr);
+}
+
+void TABNOT_complete_qj2_conversion(Orvik::TABNOT* table) {
+    Orvik::TABNOT_ss_cell* first = nullptr;
+    for (int i = 0; !first && i < table->ask_nm_rows(); ++i) {
+        const Orvik::TABNOT_row* row = table->ask_ith_row(i);
+        for (int j = 0; !first && j < row->ask_nm_cells(); ++j)
+            first = dynamic_cast<Orvik::TABNOT_ss_cell*>(row->ask_ith_cell(j));
+    }
+    if (!first) return;
+    Orvik::Table::Note::HeldCellPrefs prefs;
+    first->ask_prefs(&prefs.record);
+    if (prefs.record.referenced_spreadsheet || !TABNOT_load_cells_into_private_ss(table)) return;
+    for (int i = 0; i < table->ask_nm_rows(); ++i) {
+        const Orvik::TABNOT_row* row = table->ask_ith_row(i);
+        if (Orvik::Table::Note::IsLegacyRow(row)) UPDATE_log_object_to_delete(row->GetTag());
+    }
+    for (int i = 0; i < table->ask_nm_cols(); ++i) {
+        const Orvik::TABNOT_col* col = table->ask_ith_col(i);
+        if (Orvik::Table::Note::IsLegacyCol(col)) UPDATE_log_object_to_delete(col->GetTag());
+    }
 }
 
 void TABNOT_log_for_edit_operation(Orvik::OM::Object* object) {
@@ -98,6 +122,7 @@ int TABNOT::do_update(int flags) {
         HandleRemovedRows(before, prefs);
     }
     TABNOT_fire_callback_reason(TABNOT_pre_update_reason, this);
+    if (flags & TABNOT_UPDATE_COMPLETE_CONVERSION) TABNOT_complete_qj2_conversion(this);
 
     const std::vector<TABNOT_row*> body = BodyRows(this);
     if (rows) {
@@ -107,6 +132,7 @@ int TABNOT::do_update(int flags) {
     const bool cellsInitFirst = flags & TABNOT_UPDATE_CELLS_INIT_FIRST;
     if (cells && cellsInitFirst) ForAllBodyCells(body, [](TABNOT_cell* cell) { cell->init_update(); });
     if (cells || cellsInitFirst) {
+        const Table::Note::SpreadsheetPassScope spreadsheetPasses;
         ForAllBodyCells(body, [](TABNOT_cell* cell) {
             cell->init_update();
             cell->do_update(true);

@@ -26,3 +26,10 @@ void TABNOT_log(Orvik::OM::Object* object, int flags);
 // Tables (and subclasses) and cells (and subclasses) with their edit flags; anything else is
 // left alone.
 void TABNOT_log_for_edit_operation(Orvik::OM::Object* object);
+
+namespace Orvik {
+class TABNOT;
+}
+// Finishes a table of an earlier release: when its first spreadsheet cell shows the private
+// spreadsheet, the cells are loaded into it and the legacy rows and columns go.
+void TABNOT_complete_qj2_conversion(Orvik::TABNOT* table);
