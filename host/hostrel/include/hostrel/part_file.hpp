@@ -2,7 +2,7 @@
 // Part files: a part and every stored object of it, in the object manager's text form.
 //
 //   gridmark-part 1
-//   part "<name>" <units>
+//   part "<name>" <units>                  the name quoted as the strings of the objects
 //   <the objects, as zentrak/om_file.hpp describes them>
 //
 // Loading is all or nothing: a bad file raises (the text names line, object and attribute) and
