@@ -525,8 +525,21 @@ public:
         std::vector<Tag> m_old;
     };
 
+    // Whether a record since the mark (and the scope) already brings the whole member back: an
+    // element record after it would be restored against a state it was not made for.
+    bool MemberCovered(Object* object, const void* member) {
+        Refresh(object);
+        if (Covered(object, kWhole)) return true;
+        const std::ptrdiff_t offset = Undo::OffsetOf(object, member);
+        const std::uint8_t used = object->m_markLogged | object->m_scopeLogged;
+        for (int i = 0; i < static_cast<int>(object->m_loggedAt.size()); ++i) {
+            const auto bit = static_cast<std::uint8_t>(1u << i);
+            if ((used & bit) && object->m_loggedAt[static_cast<std::size_t>(i)] == offset) return Covered(object, bit);
+        }
+        return false;
+    }
     void RecordElement(Object* object, RefVla& member, OldRefElement::Kind kind, std::size_t index, Tag old) {
-        if (Logged(object))
+        if (Logged(object) && !MemberCovered(object, &member))
             RecordChange(object, std::make_unique<OldRefElement>(Undo::OffsetOf(object, &member), kind, index, old));
     }
     void RecordRefs(Object* object, RefVla& member) {
