@@ -5,6 +5,7 @@
 #include <regex>
 #include <sstream>
 
+#include "comma_locale.hpp"
 #include "host_fixture.hpp"
 #include "hostrel/part.hpp"
 #include "hostrel/part_file.hpp"
@@ -341,4 +342,20 @@ TEST_F(PartFileTest, AnyStoredTextComesBack) {
     const Tag back = Loaded(first);
     EXPECT_EQ(PART_ask_name(back), "line\nbreak \"q\" \x01 \\");
     EXPECT_EQ(Saved(back), first);
+}
+
+// A part saved under the C locale loads and saves the same bytes under a comma locale, and back.
+TEST_F(PartFileTest, ACommaLocaleReadsAndWritesTheSameFile) {
+    const std::string first = Saved(part);
+    PART_unload(part);
+    std::string again;
+    {
+        const CommaLocale locale;
+        SKIP_WITHOUT_COMMA_LOCALE(locale);
+        const Tag back = Loaded(first);
+        again = Saved(back);
+        PART_unload(back);
+    }
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(Saved(Loaded(again)), first);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "comma_locale.hpp"
 #include "table/no/ind/tabnot_cell_format.hpp"
 
 namespace {
@@ -281,3 +282,22 @@ TEST(CellFormat, AffixesWrapTheFormattedText) {
 }
 
 }  // namespace
+
+// The host's locale never reaches a cell: the decimal-point preference alone decides the
+// character shown.
+TEST(CellFormat, ACommaLocaleChangesNothing) {
+    const CommaLocale locale;
+    SKIP_WITHOUT_COMMA_LOCALE(locale);
+    ExpectAll({
+        {3, 2, "3.14159", "3.14"},
+        {3, 2, "3.14159", "3,14", 0, 61, 2},
+        {6, 2, "1234567.891", "1,234,567.89"},
+        {6, 2, "1234567.891", "1.234.567,89", 0, 61, 2},
+        {5, 2, "-1234.5", "($$1,234.50)"},
+        {2, 3, "-0.5", "-5.000e-01"},
+        {4, 4, "123.456", "123.5"},
+        {10, 1, "0.125", "12.5%"},
+        {24, 0, "12.5", "12.5"},
+        {24, 0, "1,5", "1.5", 0, 61, 2},
+    });
+}

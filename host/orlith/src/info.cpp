@@ -1,11 +1,14 @@
 #include "orlith/info.hpp"
 
+#include "zentrak/format.hpp"
+
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "zentrak/error.hpp"
+#include "zentrak/format.hpp"
 #include "zentrak/session.hpp"
 
 struct ANNOT_INFO_data_t {
@@ -24,9 +27,7 @@ void resetListing() { listingWindow().clear(); }
 [[maybe_unused]] const bool registered = (Orvik::Host::AddSessionReset(&resetListing), true);
 
 std::string number(double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.6g", value);
-    return buffer;
+    return Orvik::Text::FormatC("%.6g", value);
 }
 
 void add(ANNOT_INFO_data_t* data, ANNOT_INFO_line_kind kind, int level, const char* label,

@@ -16,6 +16,7 @@
 #include "hostrel/user_attributes.hpp"
 #include "orlith/annotation.hpp"
 #include "zentrak/callback.hpp"
+#include "zentrak/format.hpp"
 #include "zentrak/om.hpp"
 #include "zentrak/session.hpp"
 
@@ -37,13 +38,8 @@ constexpr int kMaxDigits = 100;
 __attribute__((format(printf, 1, 2))) std::string Printf(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    va_list again;
-    va_copy(again, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    std::string text = Orvik::Text::VFormatC(format, arguments);
     va_end(arguments);
-    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
-    va_end(again);
     return text;
 }
 

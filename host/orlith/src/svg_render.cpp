@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <numbers>
+#include <locale>
 #include <sstream>
 
 #include "hostrel/condemn.hpp"
@@ -80,6 +81,7 @@ using ToDrawingMap = std::function<Point3(const Point3&)>;
 class Writer {
 public:
     explicit Writer(const ORLITH_svg_sheet_t& sheet) : m_sheet(sheet) {
+        m_out.imbue(std::locale::classic());
         m_out.precision(6);
         m_out << std::fixed;
     }
@@ -95,6 +97,7 @@ public:
         if (const char* dashes = DashPattern(entry.pen.font)) {
             m_out << " stroke-dasharray=\"";
             std::istringstream lengths(dashes);
+            lengths.imbue(std::locale::classic());
             double length = 0.0;
             for (bool first = true; lengths >> length; first = false)
                 m_out << (first ? "" : " ") << length * m_sheet.units_per_mm;
@@ -140,6 +143,7 @@ public:
 
     std::string Finish() {
         std::ostringstream svg;
+        svg.imbue(std::locale::classic());  // numbers of the picture never follow the host's locale
         svg.precision(6);
         svg << std::fixed;
         svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -4,23 +4,19 @@
 #include <climits>
 #include <cmath>
 #include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
 
 #include "table/no/ind/tabnot_cell_format.hpp"
+#include "zentrak/format.hpp"
 
 namespace Orvik::Table::CellFormat {
 
+// The C locale's output whatever the host's locale: the decimal-point preference alone decides
+// the character shown.
 std::string StringPrintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list sizing;
-    va_copy(sizing, args);
-    const int size = std::vsnprintf(nullptr, 0, format, sizing);
-    va_end(sizing);
-    std::string result(static_cast<std::size_t>(std::max(size, 0)), '\0');
-    // The string's own terminator takes the one vsnprintf writes.
-    std::vsnprintf(result.data(), result.size() + 1, format, args);
+    std::string result = Text::VFormatC(format, args);
     va_end(args);
     return result;
 }
@@ -121,7 +117,10 @@ std::string FormatDegrees(int precision, double value) {
         const int places = precision - 2;
         int wholeMinutes = static_cast<int>(minutes);
         double seconds = (minutes - wholeMinutes) * 60.0;
-        if (std::strtod(StringPrintf("%.*f", places, seconds).c_str(), nullptr) >= 60.0) {
+        const std::string shown = StringPrintf("%.*f", places, seconds);
+        double rounded = 0.0;
+        std::from_chars(shown.data(), shown.data() + shown.size(), rounded);
+        if (rounded >= 60.0) {
             seconds = 0.0;
             if (++wholeMinutes == 60) {
                 wholeMinutes = 0;
