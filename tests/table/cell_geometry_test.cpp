@@ -180,7 +180,7 @@ TEST_F(CellGeometryTest, MeasuringFollowsTheCellsVersion) {
     SetText(cell, "AB");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
-        cell->set_algorithm_version(c.version);
+        cell->SetAlgorithmVersion(c.version);
         TC_DRAFT_settings_t settings = TABNOT_cell_text_settings(cell);
         EXPECT_EQ(settings.symbol.algorithm_version, c.measuredAs);
         TC_DRAFT_free_settings(&settings);
@@ -329,7 +329,7 @@ TEST_F(CellGeometryTest, ForAnOccurrenceOldCellsLeaveTheSectionsCornerUnturned) 
     } cases[] = {{50, false}, {51, true}, {-61, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
-        cell->set_algorithm_version(c.version);
+        cell->SetAlgorithmVersion(c.version);
         const std::size_t before = Entries(ANN_DISP_kind::Text).size();
         bool drawn = false;
         cell->display(nullptr, quarterTurn, TRIVEX_identity_matrix(), kEntity, &drawn, occurrence);

@@ -228,7 +228,7 @@ TEST_F(CellUpdateTest, TrailingBlanksAreTrimmed) {
     DRAWINGS_set_version_objects(true);
     for (const TrimCase& c : cases) {
         SCOPED_TRACE(c.text);
-        cell->set_algorithm_version(c.version);
+        cell->SetAlgorithmVersion(c.version);
         const bool strikethru = c.strikethru;
         SetPref(strikethru ? +[](TABNOT_cell_prefs_t& p) { p.strikethru = true; }
                            : +[](TABNOT_cell_prefs_t& p) { p.strikethru = false; });
@@ -302,7 +302,7 @@ TEST_F(CellUpdateTest, OldCellsUpgradeTheirTableOnceAndCurrentOnesNever) {
     for (const VersionCase& c : cases) {
         SCOPED_TRACE(c.version);
         DRAWINGS_set_version_objects(c.versionedDrawings);
-        for (int i = 0; i < 2; ++i) grid.cell(0, i)->set_algorithm_version(c.version);
+        for (int i = 0; i < 2; ++i) grid.cell(0, i)->SetAlgorithmVersion(c.version);
         TABNOT_log(grid.table, TABNOT_FLAGS_NOTHING_LOGGED);
         ASSERT_NO_THROW(UPDATE_do_update());
         const auto& updated = UPDATE_ask_updated_objects_for_test();

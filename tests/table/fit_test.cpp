@@ -227,7 +227,7 @@ TEST_F(FitTest, RemoveSpacesTakesTheBlanksOfTheCellsVersion) {
     Build({5.0}, {3.6});
     TABNOT_cell* cell = grid.cell(0, 0);
     SetStyle(cell, {.methods = {5}});
-    cell->set_algorithm_version(50);
+    cell->SetAlgorithmVersion(50);
     SetText(cell, " a\u3000b c");
     EXPECT_EQ(Update(cell), " a\u3000bc");
 }

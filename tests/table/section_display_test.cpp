@@ -578,10 +578,12 @@ TEST_F(SectionDisplayTest, WhileDraggedOnlyTheBorderLinesShow) {
     EXPECT_FALSE(Of(Render(section), ANN_DISP_kind::Text).empty());
 
     UPDATE_log_object_to_update(section->GetTag());
+    std::vector<Tag> regenerated = DSS_REGEN_regenerated_for_test();
     section->end_rubberbanding();
     EXPECT_FALSE(section->ask_in_rubberbanding());
     EXPECT_FALSE(UPDATE_is_object_logged(section->GetTag()));
-    EXPECT_EQ(DSS_REGEN_regenerated_for_test(), std::vector<Tag>{section->GetTag()});
+    regenerated.push_back(section->GetTag());
+    EXPECT_EQ(DSS_REGEN_regenerated_for_test(), regenerated);
 }
 
 class SectionTransformTest : public HostTest {

@@ -36,3 +36,35 @@ void RM_set_record_values_for_test(Tag object, int recordType, std::vector<int> 
     else
         Records()[KeyOf(object, recordType)] = std::move(values);
 }
+
+namespace {
+
+std::unordered_map<Tag, RM_write_display_t>& WriteDisplays() {
+    static std::unordered_map<Tag, RM_write_display_t> displays;
+    return displays;
+}
+
+[[maybe_unused]] const bool displaysRegistered =
+    (Orvik::Host::AddSessionReset([] { WriteDisplays().clear(); }), true);
+
+}  // namespace
+
+int rm503(Tag object, int recordType) {
+    const auto found = Records().find(KeyOf(object, recordType));
+    return found == Records().end() ? 0 : static_cast<int>(found->second.size());
+}
+
+void rm311(Tag object, int recordType, int value) {
+    if (value != 1) return;
+    const auto found = Records().find(KeyOf(object, recordType));
+    if (found == Records().end()) return;
+    found->second.pop_back();
+    if (found->second.empty()) Records().erase(found);
+}
+
+void rmwdsp(Tag object, int mode, int flag) { WriteDisplays()[object] = {mode, flag}; }
+
+RM_write_display_t RM_ask_write_display_for_test(Tag object) {
+    const auto found = WriteDisplays().find(object);
+    return found == WriteDisplays().end() ? RM_write_display_t{} : found->second;
+}

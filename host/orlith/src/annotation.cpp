@@ -69,7 +69,7 @@ TC_PARSE_data_p PMTEXT::CreateParseData(const TEXT_s* text) const {
                           });
 }
 
-void PMTEXT::set_algorithm_version(int version) {
+void PMTEXT::SetAlgorithmVersion(int version) {
     OM::Store::Value(this, algorithm_versionAttId, algorithm_version, std::int32_t{version});
 }
 

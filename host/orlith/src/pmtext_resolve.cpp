@@ -200,7 +200,7 @@ PMTEXT* PMTEXTFactory::object(Tag owner, const TEXT_s* text, int algorithmVersio
     const OM::RollbackScope rollback;
     auto* created = static_cast<PMTEXT*>(OM::ObjectFactory::CreateObject(PMTEXTClassId, 1, nullptr));
     init_displayable_entity(created, owner);
-    created->set_algorithm_version(algorithmVersion);
+    created->SetAlgorithmVersion(algorithmVersion);
     created->replace(text);
     created->AssignName();
     return created;

@@ -1,5 +1,7 @@
 #include "tressik/display.hpp"
 
+#include <algorithm>
+
 #include "zentrak/session.hpp"
 
 namespace {
@@ -7,6 +9,7 @@ namespace {
 struct State {
     std::vector<Tag> regenerated;
     std::vector<DSS_TEMP_marker_t> markers;
+    std::set<Tag> highlighted;
 };
 
 State& state() {
@@ -35,3 +38,22 @@ void DSS_TEMP_display_markers(int viewSequence, int count, const Orvik::Math::Po
 }
 
 const std::vector<DSS_TEMP_marker_t>& DSS_TEMP_markers_for_test() { return state().markers; }
+
+void DSS_HILT_highlight_object(Tag object) { state().highlighted.insert(object); }
+
+void DSS_HILT_unhighlight_object(Tag object) { state().highlighted.erase(object); }
+
+const std::set<Tag>& DSS_HILT_highlighted_for_test() { return state().highlighted; }
+
+void DSS_FIT_expand_bounding_box(const double point[3], const TRIVEX_matrix_t& matrix,
+                                 DSS_FIT_box_t* box) {
+    const Orvik::Math::Point3 p =
+        TRIVEX_apply_matrix(matrix, Orvik::Math::Point3{point[0], point[1], point[2]});
+    if (box->empty) {
+        box->low = box->high = p;
+        box->empty = false;
+        return;
+    }
+    box->low = {std::min(box->low.x, p.x), std::min(box->low.y, p.y), std::min(box->low.z, p.z)};
+    box->high = {std::max(box->high.x, p.x), std::max(box->high.y, p.y), std::max(box->high.z, p.z)};
+}

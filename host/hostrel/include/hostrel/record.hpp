@@ -15,3 +15,21 @@ std::vector<int> RM_ask_record_values(Tag object, int recordType);
 
 // Gives the object a record of that type holding the values (an empty list removes it).
 void RM_set_record_values_for_test(Tag object, int recordType, std::vector<int> values);
+
+// The host's table of record-type codes, by index.
+inline constexpr int RM__record_type_codes[32] = {
+    1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+    17, 18, 19, 20, 21, 22, 23, 24, 25, 41, 27, 28, 29, 30, 31, 32,
+};
+// How many records of the type the object carries (each value of its record one).
+int rm503(Tag object, int recordType);
+// With value 1 drops one record of the type from the object; other values change nothing.
+void rm311(Tag object, int recordType, int value);
+// Sets how the record manager writes the object's display: a mode and a flag.
+void rmwdsp(Tag object, int mode, int flag);
+struct RM_write_display_t {
+    int mode = 0;
+    int flag = 0;
+};
+// What rmwdsp last set for the object; all 0 when never.
+RM_write_display_t RM_ask_write_display_for_test(Tag object);

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <string>
+#include <vector>
 
 #include "hostrel/entity.hpp"
 #include "orlith/text_parse.hpp"
@@ -94,7 +95,19 @@ public:
     static int GetAttributeFormatCbReason();
     void replace(const TEXT_s* text);
     int ask_algorithm_version() const { return algorithm_version; }
-    void set_algorithm_version(int version);
+    void SetAlgorithmVersion(int version);
+    // The user symbols and images that the raw string names, in order, each once.
+    std::vector<Tag> GetTagReferences() const;
+    // Those, then the objects its attribute references name, each once.
+    std::vector<Tag> GetReferencedObjects() const;
+    // A new text: every "<Xw.p@part::name>" (the "w.p" optional) naming an expression of another
+    // live part is replaced by that expression's value now, as a reference of this part would
+    // write it; other references stay as written.
+    TEXT_s* ExpandInterPartExpressions(const TEXT_s* text) const;
+    // After the host merged parts into this text's part. Default: nothing.
+    virtual void PostProcessMerge() {}
+    // The object that the text is part of, for the host's navigation. Default: none.
+    virtual Tag GetParentObject() const { return NULL_TAG; }
     // The token factory of this text's parses: given each token with its text, answers the token
     // to keep (null drops it). Default: the token given.
     virtual std::unique_ptr<TC_PARSE_token_t> CreateToken(const char* source,

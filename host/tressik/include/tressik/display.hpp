@@ -1,4 +1,5 @@
 #pragma once
+#include <set>
 #include <vector>
 
 #include "trivex/math.hpp"
@@ -48,3 +49,18 @@ int DSS_ask_work_view_active_sequence();
 void DSS_TEMP_display_markers(int viewSequence, int count, const Orvik::Math::Point3* points,
                               int kind);
 const std::vector<DSS_TEMP_marker_t>& DSS_TEMP_markers_for_test();
+
+// Highlighting of whole objects. Highlighting a highlighted object changes nothing.
+void DSS_HILT_highlight_object(Tag object);
+void DSS_HILT_unhighlight_object(Tag object);
+const std::set<Tag>& DSS_HILT_highlighted_for_test();
+
+// The box a view fits to, in the view's frame; empty until a point is added.
+struct DSS_FIT_box_t {
+    bool empty = true;
+    Orvik::Math::Point3 low;
+    Orvik::Math::Point3 high;
+};
+// Grows the box to hold the point as the view's matrix turns it (matrix x point).
+void DSS_FIT_expand_bounding_box(const double point[3], const TRIVEX_matrix_t& matrix,
+                                 DSS_FIT_box_t* box);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "hostrel/part.hpp"
+#include "hostrel/record.hpp"
 #include "hostrel/update.hpp"
 #include "orlith/decimal_point.hpp"
 #include "orlith/version.hpp"
@@ -257,9 +258,18 @@ bool Within(int value, int lowest, int highest) { return value >= lowest && valu
 
 void TABNOT_cell::init_object(Tag owner, int algorithmVersion, const TABNOT_cell_prefs_t* prefs) {
     init_displayable_entity(this, owner);
-    set_algorithm_version(algorithmVersion);
-    OCC_made_occurrenced(GetTag());
+    // Named, so that the evaluation's named-object lookup finds the cell.
+    AssignName();
+    SetAlgorithmVersion(algorithmVersion);
+    const Tag tag = GetTag();
+    const int recordType = RM__record_type_codes[25];
+    // Each call drops one record, so the first count bounds the loop.
+    for (int left = rm503(tag, recordType); left > 0 && rm503(tag, recordType) > 0; --left)
+        rm311(tag, recordType, 1);
+    rmwdsp(tag, 5, 0);
+    OCC_made_occurrenced(tag);
     set_prefs(prefs);
+    init_update();
 }
 
 void TABNOT_cell::ask_prefs(TABNOT_cell_prefs_t* prefs) const {
@@ -410,14 +420,19 @@ void TABNOT_cell::set_cell_text(const TEXT_s* text) {
     TABNOT_fire_callback_reason(TABNOT_cell_edit_text_reason, &data);
 }
 
-// Inter-part expressions have no expansion service here: the text is used as given.
-void TABNOT_cell::set_cell_text_dont_notify(const TEXT_s* text) { replace(text); }
+void TABNOT_cell::set_cell_text_dont_notify(const TEXT_s* text) {
+    const TEXT_owned_t expanded(ExpandInterPartExpressions(text));
+    replace(expanded.get());
+}
 
 TEXT_s* TABNOT_cell::ask_prefix() const { return TEXT_create(prefix.c_str()); }
 void TABNOT_cell::set_prefix(const TEXT_s* text) { store_prefix(TEXT_convert_to_utf8(text)); }
 TEXT_s* TABNOT_cell::ask_suffix() const { return TEXT_create(suffix.c_str()); }
 void TABNOT_cell::set_suffix(const TEXT_s* text) { store_suffix(TEXT_convert_to_utf8(text)); }
-TEXT_s* TABNOT_cell::ask_eval_string() const { return TEXT_create(eval_string.c_str()); }
+TEXT_s* TABNOT_cell::ask_eval_string() const {
+    if (DoesCellReferenceCustomSymbol()) return UpdateSymbolTokenDataInCell();
+    return TEXT_create(eval_string.c_str());
+}
 void TABNOT_cell::set_eval_string(const TEXT_s* text) {
     store_eval_string(TEXT_convert_to_utf8(text));
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,31 @@ public:
     virtual TEXT_s* format_text(const TEXT_s* text) const;
     // For the attribute-format reason: numbers of attributes are written with "%f".
     static int GetAttributeFormatCb(int reason, const void* input, UString* output);
+
+    // Parametric-text hooks. A quoted attribute reference "\"<Wtitle@object>\"" becomes an
+    // attribute-reference token; every other token is the base's.
+    std::unique_ptr<TC_PARSE_token_t> CreateToken(const char* source,
+                                                  std::unique_ptr<TC_PARSE_token_t> token) const override;
+    // The section's tag; 0 without one.
+    Tag GetParentObject() const override;
+    // After a part merge: symbol data from the raw text reach the eval string, and a text naming
+    // a unified user symbol has its table updated.
+    void PostProcessMerge() override;
+    // Whether the text names an image, or a user symbol.
+    virtual bool DoesCellReferenceImage() const;
+    bool DoesCellReferenceCustomSymbol() const;
+    // The eval string with each symbol and image token replaced by the next one of its kind in
+    // the raw text, as the text's version writes it; the first line when anything was replaced,
+    // else a copy of the eval string. A new text.
+    virtual TEXT_s* UpdateSymbolTokenDataInCell() const;
+    // The font map is indexed by old font number - 1; a mapped font that is not one of the
+    // part's fonts, or a font outside the map, leaves the font alone.
+    virtual void MapCellTextFontPostMerge(const int* fontMap, int count);
+    // A blank line, the texts at level 3, then the preferences.
+    void annotation_info(ANNOT_INFO_data_t* data) override;
+    virtual bool can_copy() const { return true; }
+    virtual bool can_cut() const { return true; }
+    virtual bool can_paste_over() const { return true; }
 
     virtual void SetProtected(bool isProtected) { store_m_protected(isProtected); }
     virtual bool IsProtected() const { return m_protected; }

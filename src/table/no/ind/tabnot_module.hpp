@@ -2,6 +2,7 @@
 // Module functions of the table engine: start-up, callback reasons, grid lookups.
 #include "table/no/ind/TABNOT_class_ids.hpp"
 #include "table/no/ind/tabnot_prefs.hpp"
+#include "tressik/display.hpp"
 
 namespace Orvik {
 class TABNOT;
@@ -51,8 +52,15 @@ bool TABNOT_for_all_sections(const Orvik::TABNOT* table, TABNOT_section_callback
 // Row by row, left to right within a row.
 bool TABNOT_for_all_cells(const Orvik::TABNOT* table, TABNOT_cell_callback_t callback, void* data);
 
-// Every section of the table regenerated for display.
+// Every section of the table regenerated for display, highlighted or unhighlighted.
 void TABNOT_display(const Orvik::TABNOT* table);
+void TABNOT_highlight(const Orvik::TABNOT* table);
+void TABNOT_unhighlight(const Orvik::TABNOT* table);
+// Grows the fit box by the four absolute corners of every section.
+void TABNOT_ask_fit_box(const Orvik::TABNOT* table, const TRIVEX_matrix_t& matrix,
+                        DSS_FIT_box_t* box);
+// Through the selection library's table interface, asked for at every call; false without it.
+bool TABNOT_delete_selected_table_elements(Tag table);
 
 // Drops every entry of the table's section list that names no section.
 void TABNOT_delete_invalid_section_references(Orvik::TABNOT* table);

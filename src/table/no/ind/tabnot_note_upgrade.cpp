@@ -14,7 +14,7 @@ void UpgradeCells(const TABNOT_row* row) {
     for (int i = 0; i < row->ask_nm_cells(); ++i) {
         TABNOT_cell* cell = row->ask_ith_cell(i);
         if (!cell) continue;
-        cell->set_algorithm_version(
+        cell->SetAlgorithmVersion(
             DRAFT_VERSION_is_drosset_version(cell->ask_algorithm_version()) ? -61 : 61);
     }
 }

@@ -36,7 +36,7 @@ TABNOT_shadow_cell* TABNOT_cell::ask_shadow(const TABNOT_section* section) const
 void TABNOT_shadow_cell::init_object(TABNOT_cell* parent) {
     init_displayable_entity(this, parent->GetTag());
     store_shadow_parent(parent->GetTag());
-    set_algorithm_version(parent->ask_algorithm_version());
+    SetAlgorithmVersion(parent->ask_algorithm_version());
     Table::Note::HeldCellPrefs prefs;
     parent->ask_prefs(&prefs.record);
     TABNOT_cell::set_prefs(&prefs.record);

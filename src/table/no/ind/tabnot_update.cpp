@@ -156,6 +156,7 @@ int TABNOT::do_update(int flags) {
 void TABNOT::PerformUpdate() {
     TABNOT_log(this, TABNOT_FLAGS_PERFORM_UPDATE);
     UPDATE_do_update();
+    TABNOT_display(this);
 }
 
 }  // namespace Orvik

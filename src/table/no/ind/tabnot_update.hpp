@@ -2,6 +2,10 @@
 // Logging tables and cells for the host's update with the update flags they read.
 #include "zentrak/om.hpp"
 
+namespace Orvik {
+class TABNOT;
+}  // namespace Orvik
+
 // Bits of the update flags.
 inline constexpr int TABNOT_UPDATE_ROWS = 0x1;
 inline constexpr int TABNOT_UPDATE_SPLIT = 0x2;
