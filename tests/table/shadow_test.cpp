@@ -143,3 +143,38 @@ TEST_F(ShadowTest, MergeQuestionsAnswerShadowsOfTheSameSection) {
 }
 
 }  // namespace
+
+TEST_F(ShadowTest, EachHeaderCellFindsItsShadowWhereverTheHeaderRowsStand) {
+    // Shadows are looked up at the place the split gives them, above or below the body rows;
+    // one moved away from that place is still found.
+    for (const int location : {TABNOT_HEADER_LOCATION_ABOVE, TABNOT_HEADER_LOCATION_BELOW}) {
+        SCOPED_TRACE(location);
+        RowColTest::Grid headed = RowColTest::BuildGrid({1, 1, 1, 1}, {10, 20}, 2);
+        TABNOT_section_prefs_t prefs{};
+        prefs.header_location = location;
+        prefs.max_height = 4;
+        prefs.overflow_direction = TABNOT_OVERFLOW_DOWN;
+        prefs.attach_point = TABNOT_ATTACH_TOP_LEFT;
+        headed.section->set_prefs(&prefs);
+        headed.table->PartitionRows(false);
+        ASSERT_GE(headed.table->ask_nm_sections(), 2);
+        for (int s = 0; s < headed.table->ask_nm_sections(); ++s) {
+            TABNOT_section* section = headed.table->ask_ith_section(s);
+            for (int h = 0; h < 2; ++h) {
+                for (int c = 0; c < 2; ++c) {
+                    const TABNOT_cell* cell = headed.headers[static_cast<std::size_t>(h)]->ask_ith_cell(c);
+                    const TABNOT_shadow_cell* shadow = cell->ask_shadow(section);
+                    ASSERT_NE(shadow, nullptr) << s << " " << h << " " << c;
+                    EXPECT_EQ(shadow->ask_shadow_parent(), cell);
+                    EXPECT_EQ(shadow->ask_section(), section);
+                }
+            }
+        }
+        TABNOT_section* last = headed.table->ask_ith_section(headed.table->ask_nm_sections() - 1);
+        TABNOT_row* moved = headed.headers[0]->ask_shadow(last);
+        ASSERT_NE(moved, nullptr);
+        last->remove_row(moved);
+        last->add_row(location == TABNOT_HEADER_LOCATION_ABOVE ? -1 : 0, moved);
+        EXPECT_EQ(headed.headers[0]->ask_ith_cell(1)->ask_shadow(last), moved->ask_ith_cell(1));
+    }
+}

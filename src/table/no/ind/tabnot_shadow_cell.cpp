@@ -1,7 +1,10 @@
 // Shadow cells: header cells repeated in a section, forwarding to the header cell they stand for.
 #include "table/no/ind/tabnot_shadow_cell.hpp"
 
+#include <algorithm>
+
 #include "hostrel/part.hpp"
+#include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 #include "zentrak/om.hpp"
@@ -21,10 +24,41 @@ TABNOT_cell* ShadowIn(const TABNOT_cell* cell, const TABNOT_section* section) {
     return cell && section ? cell->ask_shadow(section) : nullptr;
 }
 
+int PositionOf(const OM::RefVla& list, Tag tag) {
+    const auto found = std::find(list.begin(), list.end(), tag);
+    return found == list.end() ? -1 : static_cast<int>(found - list.begin());
+}
+
+// The split puts a section's shadow rows in the order of the header rows, before its body rows
+// (or after them, for headers below): the shadow of header cell (h, i) is cell i of the
+// section's row h, or of its row h counted from the last header's place at the end.
+TABNOT_shadow_cell* ShadowAtItsPlace(const TABNOT_cell* cell, const TABNOT_section* section) {
+    const TABNOT_row* row = cell->ask_row();
+    const TABNOT* table = section->ask_tabnote();
+    if (!row || !table) return nullptr;
+    const int header = PositionOf(table->att_header_rows(), row->GetTag());
+    const int index = PositionOf(row->att_items(), cell->GetTag());
+    if (header < 0 || index < 0) return nullptr;
+    const auto& rows = section->att_rows();
+    const auto headers = static_cast<long>(table->att_header_rows().size());
+    for (const long at : {static_cast<long>(header), static_cast<long>(rows.size()) - headers + header}) {
+        if (at < 0 || at >= static_cast<long>(rows.size())) continue;
+        const auto* candidateRow = dynamic_cast<const TABNOT_row*>(TAG_ask_pointer_of_tag(rows[static_cast<std::size_t>(at)]));
+        if (!candidateRow || index >= static_cast<int>(candidateRow->att_items().size())) continue;
+        auto* shadow = dynamic_cast<TABNOT_shadow_cell*>(
+            TAG_ask_pointer_of_tag(candidateRow->att_items()[static_cast<std::size_t>(index)]));
+        if (shadow && shadow->att_shadow_parent() == cell->GetTag() && shadow->ask_section() == section)
+            return shadow;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TABNOT_shadow_cell* TABNOT_cell::ask_shadow(const TABNOT_section* section) const {
-    // Only the cell's referrers are looked at, never all cells.
+    if (!section) return nullptr;
+    if (TABNOT_shadow_cell* shadow = ShadowAtItsPlace(this, section)) return shadow;
+    // Elsewhere only the cell's referrers are looked at, never all cells.
     for (const Tag referrer : OM::OM_ask_referrers(GetTag())) {
         auto* shadow = dynamic_cast<TABNOT_shadow_cell*>(TAG_ask_pointer_of_tag(referrer));
         if (shadow && shadow->att_shadow_parent() == GetTag() && shadow->ask_section() == section)
