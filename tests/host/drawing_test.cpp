@@ -1,5 +1,6 @@
 // Drawing sheets, views placed on them, the maps between part, view and drawing, and the root
 // part, matrix and update services sheets rely on.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -300,6 +301,12 @@ TEST_F(DrawingTest, DrawingOfAnObject) {
     EXPECT_EQ(DWG_ask_drawing_of_object(nowhere), NULL_TAG);
     EXPECT_EQ(DWG_ask_drawing_of_object(VIEW_create_for_test(part, "LOOSE")), NULL_TAG);
     EXPECT_EQ(CodeOf([] { DWG_ask_drawing_of_object(999999); }), Err::OM_ERR_DELETED_TAG);
+
+    std::vector<Tag> views = DWG_ask_views_of_drawing(sheet);
+    std::sort(views.begin(), views.end());
+    std::vector<Tag> expected{DWG_ask_drawing_view(sheet), view};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(views, expected) << "its own view and the one placed on it";
 }
 
 TEST_F(DrawingTest, CurrentDrawing) {

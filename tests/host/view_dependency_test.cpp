@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,15 @@ TEST_F(ViewDependencyTest, RemovalTakesTheNamedViewOrEveryView) {
         EXPECT_EQ(ES_VDG_ask_first_view(e), views[c.firstAfter]) << c.what;
         EXPECT_EQ(DependentIn(e), c.dependentAfter) << c.what;
         EXPECT_EQ(DependentIn(other), (std::vector<bool>{true, false, false})) << c.what;
+        for (int v = 1; v <= 3; ++v) {
+            // Each view's dependents agree with the records.
+            const std::vector<Tag> dependents = ES_VDG_ask_dependents(views[v]);
+            EXPECT_EQ(std::count(dependents.begin(), dependents.end(), e),
+                      c.dependentAfter[static_cast<std::size_t>(v - 1)] ? 1 : 0)
+                << c.what << ", view " << v;
+            EXPECT_EQ(std::count(dependents.begin(), dependents.end(), other), v == 1 ? 1 : 0)
+                << c.what << ", view " << v;
+        }
     }
 }
 

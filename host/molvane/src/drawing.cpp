@@ -253,6 +253,13 @@ Tag DWG_ask_drawing_of_view(Tag view) {
     return placement ? placement->drawing : NULL_TAG;
 }
 
+std::vector<Tag> DWG_ask_views_of_drawing(Tag drawing) {
+    std::vector<Tag> views;
+    for (const auto& [view, placement] : State().placements)
+        if (placement.drawing == drawing && Orvik::IsLive(view)) views.push_back(view);
+    return views;
+}
+
 Tag DWG_ask_drawing_of_object(Tag object) {
     Orvik::OM::Object* live = TAG_ask_pointer_of_tag(object);
     if (!live) Orvik::OM::ThrowDeletedTagError(object, "object");

@@ -19,6 +19,8 @@ struct Dependencies {
     std::unordered_map<Tag, std::vector<Tag>> viewsOf;
     // Every (entity, view) record, for the membership test.
     std::unordered_set<std::uint64_t> records;
+    // Each view's dependent entities, so that what lies in a view is found without a search.
+    std::unordered_map<Tag, std::unordered_set<Tag>> dependentsOf;
     std::unordered_set<Tag> displayBits;
 };
 
@@ -32,6 +34,13 @@ Dependencies& State() {
 
 std::uint64_t Key(Tag entity, Tag view) { return (std::uint64_t{entity} << 32) | view; }
 
+void DropDependent(Dependencies& state, Tag entity, Tag view) {
+    const auto found = state.dependentsOf.find(view);
+    if (found == state.dependentsOf.end()) return;
+    found->second.erase(entity);
+    if (found->second.empty()) state.dependentsOf.erase(found);
+}
+
 void CheckEntity(Tag entity) {
     Orvik::Molvane::Live<Orvik::RM_displayable_entity>(entity, "Orvik::RM_displayable_entity");
 }
@@ -42,12 +51,15 @@ void ES_VDG_make_dependent(Tag entity, Tag view) {
     CheckEntity(entity);
     Orvik::Molvane::Live<Orvik::VIEW_base>(view, "Orvik::VIEW_base");
     Dependencies& state = State();
-    if (state.records.insert(Key(entity, view)).second) state.viewsOf[entity].push_back(view);
+    if (!state.records.insert(Key(entity, view)).second) return;
+    state.viewsOf[entity].push_back(view);
+    state.dependentsOf[view].insert(entity);
 }
 
 bool ES_VDG_remove_dependent_in_view(Tag entity, Tag view) {
     Dependencies& state = State();
     if (state.records.erase(Key(entity, view)) == 0) return false;
+    DropDependent(state, entity, view);
     const auto found = state.viewsOf.find(entity);
     std::vector<Tag>& views = found->second;
     views.erase(std::find(views.begin(), views.end(), view));
@@ -60,7 +72,10 @@ bool ES_VDG_remove(Tag entity, Tag view) {
     Dependencies& state = State();
     const auto found = state.viewsOf.find(entity);
     if (found == state.viewsOf.end()) return false;
-    for (const Tag each : found->second) state.records.erase(Key(entity, each));
+    for (const Tag each : found->second) {
+        state.records.erase(Key(entity, each));
+        DropDependent(state, entity, each);
+    }
     state.viewsOf.erase(found);
     return true;
 }
@@ -73,6 +88,13 @@ Tag ES_VDG_ask_first_view(Tag entity) {
 
 bool ES_VDG_is_dependent_in_view(Tag entity, Tag view) {
     return State().records.contains(Key(entity, view));
+}
+
+std::vector<Tag> ES_VDG_ask_dependents(Tag view) {
+    const Dependencies& state = State();
+    const auto found = state.dependentsOf.find(view);
+    if (found == state.dependentsOf.end()) return {};
+    return {found->second.begin(), found->second.end()};
 }
 
 void ES_VDG_set_display_bit(Tag entity, bool on) {

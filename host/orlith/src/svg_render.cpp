@@ -1,5 +1,6 @@
 #include "orlith/svg_render.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <numbers>
 #include <locale>
 #include <sstream>
+#include <vector>
 
 #include "hostrel/condemn.hpp"
 #include "hostrel/entity.hpp"
@@ -227,9 +229,16 @@ std::string ORLITH_svg_from_display_list(const std::vector<ANN_DISP_entry_t>& en
 std::string ORLITH_render_sheet_svg(Tag sheet) {
     Writer writer(SheetOf(sheet));
     const auto* sheetObject = TAG_ask_pointer_of_tag(sheet);
-    // A picture is an export of the whole sheet: every object of the part is looked at once.
-    for (Orvik::OM::Object* object :
-         Orvik::OM::OM_ask_objects_of_part(sheetObject->GetOwningPart())) {
+    // What lies on the sheet is dependent in one of its views: only those objects are looked
+    // at, in the order of their tags.
+    std::vector<Tag> candidates;
+    for (const Tag view : DWG_ask_views_of_drawing(sheet))
+        for (const Tag entity : ES_VDG_ask_dependents(view)) candidates.push_back(entity);
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    for (const Tag candidate : candidates) {
+        Orvik::OM::Object* object = TAG_ask_pointer_of_tag(candidate);
+        if (!object || object->GetOwningPart() != sheetObject->GetOwningPart()) continue;
         auto* annotation = dynamic_cast<Orvik::ANNOT_annotation*>(object);
         if (!annotation || !IsOnSheet(*annotation, sheet)) continue;
         const std::size_t first = ANN_DISP_recorded_for_test().size();

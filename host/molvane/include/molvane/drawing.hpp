@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "hostrel/entity.hpp"
 #include "zentrak/tag.hpp"
@@ -101,6 +102,8 @@ Tag DWG_ask_drawing_view(Tag drawing);
 void DWG_add_view(Tag drawing, Tag view, const double position[2], double scale);
 // The live drawing the view lies on; 0 when none.
 Tag DWG_ask_drawing_of_view(Tag view);
+// The views placed on the drawing, its own view among them, in no particular order.
+std::vector<Tag> DWG_ask_views_of_drawing(Tag drawing);
 // For a drawing, itself; for a view, the drawing it lies on; for any other object, the drawing of
 // the first view it is dependent in (ES_VDG_ask_first_view). 0 when there is none.
 Tag DWG_ask_drawing_of_object(Tag object);

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "zentrak/tag.hpp"
 
 // View dependency: an entity that is dependent in views is drawn in those views only. An entity
@@ -17,6 +19,8 @@ bool ES_VDG_remove(Tag entity, Tag view);
 // The view of the entity's oldest record; 0 when it is dependent in no view.
 Tag ES_VDG_ask_first_view(Tag entity);
 bool ES_VDG_is_dependent_in_view(Tag entity, Tag view);
+// The entities dependent in the view, in no particular order; costs what it answers.
+std::vector<Tag> ES_VDG_ask_dependents(Tag view);
 
 // Setting the bit needs a live displayable entity, as for making it dependent.
 void ES_VDG_set_display_bit(Tag entity, bool on);
