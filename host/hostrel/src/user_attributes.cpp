@@ -26,7 +26,8 @@ bool Alive(Tag object) { return object != NULL_TAG && TAG_ask_pointer_of_tag(obj
 
 void ES_add_attribute(Tag object, const char* title, const ES_attribute_value_t& value) {
     if (!Alive(object)) Orvik::OM::ThrowDeletedTagError(object, "object");
-    if (!title || !*title || (value.type != ES_ATTR_TYPE_NUMBER && value.type != ES_ATTR_TYPE_STRING))
+    if (!title || !*title || (value.type != ES_ATTR_TYPE_NUMBER && value.type != ES_ATTR_TYPE_STRING &&
+                                 value.type != ES_ATTR_TYPE_USER_STRING))
         GM_RAISE(Orvik::Error::ES_ERR_BAD_ATTRIBUTE, "bad user attribute \"%s\" of type %d",
                  title ? title : "", value.type);
     AllAttributes()[object][title] = value;
@@ -38,7 +39,10 @@ bool ES_read_att_by_title(Tag object, const char* title, int type, ES_attribute_
     if (holder == AllAttributes().end()) return false;
     const auto found = holder->second.find(title);
     if (found == holder->second.end()) return false;
-    if (type != ES_ATTR_TYPE_ANY && type != found->second.type) return false;
+    const int held = found->second.type;
+    const bool matches = type == ES_ATTR_TYPE_ANY || type == held ||
+                         (type == ES_ATTR_TYPE_USER_STRING && held == ES_ATTR_TYPE_STRING);
+    if (!matches) return false;
     if (value) *value = found->second;
     return true;
 }

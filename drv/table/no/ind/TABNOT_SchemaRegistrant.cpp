@@ -4,6 +4,14 @@
 #include <array>
 
 #include "table/no/ind/TABNOT_SchemaRegistrant.hpp"
+#include "table/no/ind/plist.hpp"
+#include "table/no/ind/plist_row.hpp"
+#include "table/no/ind/plist_col.hpp"
+#include "table/no/ind/plist_general_col.hpp"
+#include "table/no/ind/plist_qty_col.hpp"
+#include "table/no/ind/plist_callout_col.hpp"
+#include "table/no/ind/plist_cell.hpp"
+#include "table/no/ind/plist_root.hpp"
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 #include "table/no/ind/tabnot_array.hpp"
@@ -21,23 +29,31 @@
 namespace Orvik::Table::Schema {
 namespace {
 
-std::array<Orvik::OM::ClassRegistrant*, 13> holders{};
+std::array<Orvik::OM::ClassRegistrant*, 21> holders{};
 
 struct Registration {
     Registration() {
-        holders[0] = Orvik::TABNOT::Register();
-        holders[1] = Orvik::TABNOT_section::Register();
-        holders[2] = Orvik::TABNOT_array::Register();
-        holders[3] = Orvik::TABNOT_row::Register();
-        holders[4] = Orvik::TABNOT_col::Register();
-        holders[5] = Orvik::TABNOT_cell::Register();
-        holders[6] = Orvik::TABNOT_ss_cell::Register();
-        holders[7] = Orvik::TABNOT_shadow_cell::Register();
-        holders[8] = Orvik::Table::TabularNoteStyleBuilder::Register();
-        holders[9] = Orvik::Table::TableSectionStyleBuilder::Register();
-        holders[10] = Orvik::Table::TableCellStyleBuilder::Register();
-        holders[11] = Orvik::Table::TableStyleBuilder::Register();
-        holders[12] = Orvik::Table::TableSectionBuilder::Register();
+        holders[0] = Orvik::PLIST::Register();
+        holders[1] = Orvik::PLIST_row::Register();
+        holders[2] = Orvik::PLIST_col::Register();
+        holders[3] = Orvik::PLIST_general_col::Register();
+        holders[4] = Orvik::PLIST_qty_col::Register();
+        holders[5] = Orvik::PLIST_callout_col::Register();
+        holders[6] = Orvik::PLIST_cell::Register();
+        holders[7] = Orvik::PLIST_root::Register();
+        holders[8] = Orvik::TABNOT::Register();
+        holders[9] = Orvik::TABNOT_section::Register();
+        holders[10] = Orvik::TABNOT_array::Register();
+        holders[11] = Orvik::TABNOT_row::Register();
+        holders[12] = Orvik::TABNOT_col::Register();
+        holders[13] = Orvik::TABNOT_cell::Register();
+        holders[14] = Orvik::TABNOT_ss_cell::Register();
+        holders[15] = Orvik::TABNOT_shadow_cell::Register();
+        holders[16] = Orvik::Table::TabularNoteStyleBuilder::Register();
+        holders[17] = Orvik::Table::TableSectionStyleBuilder::Register();
+        holders[18] = Orvik::Table::TableCellStyleBuilder::Register();
+        holders[19] = Orvik::Table::TableStyleBuilder::Register();
+        holders[20] = Orvik::Table::TableSectionBuilder::Register();
     }
     ~Registration() { Unregister(); }
 } registration;

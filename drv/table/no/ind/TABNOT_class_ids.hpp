@@ -2,11 +2,74 @@
 // Class identifiers and factories of the persistent classes, declared before the classes.
 #pragma once
 
+#include "table/no/ind/plist_prefs.hpp"
 #include "table/no/ind/tabnot_creation_data.hpp"
 #include "table/no/ind/tabnot_prefs.hpp"
 #include "trivex/math.hpp"
 #include "zentrak/om.hpp"
 
+namespace Orvik {
+class PLIST;
+extern Orvik::OM::ClassId PLISTClassId;
+class PLISTFactory {
+public:
+    static PLIST* object(Tag owner, const Orvik::Math::Point3& origin, const PLIST_prefs_s* prefs, Tag configuration, bool master_model, bool top_level_only, bool leaves_only);
+    static PLIST* generic(Tag owner, const Orvik::Math::Point3& origin, const PLIST_prefs_s* prefs);
+};
+}  // namespace Orvik
+namespace Orvik {
+class PLIST_row;
+extern Orvik::OM::ClassId PLIST_rowClassId;
+class PLIST_rowFactory {
+public:
+    static PLIST_row* object(Tag owner, double height);
+    static PLIST_row* manual_object(Tag owner, double height);
+};
+}  // namespace Orvik
+namespace Orvik {
+class PLIST_col;
+extern Orvik::OM::ClassId PLIST_colClassId;
+}  // namespace Orvik
+namespace Orvik {
+class PLIST_general_col;
+extern Orvik::OM::ClassId PLIST_general_colClassId;
+class PLIST_general_colFactory {
+public:
+    static PLIST_general_col* object(Tag owner, const PLIST_col_prefs_s* prefs, double width);
+};
+}  // namespace Orvik
+namespace Orvik {
+class PLIST_qty_col;
+extern Orvik::OM::ClassId PLIST_qty_colClassId;
+class PLIST_qty_colFactory {
+public:
+    static PLIST_qty_col* object(Tag owner, const PLIST_col_prefs_s* prefs, double width);
+};
+}  // namespace Orvik
+namespace Orvik {
+class PLIST_callout_col;
+extern Orvik::OM::ClassId PLIST_callout_colClassId;
+class PLIST_callout_colFactory {
+public:
+    static PLIST_callout_col* object(Tag owner, const PLIST_col_prefs_s* prefs, double width);
+};
+}  // namespace Orvik
+namespace Orvik {
+class PLIST_cell;
+extern Orvik::OM::ClassId PLIST_cellClassId;
+class PLIST_cellFactory {
+public:
+    static PLIST_cell* object(Tag owner, int version, const TABNOT_cell_prefs_t* prefs);
+};
+}  // namespace Orvik
+namespace Orvik {
+class PLIST_root;
+extern Orvik::OM::ClassId PLIST_rootClassId;
+class PLIST_rootFactory {
+public:
+    static PLIST_root* object(Tag owner);
+};
+}  // namespace Orvik
 namespace Orvik {
 class TABNOT;
 extern Orvik::OM::ClassId TABNOTClassId;

@@ -11,6 +11,9 @@ inline constexpr int ES_ERR_BAD_ATTRIBUTE = 640301;
 
 inline constexpr int ES_ATTR_TYPE_NUMBER = 3;
 inline constexpr int ES_ATTR_TYPE_STRING = 4;
+// A string attribute users hang on components by hand; read as this type, a plain string
+// attribute of the title answers as well.
+inline constexpr int ES_ATTR_TYPE_USER_STRING = 5;
 // Asks for an attribute of the title whatever its type.
 inline constexpr int ES_ATTR_TYPE_ANY = 100;
 
@@ -20,7 +23,7 @@ struct ES_attribute_value_t {
     std::string text;     // of a string attribute (UTF-8)
 };
 
-// The type must be ES_ATTR_TYPE_NUMBER or ES_ATTR_TYPE_STRING and the title not empty, else
+// The type must be ES_ATTR_TYPE_NUMBER, ES_ATTR_TYPE_STRING or ES_ATTR_TYPE_USER_STRING and the title not empty, else
 // ES_ERR_BAD_ATTRIBUTE; an object that is not alive raises the deleted-tag error.
 void ES_add_attribute(Tag object, const char* title, const ES_attribute_value_t& value);
 // True with the value when the object has an attribute of the title and the type asked.

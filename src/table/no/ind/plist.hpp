@@ -1,0 +1,159 @@
+#pragma once
+#include <vector>
+
+#include "table/no/ind/plist_prefs.hpp"
+#include "table/no/ind/tabnot.hpp"
+
+namespace Orvik {
+
+class PLIST_row;
+class PLIST_col;
+class PLIST_callout_col;
+namespace OM {
+class TagSet;
+}
+
+namespace Table::PartsList {
+// The members a walk finds, each once, with its depth below the start occurrence.
+struct MemberList {
+    struct Entry {
+        Tag member;
+        int level;
+    };
+    std::vector<Entry> entries;
+    OM::TagSet* set = nullptr;  // deleted with the list
+    MemberList();
+    ~MemberList();
+    MemberList(const MemberList&) = delete;
+    MemberList& operator=(const MemberList&) = delete;
+    bool Append(Tag member, int level);
+};
+class KeySet;
+}  // namespace Table::PartsList
+
+// The parts list: a table that fills its rows from the members of an assembly.
+class PLIST : public TABNOT {
+#include "table/no/ind/plist_om.inc"
+
+public:
+    void init_object(Tag owner, const Math::Point3& origin, const PLIST_prefs_s* prefs,
+                     Tag configuration, bool master_model, bool top_level_only, bool leaves_only);
+    void init_generic(Tag owner, const Math::Point3& origin, const PLIST_prefs_s* prefs);
+
+    // Preferences. The record is zeroed first; its texts are new texts owned by the record.
+    virtual void ask_prefs(PLIST_prefs_s* prefs) const;
+    virtual void free_prefs(PLIST_prefs_s* prefs) const { PLIST_free_prefs(prefs); }
+    // Null stores the default preferences. Nothing changes when any part is refused.
+    virtual void set_prefs(const PLIST_prefs_s* prefs);
+    virtual void add_generic_columns();
+
+    // Manual selection.
+    virtual void add_member(Tag member);
+    virtual void remove_member(Tag member);
+    virtual std::vector<Tag> ask_selected_members() const;
+    virtual std::vector<Tag> ask_deselected_members() const;
+    virtual void add_subassembly(Tag occurrence);
+    virtual void remove_subassembly(Tag occurrence);
+    virtual std::vector<Tag> ask_selected_subassemblies() const;
+    virtual std::vector<Tag> ask_deselected_subassemblies() const;
+    virtual bool is_manually_selected_member(Tag object) const;
+    virtual bool is_manually_selected_subassy(Tag object) const;
+    virtual bool is_manually_included_component(Tag occurrence) const;
+    virtual bool is_manually_deselected_member(Tag object) const;
+    virtual bool is_manually_deselected_subassy(Tag object) const;
+    virtual bool is_manually_excluded_component(Tag occurrence) const;
+    virtual void reset_members();
+    virtual bool is_member(Tag object) const;
+    virtual int count_members() const;
+    virtual std::vector<Tag> ask_complete_member_set(Tag start) const;
+    virtual std::vector<Tag> ask_nonmember_set(Tag start) const;
+    virtual PLIST_row* ask_row_of_member(Tag object) const;
+    virtual void ask_traversal_settings(Tag* configuration, bool* masterModel, bool* topLevelOnly,
+                                        bool* leavesOnly) const;
+    virtual void set_traversal_settings(Tag configuration, bool masterModel, bool topLevelOnly,
+                                        bool leavesOnly);
+    virtual void hide_row(PLIST_row* row);
+    virtual void unhide_row(PLIST_row* row);
+
+    // Views whose ID symbols the parts list manages, in order of addition.
+    virtual void add_view(Tag view);
+    virtual void remove_view(Tag view);
+    virtual int ask_nm_views() const { return static_cast<int>(views.size()); }
+    virtual std::vector<Tag> ask_views() const { return views.Get(); }
+    virtual Tag ask_pre_qj2_plist_note() const { return pre_qj2_plist_note; }
+    virtual void set_pre_qj2_plist_note(Tag note) { store_pre_qj2_plist_note(note); }
+    virtual void ask_update_info(int* flags, OM::TagSet* logged) const;
+    virtual void reset_deleted_symbols(Tag view);
+    virtual void set_primary_autoballoon_view(Tag view) { store_primary_autoballoon_view(view); }
+    virtual Tag ask_primary_autoballoon_view() const { return primary_autoballoon_view; }
+    virtual void SetOutOfDateStatus(bool outOfDate) { store_m_outOfDate(outOfDate); }
+    virtual bool GetOutOfDateStatus() const { return m_outOfDate; }
+    virtual void SetProtected(bool isProtected) { store_m_protected(isProtected); }
+    virtual bool IsProtected() const { return m_protected; }
+    virtual bool IsManualRowInsertAllowed() const { return m_allowManualRows; }
+
+    // Routing bill-of-material settings: bits of m_routingBomFlags, set without an undo entry.
+    virtual bool IsRoutingBom() const { return routing_bit(0x1); }
+    virtual void SetRoutingBom(bool on) { set_routing_bit(0x1, on); }
+    virtual int GetRoutingBomDetailLevelPreference() const { return routing_bit(0x2); }
+    virtual void SetRoutingBomDetailLevelPreference(int level) { set_routing_bit(0x2, level == 1); }
+    virtual bool IsRoutingBomReportCountOfStockPiecesSet() const { return routing_bit(0x4); }
+    virtual void SetRoutingBomReportCountOfStockPieces(bool on) { set_routing_bit(0x4, on); }
+    virtual int GetRoutingBomFabricationNumbering() const { return routing_bit(0x8); }
+    virtual void SetRoutingBomFabricationNumbering(int choice) { set_routing_bit(0x8, choice == 1); }
+    virtual bool IsRoutingBomIncludeComponentsSet() const { return routing_bit(0x10); }
+    virtual void SetRoutingBomIncludeComponents(bool on) { set_routing_bit(0x10, on); }
+    virtual bool IsRoutingBomIncludeGasketsSet() const { return routing_bit(0x20); }
+    virtual void SetRoutingBomIncludeGaskets(bool on) { set_routing_bit(0x20, on); }
+    virtual bool IsRoutingBomIncludeStockSet() const { return routing_bit(0x40); }
+    virtual void SetRoutingBomIncludeStock(bool on) { set_routing_bit(0x40, on); }
+    virtual bool IsRoutingBomIncludeOverstocksSet() const { return routing_bit(0x80); }
+    virtual void SetRoutingBomIncludeOverstocks(bool on) { set_routing_bit(0x80, on); }
+    virtual bool IsRoutingBomIncludeWireStocksSet() const { return routing_bit(0x100); }
+    virtual void SetRoutingBomIncludeWireStocks(bool on) { set_routing_bit(0x100, on); }
+    virtual int GetRoutingBomStockLengthPreference() const { return routing_bit(0x400); }
+    virtual void SetRoutingBomStockLengthPreference(int choice) { set_routing_bit(0x400, choice == 1); }
+
+    // Table operations.
+    int update() override;
+    int do_update(int flags) override;
+    int ask_update_flags() const override;
+    void add_row(int position, TABNOT_row* row) override;
+    void remove_row(TABNOT_row* row) override;
+    TABNOT_cell* create_cell(TABNOT_row* row, TABNOT_col* col) override;
+    void on_post_update_section(TABNOT_section* section) override;
+
+    // The parts list's rows of class PLIST_row, in table order.
+    std::vector<PLIST_row*> ask_plist_rows() const;
+    // The first callout column; null when none.
+    PLIST_callout_col* ask_first_callout_col() const;
+    // Algorithm version 31 and higher, or the PDM manager: merge marks and unit-aware quantity keys.
+    bool uses_merge_marks() const;
+    int ask_plist_algorithm_version() const;
+    // Hands each member below the start occurrence to the list (the rebuild's walk).
+    void collect_members(Tag start, Table::PartsList::MemberList* list) const;
+
+private:
+    friend class Table::PartsList::KeySet;
+    bool routing_bit(int bit) const { return (m_routingBomFlags & bit) != 0; }
+    void set_routing_bit(int bit, bool on);
+    void init_common(Tag owner, const PLIST_prefs_s* prefs);
+    void set_routing_prefs(const PLIST_routing_bom_prefs_s& routing);
+    void add_first_section(Tag owner, const Math::Point3& origin, const PLIST_prefs_s* prefs);
+    // The update driver (steps in plist_update.cpp).
+    int drive_update(int flags, OM::TagSet* logged);
+    void rebuild_members_and_rows(int flags, OM::TagSet* logged, bool* dumped);
+    void order_child_rows();
+    void drop_stub_views();
+    void hookup_manual_rows();
+    void reset_merge_marks();
+    void remove_members_not_in(const Table::PartsList::MemberList& list);
+    void row_pass(Table::PartsList::KeySet& keys, const Table::PartsList::MemberList& list,
+                  int flags, OM::TagSet* logged);
+    void clean_up_rows();
+    void sort_rows_on_update();
+    void clear_selection(Tag object);
+    void clear_subtree_selection(Tag occurrence);
+};
+
+}  // namespace Orvik

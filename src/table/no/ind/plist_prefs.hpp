@@ -1,0 +1,91 @@
+#pragma once
+// Preference records of parts lists and their columns, the process-wide column defaults and the
+// per-part preference root.
+#include "table/no/ind/tabnot_prefs.hpp"
+
+namespace Orvik {
+class PLIST_root;
+}
+
+struct PLIST_routing_bom_prefs_s {
+    int is_routing_bom{};
+    int detail_level{};
+    int report_count_of_stock_pieces{};
+    int fabrication_numbering{};
+    bool include_components{};
+    bool include_gaskets{};
+    bool include_stock{};
+    bool include_overstock{};
+    bool include_wire_stock{};
+    int stock_length{};
+};
+
+struct PLIST_prefs_s {
+    TABNOT_section_prefs_t section;
+    int grow_direction{};  // 1 up, 2 down
+    int ldr_method{};      // Orvik::Table::Note::LockedDeletedRowMethod
+    bool create_new_rows_as_locked{};
+    bool allow_manual_rows{};
+    TEXT_s* initial_callout{};
+    int callout_increment{};
+    int symbol_type{};
+    int symbol_leader_type{};
+    TEXT_s* main_symbol_text{};
+    TEXT_s* ref_symbol_text{};
+    TEXT_s* letters_to_skip{};
+    bool auto_update{};
+    bool sort_on_update{};
+    bool highlight_manual_text{};
+    TEXT_s* callout_suffix{};
+    bool is_protected{};  // "protected"
+    PLIST_routing_bom_prefs_s routing;
+};
+
+struct PLIST_col_prefs_s {
+    bool is_key_field{};
+    bool protect_cells{};
+    TEXT_s* default_text{};
+    TABNOT_cell_prefs_t cell_prefs;
+};
+
+inline constexpr int PLIST_GROW_UP = 1;
+inline constexpr int PLIST_GROW_DOWN = 2;
+
+// Frees the section's and the record's own texts and leaves them null.
+void PLIST_free_prefs(PLIST_prefs_s* prefs);
+void PLIST_col_free_prefs(PLIST_col_prefs_s* prefs);
+
+// Zeroed, then the section defaults and the keys found; a missing key leaves its zero.
+void PLIST_ask_customer_defaults(PLIST_prefs_s* prefs);
+void PLIST_routing_bom_ask_customer_defaults(PLIST_routing_bom_prefs_s* prefs);
+// The work part's root, made on first use; null without a work part.
+Orvik::PLIST_root* PLIST_ask_module_root();
+void PLIST_ask_default_prefs(PLIST_prefs_s* prefs);
+void PLIST_routing_bom_ask_default_prefs(PLIST_prefs_s* prefs);
+void PLIST_set_default_prefs(const PLIST_prefs_s* prefs);
+void PLIST_routing_bom_set_default_prefs(const PLIST_prefs_s* prefs);
+// The process-wide column defaults; ask gives a copy with the work part's cell defaults.
+void PLIST_col_ask_default_prefs(PLIST_col_prefs_s* prefs);
+void PLIST_col_set_default_prefs(const PLIST_col_prefs_s* prefs);
+// Copies take the source first; the destination's texts are freed first.
+void PLIST_col_copy_prefs(const PLIST_col_prefs_s* source, PLIST_col_prefs_s* destination);
+
+namespace Orvik::Table::PartsList {
+
+// Records that free their texts on every path out of the scope holding them.
+struct HeldPrefs {
+    PLIST_prefs_s record{};
+    HeldPrefs() = default;
+    HeldPrefs(const HeldPrefs&) = delete;
+    HeldPrefs& operator=(const HeldPrefs&) = delete;
+    ~HeldPrefs() { PLIST_free_prefs(&record); }
+};
+struct HeldColPrefs {
+    PLIST_col_prefs_s record{};
+    HeldColPrefs() = default;
+    HeldColPrefs(const HeldColPrefs&) = delete;
+    HeldColPrefs& operator=(const HeldColPrefs&) = delete;
+    ~HeldColPrefs() { PLIST_col_free_prefs(&record); }
+};
+
+}  // namespace Orvik::Table::PartsList

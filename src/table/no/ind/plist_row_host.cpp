@@ -1,0 +1,100 @@
+// What the object manager asks of a parts-list row: deleted references, transfer, destruction
+// and the validity check.
+#include <string>
+
+#include "calvoro/geometry.hpp"
+#include "hostrel/entity_type.hpp"
+#include "hostrel/part.hpp"
+#include "molvane/view_dependency.hpp"
+#include "hostrel/update.hpp"
+#include "peldrin/assembly.hpp"
+#include "table/no/ind/plist.hpp"
+#include "table/no/ind/plist_row.hpp"
+#include "table/no/ind/tabnot_update.hpp"
+#include "zentrak/om_query.hpp"
+
+namespace Orvik {
+
+namespace {
+
+bool InOtherPart(Tag object, Tag part) {
+    const OM::Object* target = TAG_ask_pointer_of_tag(object);
+    return target && target->GetOwningPart() != part;
+}
+
+bool IsMemberClass(const OM::Object* object) {
+    for (const ClassId cls : {OCC_part_occurrenceClassId, OCC_shadow_part_occClassId,
+                              OCC_entity_occurrenceClassId, POINTClassId}) {
+        if (OM::IsSubClass(object->GetClassId(), cls)) return true;
+    }
+    return RM_ask_type_and_subtype(object).subtype == 0;
+}
+
+}  // namespace
+
+int PLIST_row::implement_on_reference_deleted(OM::Object* deleted, const OM::AttributeId& attribute) {
+    if (attribute == membersAttId) {
+        if (PLIST* plist = ask_plist()) TABNOT_log_with_object(plist, 0x4D5F, deleted);
+        return OM::REFERENCE_ACTION_REMOVED;
+    }
+    if (attribute == parentAttId) {
+        if (PLIST* plist = ask_plist()) {
+            for (const Tag member : ask_members()) plist->remove_member(member);
+            plist->remove_row(this);
+            TABNOT_log_for_edit_operation(plist);
+            // Out of the table it would only keep linking its members.
+            UPDATE_log_object_to_delete(GetTag());
+        }
+        return OM::REFERENCE_ACTION_UPDATE;
+    }
+    if (attribute == main_symbolsAttId || attribute == reference_symbolsAttId) {
+        const Tag view = ES_VDG_ask_first_view(deleted->GetTag());
+        if (view != NULL_TAG) add_unannotated_view(view);
+        return OM::REFERENCE_ACTION_REMOVED;
+    }
+    if (attribute == unannotated_viewsAttId) return OM::REFERENCE_ACTION_REMOVED;
+    return OM::REFERENCE_ACTION_NONE;
+}
+
+void PLIST_row::implement_fixup_xfered_object() {
+    if (!members.empty()) set_length_members(0);
+    remove_all_symbols(true, true);
+}
+
+void PLIST_row::implement_destroy() {
+    for (const Tag symbol : ask_symbols(true, true)) UPDATE_log_object_to_delete(symbol);
+}
+
+void PLIST_row::implement_check_validity() {
+    const Tag part = GetOwningPart();
+    if (!PART_is_part_fully_loaded(part)) return;
+    if (ask_local_index() < 0)
+        check_message("Vla_local_index(%u) must be greater than or equal to zero.",
+                      static_cast<unsigned>(ask_local_index()));
+    for (const Tag member : members) {
+        const OM::Object* object = TAG_ask_pointer_of_tag(member);
+        if (!object || OM_is_stub(object) || object == OM_ask_tombstone()) continue;
+        if (!IsMemberClass(object)) check_message("Members class type is not valid.");
+    }
+    if (const OM::Object* up = ask_attached_parent();
+        up && !dynamic_cast<const TABNOT_row*>(up) && !dynamic_cast<const TABNOT*>(up))
+        check_message("Parent class type is not valid.");
+    const bool layerZero = RM_ask_display_data(this).layer == 0;
+    for (const Tag symbol : main_symbols) {
+        if (InOtherPart(symbol, part)) check_message("Main symbol must be in the same part as row.");
+    }
+    for (const Tag symbol : reference_symbols) {
+        if (InOtherPart(symbol, part))
+            check_message("Reference symbol must be in the same part as row.");
+    }
+    if (layerZero && !main_symbols.empty())
+        check_message("If row is on layer zero, main symbol must be NULL.");
+    if (layerZero && !reference_symbols.empty())
+        check_message("If row is on layer zero, reference symbol must be NULL.");
+    for (const Tag view : unannotated_views) {
+        if (InOtherPart(view, part))
+            check_message("Unannotated views must be in the same part as row.");
+    }
+}
+
+}  // namespace Orvik
