@@ -159,6 +159,13 @@ Tag PART_create_part(const char* name, int units) {
 std::string PART_ask_name(Tag part) { return LivePart(part).ask_name(); }
 int PART_ask_units(Tag part) { return LivePart(part).ask_units(); }
 bool PART_is_part_fully_loaded(Tag part) { return LivePart(part).is_fully_loaded(); }
+void PART_ask_incomplete_p(Tag part, bool* notFullyLoaded, bool* componentsMissing,
+                           bool* partlyLoaded) {
+    const bool incomplete = !LivePart(part).is_fully_loaded();
+    if (notFullyLoaded) *notFullyLoaded = incomplete;
+    if (componentsMissing) *componentsMissing = false;
+    if (partlyLoaded) *partlyLoaded = incomplete;
+}
 void PART_set_fully_loaded(Tag part, bool fullyLoaded) {
     LivePart(part).store_fully_loaded(fullyLoaded);
 }

@@ -72,6 +72,10 @@ std::string PART_ask_name(Tag part);
 int PART_ask_units(Tag part);
 bool PART_is_part_fully_loaded(Tag part);
 void PART_set_fully_loaded(Tag part, bool fullyLoaded);
+// Three answers on how complete the part is in memory: not fully loaded, components missing,
+// partly loaded. A fully loaded part answers false to all three.
+void PART_ask_incomplete_p(Tag part, bool* notFullyLoaded, bool* componentsMissing,
+                           bool* partlyLoaded);
 // The live part of that name, or 0. A null name finds nothing.
 Tag PART_find_by_name(const char* name);
 

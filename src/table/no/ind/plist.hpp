@@ -65,8 +65,8 @@ public:
     virtual void reset_members();
     virtual bool is_member(Tag object) const;
     virtual int count_members() const;
-    virtual std::vector<Tag> ask_complete_member_set(Tag start) const;
-    virtual std::vector<Tag> ask_nonmember_set(Tag start) const;
+    virtual std::vector<Tag> ask_complete_member_set(Tag start);
+    virtual std::vector<Tag> ask_nonmember_set(Tag start);
     virtual PLIST_row* ask_row_of_member(Tag object) const;
     virtual void ask_traversal_settings(Tag* configuration, bool* masterModel, bool* topLevelOnly,
                                         bool* leavesOnly) const;
@@ -122,6 +122,8 @@ public:
     void remove_row(TABNOT_row* row) override;
     TABNOT_cell* create_cell(TABNOT_row* row, TABNOT_col* col) override;
     void on_post_update_section(TABNOT_section* section) override;
+    // Lays out the parts list's callout groups after an update.
+    virtual void UpdateCalloutGroup();
 
     // The parts list's rows of class PLIST_row, in table order.
     std::vector<PLIST_row*> ask_plist_rows() const;
@@ -131,7 +133,7 @@ public:
     bool uses_merge_marks() const;
     int ask_plist_algorithm_version() const;
     // Hands each member below the start occurrence to the list (the rebuild's walk).
-    void collect_members(Tag start, Table::PartsList::MemberList* list) const;
+    void collect_members(Tag start, Table::PartsList::MemberList* list);
 
 private:
     friend class Table::PartsList::KeySet;
@@ -142,7 +144,10 @@ private:
     void add_first_section(Tag owner, const Math::Point3& origin, const PLIST_prefs_s* prefs);
     // The update driver (steps in plist_update.cpp).
     int drive_update(int flags, OM::TagSet* logged);
-    void rebuild_members_and_rows(int flags, OM::TagSet* logged, bool* dumped);
+    // The "before" dump's file name is handed out when one was taken.
+    void rebuild_members_and_rows(int flags, OM::TagSet* logged, char** dump);
+    // Key set, members that left, the row pass and the clean-up.
+    void run_row_pass(const Table::PartsList::MemberList& list, int flags, OM::TagSet* logged);
     void order_child_rows();
     void drop_stub_views();
     void hookup_manual_rows();
@@ -151,9 +156,15 @@ private:
     void row_pass(Table::PartsList::KeySet& keys, const Table::PartsList::MemberList& list,
                   int flags, OM::TagSet* logged);
     void clean_up_rows();
+    void auto_balloon_row(PLIST_row* row);
     void sort_rows_on_update();
     void clear_selection(Tag object);
     void clear_subtree_selection(Tag occurrence);
 };
 
 }  // namespace Orvik
+
+// Attaches the ID symbols of the parts list's views to its rows.
+void PLIST_attach_to_id_symbols(Orvik::PLIST* plist);
+// Moves the parts list's first section to the corner of a legacy parts-list note.
+void PLIST_update_plist_origin_with_note_origin(bool copyDisplay, Orvik::PLIST* plist, Tag note);

@@ -26,14 +26,14 @@ struct CalloutNumbering {
     bool letters = false;
     int prefix_length = 0;
     std::string prefix;
-    // The value of a callout text: its trailing numeral (at most five characters); -1 when the
-    // text is empty. `skipped` letters below the last character are taken off (initial callout).
-    long long parse(const std::string& text, int* prefixLength, bool initial) const;
+    // The value of a callout text: its trailing numeral (at most five characters of the
+    // alphabet), read as format writes it; -1 when there is none.
+    long long parse(const std::string& text, int* prefixLength) const;
     // "-" below 0; digits, or bijective letters (0 A, 25 Z, 26 AA).
     std::string format(long long index) const;
     static CalloutNumbering FromPrefs(const std::string& initial, const std::string& skip);
     std::string skipped_letters;
-    char last_initial = 0;
+    long long initial_value = -1;  // the first callout value
 };
 
 }  // namespace Table::PartsList

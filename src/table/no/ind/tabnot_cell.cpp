@@ -578,6 +578,11 @@ int TABNOT_cell::compare_formatted_text(const TABNOT_cell* other) const {
     return CompareCellTexts(this, mine.get(), other, theirs.get());
 }
 
+std::string TABNOT_cell_ask_comparison_text(const TABNOT_cell* cell) {
+    const OwnedText text(cell->ask_formatted_text(false));
+    return ReducedForComparing(text.get(), HasUnicodeBlanks(cell));
+}
+
 void TABNOT_cell::UpdateOutOfDateStatus() {
     const Tag part = GetOwningPart();
     if (part != NULL_TAG && !PART_is_part_fully_loaded(part)) return;

@@ -245,3 +245,9 @@ struct TABNOT_cell_edit_text_data_t {
     Orvik::TABNOT_cell* cell;
     const TEXT_s* old_text;
 };
+
+namespace Orvik {
+// The text compare_formatted_text compares for the cell: its formatted text without prefix and
+// suffix, control sequences and "$x" pairs dropped, trailing blanks cut.
+std::string TABNOT_cell_ask_comparison_text(const TABNOT_cell* cell);
+}  // namespace Orvik

@@ -1,0 +1,147 @@
+// Parts-list cells: the text as given, evaluated for the row's member through the column; name
+// lookups try the row's member first; key and callout cells rebuild their parts list.
+#include "table/no/ind/plist_cell.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "hostrel/update.hpp"
+#include "orlith/plist_notice.hpp"
+#include "orlith/target_name.hpp"
+#include "table/no/ind/plist.hpp"
+#include "table/no/ind/plist_callout_col.hpp"
+#include "table/no/ind/plist_col.hpp"
+#include "table/no/ind/plist_row.hpp"
+#include "table/no/ind/tabnot_section.hpp"
+#include "table/no/ind/tabnot_update.hpp"
+#include "zentrak/session.hpp"
+
+namespace Orvik {
+
+namespace {
+
+std::vector<Tag>& Candidates() {
+    static std::vector<Tag> candidates;
+    return candidates;
+}
+[[maybe_unused]] const bool reset = (Host::AddSessionReset([] { Candidates().clear(); }), true);
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+struct PlistUpdateNotice {
+    PlistUpdateNotice() { PLIST__set_in_plist_update(true); }
+    ~PlistUpdateNotice() { PLIST__set_in_plist_update(false); }
+    PlistUpdateNotice(const PlistUpdateNotice&) = delete;
+    PlistUpdateNotice& operator=(const PlistUpdateNotice&) = delete;
+};
+
+}  // namespace
+
+void PLIST_cell::init_object(Tag owner, int version, const TABNOT_cell_prefs_t* prefs) {
+    TABNOT_cell::init_object(owner, version, prefs);
+    AssignName();
+}
+
+PLIST_row* PLIST_cell::ask_plist_row() const { return dynamic_cast<PLIST_row*>(ask_row()); }
+
+PLIST_col* PLIST_cell::ask_plist_col() const { return dynamic_cast<PLIST_col*>(ask_col()); }
+
+TEXT_s* PLIST_cell::ask_cell_text() const { return TEXT_create(cell_text.c_str()); }
+
+void PLIST_cell::set_cell_text_dont_notify(const TEXT_s* text) {
+    store_cell_text(TEXT_convert_to_utf8(text));
+    // Until the cell updates for its row, it shows what it was given.
+    replace(text);
+}
+
+TEXT_s* PLIST_cell::ask_eval_string() const {
+    TEXT_owned_t text(TABNOT_cell::ask_eval_string());
+    const PLIST_row* row = ask_plist_row();
+    const PLIST_col* col = ask_plist_col();
+    if (!row || !col) return text.release();
+    return col->override_cell_text(text.get(), row);
+}
+
+int PLIST_cell::test_merge_child_validity(const TABNOT_cell* parent) const {
+    if (const PLIST_col* col = ask_plist_col(); col && col->is_key_column()) return 256;
+    return TABNOT_cell::test_merge_child_validity(parent);
+}
+
+Tag PLIST_cell::GetNamedObject(const std::string& name) const {
+    if (const Tag found = TABNOT_cell::GetNamedObject(name); found != NULL_TAG) return found;
+    const std::string wanted = Lower(name);
+    for (const Tag candidate : Candidates()) {
+        const OM::Object* object = TAG_ask_pointer_of_tag(candidate);
+        if (!object || object->GetOwningPart() != GetOwningPart()) continue;
+        if (Lower(PMTEXT_ask_target_name(candidate, true)) == wanted) return candidate;
+    }
+    Table::PartsList::ClearSuggestedCandidates();
+    return NULL_TAG;
+}
+
+int PLIST_cell::ask_update_flags() const {
+    if (UPDATE_ask_int_app_data_count(GetTag()) > 0) return TABNOT_cell::ask_update_flags();
+    const auto* plist = dynamic_cast<const PLIST*>(ask_tabnote());
+    if (!plist) return 0;
+    PLIST_prefs_s prefs{};
+    plist->ask_prefs(&prefs);
+    const bool automatic = prefs.auto_update;
+    PLIST_free_prefs(&prefs);
+    return automatic ? 0x10000000 : 0;
+}
+
+int PLIST_cell::update() {
+    const PLIST_col* col = ask_plist_col();
+    if (!ask_row() || !col) return 0;
+    const int flags = ask_update_flags();
+    TABNOT* table = ask_tabnote();
+    TABNOT_section* section = ask_section();
+    const PlistUpdateNotice notice;
+    if (table && (col->is_key_column() || dynamic_cast<const PLIST_callout_col*>(col)))
+        TABNOT_log(table, flags | 0xD5F);
+    const int result = TABNOT_cell::update();
+    if (section) UPDATE_log_object_to_update(section->GetTag());
+    return result;
+}
+
+int PLIST_cell::do_update(bool forced) {
+    if (!should_update() || is_cell_blanked()) return 0;
+    PLIST_row* row = ask_plist_row();
+    PLIST_col* col = ask_plist_col();
+    if (row && col) {
+        const Tag key = row->ask_key_member();
+        const bool attached = dynamic_cast<const TABNOT_row*>(row->ask_attached_parent()) != nullptr;
+        if (attached || row->is_manual() || key != NULL_TAG) {
+            if (key != NULL_TAG) Table::PartsList::SetSuggestedCandidates(1, &key);
+            const TEXT_owned_t given(ask_cell_text());
+            const TEXT_owned_t evaluated(col->evaluate_auto_data(row, given.get()));
+            replace(evaluated.get());
+        }
+    }
+    if (forced) {
+        TABNOT_cell::do_update(true);
+        if (auto* plist = dynamic_cast<PLIST*>(ask_tabnote())) plist->SetOutOfDateStatus(false);
+    }
+    return 1;
+}
+
+}  // namespace Orvik
+
+namespace Orvik::Table::PartsList {
+
+void SetSuggestedCandidates(int count, const Tag* tags) {
+    Candidates().assign(tags, tags + std::max(count, 0));
+}
+
+void GetSuggestedCandidates(int* count, const Tag** tags) {
+    *count = static_cast<int>(Candidates().size());
+    *tags = Candidates().data();
+}
+
+void ClearSuggestedCandidates() { Candidates().clear(); }
+
+}  // namespace Orvik::Table::PartsList
