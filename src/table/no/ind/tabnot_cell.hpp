@@ -158,9 +158,6 @@ public:
     // Fit methods run only on a forced update. The host's update result: 1 updated, 0 not.
     virtual int do_update(bool forced);
 
-    // The texts and then the preferences, with the font table of the cell's part.
-    void annotation_info(ANNOT_INFO_data_t* data) override;
-
     // The display settings of the entity reach the cell's text and lines.
     void set_display_data(const RM_display_data_t& data) override;
     void set_color(int color) override;

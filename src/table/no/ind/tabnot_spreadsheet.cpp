@@ -23,11 +23,6 @@ namespace {
 
 using namespace Orvik;
 
-struct TextFree {
-    void operator()(TEXT_s* text) const { TEXT_free(text); }
-};
-using OwnedText = std::unique_ptr<TEXT_s, TextFree>;
-
 bool g_spreadsheetModified = false;
 constexpr int kNoteCode = 0;
 
@@ -77,7 +72,7 @@ bool PutCell(TABNOT_cell* cell, void* data) {
     // A cell of another spreadsheet has its own place there; putting it here could overwrite a
     // cell of this spreadsheet at the same address.
     if (prefs.record.referenced_spreadsheet->GetTag() != context->spreadsheet) return true;
-    const OwnedText text(ssCell->ask_raw_string());
+    const TEXT_owned_t text(ssCell->ask_raw_string());
     const bool isFormula = ssCell->ask_is_a_formula() || IsParametricReference(TEXT_ask_locale_string(text.get()));
     context->bridge->Put(prefs.record.ss_sheet, prefs.record.ss_row, prefs.record.ss_col, prefs.record.format,
                          prefs.record.precision, isFormula, text.get());
@@ -142,7 +137,7 @@ void TABNOT_convert_to_spreadsheet_tabnote(Orvik::TABNOT* table) {
         for (int j = 0; j < row->ask_nm_cells(); ++j) {
             TABNOT_cell* old = row->ask_ith_cell(j);
             const bool wasSpreadsheetCell = dynamic_cast<TABNOT_ss_cell*>(old) != nullptr;
-            const OwnedText text(wasSpreadsheetCell ? old->ask_eval_string() : old->ask_cell_text());
+            const TEXT_owned_t text(wasSpreadsheetCell ? old->ask_eval_string() : old->ask_cell_text());
             Table::Note::HeldCellPrefs prefs;
             old->ask_prefs(&prefs.record);
             prefs.record.referenced_spreadsheet = nullptr;
@@ -177,7 +172,7 @@ void TABNOT_convert_to_non_spreadsheet_tabnote(Orvik::TABNOT* table) {
         prefs.record.referenced_spreadsheet = nullptr;
         prefs.record.ss_sheet = prefs.record.ss_row = prefs.record.ss_col = 0;
         TABNOT_cell* plain = TABNOT_cellFactory::object(old->GetTag(), old->ask_algorithm_version(), &prefs.record);
-        const OwnedText text(old->ask_cell_text());
+        const TEXT_owned_t text(old->ask_cell_text());
         old->replace_cell(plain);
         plain->set_cell_text(text.get());
         UPDATE_log_object_to_delete(old->GetTag());

@@ -22,11 +22,6 @@ namespace Orvik {
 
 namespace {
 
-struct TextFree {
-    void operator()(TEXT_s* text) const { TEXT_free(text); }
-};
-using OwnedText = std::unique_ptr<TEXT_s, TextFree>;
-
 // What a spreadsheet cell's font style and text effect make of its preferences.
 constexpr int kStruckEffect = 2;
 constexpr double kItalicSlant = 10.0;
@@ -222,7 +217,7 @@ void TABNOT_ss_cell::refresh_from_spreadsheet(Halvex::IHalvexTabnot* bridge) {
 
 void TABNOT_ss_cell::write_to_spreadsheet(Halvex::IHalvexTabnot* bridge) {
     Guarded(bridge, __FILE__, __LINE__, [&] {
-        const OwnedText text(ask_cell_text());
+        const TEXT_owned_t text(ask_cell_text());
         bridge->Write(ss_sheet, ss_row, ss_col, format, precision, ask_is_a_formula(), text.get());
     });
 }
@@ -233,7 +228,7 @@ void TABNOT_ss_cell::read_from_spreadsheet(Halvex::IHalvexTabnot* bridge) {
 
 void TABNOT_ss_cell::read_style_and_text(Halvex::IHalvexTabnot* bridge) {
     Halvex::HalvexCellStyle style;
-    const OwnedText text(bridge->Read(ss_sheet, ss_row, ss_col, &style));
+    const TEXT_owned_t text(bridge->Read(ss_sheet, ss_row, ss_col, &style));
     set_cell_text_dont_notify(text.get());
     store_cached_text(TEXT_convert_to_utf8(text.get()));
     Table::Note::HeldCellPrefs prefs;

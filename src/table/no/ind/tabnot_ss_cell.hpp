@@ -35,9 +35,9 @@ public:
     // The table is logged to re-create its spreadsheet cells; always updated.
     virtual int recreate();
     // A cell of the table's private spreadsheet stays with its table.
-    virtual bool can_copy() const;
-    virtual bool can_cut() const;
-    virtual bool can_paste_over() const;
+    bool can_copy() const override;
+    bool can_cut() const override;
+    bool can_paste_over() const override;
 
     virtual bool ask_is_a_formula() const { return is_a_ss_formula; }
     virtual void set_is_a_formula(bool isFormula) { store_is_a_ss_formula(isFormula); }
