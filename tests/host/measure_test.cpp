@@ -86,6 +86,47 @@ TEST_F(TextMeasureTest, PinnedBoxesWinOverMeasurement) {
     EXPECT_NE(measure({"PART NAME"}).width, 9.0);
 }
 
+// Each measured character starts where the advances and gaps before it end, and the last one ends
+// at the box's width, so that whoever places characters one by one fills the measured box.
+TEST_F(TextMeasureTest, GlyphsTileTheMeasuredLine) {
+    struct Case {
+        std::string line;
+        std::vector<std::string> glyphs;  // the characters measured, in order
+    };
+    const std::vector<Case> cases = {
+        {"HI", {"H", "I"}},
+        {"A B", {"A", " ", "B"}},
+        {"<C0.5>A<F2>B<F>", {"A", "B"}},  // control sequences have no place
+        {"x\t\ry", {"x", "y"}},           // nor control characters
+        {"\xC3\xA9t\xE2\x82\xAC", {"\xC3\xA9", "t", "\xE2\x82\xAC"}},
+        {"A<B", {"A", "<", "B"}},
+        {"<$s>", {}},
+    };
+    for (const double charSpace : {0.0, 1.5}) {
+        TC_DRAFT_text_data_t text;
+        text.height = 2.5;
+        text.aspect_ratio = 0.8;
+        text.char_space_factor = charSpace;
+        TC_DRAFT_settings_t settings;
+        TC_DRAFT_init_settings(TC_DRAFT_symbol_data_t{}, text, &settings);
+        for (const Case& c : cases) {
+            const std::vector<TC_glyph_t> glyphs = TC_ask_line_glyphs(c.line, settings);
+            ASSERT_EQ(glyphs.size(), c.glyphs.size()) << c.line;
+            const double gap = 0.1 * charSpace * 2.5 * 0.8;
+            double x = 0.0;
+            for (std::size_t i = 0; i < glyphs.size(); ++i) {
+                EXPECT_EQ(c.line.substr(glyphs[i].offset, glyphs[i].length), c.glyphs[i]) << c.line;
+                EXPECT_NEAR(glyphs[i].x, x, 1e-12) << c.line << " #" << i;
+                EXPECT_GT(glyphs[i].advance, 0.0) << c.line << " #" << i;
+                x = glyphs[i].x + glyphs[i].advance + gap;
+            }
+            const double end = glyphs.empty() ? 0.0 : glyphs.back().x + glyphs.back().advance;
+            EXPECT_NEAR(end, measure({c.line}, 2.5, 0.8, charSpace).width, 1e-12) << c.line;
+        }
+        TC_DRAFT_free_settings(&settings);
+    }
+}
+
 TEST_F(TextMeasureTest, SettingsMustBeInitialised) {
     TC_DRAFT_settings_t settings;
     TC_text_box_t box;

@@ -1,10 +1,12 @@
 // Pictures of sheets: a split table drawn onto a sheet and written as SVG.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <numbers>
 #include <string>
 
 #include "host_fixture.hpp"
@@ -14,7 +16,9 @@
 #include "orlith/display.hpp"
 #include "orlith/measure.hpp"
 #include "orlith/svg_render.hpp"
+#include "svg_text.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
+#include "table/no/ind/tabnot_cell_geometry.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 #include "table/split_table.hpp"
@@ -25,6 +29,11 @@ namespace {
 
 constexpr double kSheetSize[2] = {11, 17};  // height, width in inches
 constexpr double kFullScale[2] = {1, 1};
+
+std::string WithoutSpaces(std::string text) {
+    std::erase(text, ' ');
+    return text;
+}
 
 int Count(const std::string& text, const std::string& what) {
     int count = 0;
@@ -77,10 +86,17 @@ TEST_F(SvgTest, OnePathPerLineAndTextsAtTheCellAnchors) {
     EXPECT_EQ(texts, 4 * 3 + 3 * 3 + 1);  // and the continuation note
     EXPECT_EQ(Count(svg, "<text "), texts);
     EXPECT_EQ(Count(svg, "<rect "), 1);
-    EXPECT_NE(svg.find("viewBox=\"0 0 17.000000 11.000000\""), std::string::npos);
-    EXPECT_NE(svg.find(">Continued at right</text>"), std::string::npos);
+    EXPECT_NE(svg.find("viewBox=\"0 0 17 11\""), std::string::npos);
+    const std::vector<SvgText::Element> elements = SvgText::Read(svg);
+    ASSERT_EQ(elements.size(), static_cast<std::size_t>(texts));
+    EXPECT_EQ(std::count_if(elements.begin(), elements.end(),
+                            [](const SvgText::Element& e) {
+                                return e.Text() == WithoutSpaces("Continued at right");
+                            }),
+              1);
 
-    // Each body text stands where its cell anchors it, its baseline one character height down.
+    // Each body text stands where its cell anchors it, its baseline one character height down,
+    // and each character where the measurement puts it.
     for (int s = 0; s < 2; ++s) {
         const TABNOT_section* section = table->ask_ith_section(s);
         const Math::Point3 n = section->ask_normalized_origin();
@@ -89,31 +105,111 @@ TEST_F(SvgTest, OnePathPerLineAndTextsAtTheCellAnchors) {
             TEXT_s* eval = cell->ask_eval_string();
             const std::string label = TEXT_convert_to_utf8(eval);
             TEXT_free(eval);
-            const std::regex found(
-                "<text transform=\"translate\\(([-0-9.]+) ([-0-9.]+)\\) rotate\\([-0-9.]+\\) "
-                "scale\\(([-0-9.e]+) 1\\)\""
-                "[^>]*textLength=\"([-0-9.e]+)\"[^>]*>" +
-                label + "<");
-            std::smatch match;
-            ASSERT_TRUE(std::regex_search(svg, match, found)) << label;
+            const auto found = std::find_if(
+                elements.begin(), elements.end(),
+                [&](const SvgText::Element& e) { return e.Text() == WithoutSpaces(label); });
+            ASSERT_NE(found, elements.end()) << label;
             const auto& p = cell->att_text_position();
-            EXPECT_NEAR(std::stod(match[1]), n.x + p[0], 1e-5) << label;
-            EXPECT_NEAR(std::stod(match[2]), 11 - (n.y + p[1] - cell->att_text_height()), 1e-5)
-                << label;
-            TC_DRAFT_symbol_data_t symbol;
-            TC_DRAFT_text_data_t textData;
-            textData.height = cell->att_text_height();
-            textData.aspect_ratio = cell->att_text_aspect_ratio();
-            textData.char_space_factor = cell->att_char_space_factor();
-            TC_DRAFT_settings_t settings;
-            TC_DRAFT_init_settings(symbol, textData, &settings);
-            TC_text_box_t box;
-            TC_calc_text_box({label}, settings, &box);
+            EXPECT_NEAR(found->x, n.x + p[0], 1e-9) << label;
+            EXPECT_NEAR(found->y, 11 - (n.y + p[1] - cell->att_text_height()), 1e-9) << label;
+            TC_DRAFT_settings_t settings = TABNOT_cell_text_settings(cell);
+            const std::vector<TC_glyph_t> glyphs =
+                SvgText::Shown(label, TC_ask_line_glyphs(label, settings));
             TC_DRAFT_free_settings(&settings);
-            // Squeezed and stretched to the measured width, whether textLength is honoured or not.
-            EXPECT_NEAR(std::stod(match[3]) * std::stod(match[4]), box.width, 1e-5) << label;
+            ASSERT_EQ(found->spans.size(), glyphs.size()) << label;
+            for (std::size_t g = 0; g < glyphs.size(); ++g)
+                EXPECT_NEAR(found->SheetX(found->spans[g]) - found->x, glyphs[g].x, 1e-9)
+                    << label << " #" << g;
         }
     }
+}
+
+// A text of several lines drawn from the top-left corner of its box: each line stands in the box
+// by the justification and its own width, turned with the text.
+TEST_F(SvgTest, LinesKeepTheirOwnJustification) {
+    struct Case {
+        int just;
+        double angle;
+        double shareOfSlack;
+    };
+    const std::vector<Case> cases = {
+        {1, 0.0, 0.0},  // left
+        {2, 0.0, 0.5},  // centre
+        {3, 0.0, 1.0},  // right
+        {2, std::numbers::pi / 2, 0.5},
+        {3, std::numbers::pi / 6, 1.0},
+    };
+    const ORLITH_svg_sheet_t paper{200, 100, 1.0, 1.0};
+    const Math::Point3 corner{20, 80, 0};
+    const std::vector<std::string> text = {"WIDE LINE", "ab", "mid\nx"};
+    for (const Case& c : cases) {
+        ANN_DISP_entry_t entry;
+        entry.kind = ANN_DISP_kind::Text;
+        entry.points = {corner};
+        entry.text = text;
+        TC_DRAFT_text_data_t lettering;
+        lettering.height = 4;
+        lettering.aspect_ratio = 0.9;
+        lettering.angle = c.angle;
+        lettering.line_space_factor = 1.0;
+        lettering.char_space_factor = 0.5;
+        lettering.horiz_just = c.just;
+        TC_DRAFT_init_settings(TC_DRAFT_symbol_data_t{}, lettering, &entry.settings);
+        TC_text_box_t box;
+        TC_calc_text_box(text, entry.settings, &box);
+
+        const std::vector<SvgText::Element> elements =
+            SvgText::Read(ORLITH_svg_from_display_list({entry}, paper));
+        const std::vector<std::string> lines = {"WIDE LINE", "ab", "mid", "x"};
+        ASSERT_EQ(elements.size(), lines.size()) << c.just;
+        const double pitch = 1.5 * 4;
+        const Math::Point3 along{std::cos(c.angle), std::sin(c.angle), 0};
+        const Math::Point3 down{std::sin(c.angle), -std::cos(c.angle), 0};
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            TC_text_box_t own;
+            TC_calc_text_box({lines[i]}, entry.settings, &own);
+            const Math::Point3 start = corner + down * (static_cast<double>(i) * pitch + 4) +
+                                       along * ((box.width - own.width) * c.shareOfSlack);
+            const SvgText::Element& e = elements[i];
+            EXPECT_EQ(e.Text(), WithoutSpaces(lines[i]));
+            EXPECT_NEAR(e.x, start.x, 1e-9) << c.just << " line " << i;
+            EXPECT_NEAR(e.y, 100 - start.y, 1e-9) << c.just << " line " << i;
+            EXPECT_NEAR(e.degrees, -c.angle * 180 / std::numbers::pi, 1e-9);
+            // The last character ends at the line's measured width, along the text.
+            const std::vector<TC_glyph_t> glyphs = TC_ask_line_glyphs(lines[i], entry.settings);
+            const SvgText::Span& last = e.spans.back();
+            const double end =
+                std::hypot(e.SheetX(last) - e.x, e.SheetY(last) - e.y) + glyphs.back().advance;
+            EXPECT_NEAR(end, own.width, 1e-9) << c.just << " line " << i;
+        }
+        TC_DRAFT_free_settings(&entry.settings);
+    }
+}
+
+// Characters become spans as the annotation library shows them: "$$" one dollar sign, control
+// sequences and spaces no span, markup characters escaped; numbers are written shortest.
+TEST_F(SvgTest, CharactersAsShownAndNumbersShortest) {
+    ANN_DISP_entry_t entry;
+    entry.kind = ANN_DISP_kind::Text;
+    entry.points = {{10.5, 50, 0}};
+    entry.text = {"a$$b <F2>c&\"<d"};
+    TC_DRAFT_text_data_t lettering;
+    lettering.height = 2.5;
+    lettering.aspect_ratio = 1.0;
+    TC_DRAFT_init_settings(TC_DRAFT_symbol_data_t{}, lettering, &entry.settings);
+    const std::string svg = ORLITH_svg_from_display_list({entry}, ORLITH_svg_sheet_t{420, 297});
+    TC_DRAFT_free_settings(&entry.settings);
+
+    const std::vector<SvgText::Element> elements = SvgText::Read(svg);
+    ASSERT_EQ(elements.size(), 1u);
+    std::vector<std::string> spans;
+    for (const SvgText::Span& span : elements[0].spans) spans.push_back(span.text);
+    EXPECT_EQ(spans,
+              (std::vector<std::string>{"a", "$", "b", "c", "&amp;", "&quot;", "&lt;", "d"}));
+    EXPECT_NE(svg.find("viewBox=\"0 0 420 297\""), std::string::npos);
+    EXPECT_NE(svg.find("translate(10.5 249.5)"), std::string::npos);
+    EXPECT_EQ(svg.find("000000 "), std::string::npos);
+    EXPECT_EQ(svg.find("textLength"), std::string::npos);
 }
 
 TEST_F(SvgTest, SampleSheetIsWrittenNextToTheTests) {

@@ -49,10 +49,10 @@ std::size_t sequenceLength(std::string_view s, std::size_t i) {
     return n;
 }
 
-// Width of one line in nominal character widths: advances plus inter-character gaps.
-double lineWidthInNominal(std::string_view line, double charSpaceFactor) {
-    int advance = 0;
-    int measured = 0;
+// Calls `measured(offset, length, advance)` for each character of the line that has a width, in
+// order, with its advance in thousandths of the nominal character width.
+template <typename Measured>
+void forEachMeasured(std::string_view line, Measured measured) {
     for (std::size_t i = 0; i < line.size();) {
         const auto c = static_cast<unsigned char>(line[i]);
         if (c == '<') {
@@ -63,16 +63,25 @@ double lineWidthInNominal(std::string_view line, double charSpaceFactor) {
             }
         }
         const std::size_t n = sequenceLength(line, i);
-        if (c >= 0x80) {
-            advance += kOtherAdvance;
-            ++measured;
-        } else if (c >= 0x20 && c < 0x7F) {
-            advance += kAsciiAdvance[c - 0x20];
-            ++measured;
-        }
+        if (c >= 0x80)
+            measured(i, n, kOtherAdvance);
+        else if (c >= 0x20 && c < 0x7F)
+            measured(i, n, kAsciiAdvance[c - 0x20]);
         i += n;
     }
-    const double gaps = measured > 1 ? (measured - 1) * kGapPerCharSpace * charSpaceFactor : 0.0;
+}
+
+double gapInNominal(double charSpaceFactor) { return kGapPerCharSpace * charSpaceFactor; }
+
+// Width of one line in nominal character widths: advances plus inter-character gaps.
+double lineWidthInNominal(std::string_view line, double charSpaceFactor) {
+    int advance = 0;
+    int measured = 0;
+    forEachMeasured(line, [&](std::size_t, std::size_t, int width) {
+        advance += width;
+        ++measured;
+    });
+    const double gaps = measured > 1 ? (measured - 1) * gapInNominal(charSpaceFactor) : 0.0;
     return advance / 1000.0 + gaps;
 }
 
@@ -139,6 +148,24 @@ void TC_calc_text_box(const std::vector<std::string>& lines, const TC_DRAFT_sett
 }
 
 void TC_DRAFT_free_settings(TC_DRAFT_settings_t* settings) { *settings = TC_DRAFT_settings_t{}; }
+
+std::vector<std::string_view> TC_split_text_lines(const std::vector<std::string>& lines) {
+    return splitLines(lines);
+}
+
+std::vector<TC_glyph_t> TC_ask_line_glyphs(std::string_view line,
+                                           const TC_DRAFT_settings_t& settings) {
+    const double nominal = settings.text.height * settings.text.aspect_ratio;
+    const double gap = gapInNominal(settings.text.char_space_factor);
+    std::vector<TC_glyph_t> glyphs;
+    int advance = 0;  // of the characters before, in thousandths
+    forEachMeasured(line, [&](std::size_t offset, std::size_t length, int width) {
+        const double before = advance / 1000.0 + static_cast<double>(glyphs.size()) * gap;
+        glyphs.push_back({offset, length, before * nominal, width / 1000.0 * nominal});
+        advance += width;
+    });
+    return glyphs;
+}
 
 void TC_pin_text_box_for_test(const char* text, double width, double height) {
     pins()[text ? text : ""] = TC_text_box_t{width, height};

@@ -1,13 +1,12 @@
 #include "orlith/svg_render.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <numbers>
-#include <locale>
-#include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "hostrel/condemn.hpp"
@@ -21,25 +20,25 @@
 
 namespace {
 
-// Characters of a UTF-8 line, control sequences "<...>" included as they are drawn as text.
-std::size_t CodePoints(const std::string& text) {
-    std::size_t count = 0;
-    for (unsigned char c : text) count += (c & 0xC0) != 0x80;
-    return count;
-}
-
 using Orvik::Math::Point3;
 
+// Capitals of the face stand this fraction of its size. The measurement's advances are the
+// face's, in thousandths of a nominal width (height x aspect ratio) instead of its size: drawn
+// at the size whose capitals are the text's height, the face is squeezed by aspect ratio x this.
+constexpr double kCapitalHeight = 0.718;
+// Faces with those advances first, where a renderer has one.
+constexpr const char* kFaces = "Liberation Sans, Arimo, Helvetica, Arial, Nimbus Sans, sans-serif";
+
 // Dash patterns of the line fonts, in millimetres; solid and unknown fonts have none.
-const char* DashPattern(int font) {
+std::vector<double> DashPattern(int font) {
     switch (font) {
-        case 2: return "3 1.5";                      // dashed
-        case 3: return "6 1.5 1.5 1.5 1.5 1.5";      // phantom
-        case 4: return "6 1.5 1.5 1.5";              // centreline
-        case 5: return "0.3 1";                      // dotted
-        case 6: return "6 2";                        // long dashed
-        case 7: return "3 1 0.3 1";                  // dotted dashed
-        default: return nullptr;
+        case 2: return {3, 1.5};                      // dashed
+        case 3: return {6, 1.5, 1.5, 1.5, 1.5, 1.5};  // phantom
+        case 4: return {6, 1.5, 1.5, 1.5};            // centreline
+        case 5: return {0.3, 1};                      // dotted
+        case 6: return {6, 2};                        // long dashed
+        case 7: return {3, 1, 0.3, 1};                // dotted dashed
+        default: return {};
     }
 }
 
@@ -58,14 +57,16 @@ const char* Colour(int color) {
     return color >= 0 && color < size ? palette[color] : "#000000";
 }
 
-// The annotation library shows "$$" in a text as one dollar sign; control characters (kept
-// line breaks, end marks) draw nothing and have no place in the picture.
-std::string Escaped(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (static_cast<unsigned char>(c) < 0x20) continue;
-        if (c == '$' && i + 1 < text.size() && text[i + 1] == '$') ++i;
+// The shortest text that reads back as the same double; no negative zero.
+void Put(std::string& out, double value) {
+    if (value == 0.0) value = 0.0;
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, written.ptr);
+}
+
+void PutEscaped(std::string& out, std::string_view text) {
+    for (const char c : text) {
         switch (c) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
@@ -74,40 +75,48 @@ std::string Escaped(const std::string& text) {
             default: out += c;
         }
     }
-    return out;
 }
+
+// Characters that draw nothing need no place of their own.
+bool IsSpace(std::string_view glyph) { return glyph == " "; }
 
 // Where a point that the display's rotations carried to part space lies in drawing space.
 using ToDrawingMap = std::function<Point3(const Point3&)>;
 
 class Writer {
 public:
-    explicit Writer(const ORLITH_svg_sheet_t& sheet) : m_sheet(sheet) {
-        m_out.imbue(std::locale::classic());
-        m_out.precision(6);
-        m_out << std::fixed;
-    }
+    explicit Writer(const ORLITH_svg_sheet_t& sheet) : m_sheet(sheet) {}
 
     void SetMap(ToDrawingMap map) { m_map = std::move(map); }
 
     void Line(const ANN_DISP_entry_t& entry) {
         const Point3 a = Sheet(entry, entry.points[0]);
         const Point3 b = Sheet(entry, entry.points[1]);
-        m_out << "<path d=\"M " << a.x << ' ' << a.y << " L " << b.x << ' ' << b.y
-              << "\" stroke=\"" << Colour(entry.pen.color) << "\" stroke-width=\""
-              << StrokeMillimetres(entry.pen.width) * m_sheet.units_per_mm << '"';
-        if (const char* dashes = DashPattern(entry.pen.font)) {
-            m_out << " stroke-dasharray=\"";
-            std::istringstream lengths(dashes);
-            lengths.imbue(std::locale::classic());
-            double length = 0.0;
-            for (bool first = true; lengths >> length; first = false)
-                m_out << (first ? "" : " ") << length * m_sheet.units_per_mm;
-            m_out << '"';
+        m_out += "<path d=\"M ";
+        PutPoint(a);
+        m_out += " L ";
+        PutPoint(b);
+        m_out += "\" stroke=\"";
+        m_out += Colour(entry.pen.color);
+        m_out += "\" stroke-width=\"";
+        Put(m_out, StrokeMillimetres(entry.pen.width) * m_sheet.units_per_mm);
+        m_out += '"';
+        const std::vector<double> dashes = DashPattern(entry.pen.font);
+        if (!dashes.empty()) {
+            m_out += " stroke-dasharray=\"";
+            for (std::size_t i = 0; i < dashes.size(); ++i) {
+                if (i > 0) m_out += ' ';
+                Put(m_out, dashes[i] * m_sheet.units_per_mm);
+            }
+            m_out += '"';
         }
-        m_out << "/>\n";
+        m_out += "/>\n";
     }
 
+    // Each line of the text is one text element at its baseline, turned and squeezed to the
+    // lettering, and each of its characters a span at the place the measurement gives it. No
+    // renderer's own font metrics move a character, so a text that fits its cell fits in every
+    // picture.
     void Text(const ANN_DISP_entry_t& entry) {
         const TC_DRAFT_settings_t& settings = entry.settings;
         const double h = settings.text.height;
@@ -116,49 +125,86 @@ public:
         // Along the text and down from line to line, in the frame the text was drawn in.
         const Point3 along{std::cos(angle), std::sin(angle), 0.0};
         const Point3 down{std::sin(angle), -std::cos(angle), 0.0};
-        const Point3 onSheet = Sheet(entry, corner);
+        const Point3 origin = Sheet(entry, corner);
         const Point3 tip = Sheet(entry, corner + along);
+        // Picture units per unit of the text's frame.
+        const double scale = std::hypot(tip.x - origin.x, tip.y - origin.y);
         const double degrees =
-            std::atan2(tip.y - onSheet.y, tip.x - onSheet.x) * 180.0 / std::numbers::pi;
+            std::atan2(tip.y - origin.y, tip.x - origin.x) * 180.0 / std::numbers::pi;
+        const double size = h * scale / kCapitalHeight;
+        const double aspect = settings.text.aspect_ratio;
+        const double squeeze = aspect > 0.0 ? aspect * kCapitalHeight : 1.0;
         const double pitch = (1.0 + settings.text.line_space_factor / 2.0) * h;
-        for (std::size_t i = 0; i < entry.text.size(); ++i) {
-            TC_text_box_t box;
-            TC_calc_text_box({entry.text[i]}, settings, &box);
-            const Point3 baseline = corner + down * (static_cast<double>(i) * pitch + h);
+        // The lines stand in the box by the text's justification, each by its own width.
+        const int just = settings.text.horiz_just;
+        const double shareOfSlack = just == 2 ? 0.5 : just == 3 ? 1.0 : 0.0;
+        TC_text_box_t box;
+        TC_calc_text_box(entry.text, settings, &box);
+
+        const std::vector<std::string_view> lines = TC_split_text_lines(entry.text);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string_view line = lines[i];
+            const std::vector<TC_glyph_t> glyphs = TC_ask_line_glyphs(line, settings);
+            if (glyphs.empty()) continue;
+            const double width = glyphs.back().x + glyphs.back().advance;
+            const double indent = (box.width - width) * shareOfSlack;
+            const Point3 baseline =
+                corner + down * (static_cast<double>(i) * pitch + h) + along * indent;
             const Point3 at = Sheet(entry, baseline);
-            // Capitals of the face stand 0.718 of its size.
-            const double size = h * m_sheet.factor / 0.718;
-            const double width = box.width * m_sheet.factor;
-            // Renderers that ignore textLength still get about the measured width: the text is
-            // squeezed by the measured width over the face's usual advance (about 0.52 of its
-            // size per character); textLength then makes it exact where it is honoured.
-            const double usual = 0.52 * size * static_cast<double>(CodePoints(entry.text[i]));
-            const double squeeze = usual > 0 && width > 0 ? width / usual : 1.0;
-            m_out << "<text transform=\"translate(" << at.x << ' ' << at.y << ") rotate("
-                  << degrees << ") scale(" << squeeze << " 1)\" font-family=\"Helvetica, Arial, sans-serif\" font-size=\""
-                  << size << "\" fill=\"" << Colour(entry.pen.color) << "\" textLength=\""
-                  << width / squeeze
-                  << "\" lengthAdjust=\"spacingAndGlyphs\">" << Escaped(entry.text[i])
-                  << "</text>\n";
+            m_out += "<text transform=\"translate(";
+            PutPoint(at);
+            m_out += ") rotate(";
+            Put(m_out, degrees);
+            m_out += ") scale(";
+            Put(m_out, squeeze);
+            m_out += " 1)\" font-family=\"";
+            m_out += kFaces;
+            m_out += "\" font-size=\"";
+            Put(m_out, size);
+            m_out += "\" fill=\"";
+            m_out += Colour(entry.pen.color);
+            m_out += "\">";
+            for (std::size_t g = 0; g < glyphs.size(); ++g) {
+                std::string_view glyph = line.substr(glyphs[g].offset, glyphs[g].length);
+                // The annotation library shows "$$" as one dollar sign.
+                if (glyph == "$" && g + 1 < glyphs.size() &&
+                    glyphs[g + 1].offset == glyphs[g].offset + 1 &&
+                    line[glyphs[g + 1].offset] == '$')
+                    ++g;
+                if (IsSpace(glyph)) continue;
+                m_out += "<tspan x=\"";
+                Put(m_out, glyphs[g].x * scale / squeeze);
+                m_out += "\">";
+                PutEscaped(m_out, glyph);
+                m_out += "</tspan>";
+            }
+            m_out += "</text>\n";
         }
     }
 
-    std::string Finish() {
-        std::ostringstream svg;
-        svg.imbue(std::locale::classic());  // numbers of the picture never follow the host's locale
-        svg.precision(6);
-        svg << std::fixed;
-        svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << m_sheet.width
-            << (m_sheet.units_per_mm == 1.0 ? "mm" : "in") << "\" height=\"" << m_sheet.height
-            << (m_sheet.units_per_mm == 1.0 ? "mm" : "in") << "\" viewBox=\"0 0 "
-            << m_sheet.width << ' ' << m_sheet.height << "\">\n"
-            << "<rect x=\"0\" y=\"0\" width=\"" << m_sheet.width << "\" height=\""
-            << m_sheet.height << "\" fill=\"#ffffff\" stroke=\"#000000\" stroke-width=\""
-            << 0.7 * m_sheet.units_per_mm << "\"/>\n"
-            << "<g fill=\"none\" stroke-linecap=\"round\">\n"
-            << m_out.str() << "</g>\n</svg>\n";
-        return svg.str();
+    std::string Finish() const {
+        const char* unit = m_sheet.units_per_mm == 1.0 ? "mm" : "in";
+        std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
+        Put(svg, m_sheet.width);
+        svg += unit;
+        svg += "\" height=\"";
+        Put(svg, m_sheet.height);
+        svg += unit;
+        svg += "\" viewBox=\"0 0 ";
+        Put(svg, m_sheet.width);
+        svg += ' ';
+        Put(svg, m_sheet.height);
+        svg += "\">\n<rect x=\"0\" y=\"0\" width=\"";
+        Put(svg, m_sheet.width);
+        svg += "\" height=\"";
+        Put(svg, m_sheet.height);
+        svg += "\" fill=\"#ffffff\" stroke=\"#000000\" stroke-width=\"";
+        Put(svg, 0.7 * m_sheet.units_per_mm);
+        svg += "\"/>\n<g fill=\"none\" stroke-linecap=\"round\">\n";
+        svg += m_out;
+        svg += "</g>\n</svg>\n";
+        return svg;
     }
 
 private:
@@ -169,9 +215,15 @@ private:
         return {d.x * m_sheet.factor, m_sheet.height - d.y * m_sheet.factor, 0.0};
     }
 
+    void PutPoint(const Point3& p) {
+        Put(m_out, p.x);
+        m_out += ' ';
+        Put(m_out, p.y);
+    }
+
     ORLITH_svg_sheet_t m_sheet;
     ToDrawingMap m_map;
-    std::ostringstream m_out;
+    std::string m_out;
 };
 
 // Part space to drawing space: through the view the annotation depends on when that view lies

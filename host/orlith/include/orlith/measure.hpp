@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "trivex/math.hpp"
@@ -61,6 +63,22 @@ void TC_DRAFT_init_settings(const TC_DRAFT_symbol_data_t& symbolData,
 void TC_calc_text_box(const std::vector<std::string>& lines, const TC_DRAFT_settings_t& settings,
                       TC_text_box_t* box);
 void TC_DRAFT_free_settings(TC_DRAFT_settings_t* settings);
+
+// The lines of the list as the box counts them, split at line feeds.
+std::vector<std::string_view> TC_split_text_lines(const std::vector<std::string>& lines);
+
+// One measured character of a line: its bytes and where it starts along the line, from the
+// line's start, in the box's units.
+struct TC_glyph_t {
+    std::size_t offset = 0;  // first byte in the line
+    std::size_t length = 0;  // bytes
+    double x = 0.0;
+    double advance = 0.0;
+};
+// The measured characters of one line in order; characters and sequences without width are left
+// out. The last one ends at the line's width in the box (pins aside).
+std::vector<TC_glyph_t> TC_ask_line_glyphs(std::string_view line,
+                                           const TC_DRAFT_settings_t& settings);
 
 // Whenever the lines measured, joined by line feeds as split above, equal `text`, the box is
 // exactly this one whatever the settings. Pins last until the session resets.

@@ -11,9 +11,12 @@
 // - the sheet's border as one rect;
 // - every line as one path, its stroke the pen's colour, its width the pen's (1 normal 0.35 mm,
 //   2 heavy 0.7 mm, 3 thin 0.18 mm) and its line font a dash pattern;
-// - every text line as one text at its measured place: the box's corner the text was drawn from,
-//   the lines (1 + line space factor / 2) x height apart, each stretched to the width
-//   TC_calc_text_box measures for it, so that a text that fits its cell fits in the picture.
+// - every text line as one text at its baseline: the lines (1 + line space factor / 2) x height
+//   apart down from the box's corner the text was drawn from, each moved in the box by the
+//   text's justification and its own width; in it every character is a span at the place
+//   TC_ask_line_glyphs measures (spaces and characters without width have none), so that a text
+//   that fits its cell fits in the picture whatever font the renderer finds;
+// - numbers written shortest (std::to_chars).
 
 struct ORLITH_svg_sheet_t {
     double width = 0.0;   // sheet units
