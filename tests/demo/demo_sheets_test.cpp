@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "demo_data.hpp"
@@ -56,11 +57,12 @@ std::vector<DrawnCell> CellsOn(const TABNOT* table, Tag sheet, double sheetHeigh
                 double corners[4];
                 cell->ask_corners(true, corners);
                 TEXT_s* eval = cell->ask_eval_string();
-                const std::string text = TEXT_convert_to_utf8(eval);
+                std::vector<std::string> lines =
+                    TABNOT_cell_text_lines(eval, cell->att_text_slant(), false);
                 TEXT_free(eval);
                 cells.push_back({cell, n.x + corners[0], n.x + corners[2],
                                  sheetHeight - (n.y + corners[3]), sheetHeight - (n.y + corners[1]),
-                                 TABNOT_cell_text_lines(text)});
+                                 std::move(lines)});
             }
         }
     }

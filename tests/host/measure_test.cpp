@@ -63,6 +63,9 @@ TEST_F(TextMeasureTest, MultiLineBox) {
         {{"WWW\nA"}, 2, "WWW"},
         {{"A\n", "WWW"}, 2, "WWW"},  // a line feed ending an entry adds no line
         {{"A\n\nWW"}, 3, "WW"},
+        {{"WWW\n\x03", "A\x03"}, 2, "WWW"},  // nor one followed by its line's end mark
+        {{"\x03"}, 1, ""},
+        {{"A\n\x03B"}, 2, "A"},
     };
     for (const Case& c : cases) {
         const TC_text_box_t box = measure(c.lines, 2.0, 1.0, 0.0, 0.5);

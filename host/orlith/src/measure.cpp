@@ -85,16 +85,23 @@ double lineWidthInNominal(std::string_view line, double charSpaceFactor) {
     return advance / 1000.0 + gaps;
 }
 
+bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
+
 std::vector<std::string_view> splitLines(const std::vector<std::string>& entries) {
     std::vector<std::string_view> lines;
     for (const std::string& entry : entries) {
         std::string_view rest(entry);
         std::size_t feed;
+        bool fed = false;
         while ((feed = rest.find('\n')) != std::string_view::npos) {
             lines.push_back(rest.substr(0, feed));
             rest.remove_prefix(feed + 1);
+            fed = true;
         }
-        if (!rest.empty() || entry.empty()) lines.push_back(rest);
+        // Control characters after a line's last feed (the end mark of a line that keeps its
+        // break) belong to that line: they start no line of their own.
+        const bool onlyControls = std::all_of(rest.begin(), rest.end(), isControl);
+        if (entry.empty() || (!rest.empty() && !(fed && onlyControls))) lines.push_back(rest);
     }
     return lines;
 }
