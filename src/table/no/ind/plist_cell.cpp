@@ -72,15 +72,27 @@ int PLIST_cell::test_merge_child_validity(const TABNOT_cell* parent) const {
 }
 
 Tag PLIST_cell::GetNamedObject(const std::string& name) const {
-    if (const Tag found = TABNOT_cell::GetNamedObject(name); found != NULL_TAG) return found;
     const std::string wanted = Lower(name);
-    for (const Tag candidate : Candidates()) {
+    auto matches = [&](Tag candidate) {
         const OM::Object* object = TAG_ask_pointer_of_tag(candidate);
-        if (!object || object->GetOwningPart() != GetOwningPart()) continue;
-        if (Lower(PMTEXT_ask_target_name(candidate, true)) == wanted) return candidate;
+        return object && object->GetOwningPart() == GetOwningPart() &&
+               Lower(PMTEXT_ask_target_name(candidate, true)) == wanted;
+    };
+    // The objects the text was evaluated for: the row's members stand for its attribute links.
+    if (!name.empty()) {
+        if (const PLIST_row* row = ask_plist_row()) {
+            const Tag current = PLIST_row_ask_current_member();
+            if (current != NULL_TAG && row->contains_member(current) && matches(current)) return current;
+            for (const Tag member : row->ask_members()) {
+                if (matches(member)) return member;
+            }
+        }
+        for (const Tag candidate : Candidates()) {
+            if (matches(candidate)) return candidate;
+        }
+        Table::PartsList::ClearSuggestedCandidates();
     }
-    Table::PartsList::ClearSuggestedCandidates();
-    return NULL_TAG;
+    return TABNOT_cell::GetNamedObject(name);
 }
 
 int PLIST_cell::ask_update_flags() const {
