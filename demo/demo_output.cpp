@@ -5,6 +5,7 @@
 #include "hostrel/part.hpp"
 #include "hostrel/part_file.hpp"
 #include "molvane/drawing.hpp"
+#include "demo_table.hpp"
 #include "orlith/svg_render.hpp"
 
 namespace Demo {
@@ -26,12 +27,28 @@ int FirstDifferentLine(const std::filesystem::path& a, const std::filesystem::pa
 
 }  // namespace
 
+void WriteAtomically(const std::filesystem::path& path, const std::function<void(const std::filesystem::path&)>& write) {
+    std::filesystem::path temporary = path;
+    temporary += ".partial";
+    struct Remover {
+        const std::filesystem::path& file;
+        bool done = false;
+        ~Remover() {
+            std::error_code ignored;
+            if (!done) std::filesystem::remove(file, ignored);
+        }
+    } remover{temporary};
+    write(temporary);
+    std::filesystem::rename(temporary, path);
+    remover.done = true;
+}
+
 std::vector<std::filesystem::path> WriteSheets(const std::vector<Tag>& sheets,
                                                const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> written;
     for (const Tag sheet : sheets) {
         const std::filesystem::path path = folder / (DWG_ask_name(sheet) + ".svg");
-        ORLITH_write_sheet_svg(sheet, path.c_str());
+        WriteAtomically(path, [&](const std::filesystem::path& temporary) { ORLITH_write_sheet_svg(sheet, temporary.c_str()); });
         written.push_back(path);
     }
     return written;
@@ -42,11 +59,20 @@ RoundTrip SaveAndReload(Tag part, const std::filesystem::path& folder) {
     const std::string name = PART_ask_name(part);
     trip.saved = folder / (name + ".prt");
     trip.reloaded = folder / (name + "-reloaded.prt");
-    PART_save(part, trip.saved.c_str());
+    std::vector<std::pair<std::string, std::string>> pictures;
+    for (const Tag sheet : SheetsOf(part)) pictures.emplace_back(DWG_ask_name(sheet), ORLITH_render_sheet_svg(sheet));
+    WriteAtomically(trip.saved, [&](const std::filesystem::path& temporary) { PART_save(part, temporary.c_str()); });
     PART_unload(part);
     trip.part = PART_load(trip.saved.c_str());
-    PART_save(trip.part, trip.reloaded.c_str());
+    WriteAtomically(trip.reloaded, [&](const std::filesystem::path& temporary) { PART_save(trip.part, temporary.c_str()); });
     trip.firstDifference = FirstDifferentLine(trip.saved, trip.reloaded);
+    for (const auto& [sheetName, picture] : pictures) {
+        const Tag sheet = DWG_ask_drawing_by_name(trip.part, sheetName.c_str());
+        if (sheet == NULL_TAG || ORLITH_render_sheet_svg(sheet) != picture) {
+            trip.differentSheet = sheetName;
+            break;
+        }
+    }
     return trip;
 }
 

@@ -71,7 +71,12 @@ int Run(const Demo::Options& options) {
                   << ": differs from " << trip.saved.string() << "\n";
         return 1;
     }
-    std::cout << "the two files are the same\n\nOutput folder: " << folder.string() << "\n";
+    if (!trip.differentSheet.empty()) {
+        std::cout << "the sheets draw differently\n";
+        std::cerr << "gridmark-demo: sheet " << trip.differentSheet << " draws differently after the reload\n";
+        return 1;
+    }
+    std::cout << "the two files are the same and every sheet draws the same\n\nOutput folder: " << folder.string() << "\n";
     for (const fs::path& file : pictures) std::cout << "  " << file.filename().string() << "\n";
     for (const fs::path& file : {trip.saved, trip.reloaded})
         std::cout << "  " << file.filename().string() << "\n";

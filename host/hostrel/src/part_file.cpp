@@ -1,5 +1,6 @@
 #include "hostrel/part_file.hpp"
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <unordered_map>
@@ -71,13 +72,26 @@ Tag PART_load_from_stream(std::istream& in) {
     return part;
 }
 
+// Written through a temporary file next to it and renamed when complete: a failed save leaves
+// the file at the path as it was.
 void PART_save(Tag part, const char* path) {
-    std::ofstream out(path, std::ios::binary);
-    if (!out) GM_RAISE(PART_ERR_FILE, "cannot write the part file %s", path);
-    PART_save_to_stream(part, out);
-    out.flush();
-    if (!out) GM_RAISE(PART_ERR_FILE, "cannot write the part file %s", path);
-    Paths()[part] = path;
+    const std::string temporary = std::string(path) + ".saving";
+    struct Remover {
+        const std::string& file;
+        bool done = false;
+        ~Remover() {
+            if (!done) std::remove(file.c_str());
+        }
+    } remover{temporary};
+    {
+        std::ofstream out(temporary, std::ios::binary);
+        if (!out) GM_RAISE(PART_ERR_FILE, "cannot write the part file %s", path);
+        PART_save_to_stream(part, out);
+        out.flush();
+        if (!out) GM_RAISE(PART_ERR_FILE, "cannot write the part file %s", path);
+    }
+    if (std::rename(temporary.c_str(), path) != 0) GM_RAISE(PART_ERR_FILE, "cannot write the part file %s", path);
+    remover.done = true;
 }
 
 Tag PART_load(const char* path) {

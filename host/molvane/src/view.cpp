@@ -3,16 +3,26 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
+#include <cstddef>
 
 #include "hostrel/part.hpp"
 #include "live.hpp"
 #include "zentrak/error.hpp"
-#include "zentrak/session.hpp"
+
+#pragma GCC diagnostic push
+// Attribute positions are member offsets.
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 namespace Orvik {
 
 constinit OM::ClassId VIEW_baseClassId = 0;
+constinit OM::AttributeId VIEW_base::nameAttId{};
+constinit OM::AttributeId VIEW_base::matrixAttId{};
+constinit OM::AttributeId VIEW_base::clipAttId{};
+constinit OM::AttributeId VIEW_base::drawingAttId{};
+constinit OM::AttributeId VIEW_base::positionAttId{};
+constinit OM::AttributeId VIEW_base::scaleAttId{};
+constinit OM::AttributeId VIEW_base::dependentsAttId{};
 
 namespace {
 
@@ -21,39 +31,7 @@ OM::Object* CreateView(void* memory, int value, void* pointer) {
 }
 std::uint64_t ViewSize(void*) { return sizeof(VIEW_base); }
 
-std::unordered_map<Tag, std::string>& Names() {
-    static std::unordered_map<Tag, std::string> names;
-    return names;
-}
-
-struct Geometry {
-    TRIVEX_matrix_t matrix = TRIVEX_identity_matrix();
-    std::array<double, 4> clip{};
-};
-
-// Views never given a matrix or clip have none here and answer the defaults.
-std::unordered_map<Tag, Geometry>& Geometries() {
-    static std::unordered_map<Tag, Geometry> geometries;
-    return geometries;
-}
-
-[[maybe_unused]] const bool registered = (Host::AddSessionReset([] {
-                                              Names().clear();
-                                              Geometries().clear();
-                                          }),
-                                          true);
-
-const Geometry& GeometryOf(Tag view) {
-    static const Geometry defaults;
-    Molvane::Live<VIEW_base>(view, "Orvik::VIEW_base");
-    const auto found = Geometries().find(view);
-    return found == Geometries().end() ? defaults : found->second;
-}
-
-Geometry& GeometryToSet(Tag view) {
-    Molvane::Live<VIEW_base>(view, "Orvik::VIEW_base");
-    return Geometries()[view];
-}
+VIEW_base& LiveView(Tag view) { return Molvane::Live<VIEW_base>(view, "Orvik::VIEW_base"); }
 
 struct Registration {
     std::array<OM::ClassRegistrant*, 1> holders{VIEW_base::Register()};
@@ -69,47 +47,75 @@ struct Registration {
 VIEW_base::VIEW_base(int value, void* pointer) : RM_entity(value, pointer) {}
 VIEW_base::~VIEW_base() = default;
 
+const OM::ClassAttributeStruct* VIEW_base::AttributeTable() {
+    using OM::HostAttribute;
+    using OM::TypeWord;
+    OM::ClassId* const cls = &VIEW_baseClassId;
+    static const OM::ClassAttributeStruct table[] = {
+        HostAttribute(cls, &nameAttId, "name", 1001, offsetof(VIEW_base, m_name), TypeWord(OM::TYPE_STRING),
+                      OM::STORAGE_STRING),
+        HostAttribute(cls, &matrixAttId, "matrix", 1002, offsetof(VIEW_base, m_matrix), TypeWord(OM::TYPE_REAL8, 9)),
+        HostAttribute(cls, &clipAttId, "clip", 1003, offsetof(VIEW_base, m_clip), TypeWord(OM::TYPE_REAL8, 4)),
+        HostAttribute(cls, &drawingAttId, "drawing", 1004, offsetof(VIEW_base, m_drawing),
+                      TypeWord(OM::TYPE_REFERENCE)),
+        HostAttribute(cls, &positionAttId, "position", 1005, offsetof(VIEW_base, m_position),
+                      TypeWord(OM::TYPE_REAL8, 2)),
+        HostAttribute(cls, &scaleAttId, "scale", 1006, offsetof(VIEW_base, m_scale), TypeWord(OM::TYPE_REAL8)),
+        HostAttribute(cls, &dependentsAttId, "dependents", 1007, offsetof(VIEW_base, m_dependents),
+                      TypeWord(OM::TYPE_REFERENCE, OM::COUNT_VARIABLE)),
+    };
+    return table;
+}
+
 OM::ClassRegistrant* VIEW_base::Register() {
     return new OM::ClassRegistrant("Orvik::VIEW_base", 0, nullptr, VIEW_baseClassId, 1000,
-                                   OM::CLASS_ORDINARY, 0, nullptr, "Orvik::RM_entity",
+                                   OM::CLASS_ORDINARY, 7, AttributeTable(), "Orvik::RM_entity",
                                    "Orvik::VIEW", 0, nullptr, 1, &CreateView, &ViewSize, nullptr,
                                    nullptr);
 }
 
 }  // namespace Orvik
 
+#pragma GCC diagnostic pop
+
 Tag VIEW_create_for_test(Tag part, const char* name) {
     if (!name) GM_RAISE(Orvik::Error::VIEW_ERR_BAD_NAME, "a view needs a name");
     PART_ask_name(part);  // raises unless the part is live
     const Orvik::OM::CreationPartScope scope(part);
     const Tag view = OM_create_object(Orvik::VIEW_baseClassId);
-    Orvik::Names()[view] = name;
+    Orvik::VIEW_base& live = Orvik::LiveView(view);
+    Orvik::OM::Store::Value(&live, Orvik::VIEW_base::nameAttId, live.m_name, std::string(name));
     return view;
 }
 
-std::string VIEW_ask_name(Tag view) {
-    Orvik::Molvane::Live<Orvik::VIEW_base>(view, "Orvik::VIEW_base");
-    // A view made otherwise than by VIEW_create_for_test has no name.
-    const auto found = Orvik::Names().find(view);
-    return found == Orvik::Names().end() ? std::string() : found->second;
+// A view made otherwise than by VIEW_create_for_test has no name.
+std::string VIEW_ask_name(Tag view) { return Orvik::LiveView(view).m_name; }
+
+TRIVEX_matrix_t VIEW_ask_matrix(Tag view) {
+    TRIVEX_matrix_t matrix;
+    const auto& stored = Orvik::LiveView(view).m_matrix;
+    std::copy(stored.begin(), stored.end(), matrix.m);
+    return matrix;
 }
 
-TRIVEX_matrix_t VIEW_ask_matrix(Tag view) { return Orvik::GeometryOf(view).matrix; }
-
 void VIEW_set_matrix(Tag view, const TRIVEX_matrix_t& matrix) {
-    Orvik::GeometryToSet(view).matrix = matrix;
+    Orvik::VIEW_base& live = Orvik::LiveView(view);
+    std::array<double, 9> value;
+    std::copy(matrix.m, matrix.m + 9, value.begin());
+    Orvik::OM::Store::Value(&live, Orvik::VIEW_base::matrixAttId, live.m_matrix, value);
 }
 
 void VIEW_ask_xy_clip(Tag view, double clip[4]) {
-    const std::array<double, 4>& stored = Orvik::GeometryOf(view).clip;
+    const std::array<double, 4>& stored = Orvik::LiveView(view).m_clip;
     std::copy(stored.begin(), stored.end(), clip);
 }
 
 void VIEW_set_xy_clip(Tag view, const double clip[4]) {
-    Orvik::Molvane::Live<Orvik::VIEW_base>(view, "Orvik::VIEW_base");
+    Orvik::VIEW_base& live = Orvik::LiveView(view);
     if (clip[0] > clip[2] || clip[1] > clip[3]) {
         GM_RAISE(Orvik::Error::VIEW_ERR_BAD_CLIP, "clip (%g, %g) to (%g, %g) is not a rectangle",
                  clip[0], clip[1], clip[2], clip[3]);
     }
-    std::copy(clip, clip + 4, Orvik::GeometryToSet(view).clip.begin());
+    Orvik::OM::Store::Value(&live, Orvik::VIEW_base::clipAttId, live.m_clip,
+                            std::array<double, 4>{clip[0], clip[1], clip[2], clip[3]});
 }

@@ -10,17 +10,12 @@
 #include "hostrel/entity.hpp"
 #include "live.hpp"
 #include "molvane/view.hpp"
+#include "zentrak/om.hpp"
 #include "zentrak/session.hpp"
 
 namespace {
 
 struct Dependencies {
-    // Each entity's views in the order made: the first answers ES_VDG_ask_first_view.
-    std::unordered_map<Tag, std::vector<Tag>> viewsOf;
-    // Every (entity, view) record, for the membership test.
-    std::unordered_set<std::uint64_t> records;
-    // Each view's dependent entities, so that what lies in a view is found without a search.
-    std::unordered_map<Tag, std::unordered_set<Tag>> dependentsOf;
     std::unordered_set<Tag> displayBits;
 };
 
@@ -32,69 +27,67 @@ Dependencies& State() {
 [[maybe_unused]] const bool registered =
     (Orvik::Host::AddSessionReset([] { State() = Dependencies{}; }), true);
 
-std::uint64_t Key(Tag entity, Tag view) { return (std::uint64_t{entity} << 32) | view; }
-
-void DropDependent(Dependencies& state, Tag entity, Tag view) {
-    const auto found = state.dependentsOf.find(view);
-    if (found == state.dependentsOf.end()) return;
-    found->second.erase(entity);
-    if (found->second.empty()) state.dependentsOf.erase(found);
-}
-
 void CheckEntity(Tag entity) {
     Orvik::Molvane::Live<Orvik::RM_displayable_entity>(entity, "Orvik::RM_displayable_entity");
+}
+
+Orvik::VIEW_base* ViewOrNull(Tag view) { return dynamic_cast<Orvik::VIEW_base*>(TAG_ask_pointer_of_tag(view)); }
+
+// The views the entity is dependent in.
+std::vector<Orvik::VIEW_base*> ViewsOf(Tag entity) {
+    std::vector<Orvik::VIEW_base*> views;
+    for (const Tag referrer : Orvik::OM::OM_ask_referrers(entity))
+        if (Orvik::VIEW_base* view = ViewOrNull(referrer)) views.push_back(view);
+    return views;
+}
+
+bool Lists(const Orvik::VIEW_base& view, Tag entity) {
+    const auto& tags = view.m_dependents.Get();
+    return std::find(tags.begin(), tags.end(), entity) != tags.end();
 }
 
 }  // namespace
 
 void ES_VDG_make_dependent(Tag entity, Tag view) {
     CheckEntity(entity);
-    Orvik::Molvane::Live<Orvik::VIEW_base>(view, "Orvik::VIEW_base");
-    Dependencies& state = State();
-    if (!state.records.insert(Key(entity, view)).second) return;
-    state.viewsOf[entity].push_back(view);
-    state.dependentsOf[view].insert(entity);
+    Orvik::VIEW_base& live = Orvik::Molvane::Live<Orvik::VIEW_base>(view, "Orvik::VIEW_base");
+    if (Lists(live, entity)) return;
+    Orvik::OM::Store::RefInsert(&live, Orvik::VIEW_base::dependentsAttId, live.m_dependents,
+                                static_cast<int>(live.m_dependents.Get().size()), entity);
 }
 
 bool ES_VDG_remove_dependent_in_view(Tag entity, Tag view) {
-    Dependencies& state = State();
-    if (state.records.erase(Key(entity, view)) == 0) return false;
-    DropDependent(state, entity, view);
-    const auto found = state.viewsOf.find(entity);
-    std::vector<Tag>& views = found->second;
-    views.erase(std::find(views.begin(), views.end(), view));
-    if (views.empty()) state.viewsOf.erase(found);
+    Orvik::VIEW_base* live = ViewOrNull(view);
+    if (!live) return false;
+    const auto& tags = live->m_dependents.Get();
+    const auto found = std::find(tags.begin(), tags.end(), entity);
+    if (found == tags.end()) return false;
+    Orvik::OM::Store::RefErase(live, Orvik::VIEW_base::dependentsAttId, live->m_dependents,
+                               static_cast<int>(found - tags.begin()));
     return true;
 }
 
 bool ES_VDG_remove(Tag entity, Tag view) {
     if (view != NULL_TAG) return ES_VDG_remove_dependent_in_view(entity, view);
-    Dependencies& state = State();
-    const auto found = state.viewsOf.find(entity);
-    if (found == state.viewsOf.end()) return false;
-    for (const Tag each : found->second) {
-        state.records.erase(Key(entity, each));
-        DropDependent(state, entity, each);
-    }
-    state.viewsOf.erase(found);
-    return true;
+    bool removed = false;
+    for (Orvik::VIEW_base* each : ViewsOf(entity)) removed |= ES_VDG_remove_dependent_in_view(entity, each->GetTag());
+    return removed;
 }
 
+// The reverse index keeps referrers in the order they came: its first view is the oldest record.
 Tag ES_VDG_ask_first_view(Tag entity) {
-    const Dependencies& state = State();
-    const auto found = state.viewsOf.find(entity);
-    return found == state.viewsOf.end() ? NULL_TAG : found->second.front();
+    return TAG_ask_pointer_of_tag(entity) ? Orvik::OM::OM_ask_first_referrer_of_class(entity, Orvik::VIEW_baseClassId)
+                                          : NULL_TAG;
 }
 
 bool ES_VDG_is_dependent_in_view(Tag entity, Tag view) {
-    return State().records.contains(Key(entity, view));
+    const Orvik::VIEW_base* live = ViewOrNull(view);
+    return live && Lists(*live, entity);
 }
 
 std::vector<Tag> ES_VDG_ask_dependents(Tag view) {
-    const Dependencies& state = State();
-    const auto found = state.dependentsOf.find(view);
-    if (found == state.dependentsOf.end()) return {};
-    return {found->second.begin(), found->second.end()};
+    const Orvik::VIEW_base* live = ViewOrNull(view);
+    return live ? live->m_dependents.Get() : std::vector<Tag>{};
 }
 
 void ES_VDG_set_display_bit(Tag entity, bool on) {

@@ -17,7 +17,8 @@ inline constexpr int PART_ERR_FILE = 640301;  // the file cannot be opened or wr
 
 void PART_save_to_stream(Tag part, std::ostream& out);
 Tag PART_load_from_stream(std::istream& in);
-// Opening the file at the path is the job; the path is used as given.
+// Opening the file at the path is the job; the path is used as given. A save writes
+// "<path>.saving" and renames it to the path when complete.
 void PART_save(Tag part, const char* path);
 Tag PART_load(const char* path);
 // The path the part was last saved to or loaded from in this session, else its name; empty for

@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,13 +26,28 @@ namespace Orvik {
 
 extern OM::ClassId DWG_drawingClassId;
 
-// A drawing sheet: an object of its part. Its name, size and other parameters are kept by the
-// drawing library, not by the object.
+// A drawing sheet: an object of its part holding its name, size, parameters, number, revision
+// and own view, so that part files carry them.
 class DWG_drawing : public RM_entity {
 public:
     DWG_drawing(int value, void* pointer);
     ~DWG_drawing() override;
     static OM::ClassRegistrant* Register();
+    void post_load() override;
+
+    static OM::AttributeId nameAttId, sizeAttId, scaleAttId, unitsAttId, projectionAttId, numberAttId,
+        revisionAttId, viewAttId;
+    std::string m_name;
+    std::array<double, 2> m_size{};
+    std::array<double, 2> m_scale{};
+    std::int32_t m_units = 2;       // DWG_UNITS_MM
+    std::int32_t m_projection = 3;  // DWG_PROJECTION_THIRD_ANGLE
+    std::string m_number;
+    std::string m_revision;
+    OM::Ref m_view;
+
+private:
+    static const OM::ClassAttributeStruct* AttributeTable();
 };
 
 }  // namespace Orvik

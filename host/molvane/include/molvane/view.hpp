@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 
 #include "hostrel/entity.hpp"
@@ -13,13 +14,27 @@ namespace Orvik {
 
 extern OM::ClassId VIEW_baseClassId;
 
-// A drawing view: an object of its part, so that it has a tag of its own. What entities are
-// dependent in it is kept by the view-dependency service, not by the view.
+// A drawing view: an object of its part holding its name, orientation, clip, where it lies on a
+// drawing and the entities dependent in it (for the view-dependency service), so that part files
+// carry them.
 class VIEW_base : public RM_entity {
 public:
     VIEW_base(int value, void* pointer);
     ~VIEW_base() override;
     static OM::ClassRegistrant* Register();
+
+    static OM::AttributeId nameAttId, matrixAttId, clipAttId, drawingAttId, positionAttId, scaleAttId,
+        dependentsAttId;
+    std::string m_name;
+    std::array<double, 9> m_matrix{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::array<double, 4> m_clip{};
+    OM::Ref m_drawing;  // the drawing it lies on, none when it lies on none
+    std::array<double, 2> m_position{};
+    double m_scale = 1.0;
+    OM::RefVla m_dependents;  // in the order made
+
+private:
+    static const OM::ClassAttributeStruct* AttributeTable();
 };
 
 }  // namespace Orvik

@@ -4,9 +4,11 @@
 #include "zentrak/tag.hpp"
 
 // View dependency: an entity that is dependent in views is drawn in those views only. An entity
-// keeps one record per view it is dependent in, in the order made. The view-dependency display
-// bit belongs to the entity's display record: adding or removing records leaves it as it is.
-// Records and bits last until the session resets; every answer is one hash look-up.
+// has one record per view it is dependent in, in the order made: each view lists its dependent
+// entities, so records are undone and saved with the view, and the object manager's reverse index
+// answers an entity's views (after a load, in the order the views were loaded). The
+// view-dependency display bit belongs to the entity's display record: adding or removing records
+// leaves it as it is; bits last until the session resets.
 
 // Records that the entity (a live displayable entity) is dependent in the view (a live view);
 // bad tags raise the deleted-tag or bad-object error. Nothing changes when the record exists.
