@@ -136,6 +136,12 @@ std::vector<Tag> OM_ask_referrers(Tag target) {
     return tags;
 }
 
+const std::vector<Tag>& OM_ask_referrer_entries(Tag target) {
+    static const std::vector<Tag> none;
+    const auto* found = ObjectStore::Get().ReferrersOf(target);
+    return found ? *found : none;
+}
+
 Tag OM_ask_first_referrer_of_class(Tag target, ClassId cls) {
     auto& store = ObjectStore::Get();
     const auto* found = store.ReferrersOf(target);

@@ -254,6 +254,9 @@ Tag OM__ask_opt_att_value(const Object* object, const AttributeId& id);
 // the earliest still referring, found without looking past it.
 std::vector<Tag> OM_ask_referrers(Tag target);
 Tag OM_ask_first_referrer_of_class(Tag target, ClassId cls);
+// The reverse index's entries for target as they came, one per reference (a referrer may
+// repeat): for walks that need neither a copy nor an order by tag. Valid until references change.
+const std::vector<Tag>& OM_ask_referrer_entries(Tag target);
 // The attributes of referrer through which it refers to target.
 std::vector<AttributeId> OM_ask_referring_attributes(Tag referrer, Tag target);
 

@@ -536,10 +536,15 @@ bool TABNOT_cell::is_merge_parent() const { return !merged_cell_children.empty()
 TABNOT_cell* TABNOT_cell::ask_merge_parent() const {
     const Tag self = GetTag();
     Tag parent = NULL_TAG;
-    for (const Tag referrer : OM::OM_ask_referrers(self)) {
-        const auto* cell = dynamic_cast<const TABNOT_cell*>(TAG_ask_pointer_of_tag(referrer));
-        if (!cell || (parent != NULL_TAG && referrer > parent)) continue;
-        const auto& children = cell->merged_cell_children;
+    for (const Tag referrer : OM::OM_ask_referrer_entries(self)) {
+        if (parent != NULL_TAG && referrer >= parent) continue;
+        const OM::Object* object = TAG_ask_pointer_of_tag(referrer);
+        // A header cell is referred to by its shadow in every section; shadows hold no merged
+        // children of their own, so they are passed over without a look inside.
+        if (!object || object->GetClassId() == TABNOT_shadow_cellClassId ||
+            !OM::IsSubClass(object->GetClassId(), TABNOT_cellClassId))
+            continue;
+        const auto& children = static_cast<const TABNOT_cell*>(object)->merged_cell_children;
         if (std::find(children.begin(), children.end(), self) != children.end()) parent = referrer;
     }
     return TaggedObjectFromTag(parent);
