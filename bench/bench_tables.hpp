@@ -23,5 +23,6 @@ std::vector<Tag> SheetsOf(const Orvik::TABNOT* table);
 // Live heap bytes and the peak resident set of the process, for memory per cell.
 std::size_t HeapInUse();
 std::size_t PeakResidentBytes();
+std::size_t ResidentBytes();
 
 }  // namespace Bench

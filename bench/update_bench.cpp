@@ -35,12 +35,11 @@ void PerCell(benchmark::State& state, int cells) {
 
 // Memory per cell: the heap the table holds, the peak resident set, and how much the resident
 // set grew over the timed updates (an unchanged table must not grow it).
-void Memory(benchmark::State& state, int cells, std::size_t heapBefore, std::size_t rssAfterBuild) {
+void Memory(benchmark::State& state, int cells, std::size_t heapBefore, std::size_t rssAfterFirst) {
     state.counters["heap_per_cell"] =
         static_cast<double>(Bench::HeapInUse() - heapBefore) / cells;
     state.counters["peak_rss_per_cell"] = static_cast<double>(Bench::PeakResidentBytes()) / cells;
-    state.counters["rss_growth"] =
-        static_cast<double>(Bench::PeakResidentBytes() - rssAfterBuild);
+    state.counters["rss_growth"] = static_cast<double>(Bench::ResidentBytes()) - static_cast<double>(rssAfterFirst);
 }
 
 // A plain table: numbers and words, no formats, fits, formulas, header rows or split.
@@ -49,10 +48,11 @@ void BM_FullUpdate(benchmark::State& state) {
     Orvik::Host::ResetSession();
     const std::size_t heap = Bench::HeapInUse();
     Orvik::TABNOT* table = Bench::MakeTable(cells);
-    const std::size_t rss = Bench::PeakResidentBytes();
+    std::size_t rss = 0;
     for (auto _ : state) {
         TABNOT_log(table, 0x5F);
         UPDATE_do_update();
+        if (!rss) rss = Bench::ResidentBytes();
     }
     PerCell(state, cells);
     Memory(state, cells, heap, rss);
@@ -67,11 +67,12 @@ void BM_RealisticUpdate(benchmark::State& state) {
     Orvik::Host::ResetSession();
     const std::size_t heap = Bench::HeapInUse();
     Orvik::TABNOT* table = Bench::MakeRealisticTable(cells);
-    const std::size_t rss = Bench::PeakResidentBytes();
+    std::size_t rss = 0;
     std::size_t drawn = 0;
     for (auto _ : state) {
         TABNOT_log_for_edit_operation(table);
         UPDATE_do_update();
+        if (!rss) rss = Bench::ResidentBytes();
         for (Tag sheet : Bench::SheetsOf(table)) drawn += ORLITH_render_sheet_svg(sheet).size();
     }
     benchmark::DoNotOptimize(drawn);
