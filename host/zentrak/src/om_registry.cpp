@@ -40,9 +40,7 @@ ClassId ResolveBase(const RegistryState& state, const ClassInfo& info) {
     return found == state.byName.end() || !Live(state, found->second) ? 0 : found->second;
 }
 
-RegistryState& Resolved() {
-    RegistryState& state = State();
-    if (state.resolved) return state;
+void Resolve(RegistryState& state) {
     const std::size_t count = state.classes.size();
     state.base.assign(count, 0);
     state.lineage.assign(count, {});
@@ -66,6 +64,12 @@ RegistryState& Resolved() {
         for (auto it = lineage.rbegin(); it != lineage.rend(); ++it) rootFirst.push_back((*it)->id);
     }
     state.resolved = true;
+}
+
+// Subclass tests run for every navigation step: the resolved case stays a load and a branch.
+inline RegistryState& Resolved() {
+    RegistryState& state = State();
+    if (!state.resolved) Resolve(state);
     return state;
 }
 
