@@ -306,3 +306,33 @@ TEST(ObjectManagerConstruct, AClassWithoutItsOwnStorageIsNotMade) {
     }
     Orvik::Host::ResetSession();
 }
+
+TEST_F(ObjectManagerTest, FirstReferrerOfAClassFollowsEveryChangeOfTheReferrers) {
+    // The answer "none of this class" comes from the referrer classes a target keeps: it must
+    // follow additions, removals, deletions and undo.
+    auto* cell = Make<TABNOT_cell>();
+    auto* row = Make<TABNOT_row>();
+    std::vector<TABNOT_col*> cols;
+    for (int i = 0; i < 3; ++i) cols.push_back(Make<TABNOT_col>());
+    const Tag cellTag = cell->GetTag();
+    const auto firstRow = [&] { return OM::OM_ask_first_referrer_of_class(cellTag, TABNOT_rowClassId); };
+    const auto firstCol = [&] { return OM::OM_ask_first_referrer_of_class(cellTag, TABNOT_colClassId); };
+    const auto firstArray = [&] { return OM::OM_ask_first_referrer_of_class(cellTag, TABNOT_arrayClassId); };
+    for (TABNOT_col* col : cols) col->insert_items(0, cellTag);
+    EXPECT_EQ(firstRow(), NULL_TAG);
+    EXPECT_EQ(firstCol(), cols[0]->GetTag());
+    const int mark = OM::OM_UNDO_set_mark();
+    row->insert_items(0, cellTag);
+    EXPECT_EQ(firstRow(), row->GetTag());
+    EXPECT_EQ(firstArray(), cols[0]->GetTag()) << "a base class takes the earliest of either";
+    row->erase_items(0);
+    EXPECT_EQ(firstRow(), NULL_TAG);
+    row->insert_items(0, cellTag);
+    OM_delete_object(row->GetTag());
+    EXPECT_EQ(firstRow(), NULL_TAG) << "a deleted referrer";
+    OM::OM_UNDO_undo_to_mark(mark);
+    EXPECT_EQ(firstRow(), NULL_TAG) << "back to before the mark";
+    for (TABNOT_col* col : cols) col->erase_items(0);
+    EXPECT_EQ(firstCol(), NULL_TAG);
+    EXPECT_TRUE(OM::OM_ask_referrers(cellTag).empty());
+}

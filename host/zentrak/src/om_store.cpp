@@ -145,7 +145,11 @@ const std::vector<Tag>& OM_ask_referrer_entries(Tag target) {
 Tag OM_ask_first_referrer_of_class(Tag target, ClassId cls) {
     auto& store = ObjectStore::Get();
     const auto* found = store.ReferrersOf(target);
-    if (!found) return NULL_TAG;
+    if (!found || found->empty()) return NULL_TAG;
+    const auto& classes = *store.ReferrerClassesOf(target);
+    if (std::none_of(classes.begin(), classes.end(),
+                     [cls](const auto& entry) { return IsSubClass(entry.first, cls); }))
+        return NULL_TAG;
     for (Tag tag : *found) {
         const Object* object = store.Find(tag);
         if (object && IsSubClass(object->GetClassId(), cls)) return tag;

@@ -39,8 +39,13 @@ public:
     std::vector<ObjectPtr> objects{1};  // index = tag; slot 0 is no object
     std::unordered_set<Tag> roots;
     // Target -> referrers, one entry per reference, indexed by the target's tag: the object
-    // manager's navigation links, answered without a search.
+    // manager's navigation links, answered without a search. Beside them, how many entries each
+    // referrer class has, so that a target with many referrers (a column shown by every section,
+    // a header cell with a shadow in every section) answers "none of this class" without a walk.
+    // A count may stay above the truth when a referrer is gone before its entry; that only costs
+    // a walk, never a wrong answer.
     std::vector<std::vector<Tag>> referrers;
+    std::vector<std::vector<std::pair<ClassId, std::uint32_t>>> referrerClasses;
     std::vector<UndoRecord> undo;
     std::vector<std::size_t> marks;
     // The open rollback scope (only the outermost one counts) and where its records start.
@@ -127,10 +132,35 @@ public:
     const std::vector<Tag>* ReferrersOf(Tag target) const {
         return target < referrers.size() ? &referrers[target] : nullptr;
     }
+    const std::vector<std::pair<ClassId, std::uint32_t>>* ReferrerClassesOf(Tag target) const {
+        return target < referrerClasses.size() ? &referrerClasses[target] : nullptr;
+    }
+    void CountReferrer(Tag target, Tag referrer, int change) {
+        const Object* object = Find(referrer);
+        if (!object) return;
+        auto& classes = referrerClasses[target];
+        auto found = std::find_if(classes.begin(), classes.end(),
+                                  [&](const auto& entry) { return entry.first == object->m_classId; });
+        if (change > 0) {
+            if (found == classes.end()) classes.emplace_back(object->m_classId, 0u);
+            found = std::find_if(classes.begin(), classes.end(),
+                                 [&](const auto& entry) { return entry.first == object->m_classId; });
+            found->second += static_cast<std::uint32_t>(change);
+        } else if (found != classes.end()) {
+            const auto drop = static_cast<std::uint32_t>(-change);
+            found->second = found->second > drop ? found->second - drop : 0;
+            if (found->second == 0) classes.erase(found);
+        }
+    }
     void AddReferrer(Tag target, Tag referrer) {
         if (!target || !referrer) return;
-        if (target >= referrers.size()) referrers.resize(std::max<std::size_t>(target + 1, objects.size()));
+        if (target >= referrers.size()) {
+            const std::size_t size = std::max<std::size_t>(target + 1, objects.size());
+            referrers.resize(size);
+            referrerClasses.resize(size);
+        }
         referrers[target].push_back(referrer);
+        CountReferrer(target, referrer, 1);
     }
     void RemoveReferrer(Tag target, Tag referrer) {
         if (!target || !referrer || target >= referrers.size()) return;
@@ -138,9 +168,14 @@ public:
         // earliest one and is found without walking later ones. The latest is removed most often
         // (a split drops its newest sections first), so the search starts from the back.
         auto& list = referrers[target];
-        if (auto at = std::find(list.rbegin(), list.rend(), referrer); at != list.rend())
+        if (auto at = std::find(list.rbegin(), list.rend(), referrer); at != list.rend()) {
             list.erase(std::next(at).base());
-        if (list.empty()) std::vector<Tag>().swap(list);
+            CountReferrer(target, referrer, -1);
+        }
+        if (list.empty()) {
+            std::vector<Tag>().swap(list);
+            std::vector<std::pair<ClassId, std::uint32_t>>().swap(referrerClasses[target]);
+        }
     }
     void Index(const Object* object) {
         for (Tag tag : References(object)) AddReferrer(tag, object->m_tag);
@@ -344,8 +379,12 @@ public:
             }
         });
         if (target < referrers.size()) {
-            std::erase(referrers[target], referrer->m_tag);
-            if (referrers[target].empty()) std::vector<Tag>().swap(referrers[target]);
+            const auto erased = std::erase(referrers[target], referrer->m_tag);
+            CountReferrer(target, referrer->m_tag, -static_cast<int>(erased));
+            if (referrers[target].empty()) {
+                std::vector<Tag>().swap(referrers[target]);
+                std::vector<std::pair<ClassId, std::uint32_t>>().swap(referrerClasses[target]);
+            }
         }
     }
 
@@ -453,6 +492,7 @@ public:
         ++markGeneration;
         ++scopeGeneration;
         referrers.clear();
+        referrerClasses.clear();
         roots.clear();
         // Objects may refer to each other in their destructors' eyes; drop them from the top.
         while (objects.size() > 1) objects.pop_back();
