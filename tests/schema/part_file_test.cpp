@@ -164,6 +164,16 @@ TEST_F(PartFileTest, BadFilesAreRefusedAndLeaveTheSessionAsItWas) {
         {"NaN", "(a \\d+ 4002 00000005 1) \\S+", "$1 nan", "\"nan\" is not a real"},
         {"real overflow", "(a \\d+ 4002 00000005 1) \\S+", "$1 0x1p+99999", "is not a real"},
         {"real with a decimal point", "(a \\d+ 4002 00000005 1) \\S+", "$1 0.5", "is not a real"},
+        // The grid: what breaks it or would crash the first update.
+        {"null item", "(a \\d+ 3001 FFFF0004 3) \\d+", "$1 0", "item 0 is not a cell"},
+        {"item is the table", "(a \\d+ 3001 FFFF0004 3) \\d+", "$1 TABLE", "item 0 is not a cell"},
+        {"row listed twice", "(a \\d+ 1002 FFFF0004 2) (\\d+) \\d+", "$1 $2 $2", "row 1 is listed twice"},
+        {"null row", "(a \\d+ 1002 FFFF0004 2) (\\d+) \\d+", "$1 $2 0", "row 1 is not a row"},
+        {"row and column disagree", "(a \\d+ 3001 FFFF0004 3) (\\d+) (\\d+)", "$1 $3 $2", "disagree on their cell"},
+        {"row index far out", "(a \\d+ 3002 00000003 1) 0", "$1 1000000", "has index 1000000"},
+        {"body row also a header row", "(a \\d+ 1004 FFFF0004) 0", "$1 1 ROW0", "is listed twice or is also a body row"},
+        {"self-merge", "(\nobject (\\d+) \\d+\n(?:a [^\n]*\n)*?a \\d+ 6001 FFFF0004) 0", "$1 1 $2",
+         "a cell is its own merge child"},
         // Classes that never have objects, and a part inside a part.
         {"abstract base", "[\\s\\S]*",
          "gridmark-part 1\npart \"rt\" 0\ngridmark-objects 1\nschema \"Orvik::TABNOT\" 12\n"
@@ -190,8 +200,16 @@ TEST_F(PartFileTest, BadFilesAreRefusedAndLeaveTheSessionAsItWas) {
     // The file's number of the section class, for the cases that need a section object.
     std::smatch section;
     ASSERT_TRUE(std::regex_search(good, section, std::regex("class (\\d+) \"Orvik::TABNOT_section\"")));
+    // The file's tags of the table and of its first body row, for the structural cases.
+    std::smatch tableClass, table, rows;
+    ASSERT_TRUE(std::regex_search(good, tableClass, std::regex("class (\\d+) \"Orvik::TABNOT\" ")));
+    ASSERT_TRUE(std::regex_search(good, table, std::regex("\nobject (\\d+) " + tableClass[1].str() + "\n")));
+    ASSERT_TRUE(std::regex_search(good, rows, std::regex("a \\d+ 1002 FFFF0004 \\d+ (\\d+)")));
     const auto Named = [&](std::string text) {
-        for (std::size_t at; (at = text.find("SECTION")) != std::string::npos;) text.replace(at, 7, section[1]);
+        const std::pair<const char*, std::string> names[] = {
+            {"SECTION", section[1]}, {"TABLE", table[1]}, {"ROW0", rows[1]}};
+        for (const auto& [name, value] : names)
+            for (std::size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, std::strlen(name), value);
         return text;
     };
     const Tag probeBefore = OM_create_object(TABNOT_rowClassId);
@@ -211,8 +229,10 @@ TEST_F(PartFileTest, BadFilesAreRefusedAndLeaveTheSessionAsItWas) {
             EXPECT_EQ(std::string(error.what()).rfind("line ", 0), 0u) << error.what();
         }
         EXPECT_EQ(PART_find_by_name("rt"), NULL_TAG);
+        // A refusal while reading takes no tag; one after the objects were made leaves none alive.
         const Tag probe = OM_create_object(TABNOT_rowClassId);
-        EXPECT_EQ(probe, expectedNext) << "no tag was taken";
+        for (Tag taken = expectedNext; taken < probe; ++taken)
+            EXPECT_EQ(TAG_ask_pointer_of_tag(taken), nullptr) << "tag " << taken << " stays alive";
         OM_delete_object(probe);
         expectedNext = probe + 1;
     }

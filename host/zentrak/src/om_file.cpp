@@ -798,6 +798,11 @@ void Decode(Object* object, const PlannedAttribute& attribute, const LoadPlan::D
 }
 
 // Names the object of the file that failed, keeping the host error's text after it.
+std::vector<std::pair<const ClassId*, LoadCheck>>& LoadChecks() {
+    static std::vector<std::pair<const ClassId*, LoadCheck>> checks;
+    return checks;
+}
+
 [[noreturn]] void FailObject(const PlannedObject& planned, Tag fileTag, const char* what) {
     GM_RAISE(OM_ERR_BAD_FILE, "line %zu, object %u: class %s: %s", planned.line, fileTag,
              Registry::Get(planned.cls).name.c_str(), what);
@@ -815,6 +820,8 @@ void AtObject(const PlannedObject& planned, Tag fileTag, F&& f) {
 }
 
 }  // namespace
+
+void AddLoadCheck(const ClassId& cls, LoadCheck check) { LoadChecks().emplace_back(&cls, check); }
 
 std::vector<Object*> InstantiateObjects(const LoadPlan& plan, Tag part) {
     ObjectStore& store = ObjectStore::Get();
@@ -838,6 +845,10 @@ std::vector<Object*> InstantiateObjects(const LoadPlan& plan, Tag part) {
     }
     for (std::size_t i = 0; i < made.size(); ++i)
         AtObject(data.objects[i], static_cast<Tag>(i + 1), [&] { made[i]->post_load(); });
+    for (const auto& [cls, check] : LoadChecks())
+        for (std::size_t i = 0; i < made.size(); ++i)
+            if (*cls != 0 && IsSubClass(made[i]->GetClassId(), *cls))
+                AtObject(data.objects[i], static_cast<Tag>(i + 1), [&, check = check] { check(*made[i]); });
     return made;
 }
 

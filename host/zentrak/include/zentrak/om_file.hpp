@@ -65,6 +65,13 @@ struct Word {
 };
 std::vector<Word> SplitLine(std::string_view line, std::size_t lineNumber);
 
+// A check every loaded object of the class (or of a subclass) must pass once the load has made
+// all its objects and run every post_load, before the load is reported; it raises to refuse the
+// file, which InstantiateObjects then reports naming the object. For what the object manager
+// cannot know: how a library's objects must fit together.
+using LoadCheck = void (*)(const Object& object);
+void AddLoadCheck(const ClassId& cls, LoadCheck check);
+
 // A file read and checked through; nothing of it exists in the session yet.
 class LoadPlan {
 public:

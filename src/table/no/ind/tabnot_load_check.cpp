@@ -1,0 +1,132 @@
+// What a loaded table must be before its part is reported loaded: a grid every operation can walk
+// without meeting a null, a stranger or a loop. A file that breaks it is refused as a whole.
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "table/no/ind/tabnot.hpp"
+#include "table/no/ind/tabnot_cell.hpp"
+#include "table/no/ind/tabnot_col.hpp"
+#include "table/no/ind/tabnot_row.hpp"
+#include "table/no/ind/tabnot_section.hpp"
+#include "zentrak/om_file.hpp"
+
+namespace Orvik {
+
+namespace {
+
+[[noreturn]] void Refuse(const std::string& what) { GM_RAISE(OM::OM_ERR_BAD_FILE, "%s", what.c_str()); }
+
+template <class T>
+const T* As(Tag tag) {
+    return dynamic_cast<const T*>(TAG_ask_pointer_of_tag(tag));
+}
+
+std::string Place(const char* list, std::size_t i) { return std::string(list) + " " + std::to_string(i); }
+
+// No other table lists the array (twice in one table is found by its own lists).
+void CheckListedOnce(Tag array, const std::string& where) {
+    int tables = 0;
+    for (const Tag referrer : OM::OM_ask_referrers(array)) {
+        if (!As<TABNOT>(referrer)) continue;
+        for (const OM::AttributeId& attribute : OM::OM_ask_referring_attributes(referrer, array))
+            if (attribute == TABNOT::rowsAttId || attribute == TABNOT::colsAttId || attribute == TABNOT::header_rowsAttId) {
+                ++tables;
+                break;
+            }
+    }
+    if (tables > 1) Refuse(where + " is listed by more than one table");
+}
+
+// The cells of a row or column: as many as the other list, each a live cell.
+template <class Array>
+void CheckItems(const Array& array, std::size_t count, const std::string& where) {
+    const auto& items = array.att_items();
+    if (items.size() != count)
+        Refuse(where + " has " + std::to_string(items.size()) + " cells for " + std::to_string(count));
+    for (std::size_t k = 0; k < items.size(); ++k)
+        if (!As<TABNOT_cell>(items[k])) Refuse(where + ": item " + std::to_string(k) + " is not a cell");
+}
+
+// No cell is its own merge child, and no chain of merge children comes back to where it began.
+void CheckMerges(const std::vector<const TABNOT_cell*>& cells) {
+    enum State : char { Open, Walking, Done };
+    std::unordered_map<const TABNOT_cell*, State> state;
+    for (const TABNOT_cell* start : cells) {
+        if (state[start] != Open) continue;
+        std::vector<std::pair<const TABNOT_cell*, std::size_t>> path{{start, 0}};
+        state[start] = Walking;
+        while (!path.empty()) {
+            auto& [cell, next] = path.back();
+            const auto& children = cell->att_merged_cell_children();
+            if (next == children.size()) {
+                state[cell] = Done;
+                path.pop_back();
+                continue;
+            }
+            const Tag childTag = children[next++];
+            if (childTag == cell->GetTag()) Refuse("a cell is its own merge child");
+            const auto* child = As<TABNOT_cell>(childTag);
+            if (!child) Refuse("a merge child is not a cell");
+            State& seen = state[child];
+            if (seen == Walking) Refuse("the merge children of a cell come back to it");
+            if (seen == Open) {
+                seen = Walking;
+                path.emplace_back(child, 0);
+            }
+        }
+    }
+}
+
+void CheckTable(const OM::Object& object) {
+    const auto& table = static_cast<const TABNOT&>(object);
+    const auto& rows = table.att_rows();
+    const auto& cols = table.att_cols();
+    const auto& headers = table.att_header_rows();
+    std::unordered_set<Tag> arrays;
+    std::vector<const TABNOT_cell*> cells;
+    for (std::size_t j = 0; j < cols.size(); ++j) {
+        const auto* col = As<TABNOT_col>(cols[j]);
+        const std::string where = Place("column", j);
+        if (!col) Refuse(where + " is not a column");
+        if (!arrays.insert(cols[j]).second) Refuse(where + " is listed twice");
+        CheckListedOnce(cols[j], where);
+        if (col->att_vla_index() != static_cast<int>(j))
+            Refuse(where + " has index " + std::to_string(col->att_vla_index()));
+        CheckItems(*col, rows.size(), where);
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto* row = As<TABNOT_row>(rows[i]);
+        const std::string where = Place("row", i);
+        if (!row) Refuse(where + " is not a row");
+        if (!arrays.insert(rows[i]).second) Refuse(where + " is listed twice");
+        CheckListedOnce(rows[i], where);
+        if (row->att_vla_index() != static_cast<int>(i))
+            Refuse(where + " has index " + std::to_string(row->att_vla_index()));
+        CheckItems(*row, cols.size(), where);
+        for (std::size_t j = 0; j < cols.size(); ++j) {
+            if (row->att_items()[j] != As<TABNOT_col>(cols[j])->att_items()[i])
+                Refuse(where + " and column " + std::to_string(j) + " disagree on their cell");
+            cells.push_back(As<TABNOT_cell>(row->att_items()[j]));
+        }
+    }
+    for (std::size_t h = 0; h < headers.size(); ++h) {
+        const auto* header = As<TABNOT_row>(headers[h]);
+        const std::string where = Place("header row", h);
+        if (!header) Refuse(where + " is not a row");
+        if (!arrays.insert(headers[h]).second) Refuse(where + " is listed twice or is also a body row");
+        CheckListedOnce(headers[h], where);
+        CheckItems(*header, cols.size(), where);
+        for (const Tag cell : header->att_items()) cells.push_back(As<TABNOT_cell>(cell));
+    }
+    for (std::size_t s = 0; s < table.att_sections().size(); ++s)
+        if (!As<TABNOT_section>(table.att_sections()[s])) Refuse(Place("section", s) + " is not a section");
+    CheckMerges(cells);
+}
+
+[[maybe_unused]] const bool registered = (OM::AddLoadCheck(TABNOTClassId, &CheckTable), true);
+
+}  // namespace
+
+}  // namespace Orvik
