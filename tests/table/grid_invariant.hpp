@@ -9,6 +9,7 @@
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_array.hpp"
 #include "table/no/ind/tabnot_section.hpp"
+#include "table/no/ind/tabnot_shadow_cell.hpp"
 
 namespace GridInvariant {
 
@@ -18,7 +19,8 @@ inline const Orvik::TABNOT_array* ArrayOf(Tag tag) {
 
 // Item j of body row i is item i of column j; every row and column index equals its position;
 // every header row has one cell per column, of its own; every section lists every column in
-// order with one header-line triple per column; each of `removed` has index -2.
+// order with one header-line triple per column; every shadow row of a section has one shadow
+// cell per column, each repeating the header cell of its column; each of `removed` has index -2.
 inline ::testing::AssertionResult Holds(
     const Orvik::TABNOT* table, std::initializer_list<const Orvik::TABNOT_array*> removed = {}) {
     const auto fail = [](const std::string& what) { return ::testing::AssertionFailure() << what; };
@@ -76,6 +78,33 @@ inline ::testing::AssertionResult Holds(
             return fail("section " + std::to_string(s) + " has " +
                         std::to_string(section->att_col_header_line_display().size()) +
                         " header-line values for " + std::to_string(cols.size()) + " columns");
+        for (const Tag rowTag : section->att_rows()) {
+            const Orvik::TABNOT_array* row = ArrayOf(rowTag);
+            const auto& items = row->att_items();
+            const auto* first = items.size() > 0 ? dynamic_cast<const Orvik::TABNOT_shadow_cell*>(
+                                                       TAG_ask_pointer_of_tag(items[0]))
+                                                 : nullptr;
+            if (!first) continue;
+            const std::string where = "shadow row in section " + std::to_string(s);
+            if (items.size() != cols.size())
+                return fail(where + " has " + std::to_string(items.size()) + " cells for " +
+                            std::to_string(cols.size()) + " columns");
+            const Orvik::TABNOT_array* header = nullptr;
+            for (const Tag headerTag : table->att_header_rows()) {
+                const Orvik::TABNOT_array* candidate = ArrayOf(headerTag);
+                if (!candidate->att_items().empty() &&
+                    candidate->att_items()[0] == first->att_shadow_parent())
+                    header = candidate;
+            }
+            if (!header) return fail(where + " repeats no header row");
+            for (std::size_t j = 0; j < cols.size(); ++j) {
+                const auto* shadow = dynamic_cast<const Orvik::TABNOT_shadow_cell*>(
+                    TAG_ask_pointer_of_tag(items[j]));
+                if (!shadow || shadow->att_shadow_parent() != header->att_items()[j])
+                    return fail(where + ": cell " + std::to_string(j) +
+                                " does not repeat the header cell of its column");
+            }
+        }
     }
     for (const Orvik::TABNOT_array* array : removed)
         if (array->att_vla_index() != -2)

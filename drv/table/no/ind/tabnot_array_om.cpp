@@ -89,6 +89,10 @@ void TABNOT_array::check_validity() {
     Orvik::RM_displayable_entity::check_validity();
     implement_check_validity();
 }
+void TABNOT_array::fixup_xfered_object() {
+    Orvik::RM_displayable_entity::fixup_xfered_object();
+    implement_fixup_xfered_object();
+}
 void TABNOT_array::ask_gline_endpoints([[maybe_unused]] const Orvik::TABNOT_section* section, [[maybe_unused]] Orvik::Math::Point3& start, [[maybe_unused]] Orvik::Math::Point3& end) {
     ERROR_raise(__FILE__, __LINE__, Orvik::Error::OM_ERR_ABSTRACT_METHOD,
                 "Attempt to invoke abstract method TABNOT_array::ask_gline_endpoints on &%p of class %s",

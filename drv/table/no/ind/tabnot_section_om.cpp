@@ -219,6 +219,19 @@ int TABNOT_section::on_reference_deleted(Orvik::OM::Object* deleted, const Orvik
     const int own = implement_on_reference_deleted(deleted, attribute);
     return own != Orvik::OM::REFERENCE_ACTION_NONE ? own : inherited;
 }
+void TABNOT_section::prepare_for_xfer() {
+    implement_prepare_for_xfer();
+    Orvik::ANNOT_annotation::prepare_for_xfer();
+}
+void TABNOT_section::fixup_xfered_object() {
+    Orvik::ANNOT_annotation::fixup_xfered_object();
+    implement_fixup_xfered_object();
+}
+void TABNOT_section::cascade_destroy() {
+    implement_destroy();
+    Orvik::ANNOT_annotation::cascade_destroy();
+}
+void TABNOT_section::destroy() { cascade_destroy(); }
 TABNOT_section* TABNOT_sectionFactory::object(Tag owner, const Orvik::Math::Point3& origin, const TABNOT_section_prefs_t* prefs) {
     // A failed initialiser takes the new object and all it made back with it.
     const Orvik::OM::RollbackScope rollback;

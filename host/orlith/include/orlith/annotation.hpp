@@ -4,9 +4,54 @@
 #include <vector>
 
 #include "hostrel/entity.hpp"
+#include "orlith/lettering.hpp"
 #include "orlith/text_parse.hpp"
 #include "trivex/math.hpp"
 #include "zentrak/text.hpp"
+
+namespace Orvik::OM {
+class TagSet;
+}  // namespace Orvik::OM
+
+// One leader of an annotation: where it ends and on which side of the annotation its stub is
+// (0 left, else right).
+struct ANNOT_leader_t {
+    Orvik::Math::Point3 terminator;
+    int stub_side = 0;
+};
+
+// A selection area of the user: a rectangle in part x and y, and the selection's answer for the
+// area when no point of an object decides.
+struct ANNOT_selection_area_t {
+    double low[2] = {0, 0};
+    double high[2] = {0, 0};
+    int answer = 1;
+};
+// 2 when the point lies in the area (edges included), 0 (undecided) otherwise.
+int ANNOT_SEL_test_point(const ANNOT_selection_area_t& area, const double point[3]);
+
+// How an annotation's leaders and arrows look.
+struct ANNOT_line_arrow_prefs_t {
+    int arrow_type = 1;
+    double arrow_size = 0.125;
+    double stub_length = 0.25;
+    double dot_diameter = 0.05;
+};
+
+// One text of an annotation with where it stands, for the host's text searches.
+struct ANNOT_text_component_t {
+    TEXT_owned_t text;
+    Orvik::Math::Point3 origin;
+};
+
+// The point moved by (dx, dy) of the plane whose axes are the matrix's rows.
+Orvik::Math::Point3 ANNOT_translate_point(const Orvik::Math::Point3& point, double dx, double dy,
+                                          const TRIVEX_matrix_t& matrix);
+// The point of the outline of a box of (width, height) whose top-left corner is at the origin,
+// in the plane of the matrix turned by the angle, that lies nearest to the pick; in part space.
+Orvik::Math::Point3 ANNOT_ask_point_on_box(const double size[2], const TRIVEX_matrix_t& matrix,
+                                           const Orvik::Math::Point3& origin, double angle,
+                                           const Orvik::Math::Point3& pick);
 
 namespace Orvik {
 
@@ -41,6 +86,41 @@ public:
     // The annotation's plane: the rows of the matrix are its x, y and z axes in part space.
     TRIVEX_matrix_t ask_matrix() const;
     void set_matrix(const TRIVEX_matrix_t& matrix);
+    int GetNumLeaders() const { return leader_count; }
+    // Leader i's definition; a leader without one ends at the origin with its stub left.
+    // Definitions are session state.
+    ANNOT_leader_t ask_leader(int index) const;
+    void set_leaders_for_test(std::vector<ANNOT_leader_t> leaders) { m_leaders = std::move(leaders); }
+
+    // What the annotation library asks of any annotation; the defaults below.
+    // Whether the side of the leaders follows from the annotation's place. Default: false.
+    virtual bool can_infer_leader_side() const { return false; }
+    // A record (SM_alloc_persistent) for infer_leader_side, freed by free_leader_infer_data.
+    // Default: none.
+    virtual void* ask_leader_infer_data() const { return nullptr; }
+    // 1 or 2, the side the leaders go for the annotation at the origin. Default: 1.
+    virtual int infer_leader_side(const Math::Point3& origin, const void* data) const;
+    virtual void free_leader_infer_data(void* data) const;
+    // Where a plain leader meets the annotation. Default: the origin.
+    virtual Math::Point3 ComputePlainLeaderAttachPoint(const ANNOT_leader_t& leader) const;
+    // 2 inside, the area's own answer otherwise. Default: the area's answer.
+    virtual int ask_in_selection_area(const ANNOT_selection_area_t& area) const;
+    // The point of the annotation nearest to the pick. Default: the origin.
+    virtual Math::Point3 ask_point_on_annotation(const Math::Point3& pick) const;
+    // The lettering the annotation's text is drawn with. Default: the global preferences.
+    virtual void ask_text_preferences(ANN_GBL_lettering_t* lettering) const;
+    virtual void set_line_arrow_preferences(const ANNOT_line_arrow_prefs_t& prefs);
+    const ANNOT_line_arrow_prefs_t& ask_line_arrow_preferences() const { return m_lineArrow; }
+    // Appends the annotation's texts. Default: none.
+    virtual void GetTextComponents(std::vector<ANNOT_text_component_t>* components) const;
+    // Adds what must be loaded with the annotation. Default: nothing.
+    virtual void ask_pmi_refs_to_load(OM::TagSet* refs) const;
+    // The host's automatic-test validator kind. Default: 0.
+    virtual int GetAutotestValidator() const { return 0; }
+    // The annotation's own update. Default: nothing to update (0).
+    virtual int update_annotation() { return 0; }
+    // Whether a drag may reuse the drawn text. Default: false.
+    virtual bool can_cache_rubberbanding_text() const { return false; }
 
     // Draws the annotation through the display services (orlith/display.hpp); occurrence 0 draws
     // the annotation itself, else the occurrence standing for it. drawn is set when something
@@ -65,6 +145,8 @@ protected:
 private:
     bool m_rubberbanding = false;  // session state: not stored
     bool m_retained = false;       // session state: not stored
+    std::vector<ANNOT_leader_t> m_leaders;   // session state: not stored
+    ANNOT_line_arrow_prefs_t m_lineArrow;    // session state: not stored
 };
 
 // Parametric text: the raw string a user typed and the algorithm version of its resolution.

@@ -73,6 +73,11 @@ Tag TABNOT_array::EntryOrLast(const OM::RefVla& list, int index) {
     return list[list.size() - 1];
 }
 
+void TABNOT_array::implement_fixup_xfered_object() {
+    const Tag view = ES_VDG_ask_first_view(GetTag());
+    if (view != NULL_TAG) ES_VDG_remove_dependent_in_view(GetTag(), view);
+}
+
 void TABNOT_array::implement_check_validity() {
     const Tag part = GetOwningPart();
     if (part == NULL_TAG || !PART_is_part_fully_loaded(part)) return;

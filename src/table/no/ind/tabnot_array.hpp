@@ -57,6 +57,8 @@ protected:
         return OM::REFERENCE_ACTION_NONE;
     }
     void implement_check_validity();
+    // In its new part the array is dependent in no view of the old one.
+    void implement_fixup_xfered_object();
 };
 
 }  // namespace Orvik

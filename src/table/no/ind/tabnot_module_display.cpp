@@ -30,9 +30,7 @@ void TABNOT_unhighlight(const Orvik::TABNOT* table) {
 void TABNOT_ask_fit_box(const Orvik::TABNOT* table, const TRIVEX_matrix_t& matrix,
                         DSS_FIT_box_t* box) {
     ForEachSection(table, [&](const Orvik::TABNOT_section* section) {
-        double corners[12];
-        TABNOT_section_ask_absolute_corners(section, corners);
-        for (int k = 0; k < 4; ++k) DSS_FIT_expand_bounding_box(corners + 3 * k, matrix, box);
+        TABNOT_section_ask_fit_box(section, matrix, box);
     });
 }
 

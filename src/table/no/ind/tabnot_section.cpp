@@ -8,9 +8,11 @@
 
 #include "hostrel/entity.hpp"
 #include "hostrel/part.hpp"
+#include "hostrel/update.hpp"
 #include "molvane/view_dependency.hpp"
 #include "peldrin/occurrence.hpp"
 #include "table/no/ind/tabnot.hpp"
+#include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_col.hpp"
 #include "table/no/ind/tabnot_module.hpp"
 #include "table/no/ind/tabnot_row.hpp"
@@ -283,6 +285,16 @@ TABNOT_col* TABNOT_section::remove_col(TABNOT_col* col) {
                                           col_header_line_display[static_cast<std::size_t>(i + 3)]);
         }
         set_length_col_header_line_display(length - 3);
+    }
+    // The header rows' shadows in this section lose the same item, so that each shadow row
+    // still repeats its header cell by cell.
+    if (const TABNOT* table = ask_tabnote()) {
+        for (int i = 0; i < table->ask_nm_header_rows(); ++i) {
+            TABNOT_row* shadow = table->ask_ith_header_row(i)->ask_shadow(this);
+            if (!shadow || at >= shadow->ask_nm_cells()) continue;
+            if (TABNOT_cell* removed = shadow->remove_cell(at))
+                UPDATE_log_object_to_delete(removed->GetTag());
+        }
     }
     return col;
 }

@@ -11,11 +11,13 @@
 #include "zentrak/text.hpp"
 
 class DSS_highlight_context;
+struct DSS_FIT_box_t;
 
 namespace Orvik {
 
 class TABNOT_row;
 class TABNOT_col;
+class TABNOT_cell;
 
 // The shared objects (columns, rows, cells) that one transform has scaled already.
 using TABNOT_scaled_set_t = std::unordered_set<const OM::Object*>;
@@ -119,9 +121,53 @@ public:
 
     void annotation_info(ANNOT_INFO_data_t* data) override;
 
+    virtual bool can_copy() const { return true; }
+    virtual bool can_cut() const { return true; }
+    // The offset (z 0) to the previous section's origin when this one was last placed.
+    virtual Math::Point3 ask_saved_origin_delta() const;
+    virtual void set_saved_origin_delta(const Math::Point3& delta);
+
+    // The annotation library's questions.
+    // With a leader and not retained.
+    bool can_infer_leader_side() const override;
+    // Nine doubles: the offset from the origin to the box centre, the x direction, the average
+    // terminator point.
+    void* ask_leader_infer_data() const override;
+    // 2 when the leaders' average end lies on the x side of the box centre, else 1.
+    int infer_leader_side(const Math::Point3& origin, const void* data) const override;
+    void free_leader_infer_data(void* data) const override;
+    // The middle of the right edge for a stub on the right, else of the left edge.
+    Math::Point3 ComputePlainLeaderAttachPoint(const ANNOT_leader_t& leader) const override;
+    // The corners in order; the first definite answer decides, else the area's own.
+    int ask_in_selection_area(const ANNOT_selection_area_t& area) const override;
+    Math::Point3 ask_point_on_annotation(const Math::Point3& pick) const override;
+    // The lettering of the first cell of the table's first row.
+    void ask_text_preferences(ANN_GBL_lettering_t* lettering) const override;
+    // The stub length is the section's own: reset to 0 before the base takes them.
+    void set_line_arrow_preferences(const ANNOT_line_arrow_prefs_t& prefs) override;
+    // One per cell, row by row: its text and origin.
+    void GetTextComponents(std::vector<ANNOT_text_component_t>* components) const override;
+    // The base's, then the table.
+    void ask_pmi_refs_to_load(OM::TagSet* refs) const override;
+    // 24 for a section of a parts list, else 36.
+    int GetAutotestValidator() const override;
+    // 2 on layer 0, else the base's answer.
+    int ask_occurrenceability_type() override;
+    // Only under the navigator's root (node 0).
+    bool is_displayable_in_part_nav(Tag node) override;
+    char* ask_journal_class_name() override;
+    // ".Annotations.TableSections" of the section's part.
+    JAM_naming_context_t* ask_sid_context() override;
+
 protected:
     void implement_check_validity();
     int implement_on_reference_deleted(OM::Object* deleted, const OM::AttributeId& attribute);
+    // The table goes along with its section.
+    void implement_prepare_for_xfer();
+    // In the new part the continuation note is made afresh.
+    void implement_fixup_xfered_object();
+    // The section's shadow rows go with it.
+    void implement_destroy();
 
 private:
     void init_common(const Math::Point3& origin, const TABNOT_section_prefs_t* prefs, Tag view);
@@ -132,6 +178,24 @@ private:
 };
 
 }  // namespace Orvik
+
+// Walks over a section's parts, stopping at the first callback that answers false; the walk
+// then answers false, else true. Rows from the first by their next row in the section while they
+// belong to it; columns by ask_next; cells row by row and column by column.
+bool TABNOT_section_for_all_rows(const Orvik::TABNOT_section* section,
+                                 bool (*callback)(Orvik::TABNOT_row* row, void* data), void* data);
+bool TABNOT_section_for_all_cols(const Orvik::TABNOT_section* section,
+                                 bool (*callback)(Orvik::TABNOT_col* col, void* data), void* data);
+bool TABNOT_section_for_all_cells(const Orvik::TABNOT_section* section,
+                                  bool (*callback)(Orvik::TABNOT_cell* cell, void* data),
+                                  void* data);
+// The cells of the rectangle the two corners span, row by row.
+bool TABNOT_section_for_cells_in_range(Orvik::TABNOT_cell* corner, Orvik::TABNOT_cell* other,
+                                       bool (*callback)(Orvik::TABNOT_cell* cell, void* data),
+                                       void* data);
+// Grows the fit box by the four absolute corners.
+void TABNOT_section_ask_fit_box(const Orvik::TABNOT_section* section,
+                                const TRIVEX_matrix_t& matrix, DSS_FIT_box_t* box);
 
 // Two points of three doubles.
 struct TABNOT_line_t {

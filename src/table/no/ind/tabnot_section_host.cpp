@@ -1,11 +1,13 @@
 // What the host asks of a section as a displayable entity: highlighting, the end of a drag,
 // display changes, blanking and layers.
 #include "hostrel/update.hpp"
+#include "hostrel/xfer.hpp"
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_col.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
+#include "table/no/ind/tabnot_shadow_cell.hpp"
 #include "trellwin/mornet_tabnot.hpp"
 #include "tressik/display.hpp"
 #include "zentrak/loader.hpp"
@@ -124,6 +126,20 @@ void TABNOT_section::process_move_layer(int layer) {
     for (int i = 0; i < ask_nm_rows(); ++i) ask_ith_row(i)->process_move_layer(layer);
     ForAllCells(*this, [&](TABNOT_cell* cell) { cell->process_move_layer(layer); });
     for (int i = 0; i < ask_nm_cols(); ++i) ask_ith_col(i)->process_move_layer(layer);
+}
+
+void TABNOT_section::implement_prepare_for_xfer() {
+    if (const TABNOT* table = ask_tabnote()) XFER_prepare_dependent(table->GetTag());
+}
+
+void TABNOT_section::implement_fixup_xfered_object() { store_m_continuationNote(NULL_TAG); }
+
+void TABNOT_section::implement_destroy() {
+    for (int i = 0; i < ask_nm_rows(); ++i) {
+        TABNOT_row* row = ask_ith_row(i);
+        if (row && row->ask_nm_cells() > 0 && dynamic_cast<TABNOT_shadow_cell*>(row->ask_ith_cell(0)))
+            TABNOT_log_shadow_row_for_deletion(row);
+    }
 }
 
 }  // namespace Orvik

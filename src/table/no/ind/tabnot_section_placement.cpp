@@ -196,9 +196,9 @@ void TABNOT_determine_section_position_update_status(const TABNOT* table, bool* 
     for (int i = 1; i < sections && i < count; ++i) {
         const TABNOT_section* section = table->ask_ith_section(i);
         const Point3 expected = table->ask_ith_section(i - 1)->ask_origin() - section->ask_origin();
-        const auto& saved = section->att_saved_origin_delta();
-        const double dx = saved[0] - expected.x;
-        const double dy = saved[1] - expected.y;
+        const Point3 saved = section->ask_saved_origin_delta();
+        const double dx = saved.x - expected.x;
+        const double dy = saved.y - expected.y;
         status[i] = dx * dx + dy * dy <= tolerance * tolerance;
     }
 }
@@ -214,7 +214,7 @@ void TABNOT_update_section_position_full_update(TABNOT* table, const bool* statu
         const Tag sheet = TABNOT_update_section_position(table, i, false, &origin, &delta);
         if (sheet != NULL_TAG) TABNOT_put_section_on_drawing(section, sheet);
         section->set_origin(origin);
-        section->store_saved_origin_delta({delta.x, delta.y});
+        section->set_saved_origin_delta(delta);
         UPDATE_log_object_to_update(section->GetTag());
         UPDATE_do_update();
     }

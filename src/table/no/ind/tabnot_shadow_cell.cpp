@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "hostrel/part.hpp"
+#include "hostrel/update.hpp"
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
@@ -178,3 +179,11 @@ void TABNOT_shadow_cell::implement_check_validity() {
 }
 
 }  // namespace Orvik
+
+void TABNOT_log_shadow_row_for_deletion(Orvik::TABNOT_row* row) {
+    for (int i = 0; i < row->ask_nm_cells(); ++i) {
+        if (Orvik::TABNOT_cell* cell = row->ask_ith_cell(i))
+            UPDATE_log_object_to_delete(cell->GetTag());
+    }
+    UPDATE_log_object_to_delete(row->GetTag());
+}

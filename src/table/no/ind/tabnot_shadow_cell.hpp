@@ -47,3 +47,6 @@ protected:
 };
 
 }  // namespace Orvik
+
+// Logs a shadow row for deletion with its shadow cells: nothing else holds them.
+void TABNOT_log_shadow_row_for_deletion(Orvik::TABNOT_row* row);

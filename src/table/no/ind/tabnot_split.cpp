@@ -18,14 +18,6 @@ namespace {
 
 constexpr double kHeightTolerance = 1e-6;
 
-// Shadow rows logged for deletion take their shadow cells along: nothing else holds them.
-void LogShadowRowForDeletion(TABNOT_row* row) {
-    for (int i = 0; i < row->ask_nm_cells(); ++i) {
-        if (TABNOT_cell* cell = row->ask_ith_cell(i)) UPDATE_log_object_to_delete(cell->GetTag());
-    }
-    UPDATE_log_object_to_delete(row->GetTag());
-}
-
 void EmptySection(TABNOT_section* section) {
     std::vector<TABNOT_row*> shown;
     shown.reserve(static_cast<std::size_t>(section->ask_nm_rows()));
@@ -36,7 +28,7 @@ void EmptySection(TABNOT_section* section) {
         if (row->is_header_row()) shadows.push_back(row);
     }
     section->remove_rows(static_cast<int>(shown.size()), shown.data());
-    for (TABNOT_row* row : shadows) LogShadowRowForDeletion(row);
+    for (TABNOT_row* row : shadows) TABNOT_log_shadow_row_for_deletion(row);
 }
 
 bool Overflows(double running, double maxHeight, int placed, int sectionIndex) {
@@ -85,7 +77,7 @@ TABNOT_section* TABNOT::create_continuation_section(const TABNOT_section_prefs_t
     TABNOT_section* previous = count > 0 ? ask_ith_section(count - 1) : nullptr;
 
     TABNOT_section* section = TABNOT_sectionFactory::object(GetTag(), origin, prefs);
-    section->store_saved_origin_delta({delta.x, delta.y});
+    section->set_saved_origin_delta(delta);
     add_section(section, -1);
     section->process_move_layer(ask_layer());
 
