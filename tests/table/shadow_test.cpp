@@ -144,6 +144,47 @@ TEST_F(ShadowTest, MergeQuestionsAnswerShadowsOfTheSameSection) {
 
 }  // namespace
 
+TEST_F(ShadowTest, MergingShadowsMergesTheHeaderCellsAndSurvivesTheNextSplit) {
+    TABNOT_cell* second = grid.headers[0]->ask_ith_cell(1);
+    TABNOT_shadow_cell* first = ShadowIn(1, header);
+    TABNOT_cell* const children[] = {ShadowIn(1, second)};
+    EXPECT_EQ(first->add_merge_children(1, children), 0);
+    EXPECT_EQ(header->ask_merged_cell_children(), std::vector<TABNOT_cell*>{second});
+    // The set the shadow's update repairs is the header cell's: nothing is lost on the way.
+    first->update_merge_children();
+    first->init_update();
+    first->do_update(true);
+    EXPECT_EQ(header->ask_merged_cell_children(), std::vector<TABNOT_cell*>{second});
+
+    grid.table->PartitionRows(false);
+    for (int s = 0; s < grid.table->ask_nm_sections(); ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_TRUE(ShadowIn(s, header)->is_merge_parent());
+        EXPECT_EQ(ShadowIn(s, second)->ask_merge_parent(), ShadowIn(s, header));
+    }
+
+    // Removing through a shadow, and unmerging through one.
+    TABNOT_cell* const again[] = {ShadowIn(0, second)};
+    EXPECT_EQ(ShadowIn(0, header)->remove_merge_children(1, again), 0);
+    EXPECT_FALSE(header->is_merge_parent());
+    header->insert_merged_cell_children(0, second->GetTag());
+    ShadowIn(1, second)->unmerge();
+    EXPECT_FALSE(header->is_merge_parent());
+}
+
+TEST_F(ShadowTest, AShadowThatLostItsParentMergesNothing) {
+    TABNOT_cell* second = grid.headers[0]->ask_ith_cell(1);
+    TABNOT_shadow_cell* orphan = ShadowIn(1, second);
+    TABNOT_shadow_cell* parentShadow = ShadowIn(1, header);
+    OM_delete_object(second->GetTag());
+    ASSERT_EQ(orphan->ask_shadow_parent(), nullptr);
+    TABNOT_cell* const children[] = {orphan};
+    EXPECT_EQ(parentShadow->add_merge_children(1, children), 1);
+    EXPECT_FALSE(header->is_merge_parent());
+    // Removing leaves such a shadow out instead of failing.
+    EXPECT_EQ(parentShadow->remove_merge_children(1, children), 0);
+}
+
 TEST_F(ShadowTest, EachHeaderCellFindsItsShadowWhereverTheHeaderRowsStand) {
     // Shadows are looked up at the place the split gives them, above or below the body rows;
     // one moved away from that place is still found.

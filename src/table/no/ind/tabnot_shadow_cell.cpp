@@ -137,6 +137,40 @@ std::vector<TABNOT_cell*> TABNOT_shadow_cell::ask_merged_cell_children() const {
     return shadows;
 }
 
+int TABNOT_shadow_cell::add_merge_children(int count, TABNOT_cell* const* cells) {
+    std::vector<TABNOT_cell*> parents;
+    parents.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        TABNOT_cell* cell = cells[i];
+        if (const auto* shadow = dynamic_cast<const TABNOT_shadow_cell*>(cell)) {
+            cell = shadow->ask_shadow_parent();
+            if (!cell) return 1;
+        }
+        parents.push_back(cell);
+    }
+    TABNOT_cell* parent = ask_shadow_parent();
+    if (!parent) return 1;
+    return parent->add_merge_children(static_cast<int>(parents.size()), parents.data());
+}
+
+int TABNOT_shadow_cell::remove_merge_children(int count, TABNOT_cell* const* cells) {
+    std::vector<TABNOT_cell*> parents;
+    parents.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        TABNOT_cell* cell = cells[i];
+        if (const auto* shadow = dynamic_cast<const TABNOT_shadow_cell*>(cell))
+            cell = shadow->ask_shadow_parent();
+        if (cell) parents.push_back(cell);
+    }
+    TABNOT_cell* parent = ask_shadow_parent();
+    if (!parent) return 0;
+    return parent->remove_merge_children(static_cast<int>(parents.size()), parents.data());
+}
+
+void TABNOT_shadow_cell::unmerge() {
+    if (TABNOT_cell* parent = ask_shadow_parent()) parent->unmerge();
+}
+
 void TABNOT_shadow_cell::init_update() {
     if (TABNOT_cell* parent = ask_shadow_parent()) parent->init_update();
     TABNOT_cell::init_update();

@@ -31,6 +31,13 @@ public:
     // The parent's merged children as their shadows in this section; null where there is none.
     std::vector<TABNOT_cell*> ask_merged_cell_children() const override;
 
+    // Merges are the header cells': given shadows stand for their parents. Adding answers 1 and
+    // merges nothing when a shadow has lost its parent; removing leaves such shadows out.
+    int add_merge_children(int count, TABNOT_cell* const* cells) override;
+    int remove_merge_children(int count, TABNOT_cell* const* cells) override;
+    void unmerge() override;
+    // The header cell repairs its own set when its update runs through this one.
+    void update_merge_children() override {}
     void init_update() override;
     int do_update(bool forced) override;
 
