@@ -35,11 +35,14 @@ std::string ReplaceAll(std::string text, const std::string& token, const std::st
 bool Contains(const std::string& text, const char* token) { return text.find(token) != std::string::npos; }
 
 std::string FireAutoDataReason(bool occurrenceName, TABNOT_cell* cell, std::string text) {
-    TEXT_s* held = TEXT_create(text.c_str());
-    PLIST_cell_auto_data_t data{occurrenceName, cell, &held};
+    // Listeners may swap the text; whatever they leave behind is freed, also when one raises.
+    struct Held {
+        TEXT_s* text;
+        ~Held() { TEXT_free(text); }
+    } held{TEXT_create(text.c_str())};
+    PLIST_cell_auto_data_t data{occurrenceName, cell, &held.text};
     PLIST_fire_callback_reason(PLIST_cell_auto_data_reason, &data);
-    TEXT_owned_t result(held);
-    return TEXT_convert_to_utf8(result.get());
+    return TEXT_convert_to_utf8(held.text);
 }
 
 // The token rule of "$=" from version 61: attribute references and plain runs name the member;
