@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 
@@ -378,4 +381,27 @@ TEST_F(PartFileTest, ACommaLocaleReadsAndWritesTheSameFile) {
     }
     EXPECT_EQ(again, first);
     EXPECT_EQ(Saved(Loaded(again)), first);
+}
+
+// The fuzzers start from the committed corpus: every seed must load (a seed written before a
+// class gained attributes saves more than it holds, and then saves that again the same), or the
+// fuzzers spend their time on files the loader refuses at once.
+TEST(PartFileCorpus, EverySeedLoadsAndSavesBackTheSame) {
+    std::size_t seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(GRIDMARK_SOURCE_DIR "/fuzz/corpus")) {
+        SCOPED_TRACE(entry.path().filename().string());
+        Orvik::Host::ResetSession();
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        Tag part = NULL_TAG;
+        EXPECT_NO_THROW(part = Loaded(text));
+        if (part != NULL_TAG) {
+            const std::string saved = Saved(part);
+            PART_unload(part);
+            EXPECT_EQ(Saved(Loaded(saved)), saved);
+        }
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 3u);
+    Orvik::Host::ResetSession();
 }

@@ -327,6 +327,8 @@ void EXP_expression::Define(const std::string& newName, const std::string& newFo
     Names()[{GetOwningPart(), name}] = GetTag();
 }
 
+void EXP_expression::post_load() { Names()[{GetOwningPart(), name}] = GetTag(); }
+
 void EXP_expression::destroy() {
     auto found = Names().find({GetOwningPart(), name});
     if (found != Names().end() && found->second == GetTag()) Names().erase(found);

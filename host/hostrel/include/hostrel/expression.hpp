@@ -22,6 +22,8 @@ public:
     const std::string& GetFormula() const { return formula; }
     void Define(const std::string& newName, const std::string& newFormula);
     void destroy() override;
+    // A loaded expression is found by its name like a new one.
+    void post_load() override;
 
 private:
     static const OM::ClassAttributeStruct* AttributeTable();
