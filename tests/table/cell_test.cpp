@@ -314,6 +314,42 @@ TEST_F(CellTest, RecordOutOfRangeIsRefusedWithNothingWrittenOrLogged) {
     }
 }
 
+TEST_F(CellTest, ValuesTheAttributesTypeCannotHoldAreRefusedNotWrapped) {
+    struct Case {
+        const char* name;
+        void (*spoil)(TABNOT_cell_prefs_t&);
+    };
+    const Case cases[] = {
+        {"precision 300", [](TABNOT_cell_prefs_t& p) { p.precision = 300; }},
+        {"precision -1", [](TABNOT_cell_prefs_t& p) { p.precision = -1; }},
+        {"horizontal justification 258", [](TABNOT_cell_prefs_t& p) { p.horiz_just = 258; }},
+        {"vertical justification 256", [](TABNOT_cell_prefs_t& p) { p.vert_just = 256; }},
+        {"density 259", [](TABNOT_cell_prefs_t& p) { p.text_density = 259; }},
+        {"format 65537", [](TABNOT_cell_prefs_t& p) { p.format = 65537; }},
+        {"fit method 257", [](TABNOT_cell_prefs_t& p) { p.nm_fit_methods = 1, p.fit_methods[0] = 257; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prefs bad;
+        FillValid(bad.record);
+        c.spoil(bad.record);
+        try {
+            cell->set_prefs(&bad.record);
+            ADD_FAILURE() << "record accepted";
+        } catch (const Error::Exception& error) {
+            EXPECT_EQ(error.askCode(), Error::OM_ERR_ATTRIBUTE_OUT_OF_RANGE);
+        }
+        EXPECT_EQ(cell->att_precision(), 0);
+        EXPECT_EQ(cell->att_horiz_just(), 1);
+    }
+    // Inside the type but outside the enumeration: stored, and reported by the check.
+    Prefs odd;
+    FillValid(odd.record);
+    odd->horiz_just = 7;
+    cell->set_prefs(&odd.record);
+    EXPECT_EQ(cell->att_horiz_just(), 7);
+}
+
 TEST_F(CellTest, DisplaySettingsReachTheTextAndBothLines) {
     struct Case {
         const char* what;

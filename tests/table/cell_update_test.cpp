@@ -95,8 +95,9 @@ TEST_F(CellUpdateTest, EditedCellWithoutSizeChangeLogsOnlyItsSection) {
     EXPECT_FALSE(UPDATE_is_object_logged(grid.table->GetTag()));
 }
 
+using Resize = int (*)(int, void*, void*);
+
 TEST_F(CellUpdateTest, SizeThatChangedLogsTheTableWithTheCellFlagsAndTheTableSet) {
-    using Resize = int (*)(int, void*, void*);
     const struct {
         const char* what;
         Resize resize;
@@ -125,6 +126,34 @@ TEST_F(CellUpdateTest, SizeThatChangedLogsTheTableWithTheCellFlagsAndTheTableSet
                   TABNOT_FLAGS_EDIT_CELL | TABNOT_FLAGS_NOTHING_LOGGED);
         EXPECT_FALSE(UPDATE_is_object_logged(grid.section->GetTag()));
     }
+}
+
+TEST_F(CellUpdateTest, MergeParentWatchesTheLastRowAndColumnOfItsRange) {
+    const Grid merged = BuildGrid({5.0, 5.0}, {10.0, 10.0});
+    UpdateTest::SetAutomaticUpdate(merged.table, true);
+    TABNOT_cell* parent = merged.cell(0, 0);
+    parent->insert_merged_cell_children(0, merged.cell(1, 0)->GetTag());
+    parent->insert_merged_cell_children(1, merged.cell(0, 1)->GetTag());
+    parent->insert_merged_cell_children(2, merged.cell(1, 1)->GetTag());
+    const Resize growLast = [](int, void* data, void*) {
+        TABNOT_cell* cell = static_cast<TABNOT_cell_post_update_data_t*>(data)->cell;
+        TABNOT_row* first = nullptr;
+        TABNOT_row* last = nullptr;
+        TABNOT_col* firstCol = nullptr;
+        TABNOT_col* lastCol = nullptr;
+        cell->ask_merge_cell_limits(&first, &last, &firstCol, &lastCol);
+        last->set_height(8.0);
+        return 0;
+    };
+    const CALLBACK_handle_t resize = CALLBACK_add_function(
+        TABNOT_ask_callback_reason(TABNOT_cell_post_update_reason), growLast, nullptr);
+    TABNOT_log_for_edit_operation(parent);
+    EXPECT_EQ(parent->update(), 1);
+    CALLBACK_remove_function(resize);
+    // The table cycle that moves the rows below runs.
+    ASSERT_TRUE(UPDATE_is_object_logged(merged.table->GetTag()));
+    EXPECT_EQ(UPDATE_ask_int_app_data_item(merged.table->GetTag(), 0),
+              TABNOT_FLAGS_EDIT_CELL | TABNOT_FLAGS_NOTHING_LOGGED);
 }
 
 TEST_F(CellUpdateTest, FlagsOfACellLoggedWithNothingFollowTheTablesAutomaticUpdate) {

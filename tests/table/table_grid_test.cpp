@@ -693,6 +693,10 @@ TEST_F(TableGridTest, SectionPreferencesOutOfRangeAreRefusedWhole) {
         {"display note 258", [](TABNOT_section_prefs_t& p) { p.display_continuation_note = 258; }},
         {"negative border width", [](TABNOT_section_prefs_t& p) { p.border_width = -1; }},
         {"negative spacing", [](TABNOT_section_prefs_t& p) { p.overflow_spacing = -0.5; }},
+        // Beyond their byte: they would be stored wrapped.
+        {"overflow direction 258", [](TABNOT_section_prefs_t& p) { p.overflow_direction = 258; }},
+        {"overflow direction -1", [](TABNOT_section_prefs_t& p) { p.overflow_direction = -1; }},
+        {"attach point 257", [](TABNOT_section_prefs_t& p) { p.attach_point = 257; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -250,6 +250,11 @@ __attribute__((format(printf, 2, 3))) void Report(const OM::Object* object, cons
 
 unsigned AsUnsigned(int value) { return static_cast<unsigned>(value); }
 
+template <typename Narrow>
+bool FitsIn(int value) {
+    return value >= std::numeric_limits<Narrow>::min() && value <= std::numeric_limits<Narrow>::max();
+}
+
 bool Within(int value, int lowest, int highest) { return value >= lowest && value <= highest; }
 
 }  // namespace
@@ -310,6 +315,24 @@ void TABNOT_cell::ask_prefs(TABNOT_cell_prefs_t* prefs) const {
 
 void TABNOT_cell::set_prefs(const TABNOT_cell_prefs_t* prefs) {
     const OM::RollbackScope rollback;
+    // A value that its attribute's type cannot hold would wrap when narrowed: refuse it first.
+    const struct {
+        const OM::AttributeId& id;
+        int value;
+        bool fits;
+    } typed[] = {
+        {horiz_justAttId, prefs->horiz_just, FitsIn<std::uint8_t>(prefs->horiz_just)},
+        {vert_justAttId, prefs->vert_just, FitsIn<std::uint8_t>(prefs->vert_just)},
+        {text_densityAttId, prefs->text_density, FitsIn<std::uint8_t>(prefs->text_density)},
+        {formatAttId, prefs->format, FitsIn<std::int16_t>(prefs->format)},
+        {precisionAttId, prefs->precision, FitsIn<std::uint8_t>(prefs->precision)},
+    };
+    for (const auto& check : typed) {
+        if (!check.fits) ThrowAttributeOutOfRange(check.id);
+    }
+    for (int i = 0; i < std::clamp(prefs->nm_fit_methods, 0, TABNOT_MAX_FIT_METHODS); ++i) {
+        if (!FitsIn<std::uint8_t>(prefs->fit_methods[i])) ThrowAttributeOutOfRange(fit_methodsAttId);
+    }
     const auto font = static_cast<std::int32_t>(prefs->text_font);
     const auto height = static_cast<float>(prefs->text_height);
     const auto aspect = static_cast<float>(prefs->text_aspect_ratio);

@@ -162,6 +162,18 @@ int TABNOT_cell::update() {
         return 0;
 
     const int flags = ask_update_flags();
+    // A merge parent's text grows the last row and column of its range: watch those.
+    if (is_merge_parent()) {
+        TABNOT_row* firstRow = nullptr;
+        TABNOT_row* lastRow = nullptr;
+        TABNOT_col* firstCol = nullptr;
+        TABNOT_col* lastCol = nullptr;
+        ask_merge_cell_limits(&firstRow, &lastRow, &firstCol, &lastCol);
+        if (lastRow && lastCol) {
+            row = lastRow;
+            col = lastCol;
+        }
+    }
     const double height = row->ask_height();
     const double width = col->ask_width();
     row->init_update();

@@ -39,6 +39,13 @@ void StoreSectionPrefsOf(Holder& holder, const TABNOT_section_prefs_t* prefs) {
     };
     for (const auto& [id, value] : checked)
         if (!holder.CheckAttributeValue(*id, value)) holder.ThrowAttributeOutOfRange(*id);
+    // Byte fields would wrap when narrowed.
+    const std::pair<const OM::AttributeId*, int> bytes[] = {
+        {&Holder::overflow_directionAttId, prefs->overflow_direction},
+        {&Holder::attach_pointAttId, prefs->attach_point},
+    };
+    for (const auto& [id, value] : bytes)
+        if (value < 0 || value > 255) holder.ThrowAttributeOutOfRange(*id);
 
     holder.store_header_location(prefs->header_location);
     holder.store_max_height(static_cast<float>(prefs->max_height));
