@@ -319,6 +319,9 @@ TEST_F(ObjectManagerTest, FirstReferrerOfAClassFollowsEveryChangeOfTheReferrers)
     const auto firstCol = [&] { return OM::OM_ask_first_referrer_of_class(cellTag, TABNOT_colClassId); };
     const auto firstArray = [&] { return OM::OM_ask_first_referrer_of_class(cellTag, TABNOT_arrayClassId); };
     for (TABNOT_col* col : cols) col->insert_items(0, cellTag);
+    EXPECT_EQ(OM::OM_ask_nm_referrer_entries_of_class(cellTag, TABNOT_colClassId), 3u);
+    EXPECT_EQ(OM::OM_ask_nm_referrer_entries_of_class(cellTag, TABNOT_arrayClassId), 3u);
+    EXPECT_EQ(OM::OM_ask_nm_referrer_entries_of_class(cellTag, TABNOT_rowClassId), 0u);
     EXPECT_EQ(firstRow(), NULL_TAG);
     EXPECT_EQ(firstCol(), cols[0]->GetTag());
     const int mark = OM::OM_UNDO_set_mark();
@@ -334,5 +337,6 @@ TEST_F(ObjectManagerTest, FirstReferrerOfAClassFollowsEveryChangeOfTheReferrers)
     EXPECT_EQ(firstRow(), NULL_TAG) << "back to before the mark";
     for (TABNOT_col* col : cols) col->erase_items(0);
     EXPECT_EQ(firstCol(), NULL_TAG);
+    EXPECT_EQ(OM::OM_ask_nm_referrer_entries_of_class(cellTag, TABNOT_arrayClassId), 0u);
     EXPECT_TRUE(OM::OM_ask_referrers(cellTag).empty());
 }

@@ -142,6 +142,15 @@ const std::vector<Tag>& OM_ask_referrer_entries(Tag target) {
     return found ? *found : none;
 }
 
+std::size_t OM_ask_nm_referrer_entries_of_class(Tag target, ClassId cls) {
+    const auto* classes = ObjectStore::Get().ReferrerClassesOf(target);
+    std::size_t count = 0;
+    if (classes)
+        for (const auto& [referrerClass, entries] : *classes)
+            if (IsSubClass(referrerClass, cls)) count += entries;
+    return count;
+}
+
 Tag OM_ask_first_referrer_of_class(Tag target, ClassId cls) {
     auto& store = ObjectStore::Get();
     const auto* found = store.ReferrersOf(target);

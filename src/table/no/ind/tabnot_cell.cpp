@@ -558,15 +558,21 @@ bool TABNOT_cell::is_merge_parent() const { return !merged_cell_children.empty()
 
 TABNOT_cell* TABNOT_cell::ask_merge_parent() const {
     const Tag self = GetTag();
+    // A header cell is referred to by its shadow in every section; shadows hold no merged
+    // children of their own, so they are passed over, and the walk ends once every entry of
+    // another cell has been looked at.
+    const std::size_t all = OM::OM_ask_nm_referrer_entries_of_class(self, TABNOT_cellClassId);
+    const std::size_t shadows = OM::OM_ask_nm_referrer_entries_of_class(self, TABNOT_shadow_cellClassId);
+    std::size_t cells = all - shadows;
     Tag parent = NULL_TAG;
     for (const Tag referrer : OM::OM_ask_referrer_entries(self)) {
-        if (parent != NULL_TAG && referrer >= parent) continue;
+        if (cells == 0) break;
         const OM::Object* object = TAG_ask_pointer_of_tag(referrer);
-        // A header cell is referred to by its shadow in every section; shadows hold no merged
-        // children of their own, so they are passed over without a look inside.
         if (!object || object->GetClassId() == TABNOT_shadow_cellClassId ||
             !OM::IsSubClass(object->GetClassId(), TABNOT_cellClassId))
             continue;
+        --cells;
+        if (parent != NULL_TAG && referrer >= parent) continue;
         const auto& children = static_cast<const TABNOT_cell*>(object)->merged_cell_children;
         if (std::find(children.begin(), children.end(), self) != children.end()) parent = referrer;
     }
