@@ -207,7 +207,7 @@ TEST_F(SectionBuilderTest, GlueDataOwnsItsRecord) {
         EXPECT_EQ(given.record.section_prefs.continuation_note, nullptr);
         data.SetTableStyleData(const_cast<Note::AllPreferences*>(&data.GetTableStyleData()));
         TableGlueBuilderData copy(data);
-        copy = copy;
+        copy = *&copy;  // assigned to itself, past the compiler's warning
         data = copy;
         EXPECT_EQ(TEXT_convert_to_utf8(data.GetTableStyleData().section_prefs.continuation_note), "NEXT");
         EXPECT_NE(data.GetTableStyleData().section_prefs.continuation_note,

@@ -27,7 +27,7 @@ namespace Table::PartsList {
 // bucket is searched in row order for the first row that compares 0.
 class KeySet {
 public:
-    explicit KeySet(PLIST* plist) : m_plist(plist) {
+    explicit KeySet(PLIST* plist) {
         for (int j = 0; j < plist->ask_nm_cols(); ++j) {
             auto* column = dynamic_cast<PLIST_col*>(plist->ask_ith_col(j));
             if (column && hashed(column)) m_columns.push_back(column);
@@ -83,7 +83,6 @@ private:
         return std::hash<std::string>{}(key);
     }
 
-    PLIST* m_plist;
     std::vector<PLIST_col*> m_columns;
     std::unordered_map<std::size_t, std::vector<PLIST_row*>> m_buckets;
 };
