@@ -8,6 +8,7 @@
 #include "hostrel/part.hpp"
 #include "hostrel/part_file.hpp"
 #include "hostrel/update.hpp"
+#include "orlith/info.hpp"
 #include "table/no/ind/tabnot_module.hpp"
 #include "table/no/ind/tabnot_spreadsheet.hpp"
 #include "table/no/ind/tabnot_update.hpp"
@@ -405,4 +406,27 @@ TEST_F(SsCellTest, EvalStringOfACellWithoutASpreadsheetIsMadeOnce) {
     cells[0]->set_cell_text_dont_notify(MakeText("second").get());
     cells[0]->init_eval_string();
     EXPECT_EQ(Utf8(cells[0]->ask_eval_string()), "first");
+}
+
+TEST_F(SsCellTest, TablesShowingASpreadsheetAreMarkedAndListed) {
+    Grid grid = MakeBound(1, "TABNOT_SPREADSHEET1");
+    Grid unbound = BuildGrid({8.0}, {30.0});
+    UPDATE_do_update();
+    grid.table->SetOutOfDateFlag(false);
+    unbound.table->SetOutOfDateFlag(false);
+    Table::Note::LogTabularNotesReferencingSpreadsheet(spreadsheet);
+    EXPECT_TRUE(grid.table->GetOutOfDateFlag());
+    EXPECT_FALSE(unbound.table->GetOutOfDateFlag());
+    EXPECT_FALSE(UPDATE_is_object_logged(grid.table->GetTag()));
+
+    ANNOT_INFO_data_t* data = ANNOT_INFO_allocate_data();
+    grid.section->annotation_info(data);
+    unbound.section->annotation_info(data);
+    ANNOT_INFO_process_to_listing_window(data);
+    ANNOT_INFO_free_data(data);
+    int marked = 0;
+    for (const auto& line : ANNOT_INFO_listing_for_test())
+        marked += line.label == "This table references a private spreadsheet" && line.value.empty();
+    EXPECT_EQ(marked, 1);
+    EXPECT_EQ(ANNOT_INFO_listing_for_test().front().label, "This table references a private spreadsheet");
 }

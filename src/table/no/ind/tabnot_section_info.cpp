@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "orlith/info.hpp"
+#include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
@@ -78,9 +79,20 @@ void ShowMarkers(TABNOT_section& section) {
                                  expressions.data(), kExpressionMarker);
 }
 
+bool ReferencesPrivateSpreadsheet(const TABNOT* table) {
+    if (!table) return false;
+    for (int i = 0; i < table->ask_nm_header_rows(); ++i)
+        if (table->ask_ith_header_row(i)->has_a_private_ss_cell()) return true;
+    for (int i = 0; i < table->ask_nm_rows(); ++i)
+        if (table->ask_ith_row(i)->has_a_private_ss_cell()) return true;
+    return false;
+}
+
 }  // namespace
 
 void TABNOT_section::annotation_info(ANNOT_INFO_data_t* data) {
+    if (ReferencesPrivateSpreadsheet(ask_tabnote()))
+        ANNOT_INFO_add_info_string(data, 0, "This table references a private spreadsheet", "");
     const Math::Point3 origin = ANNOT_annotation::ask_origin();
     ANNOT_INFO_add_info_point(data, 0, "Object Origin", origin);
     ANNOT_INFO_add_info_point(data, 0, "Object Origin", TRIVEX_apply_matrix(ask_matrix(), origin));

@@ -188,3 +188,17 @@ void TABNOT_convert_to_non_spreadsheet_tabnote(Orvik::TABNOT* table) {
     TABNOT_log_for_edit_operation(table);
     UPDATE_do_update();
 }
+
+namespace Orvik::Table::Note {
+
+void LogTabularNotesReferencingSpreadsheet(Tag spreadsheet) {
+    if (spreadsheet == NULL_TAG) return;
+    for (const Tag referrer : OM::OM_ask_referrers(spreadsheet)) {
+        const auto* cell = dynamic_cast<const TABNOT_ss_cell*>(TAG_ask_pointer_of_tag(referrer));
+        if (!cell || cell->att_referenced_spreadsheet() != spreadsheet) continue;
+        TABNOT* table = cell->ask_tabnote();
+        if (table && OM::IsExactClass(table, TABNOTClassId) && !table->GetOutOfDateFlag()) table->SetOutOfDateFlag(true);
+    }
+}
+
+}  // namespace Orvik::Table::Note

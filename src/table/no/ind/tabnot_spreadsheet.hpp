@@ -36,3 +36,10 @@ void TABNOT_convert_to_non_spreadsheet_tabnote(Orvik::TABNOT* table);
 
 inline constexpr const char* TABNOT_MULTIPLE_PRIVATE_SS_NOTE =
     "Tabular note contains multiple private spreadsheets when it should only have one.";
+
+namespace Orvik::Table::Note {
+
+// Every plain table with a cell showing the spreadsheet is marked out of date; none is logged.
+void LogTabularNotesReferencingSpreadsheet(Tag spreadsheet);
+
+}  // namespace Orvik::Table::Note
