@@ -12,6 +12,7 @@ namespace {
 struct TypeSession {
     std::unordered_map<ClassId, RM_type_subtype_t> byClass;
     std::unordered_map<int, std::vector<RM_entity_checker_t>> checkers;
+    std::unordered_map<Tag, std::string> names;
 };
 
 TypeSession& Session() {
@@ -43,6 +44,32 @@ RM_type_subtype_t RM_ask_type_and_subtype(const Orvik::OM::Object* object) {
         if (const auto found = byClass.find(info->id); found != byClass.end()) return found->second;
     }
     return {};
+}
+
+std::vector<Tag> RM_ask_entities_of_type(Tag part, int type, int subtype) {
+    std::vector<Tag> found;
+    for (const ClassId cls : Orvik::OM::Registry::AllClasses()) {
+        RM_type_subtype_t pair{};
+        for (const auto* info = Orvik::OM::Registry::Find(cls); info; info = Orvik::OM::Registry::Base(info->id)) {
+            if (const auto mapped = Session().byClass.find(info->id); mapped != Session().byClass.end()) {
+                pair = mapped->second;
+                break;
+            }
+        }
+        if (pair.type != type || (subtype != -1 && pair.subtype != subtype)) continue;
+        for (const Orvik::OM::Object* object : Orvik::OM::OM_ask_objects_of_class(cls, part)) found.push_back(object->GetTag());
+    }
+    return found;
+}
+
+void RM_set_entity_name(Tag entity, const char* name) {
+    if (!TAG_ask_pointer_of_tag(entity)) Orvik::OM::ThrowDeletedTagError(entity, "entity");
+    Session().names[entity] = name ? name : "";
+}
+
+std::string RM_ask_entity_name(Tag entity) {
+    const auto found = Session().names.find(entity);
+    return found == Session().names.end() ? std::string() : found->second;
 }
 
 void RM_add_entity_checker(int type, RM_entity_checker_t checker) {

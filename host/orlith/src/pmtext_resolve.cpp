@@ -191,6 +191,18 @@ Tag PMTEXT::GetNamedObject(const std::string& name) const {
     return text && text->GetName() == name ? found->second : NULL_TAG;
 }
 
+bool PMTEXT::ValidateReferencesForFixup() const {
+    const std::string_view raw = raw_string;
+    for (std::size_t at = raw.find("<W"); at != std::string_view::npos; at = raw.find("<W", at + 2)) {
+        const std::size_t close = raw.find('>', at);
+        const std::size_t mark = raw.find('@', at);
+        if (close == std::string_view::npos || mark == std::string_view::npos || mark > close) return false;
+        if (mark + 1 < close && raw[mark + 1] == '?') return false;
+        if (GetNamedObject(std::string(raw.substr(at + 2, mark - at - 2))) == NULL_TAG) return false;
+    }
+    return true;
+}
+
 int PMTEXT::GetAttributeFormatCbReason() {
     return CALLBACK_add_reason("PMTEXT_attribute_format_reason");
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "hostrel/entity.hpp"
+
 #include "zentrak/session.hpp"
 
 namespace {
@@ -56,4 +58,10 @@ void DSS_FIT_expand_bounding_box(const double point[3], const TRIVEX_matrix_t& m
     }
     box->low = {std::min(box->low.x, p.x), std::min(box->low.y, p.y), std::min(box->low.z, p.z)};
     box->high = {std::max(box->high.x, p.x), std::max(box->high.y, p.y), std::max(box->high.z, p.z)};
+}
+
+void DSS_ATTR_blank_object_privileged(Tag object) {
+    auto* entity = dynamic_cast<Orvik::RM_displayable_entity*>(TAG_ask_pointer_of_tag(object));
+    if (!entity) Orvik::OM::ThrowBadObjectError(object, "Orvik::RM_displayable_entity");
+    entity->process_blank();
 }

@@ -210,6 +210,19 @@ std::vector<Object*> OM_ask_objects_of_part(Tag part) {
     return result;
 }
 
+std::vector<Object*> OM_ask_objects_of_class(ClassId cls, Tag part) {
+    auto& store = ObjectStore::Get();
+    const auto found = store.byClass.find(cls);
+    if (found == store.byClass.end()) return {};
+    // Tags of deleted objects may come back with an undo: keep them, answer only the live.
+    std::vector<Object*> result;
+    for (Tag tag : found->second) {
+        Object* object = tag < store.objects.size() ? store.objects[tag].get() : nullptr;
+        if (object && object->GetOwningPart() == part) result.push_back(object);
+    }
+    return result;
+}
+
 void OM_set_creation_part(Tag part) { ObjectStore::Get().creationPart = part; }
 Tag OM_ask_creation_part() { return ObjectStore::Get().creationPart; }
 

@@ -48,6 +48,9 @@ public:
     std::vector<std::vector<std::pair<ClassId, std::uint32_t>>> referrerClasses;
     std::vector<UndoRecord> undo;
     std::vector<std::size_t> marks;
+    // Class -> tags of the objects made of it, in tag order; a deleted one stays (an undo may
+    // bring it back) and is skipped.
+    std::unordered_map<ClassId, std::vector<Tag>> byClass;
     // The open rollback scope (only the outermost one counts) and where its records start.
     int scopeDepth = 0;
     std::size_t scopeStart = 0;
@@ -239,6 +242,7 @@ public:
         object->m_tag = tag;
         object->m_part = part;
         Object* raw = object.get();
+        byClass[raw->GetClassId()].push_back(tag);
         objects.push_back(std::move(object));
         if (Recording()) {
             Refresh(raw);
@@ -349,6 +353,7 @@ public:
         object->m_tag = tag;
         object->m_part = creationPart;
         Object* raw = object.get();
+        byClass[raw->GetClassId()].push_back(tag);
         objects.push_back(std::move(object));
         if (Recording()) {
             // Undoing the creation removes the object: nothing of it needs a record of its own.
@@ -494,6 +499,7 @@ public:
         referrers.clear();
         referrerClasses.clear();
         roots.clear();
+        byClass.clear();
         // Objects may refer to each other in their destructors' eyes; drop them from the top.
         while (objects.size() > 1) objects.pop_back();
         creationPart = NULL_TAG;

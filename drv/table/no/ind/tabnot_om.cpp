@@ -302,6 +302,10 @@ void TABNOT::fixup_xfered_object() {
     Orvik::RM_displayable_entity::fixup_xfered_object();
     implement_fixup_xfered_object();
 }
+void TABNOT::prepare_for_xfer() {
+    implement_prepare_for_xfer();
+    Orvik::RM_displayable_entity::prepare_for_xfer();
+}
 void TABNOT::check_validity() {
     Orvik::RM_displayable_entity::check_validity();
     implement_check_validity();

@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include "zentrak/om.hpp"
 
 namespace Orvik::Error {
@@ -17,6 +20,14 @@ struct RM_type_subtype_t {
 void RM_set_type_class_mapping(int type, int subtype, ClassId cls);
 // The pair of the nearest mapped class in the object's lineage; {0, 0} when none is mapped.
 RM_type_subtype_t RM_ask_type_and_subtype(const Orvik::OM::Object* object);
+
+// The live entities of the part whose nearest mapped type and subtype are these (subtype -1:
+// any), in class then tag order. Costs O(objects of the mapped classes), not a walk of the part.
+std::vector<Tag> RM_ask_entities_of_type(Tag part, int type, int subtype);
+
+// The names entities are stored under, as stored (trailing blanks kept); "" for none.
+void RM_set_entity_name(Tag entity, const char* name);
+std::string RM_ask_entity_name(Tag entity);
 
 // A check of one entity: 0 when it finds nothing wrong, else a severity.
 using RM_entity_checker_t = int (*)(Tag entity);

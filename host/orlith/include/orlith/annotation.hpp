@@ -172,6 +172,9 @@ public:
     // The object a reference names: the empty name is the text's part, another the parametric
     // text of that name in the part; null when none.
     virtual Tag GetNamedObject(const std::string& name) const;
+    // Whether every "<W name@title>" reference of the raw string is closed, names an object that
+    // exists and has a title that is not marked for repair by a leading "?".
+    bool ValidateReferencesForFixup() const;
     // Fired while a number attribute is resolved, with a PMTEXT_attribute_format_call_t whose
     // format a listener may set.
     static int GetAttributeFormatCbReason();

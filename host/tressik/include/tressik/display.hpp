@@ -8,6 +8,9 @@
 // The display system: redrawing objects, highlighting them and temporary markers. The stand-in
 // draws nothing; it records what it was asked, for tests.
 
+// Blanks the displayable object whatever its owner's permissions.
+void DSS_ATTR_blank_object_privileged(Tag object);
+
 // Redraws the object from its current data.
 void DSS_REGEN_regen_object(Tag object);
 const std::vector<Tag>& DSS_REGEN_regenerated_for_test();

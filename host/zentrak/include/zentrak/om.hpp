@@ -292,6 +292,10 @@ void OM_copy_attributes(Object* dst, const Object* src);
 // Objects of the session, in tag order; for part files and diagnostics, not for queries.
 std::vector<Object*> OM_ask_objects_of_part(Tag part);
 
+// The live objects of exactly the class in the part, in tag order. Costs O(objects ever made
+// of the class), never a walk of all objects.
+std::vector<Object*> OM_ask_objects_of_class(ClassId cls, Tag part);
+
 // The part new objects belong to; set by the part services.
 void OM_set_creation_part(Tag part);
 Tag OM_ask_creation_part();

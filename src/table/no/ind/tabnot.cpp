@@ -130,6 +130,9 @@ void TABNOT::add_initial_grid(int nmRows, double rowHeight, int nmCols, double c
     for (int j = 0; j < nmCols; ++j) add_col(-1, TABNOT_colFactory::object(GetTag(), colWidth));
 }
 
+double TABNOT::ask_initial_row_height() { return defaultLength("Drafting_tabnoteInitialRowHeight"); }
+double TABNOT::ask_initial_col_width() { return defaultLength("Drafting_tabnoteInitialColumnWidth"); }
+
 void TABNOT::init_object(Tag owner, const Math::Point3& origin,
                          const TABNOT_section_prefs_t* prefs) {
     init_common(owner, prefs);

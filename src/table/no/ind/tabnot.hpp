@@ -9,7 +9,10 @@
 #include "table/no/ind/tabnot_context.hpp"
 #include "table/no/ind/tabnot_creation_data.hpp"
 #include "table/no/ind/tabnot_prefs.hpp"
+#include "zentrak/tag_set.hpp"
 #include "zentrak/text.hpp"
+
+struct TABNOT_line_t;
 
 namespace Orvik {
 
@@ -130,6 +133,44 @@ public:
     // The record's border colour, font and width (mask 1, 2, 4 choose which) on the lines of the
     // first section that its border location names.
     virtual void SetBorderPreferences(const TABNOT_cell_prefs_t* prefs, int mask);
+    // Rows (columns) appended with the size, or removed from the end and logged for deletion,
+    // until there are that many. A negative count or a size below 0 is refused before anything
+    // changes.
+    virtual void SetNumberOfRows(int count, double height);
+    virtual void SetNumberOfCols(int count, double width);
+    // The grid brought to the counts (new rows and columns of the customer-default initial
+    // sizes), then the texts set row by row.
+    virtual void UpdateCellContent(int rows, int cols, const std::vector<UString>& texts);
+    // The body rows dealt out again over sections made, kept or removed to match the records.
+    virtual void UpdateSections(int count, const Table::TableSectionData* data);
+    // Every section's border lines and the cell lines it draws, in one array from SM_alloc that
+    // the caller frees; the count.
+    virtual int ask_eval_data(TABNOT_line_t** lines) const;
+
+    // The host's operations on the table as one entity: the table first, then every section.
+    void set_display_data(const RM_display_data_t& data) override;
+    void set_color(int color) override;
+    void set_line_font(int font) override;
+    void set_line_width(int width) override;
+    void make_dependent_in_view(Tag view) override;
+    bool remove_dependent_in_view(Tag view) override;
+    void move_view_dependency(Tag fromView, Tag toView) override;
+    // Every section; a call made while one runs returns at once.
+    void process_blank() override;
+    void process_unblank() override;
+    void process_move_layer(int layer) override;
+    virtual bool can_cut() const { return true; }
+    virtual bool can_copy() const { return true; }
+    // False as soon as a section has a leader.
+    virtual bool can_save_as_template() const;
+    bool is_displayable_in_part_nav(Tag node) override { return node == NULL_TAG; }
+    char* ask_journal_class_name() override;
+    JAM_naming_context_t* ask_sid_context() override;
+    // 25 for a parts list, 37 for any other table.
+    virtual int GetAutotestValidator() const;
+    // Every row, column and cell, and every object a cell text names by "<%name>".
+    virtual void AskPmiRefsToLoad(OM::TagSet* refs) const;
+    void annotation_info(ANNOT_INFO_data_t* data) override;
 
     // The attached rules context's answers; without one the table is not rule based.
     virtual bool IsRuleBased() const;
@@ -165,10 +206,14 @@ public:
 protected:
     int implement_on_reference_deleted(OM::Object* deleted, const OM::AttributeId& attribute);
     void implement_fixup_xfered_object();
+    void implement_prepare_for_xfer();
     void implement_check_validity();
 
 private:
     void init_common(Tag partHolder, const TABNOT_section_prefs_t* prefs);
+    // The customer defaults' sizes of new rows and columns, in the work part's units.
+    static double ask_initial_row_height();
+    static double ask_initial_col_width();
     void add_initial_grid(int nmRows, double rowHeight, int nmCols, double colWidth);
     Table::Context* ask_context() const;
     void check_insert(int position, int count, const OM::Object* array, int nmItems,

@@ -1,6 +1,13 @@
 // Edits of the whole table at once: sizes, section and cell preferences, borders.
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
+
+#include "hostrel/update.hpp"
+#include "molvane/view_dependency.hpp"
+#include "zentrak/error.hpp"
+#include "zentrak/memory.hpp"
 
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
@@ -144,6 +151,163 @@ void TABNOT::SetBorderPreferences(const TABNOT_cell_prefs_t* prefs, int mask) {
             break;
         default: break;
     }
+}
+
+}  // namespace Orvik
+
+namespace Orvik {
+
+namespace {
+
+void RefuseCount(int count, const char* what) {
+    if (count < 0) GM_RAISE(Error::OM_ERR_INDEX_OUT_OF_RANGE, "A table cannot have %d %s", count, what);
+}
+void RefuseSize(double size, const char* what) {
+    if (!(size >= 0.0) || !std::isfinite(size)) GM_RAISE(Error::OM_ERR_ATTRIBUTE_OUT_OF_RANGE, "A %s must be 0 or more", what);
+}
+
+}  // namespace
+
+void TABNOT::SetNumberOfRows(int count, double height) {
+    RefuseCount(count, "rows");
+    if (count > ask_nm_rows()) RefuseSize(height, "row height");
+    const OM::RollbackScope rollback;
+    while (ask_nm_rows() < count) add_row(-1, TABNOT_rowFactory::object(GetTag(), height));
+    while (ask_nm_rows() > count) {
+        TABNOT_row* row = ask_last_row();
+        if (TABNOT_section* section = row->ask_section()) section->remove_row(row);
+        remove_row(row);
+        UPDATE_log_object_to_delete(row->GetTag());
+    }
+}
+
+void TABNOT::SetNumberOfCols(int count, double width) {
+    RefuseCount(count, "columns");
+    if (count > ask_nm_cols()) RefuseSize(width, "column width");
+    const OM::RollbackScope rollback;
+    while (ask_nm_cols() < count) add_col(-1, TABNOT_colFactory::object(GetTag(), width));
+    while (ask_nm_cols() > count) {
+        TABNOT_col* col = ask_last_col();
+        // Every section shows every column; without rows there is no first cell to find them by.
+        for (TABNOT_section* section = ask_first_section(); section; section = section->ask_next())
+            section->remove_col(col);
+        remove_col(col);
+        UPDATE_log_object_to_delete(col->GetTag());
+    }
+}
+
+void TABNOT::UpdateCellContent(int rows, int cols, const std::vector<UString>& texts) {
+    RefuseCount(rows, "rows");
+    RefuseCount(cols, "columns");
+    const OM::RollbackScope rollback;
+    SetNumberOfRows(std::min(rows, ask_nm_rows()), 0.0);
+    SetNumberOfCols(std::min(cols, ask_nm_cols()), 0.0);
+    if (rows > ask_nm_rows()) SetNumberOfRows(rows, ask_initial_row_height());
+    if (cols > ask_nm_cols()) SetNumberOfCols(cols, ask_initial_col_width());
+    std::size_t next = 0;
+    for (int i = 0; i < ask_nm_rows() && next < texts.size(); ++i) {
+        const TABNOT_row* row = ask_ith_row(i);
+        for (int j = 0; j < row->ask_nm_cells() && next < texts.size(); ++j) {
+            TEXT_s* text = texts[next++].ToText();
+            struct Free {
+                TEXT_s* text;
+                ~Free() { TEXT_free(text); }
+            } release{text};
+            row->ask_ith_cell(j)->set_cell_text(text);
+        }
+    }
+}
+
+void TABNOT::UpdateSections(int count, const Table::TableSectionData* data) {
+    if (!data || count <= 0) return;
+    const OM::RollbackScope rollback;
+    for (TABNOT_section* section = ask_first_section(); section; section = section->ask_next()) {
+        std::vector<TABNOT_row*> shown;
+        for (int i = 0; i < section->ask_nm_rows(); ++i) shown.push_back(section->ask_ith_row(i));
+        section->remove_rows(static_cast<int>(shown.size()), shown.data());
+        for (TABNOT_row* row : shown)
+            if (row->ask_shadow_parent()) UPDATE_log_object_to_delete(row->GetTag());
+    }
+    Table::Note::HeldSectionPrefs prefs;
+    ask_first_section()->ask_prefs(&prefs.record);
+    const int existing = ask_nm_sections();
+    if (existing > count) {
+        for (int k = existing - 1; k >= count; --k) {
+            TABNOT_section* surplus = ask_ith_section(k);
+            remove_section(surplus);
+            UPDATE_log_object_to_delete(surplus->GetTag());
+        }
+    } else if (existing < count) {
+        for (int k = existing; k < count; ++k) {
+            prefs.record.attach_point = data[k].attachPoint;
+            add_section(TABNOT_sectionFactory::FromRegion(this, data[k].origin, &prefs.record, data[k].view), -1);
+        }
+    } else {
+        for (int k = 0; k < count; ++k) {
+            TABNOT_section* section = ask_ith_section(k);
+            if (ES_VDG_is_dependent_in_view(section->GetTag(), data[k].view)) continue;
+            ES_VDG_remove(section->GetTag(), NULL_TAG);
+            ES_VDG_make_dependent(section->GetTag(), data[k].view);
+        }
+    }
+    TABNOT_section* first = ask_first_section();
+    {
+        Table::Note::HeldSectionPrefs own;
+        first->ask_prefs(&own.record);
+        own.record.attach_point = data[0].attachPoint;
+        first->set_prefs(&own.record);
+    }
+    first->set_origin(data[0].origin);
+    if (!ES_VDG_is_dependent_in_view(first->GetTag(), data[0].view)) {
+        ES_VDG_remove(first->GetTag(), NULL_TAG);
+        ES_VDG_make_dependent(first->GetTag(), data[0].view);
+    }
+    int next = 0;
+    for (int k = 0; k < ask_nm_sections() && k < count && next < ask_nm_rows(); ++k) {
+        TABNOT_section* section = ask_ith_section(k);
+        on_pre_update_section(section, ask_ith_row(next));
+        Table::Note::HeldSectionPrefs own;
+        section->ask_prefs(&own.record);
+        const bool below = own.record.header_location == TABNOT_HEADER_LOCATION_BELOW;
+        for (int i = 0; i < data[k].numberOfRows && next < ask_nm_rows(); ++i)
+            section->add_row(below ? i : -1, ask_ith_row(next++));
+        on_post_update_section(section);
+    }
+}
+
+int TABNOT::ask_eval_data(TABNOT_line_t** lines) const {
+    std::vector<TABNOT_line_t> all;  // grows geometrically
+    for (const TABNOT_section* section = ask_first_section(); section; section = section->ask_next()) {
+        TABNOT_line_t* border = nullptr;
+        const int nmBorder = TABNOT_section_ask_border_lines(section, &border);
+        all.insert(all.end(), border, border + nmBorder);
+        SM_free(border);
+        for (int i = 0; i < section->ask_nm_rows(); ++i) {
+            const TABNOT_row* row = section->ask_ith_row(i);
+            for (int j = 0; j < section->ask_nm_cols(); ++j) {
+                const TABNOT_col* col = section->ask_ith_col(j);
+                TABNOT_cell* cell = TABNOT_ask_cell_at_row_col(row, col);
+                if (!cell) continue;
+                TABNOT_cell_eval_data_t eval{};
+                cell->ask_eval_data(&eval);
+                Math::Point3 origin;
+                cell->ask_origin(false, &origin);
+                TABNOT_line_t line{};
+                if (eval.draw_bottom_line) {
+                    TABNOT_cell_ask_bottom_line(origin, row->ask_height(), col->ask_width(), &line);
+                    all.push_back(line);
+                }
+                if (eval.draw_right_line) {
+                    TABNOT_cell_ask_right_line(origin, row->ask_height(), col->ask_width(), &line);
+                    all.push_back(line);
+                }
+                cell->free_eval_data(&eval);
+            }
+        }
+    }
+    *lines = static_cast<TABNOT_line_t*>(SM_alloc(sizeof(TABNOT_line_t) * all.size()));
+    std::copy(all.begin(), all.end(), *lines);
+    return static_cast<int>(all.size());
 }
 
 }  // namespace Orvik
