@@ -245,7 +245,7 @@ void TABNOT::UpdateSections(int count, const Table::TableSectionData* data) {
     } else {
         for (int k = 0; k < count; ++k) {
             TABNOT_section* section = ask_ith_section(k);
-            if (ES_VDG_is_dependent_in_view(section->GetTag(), data[k].view)) continue;
+            if (data[k].view == NULL_TAG || ES_VDG_is_dependent_in_view(section->GetTag(), data[k].view)) continue;
             ES_VDG_remove(section->GetTag(), NULL_TAG);
             ES_VDG_make_dependent(section->GetTag(), data[k].view);
         }
@@ -258,7 +258,7 @@ void TABNOT::UpdateSections(int count, const Table::TableSectionData* data) {
         first->set_prefs(&own.record);
     }
     first->set_origin(data[0].origin);
-    if (!ES_VDG_is_dependent_in_view(first->GetTag(), data[0].view)) {
+    if (data[0].view != NULL_TAG && !ES_VDG_is_dependent_in_view(first->GetTag(), data[0].view)) {
         ES_VDG_remove(first->GetTag(), NULL_TAG);
         ES_VDG_make_dependent(first->GetTag(), data[0].view);
     }
