@@ -10,6 +10,8 @@
 
 #include "hostrel/update.hpp"
 #include "orlith/info.hpp"
+#include "table/no/ind/plist_cell.hpp"
+#include "table/no/ind/plist_col.hpp"
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_col.hpp"
@@ -148,6 +150,11 @@ int TABNOT_cell_merge_cells(TABNOT_cell* const* cells, int count) {
         (section && cells[i]->ask_shadow(section) ? shadowed : plain) = true;
     }
     if (shadowed && plain) return TABNOT_CELL_MERGE_HEADER_MIX;
+    for (int i = 0; i < count; ++i) {
+        const auto* column = dynamic_cast<const Orvik::PLIST_col*>(cells[i]->ask_col());
+        if (dynamic_cast<const Orvik::PLIST_cell*>(cells[i]) && column && column->is_key_column())
+            return TABNOT_CELL_MERGE_KEY_COLUMN;
+    }
 
     TABNOT_cell* parent = cells[0];
     for (int i = 0; i < count; ++i) {
@@ -167,7 +174,7 @@ int TABNOT_cell_merge_cells(TABNOT_cell* const* cells, int count) {
         if (code & TABNOT_MERGE_KEY_COLUMN) return TABNOT_CELL_MERGE_PARTS_LIST_KEY;
         return TABNOT_CELL_MERGE_FAILED;
     }
-    if (Orvik::Table::Note::IsOfClassNamed(parent, "Orvik::PLIST_cell")) parent->erase();
+    if (dynamic_cast<Orvik::PLIST_cell*>(parent)) parent->erase();
     if (table) {
         TABNOT_log_for_edit_operation(table);
         UPDATE_do_update();

@@ -8,6 +8,8 @@
 
 #include "hostrel/part_file.hpp"
 #include "oskaline/listwin.hpp"
+#include "table/no/ind/plist.hpp"
+#include "table/no/ind/plist_row.hpp"
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_col.hpp"
@@ -109,7 +111,7 @@ private:
             m_windowOpen = true;
         }
         if (m_location == TABNOT_OUTPUT_HTML_FILE) {
-            const bool partsList = Table::Note::IsOfClassNamed(m_table, "Orvik::PLIST");
+            const bool partsList = dynamic_cast<const PLIST*>(m_table) != nullptr;
             const std::string file = HtmlEscaped(Locale(PART_ask_filename_of_part(m_table->GetOwningPart())));
             Put("<HTML>\n");
             Put("<HEAD>\n");
@@ -153,8 +155,12 @@ private:
     }
 
     bool Skipped(const TABNOT_row* row) const {
-        if (!row->IsLocked() || !row->IsManuallyRemoved()) return false;
-        return OM::IsExactClass(m_table, TABNOTClassId) || Table::Note::IsOfClassNamed(row, "Orvik::PLIST_row");
+        if (const auto* partsListRow = dynamic_cast<const PLIST_row*>(row)) {
+            return partsListRow->is_locked() &&
+                   ((partsListRow->ask_nm_members() == 0 && !partsListRow->is_manual()) ||
+                    partsListRow->is_manually_removed());
+        }
+        return OM::IsExactClass(m_table, TABNOTClassId) && row->IsLocked() && row->IsManuallyRemoved();
     }
 
     // The cell's text as listed, UTF-8.
