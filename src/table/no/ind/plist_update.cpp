@@ -229,7 +229,8 @@ void PLIST::on_post_update_section(TABNOT_section* section) {
         if (location == TABNOT_HEADER_LOCATION_ABOVE)
             for (TABNOT_row* row : headers) section->add_row(-1, row);
         for (auto it = body.rbegin(); it != body.rend(); ++it) section->add_row(-1, *it);
-        if (location == TABNOT_HEADER_LOCATION_BELOW)
+        // Header rows never get lost, whatever the location says.
+        if (location != TABNOT_HEADER_LOCATION_ABOVE)
             for (TABNOT_row* row : headers) section->add_row(-1, row);
     }
     TABNOT::on_post_update_section(section);
