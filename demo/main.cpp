@@ -8,9 +8,11 @@
 #include "demo_data.hpp"
 #include "demo_options.hpp"
 #include "demo_output.hpp"
+#include "demo_plist.hpp"
 #include "demo_sample.hpp"
 #include "demo_table.hpp"
 #include "molvane/drawing.hpp"
+#include "table/no/ind/plist.hpp"
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 #include "zentrak/error.hpp"
@@ -76,9 +78,31 @@ int Run(const Demo::Options& options) {
         std::cerr << "gridmark-demo: sheet " << trip.differentSheet << " draws differently after the reload\n";
         return 1;
     }
+    std::cout << "the two files are the same and every sheet draws the same\n";
+    // A parts list filled from an assembly, which then changes.
+    const Demo::BuiltPartsList plist = Demo::BuildPartsListPart("gridmark-demo-plist");
+    const int before = plist.plist->ask_nm_rows();
+    Demo::ChangeAssembly(plist);
+    std::cout << "Parts list of an assembly: " << before << " rows, " << plist.plist->ask_nm_rows()
+              << " after a component was added, two deleted and a quantity changed\n";
+    const std::vector<fs::path> plistPictures = Demo::WriteSheets({plist.sheet}, folder);
+    const Demo::RoundTrip plistTrip = Demo::SaveAndReload(plist.part, folder);
+    std::cout << "Parts-list part saved, unloaded, loaded back and saved again: ";
+    if (plistTrip.firstDifference != 0) {
+        std::cout << "the files differ\n";
+        std::cerr << "gridmark-demo: " << plistTrip.reloaded.string() << ":" << plistTrip.firstDifference
+                  << ": differs from " << plistTrip.saved.string() << "\n";
+        return 1;
+    }
+    if (!plistTrip.differentSheet.empty()) {
+        std::cout << "the sheets draw differently\n";
+        std::cerr << "gridmark-demo: sheet " << plistTrip.differentSheet << " draws differently after the reload\n";
+        return 1;
+    }
     std::cout << "the two files are the same and every sheet draws the same\n\nOutput folder: " << folder.string() << "\n";
     for (const fs::path& file : pictures) std::cout << "  " << file.filename().string() << "\n";
-    for (const fs::path& file : {trip.saved, trip.reloaded})
+    for (const fs::path& file : plistPictures) std::cout << "  " << file.filename().string() << "\n";
+    for (const fs::path& file : {trip.saved, trip.reloaded, plistTrip.saved, plistTrip.reloaded})
         std::cout << "  " << file.filename().string() << "\n";
     return 0;
 }

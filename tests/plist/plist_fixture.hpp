@@ -46,7 +46,9 @@ protected:
 
     Tag Component(const char* name) {
         const Tag found = PART_find_by_name(name);
-        return found != NULL_TAG ? found : PART_create_part(name, PART_UNITS_MM);
+        if (found != NULL_TAG) return found;
+        const Orvik::OM::CreationPartScope outside(NULL_TAG);
+        return PART_create_part(name, PART_UNITS_MM);
     }
     Tag Occurrence(Tag parent, const char* component) {
         return OCC_create_part_occ_for_test(parent, Component(component));
