@@ -15,6 +15,7 @@
 #include "table/no/ind/plist_qty_col.hpp"
 #include "table/no/ind/plist_row.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
+#include "table/no/ind/tabnot_section.hpp"
 #include "zentrak/om_query.hpp"
 #include "zentrak/tag_set.hpp"
 
@@ -296,9 +297,27 @@ void PLIST::auto_balloon_row(PLIST_row*) {
 
 void PLIST::clean_up_rows() {
     const int method = ldr_method;
+    // Rows that go are taken out together: one pass over the table, not one per row.
+    std::vector<TABNOT_row*> going;
     for (PLIST_row* row : ask_plist_rows()) {
-        if ((row->ask_nm_members() == 0 && !row->is_manual()) || row->is_manually_removed())
+        if (!((row->ask_nm_members() == 0 && !row->is_manual()) || row->is_manually_removed())) continue;
+        if (row->is_locked()) {
             row->handle_ldr_method(method);
+            continue;
+        }
+        row->detach_from_parent();
+        going.push_back(row);
+    }
+    if (going.empty()) return;
+    remove_rows(static_cast<int>(going.size()), going.data());
+    std::unordered_map<TABNOT_section*, std::vector<TABNOT_row*>> bySection;
+    for (TABNOT_row* row : going) {
+        if (TABNOT_section* section = row->ask_section()) bySection[section].push_back(row);
+    }
+    for (auto& [section, rows] : bySection) section->remove_rows(static_cast<int>(rows.size()), rows.data());
+    for (TABNOT_row* row : going) {
+        for (int i = 0; i < row->ask_nm_cells(); ++i) row->ask_ith_cell(i)->remove_from_merge_set_no_repair();
+        UPDATE_log_object_to_delete(row->GetTag());
     }
 }
 
