@@ -1,6 +1,9 @@
 #include <sstream>
 
+#include <array>
+
 #include "dromick/ztmgr.hpp"
+#include "hostrel/legacy_note.hpp"
 #include "orlith/plist_notice.hpp"
 #include "hostrel/part_file.hpp"
 #include "oskaline/rtenv.hpp"
@@ -182,6 +185,39 @@ TEST_F(PlistUpdateTest, AFailedRebuildChangesNothing) {
             EXPECT_FALSE(PLIST__ask_in_plist_update());
             EXPECT_EQ(Saved(assembly), state) << static_cast<int>(service) << " " << nth;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlistUpdateTest, OriginFromALegacyNote) {
+    struct Case {
+        int alignment;
+        std::vector<std::array<double, 4>> box;
+        double x, y;
+    };
+    const Case cases[] = {
+        {1, {{10, 20, 30, 40}}, 10, 40},
+        {3, {{10, 20, 30, 40}, {5, 25, 35, 45}}, 35, 45},
+        {7, {{10, 20, 30, 40}}, 10, 20},
+        {9, {{10, 20, 30, 40}}, 30, 20},
+        {5, {}, 100 - 0.0625, 50 + 0.0625},  // text sizes default to 0.125
+        {4, {}, 100, 50 + 0.0625},
+    };
+    for (const Case& c : cases) {
+        RM_legacy_note_t note;
+        note.origin[0] = 100;
+        note.origin[1] = 50;
+        note.alignment_position = c.alignment;
+        note.box = c.box;
+        const Tag tag = RM_create_legacy_note_for_test(note);
+        plist->set_pre_qj2_plist_note(tag);
+        plist->do_update(0x1000);
+        const Orvik::Math::Point3 origin = plist->ask_first_section()->ask_origin();
+        EXPECT_NEAR(origin.x, c.x, 1e-9) << c.alignment;
+        EXPECT_NEAR(origin.y, c.y, 1e-9) << c.alignment;
     }
 }
 

@@ -54,3 +54,9 @@ void init_displayable_entity(RM_displayable_entity* entity, Tag partHolder) {
     const RM_display_data_t data = PART_ask_creation_display_data(part);
     RM_set_display_data(entity, data.color, data.font, data.width, data.layer);
 }
+
+int ES_ask_entity_layer(Tag entity) {
+    const auto* displayable = dynamic_cast<const Orvik::RM_displayable_entity*>(TAG_ask_pointer_of_tag(entity));
+    if (!displayable) Orvik::OM::ThrowBadObjectError(entity, "Orvik::RM_displayable_entity");
+    return RM_ask_display_data(displayable).layer;
+}

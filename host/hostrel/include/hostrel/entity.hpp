@@ -30,6 +30,8 @@ RM_display_data_t RM_ask_display_data(const Orvik::RM_displayable_entity* entity
 // Stores the values as they are, without calling the entity's setters.
 void RM_set_display_data(Orvik::RM_displayable_entity* entity, int color, int font, int width,
                          int layer);
+// The layer of a live displayable entity; the bad-object error for any other tag.
+int ES_ask_entity_layer(Tag entity);
 RM_matrix_values_t RM_ask_entity_matrix(const Orvik::RM_displayable_entity* entity);
 void RM_set_entity_matrix(Orvik::RM_displayable_entity* entity, const RM_matrix_values_t& values);
 

@@ -48,6 +48,25 @@ struct PLIST_col_prefs_s {
     TABNOT_cell_prefs_t cell_prefs;
 };
 
+// The locked/deleted-row method of a parts list, valued as Orvik::Table::Note::LockedDeletedRowMethod.
+enum PLIST_ldr_method_t : int {
+    PLIST_LDR_STRIKE_THROUGH = 1,
+    PLIST_LDR_BLANK = 2,
+    PLIST_LDR_REMOVE = 3,
+    PLIST_LDR_ORDINARY = 4,
+};
+
+// The three two-valued routing choices; a setter stores its bit for 1 only.
+enum PLIST_RoutingBomDetailLevel : int { PLIST_ROUTING_BOM_DETAIL_SUMMARY = 0, PLIST_ROUTING_BOM_DETAIL_FULL = 1 };
+enum PLIST_RoutingBomFabricationNumberingPreference : int {
+    PLIST_ROUTING_BOM_NUMBER_BY_PART = 0,
+    PLIST_ROUTING_BOM_NUMBER_BY_FABRICATION = 1,
+};
+enum PLIST_RoutingBomStockLengthPreference : int {
+    PLIST_ROUTING_BOM_STOCK_LENGTH_TOTAL = 0,
+    PLIST_ROUTING_BOM_STOCK_LENGTH_EACH = 1,
+};
+
 inline constexpr int PLIST_GROW_UP = 1;
 inline constexpr int PLIST_GROW_DOWN = 2;
 

@@ -225,14 +225,14 @@ bool PLIST_row::should_annotate_in_view(Tag view) {
 
 bool PLIST_row::handle_ldr_method(int method) {
     if (is_locked()) {
-        switch (method) {
-            case Table::Note::LockedDeletedRowMethodStrikeThrough:
+        switch (static_cast<PLIST_ldr_method_t>(method)) {
+            case PLIST_LDR_STRIKE_THROUGH:
                 store_display_with_strike_thru(true);
                 break;
-            case Table::Note::LockedDeletedRowMethodBlank:
+            case PLIST_LDR_BLANK:
                 blank_cells();
                 break;
-            case Table::Note::LockedDeletedRowMethodRemove:
+            case PLIST_LDR_REMOVE:
                 blank();
                 break;
             default:

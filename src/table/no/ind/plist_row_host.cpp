@@ -79,7 +79,7 @@ void PLIST_row::implement_check_validity() {
     if (const OM::Object* up = ask_attached_parent();
         up && !dynamic_cast<const TABNOT_row*>(up) && !dynamic_cast<const TABNOT*>(up))
         check_message("Parent class type is not valid.");
-    const bool layerZero = RM_ask_display_data(this).layer == 0;
+    const bool layerZero = ES_ask_entity_layer(GetTag()) == 0;
     for (const Tag symbol : main_symbols) {
         if (InOtherPart(symbol, part)) check_message("Main symbol must be in the same part as row.");
     }

@@ -3,7 +3,13 @@
 #include <memory>
 
 #include "dromick/ztmgr.hpp"
+#include <algorithm>
+#include <utility>
+
+#include "hostrel/legacy_note.hpp"
+#include "hostrel/record.hpp"
 #include "hostrel/part.hpp"
+#include "molvane/entity_display.hpp"
 #include "hostrel/update.hpp"
 #include "molvane/drawings.hpp"
 #include "oskaline/rtenv.hpp"
@@ -243,6 +249,44 @@ void PLIST_attach_to_id_symbols(Orvik::PLIST*) {
     // parts list has no symbols to attach.
 }
 
-void PLIST_update_plist_origin_with_note_origin(bool, Orvik::PLIST*, Tag) {
-    // The origin of a legacy note comes with the legacy note's services.
+void PLIST_update_plist_origin_with_note_origin(bool copy_display, Orvik::PLIST* plist, Tag note) {
+    RM_legacy_note_t data;
+    Orvik::TABNOT_section* section = plist ? plist->ask_first_section() : nullptr;
+    if (!section || !RM_ask_legacy_note(note, &data)) return;
+    if (copy_display) {
+        es0030(note, plist->GetTag());
+        es0030(note, section->GetTag());
+    }
+    RM_set_entity_matrix(section, data.matrix);
+    Orvik::Math::Point3 origin{data.origin[0], data.origin[1], data.origin[2]};
+    const int boxes = rm503(note, RM_RECORD_NOTE_BOX);
+    if (boxes > 0) {
+        double minX = 0, minY = 0, maxX = 0, maxY = 0;
+        bool first = true;
+        for (int i = 0; i < boxes && i < 2; ++i) {
+            double c[4];
+            if (!rm407(note, RM_RECORD_NOTE_BOX, i, c)) continue;
+            for (const auto& [x, y] : {std::pair{c[0], c[1]}, std::pair{c[2], c[3]}}) {
+                minX = first ? x : std::min(minX, x);
+                maxX = first ? x : std::max(maxX, x);
+                minY = first ? y : std::min(minY, y);
+                maxY = first ? y : std::max(maxY, y);
+                first = false;
+            }
+        }
+        switch (data.alignment_position) {
+            case 3: origin.x = maxX; origin.y = maxY; break;
+            case 7: origin.x = minX; origin.y = minY; break;
+            case 9: origin.x = maxX; origin.y = minY; break;
+            default: origin.x = minX; origin.y = maxY; break;
+        }
+    } else {
+        const double sizes[3] = {data.has_text_sizes ? data.text_sizes[0] : 0.125,
+                                 data.has_text_sizes ? data.text_sizes[1] : 0.125,
+                                 data.has_text_sizes ? data.text_sizes[2] : 1.0};
+        const int at = data.alignment_position;
+        if (at == 2 || at == 5 || at == 8) origin.x -= sizes[0] / 2;
+        if (at == 4 || at == 5 || at == 6) origin.y += sizes[1] / 2;
+    }
+    section->set_origin(origin);
 }
