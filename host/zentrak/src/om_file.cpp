@@ -256,6 +256,13 @@ std::string ReadAll(std::istream& in) {
     std::string text;
     std::streambuf* buffer = in.rdbuf();
     if (!buffer) return text;
+    // A stream that can say its size is read with one allocation.
+    const auto here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
+    const auto end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
+    if (here != std::streampos(-1) && end != std::streampos(-1)) {
+        buffer->pubseekpos(here, std::ios::in);
+        if (end > here) text.reserve(static_cast<std::size_t>(end - here) + 1);
+    }
     constexpr std::size_t kBlock = 1 << 16;
     for (;;) {
         const std::size_t size = text.size();
@@ -349,23 +356,26 @@ struct WordReader {
 bool NextLine(std::string_view text, std::size_t& at, std::size_t& line, std::string_view& out) {
     if (at >= text.size()) return false;
     ++line;
+    // One pass finds the line end and any other control byte.
     const std::size_t limit = std::min(text.size(), at + kMaxLineBytes + 1);
-    const void* found = std::memchr(text.data() + at, '\n', limit - at);
-    if (!found) {
+    std::size_t end = at;
+    while (end < limit) {
+        const auto byte = static_cast<unsigned char>(text[end]);
+        if (byte >= 0x20 && byte != 0x7F) {
+            ++end;
+            continue;
+        }
+        if (byte == '\n') break;
+        std::string shown;
+        AppendHexByte(shown, byte);
+        FailAt(line, byte == '\r' ? "a CR in the line (lines end in LF alone)" : "a control byte " + shown + " in the line");
+    }
+    if (end == limit) {
         if (limit - at > kMaxLineBytes) FailAt(line, "a line longer than " + std::to_string(kMaxLineBytes) + " bytes");
         FailAt(line, "the last line has no line end");
     }
-    const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
     out = text.substr(at, end - at);
     at = end + 1;
-    for (const char c : out) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            std::string shown;
-            AppendHexByte(shown, byte);
-            FailAt(line, byte == '\r' ? "a CR in the line (lines end in LF alone)" : "a control byte " + shown + " in the line");
-        }
-    }
     if (out.empty()) FailAt(line, "an empty line");
     return true;
 }
@@ -576,6 +586,7 @@ private:
         const std::size_t line = m_line;
         const auto firstAttribute = static_cast<std::uint32_t>(m_plan.attributes.size());
         ++m_serial;
+        m_derivesFrom.clear();
         for (;;) {
             if (!Next()) Fail("the file ends inside an object");
             const std::string_view word = Keyword();
@@ -600,9 +611,18 @@ private:
         const std::string_view numberWord = Plain("an attribute number");
         const auto number = Number<std::uint32_t>(numberWord);
         m_attribute = std::string(numberWord);
-        if (!IsSubClass(cls, declaring)) Fail("the object's class does not derive from its class");
-        const auto& table = Registry::Get(declaring).attributes;
-        const auto found = std::find_if(table.begin(), table.end(), [&](const auto& entry) { return entry.number == number; });
+        if (std::find(m_derivesFrom.begin(), m_derivesFrom.end(), local) == m_derivesFrom.end()) {
+            if (!IsSubClass(cls, declaring)) Fail("the object's class does not derive from its class");
+            m_derivesFrom.push_back(local);
+        }
+        const ClassInfo& declared = Registry::Get(declaring);
+        const auto& table = declared.attributes;
+        // Attribute numbers are mostly the class number and the ordinal: try that place first.
+        auto found = table.end();
+        if (const std::uint32_t ordinal = number - declared.number - 1; ordinal < table.size() && table[ordinal].number == number)
+            found = table.begin() + ordinal;
+        else
+            found = std::find_if(table.begin(), table.end(), [&](const auto& entry) { return entry.number == number; });
         if (found == table.end()) Fail("the class has no such attribute");
         const ClassAttributeStruct& entry = *found;
         m_attribute = entry.name;
@@ -748,6 +768,7 @@ private:
     std::vector<ClassId> m_classes;                  // by the file's class number - 1
     std::vector<std::vector<std::uint32_t>> m_stamps;  // per class and attribute: the last object that gave it
     std::uint32_t m_serial = 0;
+    std::vector<std::uint32_t> m_derivesFrom;  // the file's classes the current object derives from
     Tag m_object = NULL_TAG;
     std::string m_attribute;
 };

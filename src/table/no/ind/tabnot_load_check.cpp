@@ -25,17 +25,11 @@ const T* As(Tag tag) {
 
 std::string Place(const char* list, std::size_t i) { return std::string(list) + " " + std::to_string(i); }
 
-// No other table lists the array (twice in one table is found by its own lists).
+// No other table lists the array (twice in one table is found by its own lists). Only a table's
+// lists of rows, columns and header rows refer from a table to an array.
 void CheckListedOnce(Tag array, const std::string& where) {
     int tables = 0;
-    for (const Tag referrer : OM::OM_ask_referrers(array)) {
-        if (!As<TABNOT>(referrer)) continue;
-        for (const OM::AttributeId& attribute : OM::OM_ask_referring_attributes(referrer, array))
-            if (attribute == TABNOT::rowsAttId || attribute == TABNOT::colsAttId || attribute == TABNOT::header_rowsAttId) {
-                ++tables;
-                break;
-            }
-    }
+    for (const Tag referrer : OM::OM_ask_referrers(array)) tables += As<TABNOT>(referrer) != nullptr;
     if (tables > 1) Refuse(where + " is listed by more than one table");
 }
 
