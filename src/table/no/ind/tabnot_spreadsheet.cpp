@@ -72,7 +72,8 @@ bool PutCell(TABNOT_cell* cell, void* data) {
     // A cell of another spreadsheet has its own place there; putting it here could overwrite a
     // cell of this spreadsheet at the same address.
     if (prefs.record.referenced_spreadsheet->GetTag() != context->spreadsheet) return true;
-    const TEXT_owned_t text(ssCell->ask_raw_string());
+    const TEXT_owned_t raw(ssCell->ask_raw_string());
+    const TEXT_owned_t text(ssCell->ExpandInterPartExpressions(raw.get()));
     const bool isFormula = ssCell->ask_is_a_formula() || IsParametricReference(TEXT_ask_locale_string(text.get()));
     context->bridge->Put(prefs.record.ss_sheet, prefs.record.ss_row, prefs.record.ss_col, prefs.record.format,
                          prefs.record.precision, isFormula, text.get());
