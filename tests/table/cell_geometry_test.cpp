@@ -279,6 +279,13 @@ TEST_F(CellGeometryTest, DisplayDrawsLinesWithTheEntitysValuesThenTheTextAtItsAn
     TABNOT_cell* cell = grid.cell(1, 1);
     SetText(cell, "AB");
     Style(cell, TABNOT_JUST_LEFT, TABNOT_JUST_TOP);
+    // New cells take the lettering's text colour; the entity's is asked for here.
+    TABNOT_cell_prefs_t prefs{};
+    cell->ask_prefs(&prefs);
+    prefs.text_color = TABNOT_COLOR_OF_ENTITY;
+    prefs.text_density = 3;
+    cell->set_prefs(&prefs);
+    cell->free_prefs(&prefs);
     bool drawn = false;
     cell->display(nullptr, TRIVEX_identity_matrix(), TRIVEX_identity_matrix(), kEntity, &drawn,
                   0);

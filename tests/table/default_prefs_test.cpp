@@ -53,6 +53,11 @@ TEST_F(TableDefaultPrefsTest, AWorkPartTakesTheCustomerDefaultsInItsUnits) {
     };
     const Case cases[] = {{"inch part", PART_UNITS_INCH, 102},
                           {"millimetre part", PART_UNITS_MM, 101}};
+    ANN_GBL_lettering_t lettering;
+    lettering.char_size = 0.2;
+    lettering.color = 7;
+    lettering.density = 2;
+    ANN_GBL_set_lettering_preferences_for_test(lettering);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Tag part = PART_create_part(c.name, c.units);
@@ -65,19 +70,20 @@ TEST_F(TableDefaultPrefsTest, AWorkPartTakesTheCustomerDefaultsInItsUnits) {
         EXPECT_EQ(TEXT_convert_to_utf8(section.continuation_note), "CONTINUED");
         TABNOT_section_free_prefs(&section);
 
+        // The global lettering takes the place of the customer defaults' text values.
         TABNOT_cell_prefs_t cell;
         TABNOT_cell_ask_default_prefs(&cell);
         EXPECT_EQ(cell.horiz_just, TABNOT_JUST_RIGHT);
-        EXPECT_EQ(cell.text_color, TABNOT_COLOR_OF_ENTITY);
-        EXPECT_EQ(cell.text_font,
-                  ZTFONT_ask_first_valid_font(ZTFONT_ask_fte_tag_of_part(part), ZTFONT_ANY_TYPE));
-        EXPECT_NE(cell.text_font, 0);
+        EXPECT_EQ(cell.text_height, 0.2);
+        EXPECT_EQ(cell.text_color, 7);
+        EXPECT_EQ(cell.text_density, 1) << "the lettering's density less one";
+        EXPECT_EQ(cell.bottom_line_cfw[0], TABNOT_COLOR_OF_ENTITY);
+        EXPECT_EQ(cell.text_font, lettering.font);
         TABNOT_cell_free_prefs(&cell);
     }
 }
 
-TEST_F(TableDefaultPrefsTest, CellDefaultsFollowEveryChangeOfWhatTheyAreReadFrom) {
-    // The cell defaults are kept between reads; each thing they come from must still show.
+TEST_F(TableDefaultPrefsTest, ThePartKeepsItsDefaultsInItsRootUntilTheyAreSet) {
     const Tag part = PART_create_part("kept", PART_UNITS_MM);
     const Tag other = PART_create_part("other", PART_UNITS_MM);
     CONTEXT_set_work_part(part);
@@ -89,24 +95,34 @@ TEST_F(TableDefaultPrefsTest, CellDefaultsFollowEveryChangeOfWhatTheyAreReadFrom
     EXPECT_EQ(read().horiz_just, TABNOT_JUST_RIGHT);
 
     cdUI_set_default_for_test("Drafting_tabnoteCellHorizJust", CDUI_OPTION, 2);
-    EXPECT_EQ(read().horiz_just, TABNOT_JUST_CENTER) << "a customer default";
-
-    ANN_GBL_lettering_t lettering;
-    ANN_GBL_ask_lettering_customer_defaults(&lettering);
-    lettering.char_size = 4.5;
-    ANN_GBL_set_lettering_customer_defaults_for_test(lettering);
-    EXPECT_EQ(read().text_height, 4.5) << "a lettering default";
-
-    cdUI_set_default_for_test("Drafting_draftTextFont", "stencil");
-    int stencil = 0;
-    EXPECT_EQ(read().text_font, 1) << "a font not yet in the table: the first one";
-    ZTFONT_add_font("stencil", 0, ZTFONT_ask_fte_tag_of_part(part), &stencil);
-    EXPECT_EQ(read().text_font, stencil) << "a font added";
-
+    EXPECT_EQ(read().horiz_just, TABNOT_JUST_RIGHT) << "the part's defaults are its own";
     CONTEXT_set_work_part(other);
-    EXPECT_NE(read().text_font, stencil) << "another part has its own fonts";
+    EXPECT_EQ(read().horiz_just, TABNOT_JUST_CENTER) << "a new part reads the customer defaults";
+
+    CONTEXT_set_work_part(part);
+    TABNOT_cell_prefs_t set = read();
+    set.horiz_just = TABNOT_JUST_LEFT;
+    set.prefix = TEXT_create("P-");
+    TABNOT_cell_set_default_prefs(&set);
+    TABNOT_cell_free_prefs(&set);
+    TABNOT_cell_prefs_t after = read();
+    EXPECT_EQ(after.horiz_just, TABNOT_JUST_LEFT);
+    EXPECT_EQ(TEXT_convert_to_utf8(after.prefix), "P-");
+    TABNOT_cell_free_prefs(&after);
+
+    TABNOT_section_prefs_t section;
+    TABNOT_section_ask_default_prefs(&section);
+    section.max_height = 42;
+    TABNOT_section_set_default_prefs(&section);
+    TABNOT_section_free_prefs(&section);
+    TABNOT_section_ask_default_prefs(&section);
+    EXPECT_EQ(section.max_height, 42);
+    TABNOT_section_free_prefs(&section);
+
     CONTEXT_set_work_part(NULL_TAG);
     EXPECT_EQ(read().horiz_just, 0) << "no work part";
+    section.max_height = 7;
+    TABNOT_section_set_default_prefs(&section);  // nothing to store it in
 }
 
 }  // namespace

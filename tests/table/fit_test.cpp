@@ -265,7 +265,8 @@ protected:
         FitTest::SetUp();
         ANN_GBL_lettering_t lettering;
         lettering.aspect_ratio = 1.0;
-        ANN_GBL_set_lettering_customer_defaults_for_test(lettering);
+        // A part's default ratio is the lettering's when its table root is made.
+        ANN_GBL_set_lettering_preferences_for_test(lettering);
         Build({5.0}, {10.0});
         cell = grid.cell(0, 0);
         SetStyle(cell, {.methods = {2}});
@@ -322,9 +323,13 @@ TEST_F(AutoSizeTextTest, DefaultRatioIsTheCellsPartsAndNeverZero) {
         EXPECT_EQ(CONTEXT_ask_work_part(), work);
         EXPECT_EQ(OM::OM_ask_creation_part(), work);
     }
-    ANN_GBL_lettering_t zero;
-    zero.aspect_ratio = 0.0;
-    ANN_GBL_set_lettering_customer_defaults_for_test(zero);
+    CONTEXT_set_work_part(cell->GetOwningPart());
+    TABNOT_cell_prefs_t zero{};
+    TABNOT_cell_ask_default_prefs(&zero);
+    zero.text_aspect_ratio = 0.0;
+    TABNOT_cell_set_default_prefs(&zero);
+    TABNOT_cell_free_prefs(&zero);
+    CONTEXT_set_work_part(other);
     cell->store_text_aspect_ratio(0.5f);
     Update(cell);
     EXPECT_DOUBLE_EQ(Ratio(), 0.5);

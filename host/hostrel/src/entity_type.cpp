@@ -72,6 +72,26 @@ std::string RM_ask_entity_name(Tag entity) {
     return found == Session().names.end() ? std::string() : found->second;
 }
 
+std::vector<Tag> ES_cycle_entities_by_type(Tag part, int type) {
+    std::vector<Tag> found;
+    if (part == NULL_TAG) return found;
+    const auto& byClass = Session().byClass;
+    for (const ClassId cls : Orvik::OM::Registry::AllClasses()) {
+        for (const auto* info = Orvik::OM::Registry::Find(cls); info;
+             info = Orvik::OM::Registry::Base(info->id)) {
+            const auto mapped = byClass.find(info->id);
+            if (mapped == byClass.end()) continue;
+            if (mapped->second.type == type) {
+                const std::vector<Tag> tags = Orvik::OM::OM_ask_objects_of_class_in_part(part, cls);
+                found.insert(found.end(), tags.begin(), tags.end());
+            }
+            break;
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 void RM_add_entity_checker(int type, RM_entity_checker_t checker) {
     CheckType(type);
     if (!checker) GM_INTERNAL("no checker given for entity type %d", type);

@@ -81,3 +81,5 @@ void ERROR_assertion_failed(const char* file, int line, const char* condition) {
     Orvik::Host::Recorded().assertions.push_back(std::string(file) + ":" + std::to_string(line) +
                                                  ": " + condition);
 }
+
+void SYSLOG_write(const char* text) { Orvik::Host::Recorded().log.emplace_back(text ? text : ""); }

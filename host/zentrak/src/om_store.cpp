@@ -203,6 +203,26 @@ void OM_copy_attributes(Object* dst, const Object* src) {
     store.Index(dst);
 }
 
+std::vector<Tag> OM_ask_owned_references(const Object* object) {
+    std::vector<Tag> tags;
+    ObjectStore::ForEachAttribute(object->GetClassId(), [&](const ClassAttributeStruct& entry) {
+        if (entry.storage & STORAGE_OWNED)
+            ObjectStore::ForEachReference(object, entry, [&](Tag tag) { tags.push_back(tag); });
+    });
+    return tags;
+}
+
+void OM_remap_references(Object* object, const TagMap& map) {
+    auto& store = ObjectStore::Get();
+    bool any = false;
+    for (Tag tag : ObjectStore::References(object)) any = any || map.Find(tag, nullptr);
+    if (!any) return;
+    store.Log(object);
+    store.Unindex(object);
+    ObjectStore::RemapReferences(object, map);
+    store.Index(object);
+}
+
 std::vector<Object*> OM_ask_objects_of_part(Tag part) {
     std::vector<Object*> result;
     for (const auto& object : ObjectStore::Get().objects)
@@ -221,6 +241,12 @@ std::vector<Object*> OM_ask_objects_of_class(ClassId cls, Tag part) {
         if (object && object->GetOwningPart() == part) result.push_back(object);
     }
     return result;
+}
+
+std::vector<Tag> OM_ask_objects_of_class_in_part(Tag part, ClassId cls) {
+    const auto& index = ObjectStore::Get().byPartClass;
+    const auto found = index.find(ObjectStore::PartClassKey(part, cls));
+    return found == index.end() ? std::vector<Tag>{} : found->second;
 }
 
 void OM_set_creation_part(Tag part) { ObjectStore::Get().creationPart = part; }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "om_access.hpp"
+#include "zentrak/tag_map.hpp"
 #include "zentrak/om.hpp"
 #include "zentrak/session.hpp"
 
@@ -59,6 +61,25 @@ public:
     std::uint32_t markGeneration = 1;
     std::uint32_t scopeGeneration = 1;
     Tag creationPart = NULL_TAG;
+    // (part, exact class) -> live objects in tag order, so "the part's entities of a type" costs
+    // what it finds, not the whole session.
+    std::unordered_map<std::uint64_t, std::vector<Tag>> byPartClass;
+
+    static std::uint64_t PartClassKey(Tag part, ClassId cls) {
+        return (static_cast<std::uint64_t>(part) << 32) | static_cast<std::uint32_t>(cls);
+    }
+    void AddToPart(const Object* object) {
+        auto& list = byPartClass[PartClassKey(object->m_part, object->m_classId)];
+        list.insert(std::lower_bound(list.begin(), list.end(), object->m_tag), object->m_tag);
+    }
+    void RemoveFromPart(const Object* object) {
+        const auto found = byPartClass.find(PartClassKey(object->m_part, object->m_classId));
+        if (found == byPartClass.end()) return;
+        auto& list = found->second;
+        if (auto at = std::lower_bound(list.begin(), list.end(), object->m_tag);
+            at != list.end() && *at == object->m_tag)
+            list.erase(at);
+    }
 
     static ObjectStore& Get() {
         static ObjectStore store;
@@ -122,6 +143,24 @@ public:
         } else if (Tag tag = static_cast<const Ref*>(Access::Address(object, entry))->m_tag) {
             f(tag);
         }
+    }
+
+    // Rewrites every reference that the map holds as a key; the reverse index is the caller's.
+    static void RemapReferences(Object* object, const TagMap& map) {
+        const auto image = [&](Tag& tag) {
+            Tag to = NULL_TAG;
+            if (tag && map.Find(tag, &to)) tag = to;
+        };
+        for (auto& optional : object->m_optional)
+            for (Tag& tag : optional.tags) image(tag);
+        ForEachAttribute(object->GetClassId(), [&](const ClassAttributeStruct& entry) {
+            if (!Access::IsReferenceCode(TypeCodeOf(entry.type)) || Access::IsOptional(entry)) return;
+            if (Access::IsVariable(entry)) {
+                for (Tag& tag : static_cast<RefVla*>(Access::Address(object, entry))->m_tags) image(tag);
+            } else {
+                image(static_cast<Ref*>(Access::Address(object, entry))->m_tag);
+            }
+        });
     }
 
     static std::vector<Tag> References(const Object* object) {
@@ -244,6 +283,7 @@ public:
         Object* raw = object.get();
         byClass[raw->GetClassId()].push_back(tag);
         objects.push_back(std::move(object));
+        AddToPart(raw);
         if (Recording()) {
             Refresh(raw);
             Note(raw, kWhole);
@@ -355,6 +395,7 @@ public:
         Object* raw = object.get();
         byClass[raw->GetClassId()].push_back(tag);
         objects.push_back(std::move(object));
+        AddToPart(raw);
         if (Recording()) {
             // Undoing the creation removes the object: nothing of it needs a record of its own.
             Refresh(raw);
@@ -413,6 +454,7 @@ public:
         }
         if (!Find(tag)) return;
         Unindex(object);
+        RemoveFromPart(object);
         const bool wasRoot = roots.erase(tag) > 0;
         ObjectPtr owned = std::move(objects[tag]);
         Record(UndoRecord::Deleted, tag, std::move(owned), wasRoot);
@@ -423,6 +465,7 @@ public:
             case UndoRecord::Created:
                 if (Object* created = Find(record.tag)) {
                     Unindex(created);
+                    RemoveFromPart(created);
                     roots.erase(record.tag);
                     objects[record.tag].reset();
                 }
@@ -430,6 +473,7 @@ public:
             case UndoRecord::Deleted:
                 objects[record.tag] = std::move(record.object);
                 Index(objects[record.tag].get());
+                AddToPart(objects[record.tag].get());
                 if (record.wasRoot) roots.insert(record.tag);
                 break;
             case UndoRecord::Modified:
@@ -500,6 +544,7 @@ public:
         referrerClasses.clear();
         roots.clear();
         byClass.clear();
+        byPartClass.clear();
         // Objects may refer to each other in their destructors' eyes; drop them from the top.
         while (objects.size() > 1) objects.pop_back();
         creationPart = NULL_TAG;

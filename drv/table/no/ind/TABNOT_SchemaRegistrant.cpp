@@ -20,6 +20,9 @@
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_ss_cell.hpp"
 #include "table/no/ind/tabnot_shadow_cell.hpp"
+#include "table/no/ind/tabnot_root.hpp"
+#include "table/no/ind/tabnot_root.hpp"
+#include "table/no/ind/tabnot_root.hpp"
 #include "table/no/ind/tabular_note_style_builder.hpp"
 #include "table/no/ind/table_section_style_builder.hpp"
 #include "table/no/ind/table_cell_style_builder.hpp"
@@ -29,7 +32,7 @@
 namespace Orvik::Table::Schema {
 namespace {
 
-std::array<Orvik::OM::ClassRegistrant*, 21> holders{};
+std::array<Orvik::OM::ClassRegistrant*, 24> holders{};
 
 struct Registration {
     Registration() {
@@ -49,11 +52,14 @@ struct Registration {
         holders[13] = Orvik::TABNOT_cell::Register();
         holders[14] = Orvik::TABNOT_ss_cell::Register();
         holders[15] = Orvik::TABNOT_shadow_cell::Register();
-        holders[16] = Orvik::Table::TabularNoteStyleBuilder::Register();
-        holders[17] = Orvik::Table::TableSectionStyleBuilder::Register();
-        holders[18] = Orvik::Table::TableCellStyleBuilder::Register();
-        holders[19] = Orvik::Table::TableStyleBuilder::Register();
-        holders[20] = Orvik::Table::TableSectionBuilder::Register();
+        holders[16] = Orvik::TABNOT_session_root::Register();
+        holders[17] = Orvik::TABNOT_root::Register();
+        holders[18] = Orvik::TABNOT_general_node::Register();
+        holders[19] = Orvik::Table::TabularNoteStyleBuilder::Register();
+        holders[20] = Orvik::Table::TableSectionStyleBuilder::Register();
+        holders[21] = Orvik::Table::TableCellStyleBuilder::Register();
+        holders[22] = Orvik::Table::TableStyleBuilder::Register();
+        holders[23] = Orvik::Table::TableSectionBuilder::Register();
     }
     ~Registration() { Unregister(); }
 } registration;

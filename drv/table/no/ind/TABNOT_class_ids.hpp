@@ -134,6 +134,22 @@ public:
     static TABNOT_shadow_cell* object(Orvik::TABNOT_cell* parent);
 };
 }  // namespace Orvik
+namespace Orvik {
+class TABNOT_session_root;
+extern Orvik::OM::ClassId TABNOT_session_rootClassId;
+}  // namespace Orvik
+namespace Orvik {
+class TABNOT_root;
+extern Orvik::OM::ClassId TABNOT_rootClassId;
+class TABNOT_rootFactory {
+public:
+    static TABNOT_root* object(Tag owner);
+};
+}  // namespace Orvik
+namespace Orvik {
+class TABNOT_general_node;
+extern Orvik::OM::ClassId TABNOT_general_nodeClassId;
+}  // namespace Orvik
 namespace Orvik::Table {
 class TabularNoteStyleBuilder;
 extern Orvik::OM::ClassId TabularNoteStyleBuilderClassId;

@@ -29,6 +29,10 @@ std::vector<Tag> RM_ask_entities_of_type(Tag part, int type, int subtype);
 void RM_set_entity_name(Tag entity, const char* name);
 std::string RM_ask_entity_name(Tag entity);
 
+// The part's live entities of the type (every class whose nearest mapped class has it), in the
+// host's order: the order they were made. Costs what it finds.
+std::vector<Tag> ES_cycle_entities_by_type(Tag part, int type);
+
 // A check of one entity: 0 when it finds nothing wrong, else a severity.
 using RM_entity_checker_t = int (*)(Tag entity);
 // Checkers run for entities of the given type, in the order added.

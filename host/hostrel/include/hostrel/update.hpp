@@ -39,6 +39,9 @@ void UPDATE_unlog_object(Tag object);
 void UPDATE_log_object_to_delete(Tag object);
 // Whether the object waits for a deferred delete.
 bool UPDATE_is_object_logged_for_delete(Tag object);
+// The same for an entity, as the record manager names it.
+void UPDATE_log_entity_to_delete(Tag entity);
+bool UPDATE_is_entity_logged_for_delete(Tag entity);
 // Deletes the live ones among the objects now, in order.
 void UPDATE_delete_objects_immediately(const std::vector<Tag>& objects);
 

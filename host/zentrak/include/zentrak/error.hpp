@@ -68,6 +68,9 @@ void ERROR_note(const char* file, int line, int code, const char* format, ...)
 // Recorded only; the caller carries on. Callers test MACH__checking_level first.
 void ERROR_assertion_failed(const char* file, int line, const char* condition);
 
+// Writes the text to the host's log, as it stands.
+void SYSLOG_write(const char* text);
+
 #define GM_RAISE(code, ...) ERROR_raise(__FILE__, __LINE__, (code), __VA_ARGS__)
 #define GM_INTERNAL(...) ERROR_internal(__FILE__, __LINE__, __VA_ARGS__)
 // Assertions run only at checking level 1 or more and never stop the caller.

@@ -10,6 +10,7 @@
 
 #include "zentrak/error.hpp"
 #include "zentrak/fault.hpp"
+#include "zentrak/tag_map.hpp"
 #include "zentrak/om_object.hpp"
 #include "zentrak/om_types.hpp"
 
@@ -289,8 +290,18 @@ private:
 // Copies every attribute value of src into dst (same class), references included.
 void OM_copy_attributes(Object* dst, const Object* src);
 
+// An attribute whose storage word has this bit owns what it refers to: a copy of the holder
+// brings copies of those objects along.
+inline constexpr std::uint32_t STORAGE_OWNED = 0x800000;
+// The references of the object's owning attributes, in attribute order.
+std::vector<Tag> OM_ask_owned_references(const Object* object);
+// Every reference of the object to a key of the map now refers to the key's value (undo-logged).
+void OM_remap_references(Object* object, const TagMap& map);
+
 // Objects of the session, in tag order; for part files and diagnostics, not for queries.
 std::vector<Object*> OM_ask_objects_of_part(Tag part);
+// The live objects of exactly that class in the part, in tag order (the order they were made).
+std::vector<Tag> OM_ask_objects_of_class_in_part(Tag part, ClassId cls);
 
 // The live objects of exactly the class in the part, in tag order. Costs O(objects ever made
 // of the class), never a walk of all objects.

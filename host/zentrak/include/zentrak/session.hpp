@@ -30,6 +30,7 @@ struct Recorder {
     std::vector<ReferenceDeletion> referenceDeletions;
     std::vector<std::string> assertions;
     std::vector<Note> notes;
+    std::vector<std::string> log;  // the host's log, one entry per write
 };
 Recorder& Recorded();
 

@@ -37,3 +37,30 @@ private:
 };
 
 }  // namespace Orvik::OM
+
+namespace Orvik::OM {
+
+// A one-to-one map kept both ways, as an object transfer hands its sources and copies around.
+class Bimap {
+public:
+    void Insert(Tag source, Tag copy) {
+        m_forward.Insert(source, copy);
+        m_backward.Insert(copy, source);
+    }
+    const TagMap& Forward() const { return m_forward; }
+    const TagMap& Backward() const { return m_backward; }
+
+private:
+    TagMap m_forward;
+    TagMap m_backward;
+};
+
+}  // namespace Orvik::OM
+
+// The copy of a source, or the source of a copy; the null tag when the map holds none.
+inline Tag OM_lookup_in_bimap(const Orvik::OM::Bimap* map, Tag source) {
+    return map ? map->Forward().Ask(source) : NULL_TAG;
+}
+inline Tag OM_lookup_in_bimap_backwards(const Orvik::OM::Bimap* map, Tag copy) {
+    return map ? map->Backward().Ask(copy) : NULL_TAG;
+}

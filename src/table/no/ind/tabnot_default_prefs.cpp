@@ -1,51 +1,31 @@
-#include "hostrel/part.hpp"
 #include "table/no/ind/tabnot_customer_defaults.hpp"
 #include "table/no/ind/tabnot_module.hpp"
-#include "zentrak/session.hpp"
+#include "table/no/ind/tabnot_root.hpp"
 
-// A work part's defaults are kept in its table root. Until parts hold one, a work part's
-// defaults are the customer defaults read for that part; without a work part the records stay
-// zero-filled.
-
-namespace {
-
-// Every cell asks for the defaults when its preferences are asked: they are read once per work
-// part and kept while no default, lettering default or font changes. The cell record holds no
-// text of its own, so it is handed out by copy.
-struct CellDefaults {
-    bool valid = false;
-    Tag part = NULL_TAG;
-    int units = 0;
-    std::uint64_t generation = 0;
-    TABNOT_cell_prefs_t record{};
-};
-
-}  // namespace
+// A work part's defaults are kept in its table root; without a work part the records stay
+// zero-filled and nothing is stored.
 
 void TABNOT_cell_ask_default_prefs(TABNOT_cell_prefs_t* prefs) {
     *prefs = TABNOT_cell_prefs_t{};
-    const Tag part = CONTEXT_ask_work_part();
-    if (part == NULL_TAG) return;
-    static CellDefaults cached;
-    const int units = PART_ask_units(part);
-    const std::uint64_t generation = Orvik::Host::DefaultsGeneration();
-    if (!cached.valid || cached.part != part || cached.units != units ||
-        cached.generation != generation) {
-        cached.valid = false;
-        TABNOT_cell_ask_customer_defaults(&cached.record);
-        cached = {true, part, units, generation, cached.record};
-    }
-    *prefs = cached.record;
+    if (const Orvik::TABNOT_root* root = TABNOT_ask_module_root()) root->ask_cell_prefs(prefs);
+}
+
+void TABNOT_cell_set_default_prefs(const TABNOT_cell_prefs_t* prefs) {
+    if (Orvik::TABNOT_root* root = TABNOT_ask_module_root()) root->set_cell_prefs(prefs);
 }
 
 void TABNOT_section_ask_default_prefs(TABNOT_section_prefs_t* prefs) {
     *prefs = TABNOT_section_prefs_t{};
-    if (CONTEXT_ask_work_part() != NULL_TAG) TABNOT_section_ask_customer_defaults(prefs);
+    if (const Orvik::TABNOT_root* root = TABNOT_ask_module_root()) root->ask_section_prefs(prefs);
 }
 
-// Until parts hold a root, the table-wide defaults are the customer defaults with or without a
-// work part.
+void TABNOT_section_set_default_prefs(const TABNOT_section_prefs_t* prefs) {
+    if (Orvik::TABNOT_root* root = TABNOT_ask_module_root()) root->set_section_prefs(prefs);
+}
+
+// Without a work part the table-wide defaults are the customer defaults.
 void Orvik::Table::Note::AskTabularNoteDefaultPrefs(TabularNotePreferences* prefs) {
     *prefs = TabularNotePreferences{};
-    AskTabularNoteCustomerDefaults(prefs);
+    if (const Orvik::TABNOT_root* root = TABNOT_ask_module_root()) root->GetTabularNotePrefs(prefs);
+    else AskTabularNoteCustomerDefaults(prefs);
 }

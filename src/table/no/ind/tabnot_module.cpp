@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kTableEntityType = 165;
 constexpr int kCellEntityType = 218;
+constexpr int kParameterEntityType = 53;
 
 // Names in reason order: entry r - 1 is reason r.
 constexpr std::array<const char*, TABNOT_NM_CALLBACK_REASONS> kReasonNames = {
@@ -56,6 +57,7 @@ const TypeMapping kTypeMappings[] = {
     {kCellEntityType, 2, &Orvik::TABNOT_cellClassId},
     {kCellEntityType, 2, &Orvik::TABNOT_shadow_cellClassId},
     {kCellEntityType, 2, &Orvik::TABNOT_ss_cellClassId},
+    {kParameterEntityType, 46, &Orvik::TABNOT_rootClassId},
 };
 
 // The host's number of reason r is entry r; entry 0 stays 0. Written at start-up, read after.

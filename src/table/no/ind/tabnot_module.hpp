@@ -68,6 +68,9 @@ void TABNOT_delete_invalid_section_references(Orvik::TABNOT* table);
 // The work part's default preferences: new texts owned by the record.
 void TABNOT_cell_ask_default_prefs(TABNOT_cell_prefs_t* prefs);
 void TABNOT_section_ask_default_prefs(TABNOT_section_prefs_t* prefs);
+// Stored as the work part's defaults; nothing without a work part.
+void TABNOT_cell_set_default_prefs(const TABNOT_cell_prefs_t* prefs);
+void TABNOT_section_set_default_prefs(const TABNOT_section_prefs_t* prefs);
 namespace Orvik::Table::Note {
 void AskTabularNoteDefaultPrefs(TabularNotePreferences* prefs);
 }  // namespace Orvik::Table::Note
