@@ -12,6 +12,7 @@ struct State {
     std::unordered_map<Tag, Tag> hookup;
     std::unordered_set<Tag> referenceOnly;
     std::vector<ZTMGR_call_t> calls;
+    bool plistCallbacksEnabled = true;
 };
 
 State& Get() {
@@ -53,3 +54,13 @@ void ZTMGR_set_reference_only_for_test(Tag occurrence, bool referenceOnly) {
 }
 
 const std::vector<ZTMGR_call_t>& ZTMGR_ask_calls_for_test() { return Get().calls; }
+
+void ZTMGR_disable_plist_callbacks() {
+    Get().plistCallbacksEnabled = false;
+    Get().calls.push_back({"disable_plist_callbacks", NULL_TAG, {}, {}});
+}
+void ZTMGR_enable_plist_callbacks() {
+    Get().plistCallbacksEnabled = true;
+    Get().calls.push_back({"enable_plist_callbacks", NULL_TAG, {}, {}});
+}
+bool ZTMGR_ask_plist_callbacks_enabled() { return Get().plistCallbacksEnabled; }

@@ -17,11 +17,16 @@ bool ZTMGR_ask_reference_only(Tag occurrence);
 char* ZTMGR_plist_to_file(Tag plist, const char* fileName, bool withRows, const char* setting);
 void ZTMGR_plist_file_comparison(const char* before, const char* after);
 
+// The PDM manager's parts-list callbacks, on in a new session; each switch is recorded.
+void ZTMGR_disable_plist_callbacks();
+void ZTMGR_enable_plist_callbacks();
+bool ZTMGR_ask_plist_callbacks_enabled();
+
 // What the hook-up maps a row to.
 void ZTMGR_set_hookup_member_for_test(Tag row, Tag member);
 void ZTMGR_set_reference_only_for_test(Tag occurrence, bool referenceOnly);
 struct ZTMGR_call_t {
-    std::string operation;  // "hookup", "plist_to_file", "plist_file_comparison"
+    std::string operation;  // "hookup", "plist_to_file", "plist_file_comparison", "..._plist_callbacks"
     Tag object = NULL_TAG;  // the parts list, or the occurrence part of a hook-up
     std::string first;      // file name, or the before file
     std::string second;     // the after file, or the setting

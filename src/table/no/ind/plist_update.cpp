@@ -214,7 +214,11 @@ void PLIST::rebuild_members_and_rows(int flags, OM::TagSet* logged, char** dump)
 }
 
 void PLIST::sort_rows_on_update() {
-    if (sort_on_update) TABNOT_sort_rows(this);
+    if (!sort_on_update) return;
+    std::vector<TABNOT_row*> all;
+    all.reserve(static_cast<std::size_t>(ask_nm_rows()));
+    for (int i = 0; i < ask_nm_rows(); ++i) all.push_back(ask_ith_row(i));
+    TABNOT_sort_rows(this, static_cast<int>(all.size()), all.data());
 }
 
 void PLIST::on_post_update_section(TABNOT_section* section) {

@@ -3,7 +3,19 @@
 
 namespace Orvik {
 class TABNOT;
-}
+class TABNOT_row;
+}  // namespace Orvik
 
-// Until sorting by column keys comes with the table services, the rows keep their order.
-void TABNOT_sort_rows(Orvik::TABNOT* table);
+// Sorts the given body rows of the table among the places they hold. Locked parts-list rows,
+// rows given twice, rows of another table and rows that are no body rows stay where they are.
+void TABNOT_sort_rows(Orvik::TABNOT* table, int count, Orvik::TABNOT_row* const* rows);
+
+namespace Orvik::Table::Note {
+// Sorts every body row of the table (a parts list only when it sorts on update, its locked
+// rows left in place), then updates and displays it. Nothing for a null table.
+void SortRows(Orvik::TABNOT* table);
+}  // namespace Orvik::Table::Note
+
+// Takes the locked parts-list rows out of the array, the others keeping their order; the count
+// is updated.
+void PLIST_veto_rows_for_sort(int* count, Orvik::TABNOT_row** rows);
