@@ -239,7 +239,8 @@ TEST_F(SectionServicesTest, TransferTakesTheTableAndDestructionTheShadowRows) {
     TABNOT* table = TwoSections();
     TABNOT_section* section = table->ask_ith_section(1);
     section->prepare_for_xfer();
-    EXPECT_EQ(XFER_prepared_for_test(), std::vector<Tag>{table->GetTag()});
+    // The table, then the section's own shadow rows.
+    EXPECT_EQ(XFER_prepared_for_test(), (std::vector<Tag>{table->GetTag(), section->ask_ith_row(0)->GetTag()}));
 
     const Tag note = section->GetContinuationNote();
     ASSERT_NE(note, NULL_TAG);

@@ -1,5 +1,7 @@
 #include "hostrel/part_file.hpp"
 
+#include "zentrak/filespec.hpp"
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -117,3 +119,35 @@ void PART_unload(Tag part) {
         if (TAG_ask_pointer_of_tag(tag)) OM_delete_object(tag);
     OM_delete_object(part);
 }
+
+Tag PART_load(const char* name, int* status) {
+    *status = PART_LOAD_OK;
+    std::ifstream in(CFI_native_path(name ? name : ""), std::ios::binary);
+    if (!name || !in) {
+        *status = PART_LOAD_MISSING;
+        return NULL_TAG;
+    }
+    try {
+        const Tag part = PART_load_from_stream(in);
+        Paths()[part] = name;
+        return part;
+    } catch (const Orvik::Error::Exception& error) {
+        *status = error.askText().find("is already loaded") != std::string::npos ? PART_LOAD_ALREADY_LOADED
+                                                                                 : PART_LOAD_CORRUPT;
+        return NULL_TAG;
+    }
+}
+
+PART_save_result_t PART_save(Tag part, int) {
+    PART_save_result_t result;
+    try {
+        const std::string name = PART_ask_name(part);
+        PART_save(part, CFI_native_path(name).c_str());
+        Paths()[part] = name;
+    } catch (const Orvik::Error::Exception& error) {
+        result.failures.push_back(error.askCode());
+    }
+    return result;
+}
+
+void PART_unload(Tag part, bool, int) { PART_unload(part); }

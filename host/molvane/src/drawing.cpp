@@ -249,6 +249,16 @@ std::string GetSubsequentSheetNumber(Tag part) {
     return std::to_string(highest + 1);
 }
 
+void AssignSheetNumbersToSheetsInPart(Tag part) {
+    PART_ask_name(part);
+    const auto names = State().byName.find(part);
+    if (names == State().byName.end()) return;
+    unsigned long long next = std::stoull(GetSubsequentSheetNumber(part));
+    for (const auto& [name, drawing] : names->second)
+        if (Orvik::IsLive(drawing) && Orvik::SheetOf(drawing).m_number.empty())
+            DWG_set_sheet_number(drawing, std::to_string(next++).c_str());
+}
+
 double DWG_ask_part_to_drawing_factor(Tag drawing) {
     const Orvik::DWG_drawing& sheet = Orvik::SheetOf(drawing);
     const int partUnits = PART_ask_units(sheet.GetOwningPart());

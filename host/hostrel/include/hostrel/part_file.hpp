@@ -10,6 +10,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "zentrak/tag.hpp"
 
@@ -26,3 +27,19 @@ Tag PART_load(const char* path);
 std::string PART_ask_filename_of_part(Tag part);
 // Deletes every object of the part, then the part.
 void PART_unload(Tag part);
+
+// Loading by host file name (zentrak/filespec.hpp), answering a status instead of raising:
+// PART_LOAD_OK and the new part, or another status and 0, nothing loaded.
+inline constexpr int PART_LOAD_OK = 0;
+inline constexpr int PART_LOAD_MISSING = 641001;         // no file at the name
+inline constexpr int PART_LOAD_CORRUPT = 641002;         // not a part file this host reads
+inline constexpr int PART_LOAD_ALREADY_LOADED = 641003;  // a part of that name is loaded
+Tag PART_load(const char* name, int* status);
+// Saves the part to its own name (a host file name); the failures come back by code, none
+// raised. The mode only passes through.
+struct PART_save_result_t {
+    std::vector<int> failures;  // error codes, first failure first
+};
+PART_save_result_t PART_save(Tag part, int mode);
+// PART_unload with the host's options, which this host does not use.
+void PART_unload(Tag part, bool keepModified, int deleteMode);

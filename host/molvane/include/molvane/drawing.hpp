@@ -105,6 +105,8 @@ std::string DWG_ask_revision(Tag drawing);
 // The number a further sheet of the part would take: one more than the largest sheet number of
 // the part's live sheets that is a decimal number, "1" when there is none.
 std::string GetSubsequentSheetNumber(Tag part);
+// Sheets of the part that have no number yet get the next numbers, in the order of their names.
+void AssignSheetNumbersToSheetsInPart(Tag part);
 
 // f: 25.4 for a millimetre sheet of an inch part, 1 / 25.4 for an inch sheet of a millimetre
 // part, else 1.

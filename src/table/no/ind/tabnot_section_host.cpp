@@ -130,6 +130,10 @@ void TABNOT_section::process_move_layer(int layer) {
 
 void TABNOT_section::implement_prepare_for_xfer() {
     if (const TABNOT* table = ask_tabnote()) XFER_prepare_dependent(table->GetTag());
+    // The shadow rows are the section's own: they go along with it.
+    for (int i = 0; i < ask_nm_rows(); ++i)
+        if (const TABNOT_row* row = ask_ith_row(i); row && row->ask_shadow_parent())
+            XFER_prepare_dependent(row->GetTag());
 }
 
 void TABNOT_section::implement_fixup_xfered_object() { store_m_continuationNote(NULL_TAG); }

@@ -11,6 +11,7 @@
 #include "table/no/ind/plist_callout_col.hpp"
 #include "table/no/ind/plist_prefs.hpp"
 #include "table/no/ind/plist_row.hpp"
+#include "table/no/ind/plist_services.hpp"
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_col.hpp"
@@ -101,14 +102,6 @@ int CompareRows(const TABNOT_row* a, const TABNOT_row* b, int bound) {
 }
 
 }  // namespace
-
-void PLIST_veto_rows_for_sort(int* count, TABNOT_row** rows) {
-    TABNOT_row** end = std::remove_if(rows, rows + *count, [](const TABNOT_row* row) {
-        const auto* plistRow = dynamic_cast<const PLIST_row*>(row);
-        return plistRow && plistRow->is_locked();
-    });
-    *count = static_cast<int>(end - rows);
-}
 
 void TABNOT_sort_rows(TABNOT* table, int count, TABNOT_row* const* given) {
     if (!table || count <= 0 || !given) return;

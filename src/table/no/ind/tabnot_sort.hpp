@@ -15,7 +15,3 @@ namespace Orvik::Table::Note {
 // rows left in place), then updates and displays it. Nothing for a null table.
 void SortRows(Orvik::TABNOT* table);
 }  // namespace Orvik::Table::Note
-
-// Takes the locked parts-list rows out of the array, the others keeping their order; the count
-// is updated.
-void PLIST_veto_rows_for_sort(int* count, Orvik::TABNOT_row** rows);

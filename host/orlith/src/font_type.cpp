@@ -1,0 +1,3 @@
+#include "orlith/font_type.hpp"
+
+int Orvik::Annot::Font::GetFontTypeAllowed() { return 0; }
