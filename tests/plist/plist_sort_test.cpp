@@ -97,3 +97,22 @@ TEST_F(PlistSortTest, VetoAndFixupAfterTransfer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlistSortTest, SymbolsMoveFromRowToRowByKind) {
+    auto* from = static_cast<Orvik::PLIST_row*>(plist->ask_ith_row(0));
+    auto* to = static_cast<Orvik::PLIST_row*>(plist->ask_ith_row(1));
+    to->remove_all_symbols(true, true);
+    from->remove_all_symbols(true, true);
+    const Tag main = OM_create_object(Orvik::RM_displayable_entityClassId);
+    const Tag reference = OM_create_object(Orvik::RM_displayable_entityClassId);
+    from->add_symbol(true, main);
+    from->add_symbol(false, reference);
+    PLIST_row_transfer_symbols(from, to);
+    EXPECT_TRUE(from->ask_symbols(true, true).empty());
+    EXPECT_EQ(to->ask_symbols(true, false), std::vector<Tag>{main});
+    EXPECT_EQ(to->ask_symbols(false, true), std::vector<Tag>{reference});
+}
+
+}  // namespace

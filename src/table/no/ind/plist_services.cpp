@@ -26,3 +26,13 @@ void PLIST_fixup_after_xfer(Orvik::TABNOT* table) {
     plist->assign_deselected_subassemblies({});
     plist->assign_views({});
 }
+
+void PLIST_row_transfer_symbols(Orvik::PLIST_row* from, Orvik::PLIST_row* to) {
+    if (!from || !to) return;
+    for (const bool main : {true, false}) {
+        for (const Tag symbol : from->ask_symbols(main, !main)) {
+            to->add_symbol(main, symbol);
+            from->remove_symbol(symbol);
+        }
+    }
+}

@@ -4,7 +4,12 @@
 namespace Orvik {
 class TABNOT;
 class TABNOT_row;
+class PLIST_row;
 }  // namespace Orvik
+
+// Every main symbol of `from` becomes one of `to` and leaves `from`; then every reference symbol
+// likewise.
+void PLIST_row_transfer_symbols(Orvik::PLIST_row* from, Orvik::PLIST_row* to);
 
 // Takes the locked parts-list rows out of the array in place, the others keeping their order;
 // the count becomes the number kept (0 when it was below 1).

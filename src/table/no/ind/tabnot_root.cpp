@@ -13,6 +13,8 @@
 #include "orlith/annotation.hpp"
 #include "orlith/lettering.hpp"
 #include "peldrin/occurrence.hpp"
+#include "table/no/ind/plist_row.hpp"
+#include "table/no/ind/plist_services.hpp"
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_col.hpp"
@@ -332,6 +334,19 @@ void TABNOT_root::copy_to_local_clipboard(int count, Tag* objects, int memberCou
             if (cell->is_merge_parent()) cell->unmerge();
         } else if (auto* array = dynamic_cast<TABNOT_array*>(copy)) {
             UnmergeCellsOf(array);
+        }
+        if (auto* row = dynamic_cast<PLIST_row*>(copy)) {
+            auto* from = dynamic_cast<PLIST_row*>(TAG_ask_pointer_of_tag(source));
+            PLIST_row_transfer_symbols(from, row);
+            // A parent left behind is no parent of the copy.
+            const OM::Object* parent = row->ask_attached_parent();
+            if (parent && dynamic_cast<const PLIST_row*>(parent) &&
+                std::find(sources.begin(), sources.end(), OM_lookup_in_bimap_backwards(&map, parent->GetTag())) ==
+                    sources.end())
+                row->detach_from_parent();
+            if (from)
+                for (const Tag member : from->ask_members())
+                    if (!row->contains_member(member)) row->add_member(member);
         }
         auto* column = dynamic_cast<TABNOT_col*>(TAG_ask_pointer_of_tag(source));
         TABNOT* table = column ? column->ask_tabnote() : nullptr;
