@@ -16,6 +16,7 @@
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_col.hpp"
+#include "table/no/ind/tabnot_context.hpp"
 #include "table/no/ind/tabnot_module.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
@@ -24,6 +25,24 @@
 using namespace Orvik;
 
 namespace {
+
+// A rules context of the tests' own, so that a table's optional context link has an object of
+// its class to name.
+class StoredContext : public Table::Context {
+public:
+    using Table::Context::Context;
+};
+ClassId StoredContextClassId = 0;
+struct StoredContextRegistration {
+    static OM::Object* Create(void* memory, int value, void* pointer) {
+        return memory ? new (memory) StoredContext(value, pointer) : nullptr;
+    }
+    static std::uint64_t Size(void*) { return sizeof(StoredContext); }
+    OM::ClassRegistrant* registrant = new OM::ClassRegistrant(
+        "PartFileTest::StoredContext", 0, nullptr, StoredContextClassId, 1000, 0, 0, nullptr,
+        "Orvik::Table::Context", "PartFileTest", 0, nullptr, 1, &Create, &Size, nullptr, nullptr);
+    ~StoredContextRegistration() { OM::ClassRegistrant::Destroy(registrant); }
+} storedContextRegistration;
 
 std::string Saved(Tag part) {
     std::ostringstream out;
@@ -66,7 +85,7 @@ protected:
         table->SetContinuationNoteString(UString("Fortsetzung \u2013 Blatt 2 \u2713 \"quoted\" \\ tab\t del\x7F"));
         table->SetLdrMethod(3);
         table->ask_ith_row(0)->set_height(1.0 / 3.0);
-        table->SetContext(table->ask_first_section()->GetTag());  // an optional link, present
+        table->SetContext(OM_create_object(StoredContextClassId));  // an optional link, present
         TABNOT_cell* cell = table->ask_ith_row(1)->ask_ith_cell(2);
         const int methods[] = {3, 8, 1};
         cell->set_fit_methods(3, methods);
@@ -97,7 +116,8 @@ TEST_F(PartFileTest, SaveLoadSaveGivesTheSameFile) {
     EXPECT_EQ(back->GetLdrMethod(), 3);
     EXPECT_EQ(Bits(back->ask_ith_row(0)->att_height()), Bits(height)) << "4-byte reals exact";
     EXPECT_EQ(back->GetContinuationNoteString(), UString("Fortsetzung \u2013 Blatt 2 \u2713 \"quoted\" \\ tab\t del\x7F"));
-    EXPECT_EQ(back->GetContext(), back->ask_first_section()->GetTag()) << "optional link present";
+    EXPECT_NE(dynamic_cast<StoredContext*>(TAG_ask_pointer_of_tag(back->GetContext())), nullptr)
+        << "optional link present";
     EXPECT_FALSE(back->ask_first_section() == nullptr);
     TABNOT_cell* cell = back->ask_ith_row(1)->ask_ith_cell(2);
     EXPECT_EQ(cell->att_fit_methods(), (std::vector<std::uint8_t>{3, 8, 1}));

@@ -181,7 +181,7 @@ TEST_F(CellEvalTest, ReferencesAFirstResolutionProducesAreResolvedFromTableVersi
         int version;
         const char* expected;
     };
-    for (const Case c : {Case{31, "<X@d1>"}, Case{32, "4.0"}, Case{61, "4.0"}}) {
+    for (const Case c : {Case{31, "<X@d1>"}, Case{32, "4.0"}, Case{61, "4.0"}, Case{-61, "4.0"}}) {
         SCOPED_TRACE(c.version);
         grid.section->set_algorithm_version(c.version);
         EXPECT_EQ(Table::Note::TabnotGetAlgorithmVersion(grid.table), c.version);
@@ -192,6 +192,38 @@ TEST_F(CellEvalTest, ReferencesAFirstResolutionProducesAreResolvedFromTableVersi
     SetText(loose, "<W@REF>");
     EXPECT_EQ(Utf8(loose->ask_formatted_text(false)), "<X@d1>");
     EXPECT_EQ(Table::Note::TabnotGetAlgorithmVersion(nullptr), -1);
+}
+
+TEST_F(CellEvalTest, TheOtherProductsVersionFormatsAsItsBase) {
+    struct Case {
+        int format, precision;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {TABNOT_FORMAT_FIXED, 1, "12-3", "12-3"},
+        {TABNOT_FORMAT_FIXED, 1, "-12", "-12.0"},
+        {TABNOT_FORMAT_FIXED, 2, "12", "12.00"},
+        {TABNOT_FORMAT_HIDDEN, 0, "abc", ""},
+        {TABNOT_FORMAT_HIDDEN, 0, "7", ""},
+    };
+    for (const int version : {61, -61}) {
+        cell->SetAlgorithmVersion(version);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "version " << version << " format " << c.format
+                                            << " \"" << c.text << '"');
+            cell->store_format(static_cast<std::int16_t>(c.format));
+            cell->store_precision(static_cast<std::uint8_t>(c.precision));
+            SetText(cell, c.text);
+            EXPECT_EQ(Utf8(cell->ask_formatted_text(false)), c.expected);
+        }
+    }
+    // Below 61 a "-" inside the digits still reads as a number.
+    cell->SetAlgorithmVersion(60);
+    cell->store_format(TABNOT_FORMAT_FIXED);
+    cell->store_precision(1);
+    SetText(cell, "12-3");
+    EXPECT_EQ(Utf8(cell->ask_formatted_text(false)), "12.0");
 }
 
 TEST_F(CellEvalTest, SecondResolutionGivesBackNameTransientMarkAndTemporaryText) {

@@ -3,6 +3,8 @@
 // the table's border spaces are 0.5 each way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -461,6 +463,50 @@ TEST_F(OverwriteBorderTest, AdjacentUserMergeSurvives) {
         SetText(At({0, 0}), "x");
         Update(At({0, 0}));
         EXPECT_EQ(ChildrenOf(c.parent), std::vector<Pos>{c.child});
+    }
+}
+
+// A spill never cuts or bends the cell's own merge set: it grows it where the result is a
+// rectangle holding the set, else it does not spill at all and counts as blocked.
+TEST_F(OverwriteBorderTest, OwnUserMergeIsKeptWhole) {
+    struct Case {
+        const char* name;
+        std::vector<Pos> own;       // the cell (0, 0)'s user children
+        std::string text;
+        bool fitted;
+        std::vector<Pos> children;  // after the spill
+    } const cases[] = {
+        {"two rows, text spilling right", {{1, 0}}, Repeat('x', 20), false, {{1, 0}}},
+        {"two columns, text spilling further right", {{0, 1}}, Repeat('x', 28), true,
+         {{0, 1}, {0, 2}, {0, 3}}},
+        // The spill runs along the text's own row: beside a set of two rows it would bend it.
+        {"two by two, text spilling right", {{0, 1}, {1, 0}, {1, 1}}, Repeat('x', 28), false,
+         {{0, 1}, {1, 0}, {1, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host::ResetSession();
+        TABNOT_init_module();
+        Build({1.0, 1.0, 1.0}, {2.0, 2.0, 2.0, 2.0});
+        std::vector<TABNOT_cell*> own;
+        for (const Pos pos : c.own) own.push_back(At(pos));
+        ASSERT_EQ(At({0, 0})->add_merge_children(static_cast<int>(own.size()), own.data()), 0);
+        const TABNOT_fit_state_t state = Overwrite({0, 0}, c.text);
+        EXPECT_EQ(state.fitted, c.fitted);
+        EXPECT_FALSE(state.fallbackAllowed);
+        std::vector<Pos> children = ChildrenOf({0, 0});
+        std::vector<Pos> expected = c.children;
+        const auto byPlace = [](const Pos& a, const Pos& b) {
+            return a.row != b.row ? a.row < b.row : a.col < b.col;
+        };
+        std::sort(children.begin(), children.end(), byPlace);
+        std::sort(expected.begin(), expected.end(), byPlace);
+        EXPECT_EQ(children, expected);
+
+        // The next update drops the spill and keeps the user's set.
+        SetText(At({0, 0}), "x");
+        Update(At({0, 0}));
+        EXPECT_EQ(ChildrenOf({0, 0}), c.own);
     }
 }
 

@@ -267,6 +267,16 @@ TEST_F(TableModuleTest, CheckerReportsTheFirstBreakOfTheGrid) {
              g.cols[2]->store_items(1, g.cells[0][2]->GetTag());
          },
          [&](const Grid& g) { return Format(mismatch, 0, g.Row(0), 2, g.Col(2)); }},
+        {"column listed twice",
+         [](Grid& g) { g.table->insert_cols(3, g.cols[0]->GetTag()); },
+         [&](const Grid& g) { return Format("Array tag=%u is listed more than once", g.Col(0)); }},
+        {"row whose index is not its position", [](Grid& g) { g.rows[1]->set_index(5); },
+         [&](const Grid& g) {
+             return Format("Array tag=%u has index %d at position %d", g.Row(1), 5, 1);
+         }},
+        {"body row also a header row",
+         [](Grid& g) { g.table->insert_header_rows(0, g.rows[0]->GetTag()); },
+         [&](const Grid& g) { return Format("Array tag=%u is listed more than once", g.Row(0)); }},
         // A row is checked before the columns it crosses.
         {"short row and long column",
          [](Grid& g) {

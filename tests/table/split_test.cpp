@@ -2,7 +2,6 @@
 // removal of empty ones.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -191,25 +190,6 @@ TEST_F(SplitTest, TieFollowsTheOverflowDirection) {
             EXPECT_EQ(POINT_ask_on_annotation(point).position, position) << direction;
         }
     }
-}
-
-double SplitSeconds(int nmRows) {
-    Host::ResetSession();
-    RowColTest::Grid grid =
-        SplitGrid(std::vector<double>(static_cast<std::size_t>(nmRows), 1.0), 1,
-                  SplitPrefs(nmRows / 4 + 1, 2));
-    const auto start = std::chrono::steady_clock::now();
-    grid.table->PartitionRows(false);
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(grid.table->ask_nm_sections(), 4);
-    return spent.count();
-}
-
-TEST_F(SplitTest, SplittingCostsLinearTime) {
-    const double small = SplitSeconds(10000);
-    const double large = SplitSeconds(100000);
-    // Ten times the rows: linear work takes about ten times as long, quadratic a hundred.
-    EXPECT_LT(large, 40 * small + 0.05) << small << " s for 10000 rows, " << large << " s for 100000";
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "table/no/ind/tabnot_root.hpp"
 #include "table/no/ind/tabnot_root.hpp"
 #include "table/no/ind/tabnot_root.hpp"
+#include "table/no/ind/tabnot_context.hpp"
 #include "table/no/ind/tabular_note_style_builder.hpp"
 #include "table/no/ind/table_section_style_builder.hpp"
 #include "table/no/ind/table_cell_style_builder.hpp"
@@ -32,7 +33,7 @@
 namespace Orvik::Table::Schema {
 namespace {
 
-std::array<Orvik::OM::ClassRegistrant*, 24> holders{};
+std::array<Orvik::OM::ClassRegistrant*, 25> holders{};
 
 struct Registration {
     Registration() {
@@ -55,11 +56,12 @@ struct Registration {
         holders[16] = Orvik::TABNOT_session_root::Register();
         holders[17] = Orvik::TABNOT_root::Register();
         holders[18] = Orvik::TABNOT_general_node::Register();
-        holders[19] = Orvik::Table::TabularNoteStyleBuilder::Register();
-        holders[20] = Orvik::Table::TableSectionStyleBuilder::Register();
-        holders[21] = Orvik::Table::TableCellStyleBuilder::Register();
-        holders[22] = Orvik::Table::TableStyleBuilder::Register();
-        holders[23] = Orvik::Table::TableSectionBuilder::Register();
+        holders[19] = Orvik::Table::Context::Register();
+        holders[20] = Orvik::Table::TabularNoteStyleBuilder::Register();
+        holders[21] = Orvik::Table::TableSectionStyleBuilder::Register();
+        holders[22] = Orvik::Table::TableCellStyleBuilder::Register();
+        holders[23] = Orvik::Table::TableStyleBuilder::Register();
+        holders[24] = Orvik::Table::TableSectionBuilder::Register();
     }
     ~Registration() { Unregister(); }
 } registration;

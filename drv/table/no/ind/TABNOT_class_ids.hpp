@@ -151,6 +151,10 @@ class TABNOT_general_node;
 extern Orvik::OM::ClassId TABNOT_general_nodeClassId;
 }  // namespace Orvik
 namespace Orvik::Table {
+class Context;
+extern Orvik::OM::ClassId ContextClassId;
+}  // namespace Orvik::Table
+namespace Orvik::Table {
 class TabularNoteStyleBuilder;
 extern Orvik::OM::ClassId TabularNoteStyleBuilderClassId;
 class TabularNoteStyleBuilderFactory {

@@ -305,6 +305,20 @@ void TABNOT::check_insert(int position, int count, const OM::Object* array, int 
             array->GetClassName(), nmItems, expected);
 }
 
+void TABNOT::check_not_listed(const TABNOT_array* array) const {
+    // Through the arrays' referrers: O(referrers), whatever the size of the tables.
+    const Tag tag = array->GetTag();
+    for (const Tag referrer : OM::OM_ask_referrers(tag)) {
+        if (!dynamic_cast<const TABNOT*>(TAG_ask_pointer_of_tag(referrer))) continue;
+        for (const OM::AttributeId& id : OM::OM_ask_referring_attributes(referrer, tag)) {
+            if (id == rowsAttId || id == header_rowsAttId || id == colsAttId)
+                GM_INTERNAL("Attempt to insert array of class %s tag=%u that a tabular note "
+                            "already lists",
+                            array->GetClassName(), tag);
+        }
+    }
+}
+
 void TABNOT::renumber_rows(int from) {
     for (int i = from; i < ask_nm_rows(); ++i) ask_ith_row(i)->set_index(i);
 }
@@ -314,6 +328,7 @@ void TABNOT::renumber_cols(int from) {
 
 void TABNOT::add_row(int position, TABNOT_row* row) {
     const OM::RollbackScope rollback;
+    check_not_listed(row);
     const int count = ask_nm_rows();
     const int nmCols = ask_nm_cols();
     check_insert(position, count, row, row->ask_nm_cells(), nmCols);
@@ -361,6 +376,7 @@ void TABNOT::inherit_header_line_display(TABNOT_row* row, int position) {
 
 void TABNOT::add_col(int position, TABNOT_col* col) {
     const OM::RollbackScope rollback;
+    check_not_listed(col);
     const int count = ask_nm_cols();
     const int nmRows = ask_nm_rows();
     check_insert(position, count, col, col->ask_nm_cells(), nmRows);
@@ -455,6 +471,7 @@ void TABNOT::remove_col(TABNOT_col* col) {
 
 void TABNOT::replace_row(TABNOT_row* old, TABNOT_row* replacement) {
     const OM::RollbackScope rollback;
+    check_not_listed(replacement);
     if (standsAtIndex(rows, old)) {
         const int index = old->ask_index();
         const int layer = ask_layer();
@@ -477,6 +494,7 @@ void TABNOT::replace_row(TABNOT_row* old, TABNOT_row* replacement) {
 
 void TABNOT::replace_col(TABNOT_col* old, TABNOT_col* replacement) {
     const OM::RollbackScope rollback;
+    check_not_listed(replacement);
     if (standsAtIndex(cols, old)) {
         const int index = old->ask_index();
         const int layer = ask_layer();
@@ -543,6 +561,7 @@ TABNOT_row* TABNOT::create_header_row(int position) {
 
 void TABNOT::add_header_row(int position, TABNOT_row* row) {
     const OM::RollbackScope rollback;
+    check_not_listed(row);
     const int count = ask_nm_header_rows();
     if (position < -1 || position > count) OM::ThrowIndexOutOfRange(position, 0, count);
     const int at = position == -1 ? count : position;

@@ -222,6 +222,9 @@ private:
     TABNOT_cell* new_cell_on_layer(const TABNOT_cell_prefs_t* prefs);
     int ask_layer() const;
     void inherit_header_line_display(TABNOT_row* row, int position);
+    // Refuses, with an internal error and before anything changes, an array that this or another
+    // table lists among its rows, header rows or columns. A removed array is accepted again.
+    void check_not_listed(const TABNOT_array* array) const;
     void renumber_rows(int from);
     void renumber_cols(int from);
 };

@@ -11,6 +11,7 @@
 #include "orlith/decimal_point.hpp"
 #include "orlith/pmtext_resolve.hpp"
 #include "table/no/ind/tabnot.hpp"
+#include "orlith/version.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_cell_format.hpp"
 #include "table/no/ind/tabnot_cell_format_values.hpp"
@@ -158,7 +159,8 @@ TEXT_s* TABNOT_cell::ask_formatted_text(bool withAffixes) const {
         const int version =
             table ? Table::Note::TabnotGetAlgorithmVersion(table) : kVersionWithoutTable;
         const std::string resolved = Utf8(text);
-        if (version >= kSecondResolutionVersion && HasReference(resolved))
+        if (DRAFT_VERSION_ask_qj_base_version(version) >= kSecondResolutionVersion &&
+            HasReference(resolved))
             text.reset(EvaluateString(kNumberFormat, UString(resolved)).ToText());
     }
     OwnedText formatted(format_text(text.get()));

@@ -57,7 +57,7 @@ bool ReadsAsNumber(std::string_view core, int algorithmVersion) {
     for (std::size_t i = 0; i < core.size(); ++i) {
         const char c = core[i];
         if (c == '-') {
-            if (i != 0 && algorithmVersion >= kMinusOnlyFirstVersion) {
+            if (i != 0 && DRAFT_VERSION_ask_qj_base_version(algorithmVersion) >= kMinusOnlyFirstVersion) {
                 return false;
             }
         } else if (!(c >= '0' && c <= '9') && c != '.' && c != ',' && c != ' ') {

@@ -169,6 +169,34 @@ void MergeTemporarily(TABNOT_cell* cell, const std::vector<TABNOT_cell*>& cells)
         if (!earlier.contains(child)) child->store_is_temp_merge_child(true);
 }
 
+// Whether the cell's own merge set, with the cells added, is still a rectangle of the section;
+// a spill may grow the user's set, never cut it or bend it out of shape.
+bool KeepsTheUsersSet(TABNOT_cell* cell, const std::vector<TABNOT_cell*>& added) {
+    std::vector<TABNOT_cell*> members{cell};
+    for (TABNOT_cell* child : cell->ask_merged_cell_children())
+        if (!child->att_is_temp_merge_child()) members.push_back(child);
+    if (members.size() == 1 || added.empty()) return true;
+    members.insert(members.end(), added.begin(), added.end());
+    const std::unordered_set<const TABNOT_cell*> inSet(members.begin(), members.end());
+    TABNOT_row* firstRow = nullptr;
+    TABNOT_row* lastRow = nullptr;
+    TABNOT_col* firstCol = nullptr;
+    TABNOT_col* lastCol = nullptr;
+    TABNOT_cell_ask_limits(static_cast<int>(members.size()), members.data(), &firstRow, &lastRow,
+                           &firstCol, &lastCol);
+    if (!firstRow || !firstCol) return false;
+    std::size_t covered = 0;
+    for (const TABNOT_row* row = firstRow; row; row = row->ask_relative_row_in_section(1)) {
+        for (const TABNOT_col* col = firstCol; col; col = col->ask_next()) {
+            if (!inSet.contains(TABNOT_ask_cell_at_row_col(row, col))) return false;
+            ++covered;
+            if (col == lastCol) break;
+        }
+        if (row == lastRow) break;
+    }
+    return covered == inSet.size();
+}
+
 }  // namespace
 
 void TABNOT_cell_overwrite_border(TABNOT_cell* cell, TABNOT_fit_state_t* state) {
@@ -179,7 +207,14 @@ void TABNOT_cell_overwrite_border(TABNOT_cell* cell, TABNOT_fit_state_t* state) 
     if (!TABNOT_cell_has_size(cell)) return;
     Spill spill(cell);
     const bool blocked = spill.Collect();
-    MergeTemporarily(cell, spill.Free());
+    const std::vector<TABNOT_cell*> free = spill.Free();
+    // A spill that would not keep the user's own set whole is refused, and counts as blocked.
+    if (!KeepsTheUsersSet(cell, free)) {
+        state->fitted = false;
+        state->fallbackAllowed = false;
+        return;
+    }
+    MergeTemporarily(cell, free);
     state->fitted = !blocked;
     state->fallbackAllowed = false;
 }

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "hostrel/entity_type.hpp"
@@ -64,6 +65,26 @@ int checkTable(const Orvik::TABNOT& table) {
     std::vector<const Orvik::TABNOT_col*> cols;
     cols.reserve(static_cast<std::size_t>(nmCols));
     for (Tag col : table.att_cols()) cols.push_back(Orvik::TABNOT_col::TaggedObjectFromTag(col));
+
+    // Each array once, at the position its index names; a header row is no body row.
+    std::unordered_set<Tag> listed;
+    const auto placed = [&](Tag tag, int position, bool header) -> int {
+        if (tag == NULL_TAG) return 0;
+        if (!listed.insert(tag).second)
+            return fail(table, "Array tag=%u is listed more than once", tag);
+        const auto* array = dynamic_cast<const Orvik::TABNOT_array*>(TAG_ask_pointer_of_tag(tag));
+        const int expected = header ? -2 : position;
+        if (array && array->ask_index() != expected)
+            return fail(table, "Array tag=%u has index %d at position %d", tag, array->ask_index(),
+                        position);
+        return 0;
+    };
+    for (int i = 0; i < nmRows; ++i)
+        if (const int answer = placed(table.att_rows(i), i, false)) return answer;
+    for (int i = 0; i < static_cast<int>(table.att_header_rows().size()); ++i)
+        if (const int answer = placed(table.att_header_rows(i), i, true)) return answer;
+    for (int j = 0; j < nmCols; ++j)
+        if (const int answer = placed(table.att_cols(j), j, false)) return answer;
 
     for (int i = 0; i < nmRows; ++i) {
         const Tag rowTag = table.att_rows(i);
