@@ -226,6 +226,33 @@ TEST_F(CellEvalTest, TheOtherProductsVersionFormatsAsItsBase) {
     EXPECT_EQ(Utf8(cell->ask_formatted_text(false)), "12.0");
 }
 
+// Stored evaluation strings rely on this reckoning: every fourth year after 1900 a leap year,
+// 2100 too, and times that run past the day's end or below its start as written.
+TEST_F(CellEvalTest, DateAndTimeReckoningThroughTheCell) {
+    struct Case {
+        int format;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {TABNOT_FORMAT_DATE_Y4MD, "73109", "2100-02-28"},
+        {TABNOT_FORMAT_DATE_Y4MD, "73110", "2100-02-29"},
+        {TABNOT_FORMAT_DATE_Y4MD, "2958525", "9999-12-31"},
+        {TABNOT_FORMAT_DATE_Y4MD, "36526", "2000-01-01"},
+        {TABNOT_FORMAT_TIME_HMS, "0.999999", "24:00:00"},
+        {TABNOT_FORMAT_TIME_HMS, "-0.25", "-5:-59:-59"},
+    };
+    for (const int version : {61, -61}) {
+        cell->SetAlgorithmVersion(version);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << version << " " << c.text);
+            cell->store_format(static_cast<std::int16_t>(c.format));
+            SetText(cell, c.text);
+            EXPECT_EQ(Utf8(cell->ask_formatted_text(false)), c.expected);
+        }
+    }
+}
+
 TEST_F(CellEvalTest, SecondResolutionGivesBackNameTransientMarkAndTemporaryText) {
     Define("d1=4");
     cell->ReplaceName("C1");

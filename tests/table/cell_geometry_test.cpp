@@ -253,14 +253,24 @@ TEST_F(CellGeometryTest, MergedCellAnchorsInTheWholeRange) {
 TEST_F(CellGeometryTest, HeaderCellCarriesItsFirstSectionShadowsPosition) {
     RowColTest::Grid headed = RowColTest::BuildGrid({0.25}, {1.0}, 1);
     TABNOT_cell* header = headed.headers[0]->ask_ith_cell(0);
-    TABNOT_shadow_cell* shadow = header->ask_shadow(headed.table->ask_first_section());
     TABNOT_cell_eval_data_t data;
+    // Before any split there is no shadow, so nothing to carry.
     header->ask_eval_data(&data);
-    if (!shadow) {  // no split has made the section's shadows
-        for (const double v : data.text_position) EXPECT_EQ(v, 0.0);
-        return;
-    }
+    for (const double v : data.text_position) EXPECT_EQ(v, 0.0);
+
+    TABNOT_section_prefs_t prefs{};
+    headed.section->ask_prefs(&prefs);
+    prefs.header_location = TABNOT_HEADER_LOCATION_ABOVE;
+    headed.section->set_prefs(&prefs);
+    headed.section->free_prefs(&prefs);
+    headed.table->PartitionRows(false);
+    TABNOT_shadow_cell* shadow = header->ask_shadow(headed.table->ask_first_section());
+    ASSERT_NE(shadow, nullptr);
+    Style(header, TABNOT_JUST_LEFT, TABNOT_JUST_TOP);
+    TABNOT_compute_cell_text_origin(shadow);
     const auto& p = static_cast<const TABNOT_cell*>(shadow)->att_text_position();
+    EXPECT_GT(p[0], 0.0f);  // the border space in from the section's left
+    header->ask_eval_data(&data);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(data.text_position[i], p[i]);
 }
 

@@ -235,6 +235,19 @@ TEST_F(SectionServicesTest, WhatTheAnnotationLibraryReadsOfTheCells) {
     OM_delete_object(refs->GetTag());
 }
 
+TEST_F(SectionServicesTest, TheOriginGoesThroughTheWholeTransform) {
+    TABNOT_section* section = TwoSections()->ask_first_section();
+    section->set_origin({1, 2, 0});
+    ES_transform_t transform;
+    transform.scale = 2;
+    transform.translation[0] = 10;
+    section->transform(transform);
+    const Math::Point3 origin = section->ask_origin();
+    EXPECT_DOUBLE_EQ(origin.x, 12);
+    EXPECT_DOUBLE_EQ(origin.y, 4);
+    EXPECT_DOUBLE_EQ(origin.z, 0);
+}
+
 TEST_F(SectionServicesTest, TransferTakesTheTableAndDestructionTheShadowRows) {
     TABNOT* table = TwoSections();
     TABNOT_section* section = table->ask_ith_section(1);

@@ -4,7 +4,9 @@
 #include "host_fixture.hpp"
 #include "hostrel/part.hpp"
 #include "hostrel/update.hpp"
+#include "orlith/info.hpp"
 #include "table/no/ind/tabnot_module.hpp"
+#include "table/no/ind/tabnot_section.hpp"
 #include "table/no/ind/tabnot_spreadsheet.hpp"
 #include "table/no/ind/tabnot_update.hpp"
 #include "table/ss_support.hpp"
@@ -66,6 +68,24 @@ TEST_F(SpreadsheetConversionTest, PrivateSpreadsheetsAreKnownByTheirName) {
     EXPECT_TRUE(TABNOT_is_sprdsheet_modified());
     TABNOT_set_sprdsheet_modified(false);
     EXPECT_FALSE(TABNOT_is_sprdsheet_modified());
+}
+
+// The information listing of a section says so when its table shows a private spreadsheet.
+TEST_F(SpreadsheetConversionTest, ASectionListsThatItsTableReadsAPrivateSpreadsheet) {
+    Grid grid = MakeTable();
+    const auto listed = [&] {
+        ANNOT_INFO_data_t* data = ANNOT_INFO_allocate_data();
+        grid.table->ask_first_section()->annotation_info(data);
+        const std::size_t before = ANNOT_INFO_listing_for_test().size();
+        ANNOT_INFO_process_to_listing_window(data);
+        ANNOT_INFO_free_data(data);
+        const auto& lines = ANNOT_INFO_listing_for_test();
+        return lines.size() > before &&
+               lines[before].label == "This table references a private spreadsheet";
+    };
+    EXPECT_FALSE(listed());
+    TABNOT_convert_to_spreadsheet_tabnote(grid.table);
+    EXPECT_TRUE(listed());
 }
 
 TEST_F(SpreadsheetConversionTest, ATableConvertsToAPrivateSpreadsheetAndBack) {
