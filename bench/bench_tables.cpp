@@ -41,8 +41,10 @@ using OwnedText = std::unique_ptr<TEXT_s, TextFree>;
 
 void SetText(TABNOT_cell* cell, const std::string& text, bool notify) {
     const OwnedText value(TEXT_create(text.c_str()));
-    if (notify) cell->set_cell_text(value.get());
-    else cell->set_cell_text_dont_notify(value.get());
+    if (notify)
+        cell->set_cell_text(value.get());
+    else
+        cell->set_cell_text_dont_notify(value.get());
 }
 
 Tag StartPart() {
@@ -82,18 +84,22 @@ void Style(TABNOT_cell* cell, const Column& column, bool formula) {
     held.record.format = column.format;
     held.record.precision = column.precision;
     held.record.is_a_formula = formula;
-    held.record.horiz_just = column.format == TABNOT_FORMAT_TEXT ? TABNOT_JUST_LEFT : TABNOT_JUST_RIGHT;
+    held.record.horiz_just =
+        column.format == TABNOT_FORMAT_TEXT ? TABNOT_JUST_LEFT : TABNOT_JUST_RIGHT;
     held.record.vert_just = TABNOT_JUST_MIDDLE;
     held.record.text_height = 2.5;
     TABNOT_cell_read_fit_methods(column.fit, &held.record);
     cell->set_prefs(&held.record);
 }
 
-std::string Address(int column, int row) { return std::string(1, static_cast<char>('A' + column)) + std::to_string(row + 1); }
+std::string Address(int column, int row) {
+    return std::string(1, static_cast<char>('A' + column)) + std::to_string(row + 1);
+}
 
 std::string Value(int row, int column) {
-    static const char* const kWords[] = {"Housing, cast, machined on both faces", "Cover", "Input shaft",
-                                         "Pinion, 19 teeth, module 3", "Shaft seal 40x62x8"};
+    static const char* const kWords[] = {"Housing, cast, machined on both faces", "Cover",
+                                         "Input shaft", "Pinion, 19 teeth, module 3",
+                                         "Shaft seal 40x62x8"};
     switch (column) {
         case 0: return std::to_string(row + 1);
         case 1: return "GB40-" + std::to_string(1000 + row);
@@ -114,7 +120,8 @@ void AddHeader(TABNOT* table) {
     title->ask_ith_cell(0)->add_merge_children(static_cast<int>(rest.size()), rest.data());
     TABNOT_row* names = table->create_header_row(-1);
     names->set_height(8);
-    for (int j = 0; j < kColumns; ++j) SetText(names->ask_ith_cell(j), kRealistic[static_cast<std::size_t>(j)].name, true);
+    for (int j = 0; j < kColumns; ++j)
+        SetText(names->ask_ith_cell(j), kRealistic[static_cast<std::size_t>(j)].name, true);
 }
 
 }  // namespace
@@ -127,13 +134,14 @@ Orvik::TABNOT* MakeTable(int cells) {
     prefs.overflow_direction = 2;
     prefs.max_height = 1e9f;
     TABNOT* table = TABNOTFactory::FromDataAndPreferences(part, &data, &prefs);
-    static const char* const kWords[] = {"Bolt M6x20", "Washer", "Bracket, left", "Nut M6", "Cover plate"};
+    static const char* const kWords[] = {"Bolt M6x20", "Washer", "Bracket, left", "Nut M6",
+                                         "Cover plate"};
     for (int i = 0; i < table->ask_nm_rows(); ++i) {
         TABNOT_row* row = table->ask_ith_row(i);
         for (int j = 0; j < kColumns; ++j) {
-            const std::string text = j % 3 == 0 ? std::to_string(i * 7 + j) + ".25"
-                                   : j % 3 == 1 ? kWords[(i + j) % 5]
-                                                : std::to_string((i % 97) * 13);
+            const std::string text = j % 3 == 0   ? std::to_string(i * 7 + j) + ".25"
+                                     : j % 3 == 1 ? kWords[(i + j) % 5]
+                                                  : std::to_string((i % 97) * 13);
             SetText(row->ask_ith_cell(j), text, false);
         }
     }
@@ -161,7 +169,8 @@ Orvik::TABNOT* MakeRealisticTable(int cells) {
     TABNOT* table = TABNOTFactory::FromDataAndPreferences(part, &grid, &prefs.record);
     table->ask_first_section()->set_prefs(&prefs.record);
     table->set_origin(origin);
-    for (int j = 0; j < kColumns; ++j) table->ask_ith_col(j)->set_width(kRealistic[static_cast<std::size_t>(j)].width);
+    for (int j = 0; j < kColumns; ++j)
+        table->ask_ith_col(j)->set_width(kRealistic[static_cast<std::size_t>(j)].width);
     AddHeader(table);
     for (int i = 0; i < rows; ++i) {
         TABNOT_row* row = table->ask_ith_row(i);
@@ -172,7 +181,8 @@ Orvik::TABNOT* MakeRealisticTable(int cells) {
                 SetText(cell, Address(kQty, i) + "*" + Address(kPrice, i), false);
             } else if (j == kQty || j == kPrice) {
                 // The formula reads the value through an expression of the part named by address.
-                const std::string value = j == kQty ? std::to_string(1 + i % 12) : std::to_string(i % 400) + ".50";
+                const std::string value =
+                    j == kQty ? std::to_string(1 + i % 12) : std::to_string(i % 400) + ".50";
                 Tag expression = NULL_TAG;
                 EXP_create_system_exp(part, (Address(j, i) + "=" + value).c_str(), &expression);
                 SetText(cell, "<X@" + Address(j, i) + ">", false);
@@ -191,7 +201,8 @@ std::vector<Tag> SheetsOf(const Orvik::TABNOT* table) {
     std::vector<Tag> sheets;
     const Tag part = table->GetOwningPart();
     for (Tag sheet = DWG_ask_drawing_by_name(part, kFirstSheet); sheet != NULL_TAG;
-         sheet = DWG_ask_drawing_by_name(part, TABNOT_ask_next_sheet_name(DWG_ask_name(sheet)).c_str()))
+         sheet =
+             DWG_ask_drawing_by_name(part, TABNOT_ask_next_sheet_name(DWG_ask_name(sheet)).c_str()))
         sheets.push_back(sheet);
     return sheets;
 }

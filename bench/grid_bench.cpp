@@ -38,7 +38,11 @@ void BM_AppendRows(benchmark::State& state) {
     }
     state.SetComplexityN(count);
 }
-BENCHMARK(BM_AppendRows)->Arg(1000)->Arg(2000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendRows)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 // Splitting rows into four sections: linear in the rows.
 void BM_Split(benchmark::State& state) {
@@ -55,6 +59,10 @@ void BM_Split(benchmark::State& state) {
     for (auto _ : state) table->PartitionRows(false);
     state.SetComplexityN(rows);
 }
-BENCHMARK(BM_Split)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Split)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

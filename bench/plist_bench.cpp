@@ -53,8 +53,9 @@ Assembly MakeAssembly(int members) {
 }
 
 void PerMember(benchmark::State& state, int members) {
-    state.counters["per_member"] = benchmark::Counter(static_cast<double>(state.iterations()) * members,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_member"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * members,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_PlistRebuildUnchanged(benchmark::State& state) {
@@ -66,7 +67,12 @@ void BM_PlistRebuildUnchanged(benchmark::State& state) {
     }
     PerMember(state, members);
 }
-BENCHMARK(BM_PlistRebuildUnchanged)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlistRebuildUnchanged)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PlistRebuildTenthReplaced(benchmark::State& state) {
     const int members = static_cast<int>(state.range(0));
@@ -76,7 +82,8 @@ void BM_PlistRebuildTenthReplaced(benchmark::State& state) {
         state.PauseTiming();
         for (int i = 0; i < members; i += 10) {
             OM_delete_object(assembly.members[static_cast<std::size_t>(i)]);
-            assembly.members[static_cast<std::size_t>(i)] = OCC_create_part_occ_for_test(assembly.root, Component(next++));
+            assembly.members[static_cast<std::size_t>(i)] =
+                OCC_create_part_occ_for_test(assembly.root, Component(next++));
         }
         UPDATE_unlog_object(assembly.plist->GetTag());
         state.ResumeTiming();
@@ -85,6 +92,11 @@ void BM_PlistRebuildTenthReplaced(benchmark::State& state) {
     }
     PerMember(state, members);
 }
-BENCHMARK(BM_PlistRebuildTenthReplaced)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlistRebuildTenthReplaced)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -29,17 +29,18 @@ BENCHMARK(BM_ToChars);
 
 void PerCell(benchmark::State& state, int cells) {
     state.SetItemsProcessed(state.iterations() * cells);
-    state.counters["per_cell"] = benchmark::Counter(static_cast<double>(state.iterations()) * cells,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_cell"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * cells,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Memory per cell: the heap the table holds, the peak resident set, and how much the resident
 // set grew over the timed updates (an unchanged table must not grow it).
 void Memory(benchmark::State& state, int cells, std::size_t heapBefore, std::size_t rssAfterFirst) {
-    state.counters["heap_per_cell"] =
-        static_cast<double>(Bench::HeapInUse() - heapBefore) / cells;
+    state.counters["heap_per_cell"] = static_cast<double>(Bench::HeapInUse() - heapBefore) / cells;
     state.counters["peak_rss_per_cell"] = static_cast<double>(Bench::PeakResidentBytes()) / cells;
-    state.counters["rss_growth"] = static_cast<double>(Bench::ResidentBytes()) - static_cast<double>(rssAfterFirst);
+    state.counters["rss_growth"] =
+        static_cast<double>(Bench::ResidentBytes()) - static_cast<double>(rssAfterFirst);
 }
 
 // A plain table: numbers and words, no formats, fits, formulas, header rows or split.
@@ -57,7 +58,12 @@ void BM_FullUpdate(benchmark::State& state) {
     PerCell(state, cells);
     Memory(state, cells, heap, rss);
 }
-BENCHMARK(BM_FullUpdate)->Arg(1000)->Arg(10000)->Arg(100000)->MinTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullUpdate)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->MinTime(0.5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullUpdate)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The realistic table: the table's full edit update (evaluate, format, fit, split into sections
@@ -80,7 +86,12 @@ void BM_RealisticUpdate(benchmark::State& state) {
     Memory(state, cells, heap, rss);
     state.counters["sections"] = table->ask_nm_sections();
 }
-BENCHMARK(BM_RealisticUpdate)->Arg(1000)->Arg(10000)->Arg(100000)->MinTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealisticUpdate)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->MinTime(0.5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RealisticUpdate)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 // One cell's text changed and the update it logs, under an undo mark, on a plain table: the
@@ -111,7 +122,12 @@ void BM_CellEdit(benchmark::State& state) {
     }
     state.counters["undo_records"] = static_cast<double>(records);
 }
-BENCHMARK(BM_CellEdit)->Arg(1000)->Arg(10000)->Arg(100000)->MinTime(0.3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CellEdit)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->MinTime(0.3)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_CellEditUndo(benchmark::State& state) {
     Orvik::TABNOT* table = Bench::MakeTable(static_cast<int>(state.range(0)));
@@ -124,6 +140,11 @@ void BM_CellEditUndo(benchmark::State& state) {
         Orvik::OM::OM_UNDO_undo_to_mark(mark);
     }
 }
-BENCHMARK(BM_CellEditUndo)->Arg(1000)->Arg(10000)->Arg(100000)->MinTime(0.3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CellEditUndo)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->MinTime(0.3)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

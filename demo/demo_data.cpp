@@ -158,9 +158,7 @@ void CheckFormulas(const Data& data, const std::string& source) {
 
 }  // namespace
 
-bool IsFormula(const std::string& value) {
-    return !value.empty() && value.front() == '=';
-}
+bool IsFormula(const std::string& value) { return !value.empty() && value.front() == '='; }
 
 std::vector<Reference> ReferencesOf(const std::string& formula) {
     std::vector<Reference> refs;

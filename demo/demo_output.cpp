@@ -2,10 +2,10 @@
 
 #include <fstream>
 
+#include "demo_table.hpp"
 #include "hostrel/part.hpp"
 #include "hostrel/part_file.hpp"
 #include "molvane/drawing.hpp"
-#include "demo_table.hpp"
 #include "orlith/svg_render.hpp"
 
 namespace Demo {
@@ -27,7 +27,8 @@ int FirstDifferentLine(const std::filesystem::path& a, const std::filesystem::pa
 
 }  // namespace
 
-void WriteAtomically(const std::filesystem::path& path, const std::function<void(const std::filesystem::path&)>& write) {
+void WriteAtomically(const std::filesystem::path& path,
+                     const std::function<void(const std::filesystem::path&)>& write) {
     std::filesystem::path temporary = path;
     temporary += ".partial";
     struct Remover {
@@ -48,7 +49,9 @@ std::vector<std::filesystem::path> WriteSheets(const std::vector<Tag>& sheets,
     std::vector<std::filesystem::path> written;
     for (const Tag sheet : sheets) {
         const std::filesystem::path path = folder / (DWG_ask_name(sheet) + ".svg");
-        WriteAtomically(path, [&](const std::filesystem::path& temporary) { ORLITH_write_sheet_svg(sheet, temporary.c_str()); });
+        WriteAtomically(path, [&](const std::filesystem::path& temporary) {
+            ORLITH_write_sheet_svg(sheet, temporary.c_str());
+        });
         written.push_back(path);
     }
     return written;
@@ -60,11 +63,16 @@ RoundTrip SaveAndReload(Tag part, const std::filesystem::path& folder) {
     trip.saved = folder / (name + ".prt");
     trip.reloaded = folder / (name + "-reloaded.prt");
     std::vector<std::pair<std::string, std::string>> pictures;
-    for (const Tag sheet : SheetsOf(part)) pictures.emplace_back(DWG_ask_name(sheet), ORLITH_render_sheet_svg(sheet));
-    WriteAtomically(trip.saved, [&](const std::filesystem::path& temporary) { PART_save(part, temporary.c_str()); });
+    for (const Tag sheet : SheetsOf(part))
+        pictures.emplace_back(DWG_ask_name(sheet), ORLITH_render_sheet_svg(sheet));
+    WriteAtomically(trip.saved, [&](const std::filesystem::path& temporary) {
+        PART_save(part, temporary.c_str());
+    });
     PART_unload(part);
     trip.part = PART_load(trip.saved.c_str());
-    WriteAtomically(trip.reloaded, [&](const std::filesystem::path& temporary) { PART_save(trip.part, temporary.c_str()); });
+    WriteAtomically(trip.reloaded, [&](const std::filesystem::path& temporary) {
+        PART_save(trip.part, temporary.c_str());
+    });
     trip.firstDifference = FirstDifferentLine(trip.saved, trip.reloaded);
     for (const auto& [sheetName, picture] : pictures) {
         const Tag sheet = DWG_ask_drawing_by_name(trip.part, sheetName.c_str());

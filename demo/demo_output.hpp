@@ -27,7 +27,8 @@ struct RoundTrip {
 
 // Writes the file through a temporary name in the same folder, renamed to the path only once
 // write (given the temporary path) has finished: a failed write leaves no partial file.
-void WriteAtomically(const std::filesystem::path& path, const std::function<void(const std::filesystem::path&)>& write);
+void WriteAtomically(const std::filesystem::path& path,
+                     const std::function<void(const std::filesystem::path&)>& write);
 
 // Saves the part as <name>.prt, unloads it, loads the file back and saves that part as
 // <name>-reloaded.prt; the two texts are compared line by line, and what every sheet draws

@@ -11,8 +11,8 @@
 #include "table/no/ind/plist.hpp"
 #include "table/no/ind/plist_cell.hpp"
 #include "table/no/ind/plist_col.hpp"
-#include "table/no/ind/plist_qty_col.hpp"
 #include "table/no/ind/plist_module.hpp"
+#include "table/no/ind/plist_qty_col.hpp"
 #include "table/no/ind/plist_row.hpp"
 #include "table/no/ind/tabnot_module.hpp"
 #include "table/no/ind/tabnot_section.hpp"
@@ -38,7 +38,9 @@ Tag Part(const char* name) {
     return PART_create_part(name, PART_UNITS_MM);
 }
 
-Tag Add(Tag parent, const char* component) { return OCC_create_part_occ_for_test(parent, Part(component)); }
+Tag Add(Tag parent, const char* component) {
+    return OCC_create_part_occ_for_test(parent, Part(component));
+}
 
 void SetString(Tag object, const char* title, const char* text, int type = ES_ATTR_TYPE_STRING) {
     ES_attribute_value_t value;
@@ -114,7 +116,8 @@ BuiltPartsList BuildPartsListPart(const std::string& partName) {
     SizeTexts(built.plist);
     // Drawn with a visible pen, the header above the rows.
     for (Orvik::RM_displayable_entity* entity :
-         std::initializer_list<Orvik::RM_displayable_entity*>{built.plist, built.plist->ask_first_section()})
+         std::initializer_list<Orvik::RM_displayable_entity*>{built.plist,
+                                                              built.plist->ask_first_section()})
         RM_set_display_data(entity, 4, 1, 1, 1);
     TABNOT_section_prefs_t section{};
     built.plist->ask_first_section()->ask_prefs(&section);

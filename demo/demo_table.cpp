@@ -57,9 +57,7 @@ void SetText(TABNOT_cell* cell, const std::string& text) {
     cell->set_cell_text(owned.get());
 }
 
-bool IsNumberFormat(int format) {
-    return format != TABNOT_FORMAT_TEXT;
-}
+bool IsNumberFormat(int format) { return format != TABNOT_FORMAT_TEXT; }
 
 // The column's format, precision, fit methods and justification on one cell.
 void StyleCell(TABNOT_cell* cell, const Column& column, bool formula) {

@@ -75,7 +75,8 @@ int Run(const Demo::Options& options) {
     }
     if (!trip.differentSheet.empty()) {
         std::cout << "the sheets draw differently\n";
-        std::cerr << "gridmark-demo: sheet " << trip.differentSheet << " draws differently after the reload\n";
+        std::cerr << "gridmark-demo: sheet " << trip.differentSheet
+                  << " draws differently after the reload\n";
         return 1;
     }
     std::cout << "the two files are the same and every sheet draws the same\n";
@@ -90,18 +91,22 @@ int Run(const Demo::Options& options) {
     std::cout << "Parts-list part saved, unloaded, loaded back and saved again: ";
     if (plistTrip.firstDifference != 0) {
         std::cout << "the files differ\n";
-        std::cerr << "gridmark-demo: " << plistTrip.reloaded.string() << ":" << plistTrip.firstDifference
-                  << ": differs from " << plistTrip.saved.string() << "\n";
+        std::cerr << "gridmark-demo: " << plistTrip.reloaded.string() << ":"
+                  << plistTrip.firstDifference << ": differs from " << plistTrip.saved.string()
+                  << "\n";
         return 1;
     }
     if (!plistTrip.differentSheet.empty()) {
         std::cout << "the sheets draw differently\n";
-        std::cerr << "gridmark-demo: sheet " << plistTrip.differentSheet << " draws differently after the reload\n";
+        std::cerr << "gridmark-demo: sheet " << plistTrip.differentSheet
+                  << " draws differently after the reload\n";
         return 1;
     }
-    std::cout << "the two files are the same and every sheet draws the same\n\nOutput folder: " << folder.string() << "\n";
+    std::cout << "the two files are the same and every sheet draws the same\n\nOutput folder: "
+              << folder.string() << "\n";
     for (const fs::path& file : pictures) std::cout << "  " << file.filename().string() << "\n";
-    for (const fs::path& file : plistPictures) std::cout << "  " << file.filename().string() << "\n";
+    for (const fs::path& file : plistPictures)
+        std::cout << "  " << file.filename().string() << "\n";
     for (const fs::path& file : {trip.saved, trip.reloaded, plistTrip.saved, plistTrip.reloaded})
         std::cout << "  " << file.filename().string() << "\n";
     return 0;

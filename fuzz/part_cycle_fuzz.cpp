@@ -3,8 +3,8 @@
 // load checks every table's grid again; anything else is a finding.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -48,10 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         CONTEXT_set_work_part(part);
         for (Orvik::OM::Object* object : Orvik::OM::OM_ask_objects_of_part(part))
-            if (auto* table = dynamic_cast<Orvik::TABNOT*>(object)) TABNOT_log_for_edit_operation(table);
+            if (auto* table = dynamic_cast<Orvik::TABNOT*>(object))
+                TABNOT_log_for_edit_operation(table);
         UPDATE_do_update_no_message();
         for (Orvik::OM::Object* object : Orvik::OM::OM_ask_objects_of_part(part))
-            if (dynamic_cast<Orvik::DWG_drawing*>(object)) ORLITH_render_sheet_svg(object->GetTag());
+            if (dynamic_cast<Orvik::DWG_drawing*>(object))
+                ORLITH_render_sheet_svg(object->GetTag());
     } catch (const Orvik::Error::Exception&) {
         return 0;
     }

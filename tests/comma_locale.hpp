@@ -9,7 +9,8 @@
 class CommaLocale {
 public:
     CommaLocale() {
-        m_active = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr && std::strcmp(std::localeconv()->decimal_point, ",") == 0;
+        m_active = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr &&
+                   std::strcmp(std::localeconv()->decimal_point, ",") == 0;
         if (!m_active) std::setlocale(LC_ALL, "C");
     }
     ~CommaLocale() { std::setlocale(LC_ALL, "C"); }
@@ -22,7 +23,7 @@ private:
 };
 
 // Skips the test, visibly, where the locale cannot be made.
-#define SKIP_WITHOUT_COMMA_LOCALE(locale)                                                              \
-    if (!(locale).Active())                                                                             \
-    GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed here (locales package, locale-gen "     \
+#define SKIP_WITHOUT_COMMA_LOCALE(locale)                                                        \
+    if (!(locale).Active())                                                                      \
+    GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed here (locales package, locale-gen " \
                     "de_DE.UTF-8); the comma-locale checks did not run"

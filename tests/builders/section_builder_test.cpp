@@ -40,7 +40,8 @@ std::string Saved(Tag part) {
 
 int CountTables(Tag part) {
     int tables = 0;
-    for (OM::Object* object : OM::OM_ask_objects_of_part(part)) tables += OM::IsExactClass(object, TABNOTClassId);
+    for (OM::Object* object : OM::OM_ask_objects_of_part(part))
+        tables += OM::IsExactClass(object, TABNOTClassId);
     return tables;
 }
 
@@ -70,10 +71,12 @@ TEST_F(SectionBuilderTest, ValidationOfCountsAndSizes) {
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     MakeSheet();
-    for (const Case c : {Case{5, 5, 2, 0.25, 0}, Case{5, 5, 0, 0.25, 1175061}, Case{5, 5, 1e-11, 0.25, 1175061},
-                         Case{0, 5, 0, 0.25, 1175025}, Case{5, -1, 2, 0.25, 1175025}, Case{5, 5, 11 + 1e-11, 8.5, 0},
-                         Case{5, 5, 11.001, 0.25, 1175061}, Case{5, 5, 2, 8.6, 1175061}, Case{5, 5, nan, 0.25, 1175061},
-                         Case{5, 5, 2, std::numeric_limits<double>::infinity(), 1175061}}) {
+    for (const Case c :
+         {Case{5, 5, 2, 0.25, 0}, Case{5, 5, 0, 0.25, 1175061}, Case{5, 5, 1e-11, 0.25, 1175061},
+          Case{0, 5, 0, 0.25, 1175025}, Case{5, -1, 2, 0.25, 1175025},
+          Case{5, 5, 11 + 1e-11, 8.5, 0}, Case{5, 5, 11.001, 0.25, 1175061},
+          Case{5, 5, 2, 8.6, 1175061}, Case{5, 5, nan, 0.25, 1175061},
+          Case{5, 5, 2, std::numeric_limits<double>::infinity(), 1175061}}) {
         EXPECT_EQ(Sized(c.rows, c.cols, c.width, c.height)->validate_nothrow(), c.message)
             << c.rows << " " << c.cols << " " << c.width << " " << c.height;
     }
@@ -140,8 +143,8 @@ TEST_F(SectionBuilderTest, AutoSizeFitMethodsKeepSizesAndTheLog) {
         std::vector<int> methods;
         bool heightsKept, widthsKept, logged;
     };
-    for (const Case& c : {Case{{6, 7}, true, true, false}, Case{{6}, true, false, true}, Case{{7}, false, true, true},
-                          Case{{}, false, false, true}}) {
+    for (const Case& c : {Case{{6, 7}, true, true, false}, Case{{6}, true, false, true},
+                          Case{{7}, false, true, true}, Case{{}, false, false, true}}) {
         TABNOT* table = Commit(Sized(2, 2, 2, 0.25));
         ASSERT_NE(table, nullptr);
         table->ask_ith_row(0)->set_height(0.5);
@@ -151,7 +154,8 @@ TEST_F(SectionBuilderTest, AutoSizeFitMethodsKeepSizesAndTheLog) {
         edit->SetColumnWidth(1);
         TableCellStyleBuilder* cell = edit->ask_style_builder()->ask_cell_style();
         cell->SetLengthFitMethods(0);
-        for (std::size_t i = 0; i < c.methods.size(); ++i) cell->SetFitMethods(static_cast<int>(i), c.methods[i]);
+        for (std::size_t i = 0; i < c.methods.size(); ++i)
+            cell->SetFitMethods(static_cast<int>(i), c.methods[i]);
         cell->SetNumberOfFitMethods(static_cast<int>(c.methods.size()));
         UPDATE_do_update();
         Annot::GlueBuilderData data;
@@ -186,7 +190,8 @@ TEST_F(SectionBuilderTest, RefusedValuesCommitNothing) {
         EXPECT_EQ(committed, NULL_TAG);
         EXPECT_EQ(CountTables(part), 0);
     }
-    {  // A negative border offset validates; the section's store refuses it and takes the table back.
+    {  // A negative border offset validates; the section's store refuses it and takes the table
+       // back.
         TableSectionBuilder* builder = Sized(2, 2, 2, 0.25);
         builder->ask_style_builder()->ask_section_style()->SetBorderOffset(-0.5);
         EXPECT_EQ(builder->validate_nothrow(), 0);
@@ -209,7 +214,8 @@ TEST_F(SectionBuilderTest, GlueDataOwnsItsRecord) {
         TableGlueBuilderData copy(data);
         copy = *&copy;  // assigned to itself, past the compiler's warning
         data = copy;
-        EXPECT_EQ(TEXT_convert_to_utf8(data.GetTableStyleData().section_prefs.continuation_note), "NEXT");
+        EXPECT_EQ(TEXT_convert_to_utf8(data.GetTableStyleData().section_prefs.continuation_note),
+                  "NEXT");
         EXPECT_NE(data.GetTableStyleData().section_prefs.continuation_note,
                   copy.GetTableStyleData().section_prefs.continuation_note);
     }
@@ -222,7 +228,8 @@ TEST_F(SectionBuilderTest, BorderStyleAgainstTheSectionCreationData) {
         int location, color, font, width;
         bool changed;  // the first cell's right line of the last column
     };
-    for (const Case c : {Case{0, 2, 1, 0, false}, Case{3, 2, 1, 0, false}, Case{3, 5, 1, 0, true}}) {
+    for (const Case c :
+         {Case{0, 2, 1, 0, false}, Case{3, 2, 1, 0, false}, Case{3, 5, 1, 0, true}}) {
         TableSectionBuilder* builder = Sized(2, 2, 2, 0.25);
         TableCellStyleBuilder* cell = builder->ask_style_builder()->ask_cell_style();
         cell->SetBorderLocation(c.location);
@@ -303,7 +310,8 @@ TEST_F(SectionBuilderTest, UndoRestoresThePartExactly) {
 }
 
 TEST_F(SectionBuilderTest, FailingHostCallInTheCommitLeavesNoTable) {
-    for (const Host::Service service : {Host::Service::ObjectCreation, Host::Service::AttributeSet, Host::Service::UpdateLog}) {
+    for (const Host::Service service :
+         {Host::Service::ObjectCreation, Host::Service::AttributeSet, Host::Service::UpdateLog}) {
         TableSectionBuilder* builder = Sized(6, 3, 1, 0.25);
         const int rowsBefore = builder->GetNumberOfRows();
         Host::ClearCallCounts();

@@ -18,10 +18,13 @@ using Orvik::Table::Builder::HeldAllPreferences;
 class StyleBuilderTest : public BuilderTest {
 protected:
     TableCellStyleBuilder* Cell() { return TableCellStyleBuilderFactory::Create(part, NULL_TAG); }
-    TableSectionStyleBuilder* Section() { return TableSectionStyleBuilderFactory::Create(part, NULL_TAG); }
+    TableSectionStyleBuilder* Section() {
+        return TableSectionStyleBuilderFactory::Create(part, NULL_TAG);
+    }
     static void SetFitMethods(TableCellStyleBuilder* cell, int count, std::vector<int> methods) {
         cell->SetLengthFitMethods(static_cast<int>(methods.size()));
-        for (std::size_t i = 0; i < methods.size(); ++i) cell->SetFitMethods(static_cast<int>(i), methods[i]);
+        for (std::size_t i = 0; i < methods.size(); ++i)
+            cell->SetFitMethods(static_cast<int>(i), methods[i]);
         cell->SetNumberOfFitMethods(count);
     }
 };
@@ -60,10 +63,12 @@ TEST_F(StyleBuilderTest, FitMethodCountsThroughValidationRecordAndProperties) {
         Orvik::Table::Note::HeldCellPrefs prefs;
         cell->GetStyleData(&prefs.record);
         EXPECT_EQ(prefs.record.nm_fit_methods, c.recordCount) << c.count;
-        for (int i = 0; i < c.recordCount; ++i) EXPECT_EQ(prefs.record.fit_methods[i], c.methods[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < c.recordCount; ++i)
+            EXPECT_EQ(prefs.record.fit_methods[i], c.methods[static_cast<std::size_t>(i)]);
         const auto list = cell->GetPropertyList();
         EXPECT_EQ(list->GetProperty("NumFitMethods")->value.GetInteger(), c.count);
-        EXPECT_EQ(list->GetProperty("FitMethods")->value.GetIntegerVector().size(), c.listed) << c.count;
+        EXPECT_EQ(list->GetProperty("FitMethods")->value.GetIntegerVector().size(), c.listed)
+            << c.count;
     }
 }
 
@@ -123,10 +128,13 @@ TEST_F(StyleBuilderTest, PropertyListsInOrderWithSourceAndOwner) {
         EXPECT_EQ(p.owner, cell->GetTag());
         EXPECT_EQ(p.ownerClass, TableCellStyleBuilderClassId);
     }
-    const std::vector<std::string> expected = {"Format", "Precision", "TextAlignment", "Suffix", "Prefix", "ZeroDisplay",
-                                               "IsAFormula", "IncrementValue", "IncrementIsPercentage", "Url",
-                                               "BorderLocation", "BorderColor", "BorderFont", "BorderWidth",
-                                               "NumFitMethods", "FitMethods"};
+    const std::vector<std::string> expected = {
+        "Format",     "Precision",      "TextAlignment",
+        "Suffix",     "Prefix",         "ZeroDisplay",
+        "IsAFormula", "IncrementValue", "IncrementIsPercentage",
+        "Url",        "BorderLocation", "BorderColor",
+        "BorderFont", "BorderWidth",    "NumFitMethods",
+        "FitMethods"};
     EXPECT_EQ(names, expected);
 
     TableStyleBuilder* style = TableStyleBuilderFactory::Create(part, NULL_TAG);
@@ -147,11 +155,12 @@ TEST_F(StyleBuilderTest, CellPreferencesFromProperties) {
     TableCellStyleBuilder* cell = Cell();
     {  // The increment applies only when its two properties follow "IsAFormula".
         Orvik::Table::Note::HeldCellPrefs prefs;
-        const Value followed = Value::MakeList(ListOf({{"IsAFormula", Value::MakeLogical(true)},
-                                                      {"IncrementValue", Value::MakeDouble(2)},
-                                                      {"IncrementIsPercentage", Value::MakeLogical(false)},
-                                                      {"Format", Value::MakeInteger(10)},
-                                                      {"Prefix", Value::MakeTextString("#")}}));
+        const Value followed =
+            Value::MakeList(ListOf({{"IsAFormula", Value::MakeLogical(true)},
+                                    {"IncrementValue", Value::MakeDouble(2)},
+                                    {"IncrementIsPercentage", Value::MakeLogical(false)},
+                                    {"Format", Value::MakeInteger(10)},
+                                    {"Prefix", Value::MakeTextString("#")}}));
         cell->GetPreferencesFromProperty(followed, &prefs.record);
         EXPECT_EQ(TEXT_convert_to_utf8(prefs.record.formula_suffix), "+2.000000");
         EXPECT_EQ(prefs.record.format, 10);
@@ -160,10 +169,11 @@ TEST_F(StyleBuilderTest, CellPreferencesFromProperties) {
     {
         Orvik::Table::Note::HeldCellPrefs prefs;
         prefs.record.formula_suffix = TEXT_create("*3");
-        const Value apart = Value::MakeList(ListOf({{"IsAFormula", Value::MakeLogical(true)},
-                                                   {"Precision", Value::MakeInteger(4)},
-                                                   {"IncrementValue", Value::MakeDouble(2)},
-                                                   {"IncrementIsPercentage", Value::MakeLogical(false)}}));
+        const Value apart =
+            Value::MakeList(ListOf({{"IsAFormula", Value::MakeLogical(true)},
+                                    {"Precision", Value::MakeInteger(4)},
+                                    {"IncrementValue", Value::MakeDouble(2)},
+                                    {"IncrementIsPercentage", Value::MakeLogical(false)}}));
         cell->GetPreferencesFromProperty(apart, &prefs.record);
         EXPECT_EQ(TEXT_convert_to_utf8(prefs.record.formula_suffix), "*3");
         EXPECT_TRUE(prefs.record.is_a_formula);
@@ -171,9 +181,10 @@ TEST_F(StyleBuilderTest, CellPreferencesFromProperties) {
     }
     {  // A count the record cannot hold is left out; the vector is read up to the count.
         Orvik::Table::Note::HeldCellPrefs prefs;
-        const Value methods = Value::MakeList(ListOf({{"NumFitMethods", Value::MakeInteger(2)},
-                                                     {"NumFitMethods", Value::MakeInteger(9)},
-                                                     {"FitMethods", Value::MakeIntegerVector({5, 6, 7})}}));
+        const Value methods =
+            Value::MakeList(ListOf({{"NumFitMethods", Value::MakeInteger(2)},
+                                    {"NumFitMethods", Value::MakeInteger(9)},
+                                    {"FitMethods", Value::MakeIntegerVector({5, 6, 7})}}));
         cell->GetPreferencesFromProperty(methods, &prefs.record);
         EXPECT_EQ(prefs.record.nm_fit_methods, 2);
         EXPECT_EQ(prefs.record.fit_methods[1], 6);
@@ -181,7 +192,8 @@ TEST_F(StyleBuilderTest, CellPreferencesFromProperties) {
     }
     Orvik::Table::Note::HeldCellPrefs prefs;
     const Value refused = Value::MakeList(ListOf({{"Format", Value::MakeInteger(25)}}));
-    EXPECT_EQ(ErrorCode([&] { cell->GetPreferencesFromProperty(refused, &prefs.record); }), 3655004);
+    EXPECT_EQ(ErrorCode([&] { cell->GetPreferencesFromProperty(refused, &prefs.record); }),
+              3655004);
 }
 
 TEST_F(StyleBuilderTest, SectionLimitsAndTinyNegatives) {
@@ -191,8 +203,9 @@ TEST_F(StyleBuilderTest, SectionLimitsAndTinyNegatives) {
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    for (const Case c : {Case{-1e-11, 0, 0}, Case{0, -1e-11, 0}, Case{-1e-9, 0, 1175061}, Case{0, -1e-9, 1175061},
-                         Case{nan, 0, 1175061}, Case{0, inf, 1175061}, Case{3, 1, 0}}) {
+    for (const Case c :
+         {Case{-1e-11, 0, 0}, Case{0, -1e-11, 0}, Case{-1e-9, 0, 1175061}, Case{0, -1e-9, 1175061},
+          Case{nan, 0, 1175061}, Case{0, inf, 1175061}, Case{3, 1, 0}}) {
         TableSectionStyleBuilder* section = Section();
         section->SetMaximumHeight(c.height);
         section->SetContinuationSpacing(c.spacing);

@@ -52,5 +52,6 @@ TEST_F(DemoRoundTripTest, TheReloadedPartDrawsEverySheetAsBefore) {
         EXPECT_EQ(ORLITH_render_sheet_svg(again[i]), pictures[i]);
     }
     for (const auto& entry : fs::directory_iterator(folder))
-        EXPECT_EQ(entry.path().extension(), ".prt") << "no temporary file is left: " << entry.path();
+        EXPECT_EQ(entry.path().extension(), ".prt")
+            << "no temporary file is left: " << entry.path();
 }

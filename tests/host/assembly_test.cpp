@@ -1,9 +1,9 @@
+#include "peldrin/assembly.hpp"
 #include "dromick/ztmgr.hpp"
 #include "host_fixture.hpp"
 #include "hostrel/part.hpp"
 #include "hostrel/user_attributes.hpp"
 #include "oskaline/rtenv.hpp"
-#include "peldrin/assembly.hpp"
 #include "zentrak/memory.hpp"
 
 namespace {
@@ -71,8 +71,11 @@ TEST_F(AssemblyTest, LoadStateAndQuantities) {
         bool succeeds;
         bool each;
     };
-    const Case cases[] = {{"each", true, true}, {"EA", true, true}, {"m", true, false},
-                          {"", false, false},   {"furlong", false, false}};
+    const Case cases[] = {{"each", true, true},
+                          {"EA", true, true},
+                          {"m", true, false},
+                          {"", false, false},
+                          {"furlong", false, false}};
     for (const Case& c : cases) {
         bool each = false;
         EXPECT_EQ(OCC_uom_equivalent_to_each(c.unit, &each), c.succeeds) << c.unit;

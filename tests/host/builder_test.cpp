@@ -1,5 +1,5 @@
-#include "host_fixture.hpp"
 #include "hostrel/builder.hpp"
+#include "host_fixture.hpp"
 #include "hostrel/part.hpp"
 #include "orlith/annotation.hpp"
 #include "orlith/glue_builder.hpp"
@@ -18,7 +18,8 @@ protected:
         CONTEXT_set_work_part(part);
     }
     GlueBuilder* NewGlue() {
-        auto* glue = static_cast<GlueBuilder*>(Orvik::OM::ObjectFactory::CreateObject(GlueBuilderClassId, 1, nullptr));
+        auto* glue = static_cast<GlueBuilder*>(
+            Orvik::OM::ObjectFactory::CreateObject(GlueBuilderClassId, 1, nullptr));
         glue->init_object(part);
         return glue;
     }
@@ -48,7 +49,8 @@ TEST_F(BuilderFrameworkTest, EditMovesTheAnnotationAndDestroyTakesSubBuilders) {
 
 TEST(PropertyValue, KindsAreCheckedAndListsKeepOrder) {
     Orvik::Property::List list;
-    list.Append(NULL_TAG, 0, "Suffix", "", Orvik::Property::Value::MakeTextString("mm"), 4, nullptr);
+    list.Append(NULL_TAG, 0, "Suffix", "", Orvik::Property::Value::MakeTextString("mm"), 4,
+                nullptr);
     list.Append(NULL_TAG, 0, "Prefix", "", Orvik::Property::Value::MakeTextString("("), 4, nullptr);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_STREQ(list[0].name.utf8_str(), "Suffix");

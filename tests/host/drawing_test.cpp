@@ -124,8 +124,7 @@ TEST_F(DrawingTest, CreationRefusesBadRequestsAndMakesNothing) {
     for (const Case& c : cases) {
         RM_set_current_part(c.root);
         EXPECT_EQ(CodeOf([&] {
-                      DWG_create_drawing_no_display(c.name, c.size, c.scale, c.units,
-                                                    c.projection);
+                      DWG_create_drawing_no_display(c.name, c.size, c.scale, c.units, c.projection);
                   }),
                   c.code)
             << c.what;
@@ -167,8 +166,11 @@ TEST_F(DrawingTest, SubsequentSheetNumberFollowsTheHighestDecimalNumber) {
         const char* name;
         const char* number;
     };
-    const Case sheets[] = {{"SH2", "7"}, {"SH3", "B"}, {"SH4", "3"},
-                           {"SH5", "99999999999999999999999"}, {"SH6", "12a"}};
+    const Case sheets[] = {{"SH2", "7"},
+                           {"SH3", "B"},
+                           {"SH4", "3"},
+                           {"SH5", "99999999999999999999999"},
+                           {"SH6", "12a"}};
     for (const Case& c : sheets) DWG_set_sheet_number(MakeSheet(c.name), c.number);
     EXPECT_EQ(GetSubsequentSheetNumber(part), "8");
     OM_delete_object(DWG_ask_drawing_by_name(part, "SH2"));
@@ -210,9 +212,9 @@ TEST_F(DrawingTest, PointOnSheetIsInSheetUnitsEdgesIncluded) {
         bool onA3, onB;
     };
     const Case cases[] = {
-        {0, 0, true, true},         {420, 297, true, false}, {17, 11, true, true},
-        {17.001, 5, true, false},   {5, 11.001, true, false}, {-0.001, 5, false, false},
-        {5, -0.001, false, false},  {420.001, 5, false, false}, {5, 297.001, false, false},
+        {0, 0, true, true},        {420, 297, true, false},    {17, 11, true, true},
+        {17.001, 5, true, false},  {5, 11.001, true, false},   {-0.001, 5, false, false},
+        {5, -0.001, false, false}, {420.001, 5, false, false}, {5, 297.001, false, false},
     };
     for (const Case& c : cases) {
         const double point[2] = {c.x, c.y};

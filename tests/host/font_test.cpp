@@ -45,8 +45,11 @@ TEST_F(FontTableTest, NamesAndValidityFollowTheFontNumbers) {
         bool valid;
         const char* name;
     };
-    const Case cases[] = {{1, true, "blockfont"}, {2, true, "leroy"}, {0, false, ""},
-                          {-1, false, ""},        {3, false, ""}};
+    const Case cases[] = {{1, true, "blockfont"},
+                          {2, true, "leroy"},
+                          {0, false, ""},
+                          {-1, false, ""},
+                          {3, false, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.font);
         EXPECT_EQ(ZTFONT_is_font(c.font, table), c.valid);

@@ -1,5 +1,5 @@
-#include "host_fixture.hpp"
 #include "kandor/naming_context.hpp"
+#include "host_fixture.hpp"
 #include "zentrak/error.hpp"
 
 namespace {

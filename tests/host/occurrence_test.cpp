@@ -1,6 +1,6 @@
+#include "peldrin/occurrence.hpp"
 #include "host_fixture.hpp"
 #include "hostrel/entity.hpp"
-#include "peldrin/occurrence.hpp"
 #include "zentrak/error.hpp"
 #include "zentrak/om.hpp"
 

@@ -21,7 +21,8 @@ protected:
         HostTest::SetUp();
         part = PART_create_part("sheets", PART_UNITS_MM);
         CONTEXT_set_work_part(part);
-        sheet = dynamic_cast<XS_spreadsheet*>(TAG_ask_pointer_of_tag(XS_create_spreadsheet(part, "S")));
+        sheet =
+            dynamic_cast<XS_spreadsheet*>(TAG_ask_pointer_of_tag(XS_create_spreadsheet(part, "S")));
     }
     Tag part = NULL_TAG;
     XS_spreadsheet* sheet = nullptr;
@@ -98,8 +99,9 @@ TEST_F(SpreadsheetTest, UserNamesAreKeptAndUndone) {
 }
 
 TEST_F(SpreadsheetTest, BridgeMirrorsReferencesAndOpensOneAtATime) {
-    auto* bridge = static_cast<Halvex::IHalvexTabnot*>(System::LibraryCallbackRegistrant::GetInterfaceInternal(
-        Halvex::kHalvexLibraryName, Halvex::kHalvexTabnotTypeName));
+    auto* bridge =
+        static_cast<Halvex::IHalvexTabnot*>(System::LibraryCallbackRegistrant::GetInterfaceInternal(
+            Halvex::kHalvexLibraryName, Halvex::kHalvexTabnotTypeName));
     ASSERT_NE(bridge, nullptr);
     Tag made = NULL_TAG;
     EXPECT_TRUE(bridge->Open(&made, 0, 0, 0));

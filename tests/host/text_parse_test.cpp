@@ -14,8 +14,9 @@ using TextPtr = std::unique_ptr<TEXT_s, decltype(&TEXT_free)>;
 TextPtr Text(const char* utf8) { return {TEXT_create(utf8), &TEXT_free}; }
 
 TC_PARSE_data_p Parse(const std::string& text, int version = 61) {
-    return TC_PARSE_parse(Text(text.c_str()).get(), version,
-                          [](const char*, std::unique_ptr<TC_PARSE_token_t> token) { return token; });
+    return TC_PARSE_parse(
+        Text(text.c_str()).get(), version,
+        [](const char*, std::unique_ptr<TC_PARSE_token_t> token) { return token; });
 }
 
 std::vector<std::pair<int, std::string>> Tokens(const TC_PARSE_data_t& data) {
@@ -38,7 +39,9 @@ TEST_F(TextParseTest, SplitsIntoTokensThatJoinBackToTheText) {
          {{TC_TOKEN_TEXT, "a"}, {TC_TOKEN_ATTRIBUTE, "<WP1@MASS>"}, {TC_TOKEN_TEXT, "b"}}},
         {"<x5.2@len><I0.2>", {{TC_TOKEN_EXPRESSION, "<x5.2@len>"}, {TC_TOKEN_CONTROL, "<I0.2>"}}},
         {"<%BOLT@2.5> <#LOGO>",
-         {{TC_TOKEN_USER_SYMBOL, "<%BOLT@2.5>"}, {TC_TOKEN_TEXT, " "}, {TC_TOKEN_IMAGE, "<#LOGO>"}}},
+         {{TC_TOKEN_USER_SYMBOL, "<%BOLT@2.5>"},
+          {TC_TOKEN_TEXT, " "},
+          {TC_TOKEN_IMAGE, "<#LOGO>"}}},
         // A "<" without its ">" is text; the nested sequence is one token with its host.
         {"x<1, <B<C>>", {{TC_TOKEN_TEXT, "x<1, "}, {TC_TOKEN_CONTROL, "<B<C>>"}}},
         {"a > b", {{TC_TOKEN_TEXT, "a > b"}}},

@@ -90,7 +90,11 @@ TEST_F(ViewDependencyTest, RemovalTakesTheNamedViewOrEveryView) {
         {"every view", &ES_VDG_remove, 0, true, 0, {false, false, false}},
         {"view not depended on", &ES_VDG_remove, 3, false, 1, {true, true, false}},
         {"one view", &ES_VDG_remove_dependent_in_view, 2, true, 1, {true, false, false}},
-        {"one view, none named", &ES_VDG_remove_dependent_in_view, 0, false, 1,
+        {"one view, none named",
+         &ES_VDG_remove_dependent_in_view,
+         0,
+         false,
+         1,
          {true, true, false}},
     };
     for (const Case& c : cases) {

@@ -28,10 +28,10 @@ TEST_F(ExpressionTest, ArithmeticFollowsTheUsualPrecedence) {
         const char* definition;
         double value;
     } cases[] = {
-        {"a=1+2*3", 7},          {"a=(1+2)*3", 9},       {"a=2^3^2", 512},
-        {"a=-2^2", -4},          {"a=10/4", 2.5},        {"a=1.5e2", 150},
-        {"a= 7 - 2 - 1 ", 4},    {"a=sqrt(16)+abs(-2)", 6}, {"a=max(1, 5, 3)", 5},
-        {"a=sin(90)", 1},        {"a=round(2.5)", 3},    {"a=pi()", 3.141592653589793},
+        {"a=1+2*3", 7},       {"a=(1+2)*3", 9},          {"a=2^3^2", 512},
+        {"a=-2^2", -4},       {"a=10/4", 2.5},           {"a=1.5e2", 150},
+        {"a= 7 - 2 - 1 ", 4}, {"a=sqrt(16)+abs(-2)", 6}, {"a=max(1, 5, 3)", 5},
+        {"a=sin(90)", 1},     {"a=round(2.5)", 3},       {"a=pi()", 3.141592653589793},
         {"a=2^-1", 0.5},
     };
     for (const auto& c : cases) EXPECT_NEAR(ValueOf(c.definition), c.value, 1e-12) << c.definition;
@@ -56,13 +56,14 @@ TEST_F(ExpressionTest, BadDefinitionsAndValuesAreRefused) {
         const char* definition;
         int result;
     } refused[] = {
-        {"a=1+", EXP_ERR_SYNTAX},   {"a=(1", EXP_ERR_SYNTAX},        {"no equals", EXP_ERR_SYNTAX},
-        {"1a=2", EXP_ERR_SYNTAX},   {"a=2;b=3", EXP_ERR_SYNTAX},     {"a=1..2", EXP_ERR_SYNTAX},
-        {"a=%s%n", EXP_ERR_SYNTAX}, {"a=1\n+2", EXP_ERR_SYNTAX},     {nullptr, EXP_ERR_SYNTAX},
+        {"a=1+", EXP_ERR_SYNTAX},   {"a=(1", EXP_ERR_SYNTAX},    {"no equals", EXP_ERR_SYNTAX},
+        {"1a=2", EXP_ERR_SYNTAX},   {"a=2;b=3", EXP_ERR_SYNTAX}, {"a=1..2", EXP_ERR_SYNTAX},
+        {"a=%s%n", EXP_ERR_SYNTAX}, {"a=1\n+2", EXP_ERR_SYNTAX}, {nullptr, EXP_ERR_SYNTAX},
     };
     for (const auto& c : refused) {
         Tag tag = 7;
-        EXPECT_EQ(EXP_create_system_exp(part, c.definition, &tag), c.result) << (c.definition ? c.definition : "null");
+        EXPECT_EQ(EXP_create_system_exp(part, c.definition, &tag), c.result)
+            << (c.definition ? c.definition : "null");
         EXPECT_EQ(tag, NULL_TAG);
     }
     Tag first = NULL_TAG, tag = NULL_TAG;
@@ -78,7 +79,8 @@ TEST_F(ExpressionTest, BadDefinitionsAndValuesAreRefused) {
     Tag loopA = NULL_TAG, loopB = NULL_TAG;
     ASSERT_EQ(EXP_create_system_exp(part, "la=lb+1", &loopA), EXP_OK);
     ASSERT_EQ(EXP_create_system_exp(part, "lb=la+1", &loopB), EXP_OK);
-    EXPECT_EQ(EXP_zvq_ask_value_of_exp(loopA, 1, &value), EXP_ERR_NO_VALUE) << "a cycle has no value";
+    EXPECT_EQ(EXP_zvq_ask_value_of_exp(loopA, 1, &value), EXP_ERR_NO_VALUE)
+        << "a cycle has no value";
 }
 
 namespace {
@@ -116,7 +118,8 @@ TEST_F(ExpressionTest, LengthAndDepthAreBounded) {
         SCOPED_TRACE(c.what);
         Tag tag = NULL_TAG;
         const std::string definition = "long=" + c.formula;
-        ASSERT_EQ(EXP_create_system_exp(part, definition.c_str(), &tag), c.made ? EXP_OK : EXP_ERR_SYNTAX);
+        ASSERT_EQ(EXP_create_system_exp(part, definition.c_str(), &tag),
+                  c.made ? EXP_OK : EXP_ERR_SYNTAX);
         if (!c.made) {
             EXPECT_EQ(tag, NULL_TAG);
             continue;
@@ -133,7 +136,8 @@ TEST_F(ExpressionTest, ALongChainOfNamesHasNoValue) {
     ASSERT_EQ(EXP_create_system_exp(part, "e0=1", &last), EXP_OK);
     Tag at60 = NULL_TAG;
     for (int i = 1; i <= 200; ++i) {
-        const std::string definition = "e" + std::to_string(i) + "=e" + std::to_string(i - 1) + "+1";
+        const std::string definition =
+            "e" + std::to_string(i) + "=e" + std::to_string(i - 1) + "+1";
         ASSERT_EQ(EXP_create_system_exp(part, definition.c_str(), &last), EXP_OK);
         if (i == 60) at60 = last;
     }

@@ -17,19 +17,28 @@ TEST(CalloutNumberingTest, FormatsAndParses) {
         const char* shown;
     };
     const Case cases[] = {
-        {"1", "", 1, "1"},        {"1", "", 123, "123"},    {"ITEM 5", "", 6, "6"},
-        {"A", "", 0, "A"},        {"A", "", 25, "Z"},       {"A", "", 26, "AA"},
-        {"A", "", 701, "ZZ"},     {"A", "", 702, "AAA"},    {"a", "", 27, "ab"},
-        {"A", "I,O", 8, "J"},     {"A", "I,O", 24, "AA"},   {"A", "", -1, "-"},
+        {"1", "", 1, "1"},
+        {"1", "", 123, "123"},
+        {"ITEM 5", "", 6, "6"},
+        {"A", "", 0, "A"},
+        {"A", "", 25, "Z"},
+        {"A", "", 26, "AA"},
+        {"A", "", 701, "ZZ"},
+        {"A", "", 702, "AAA"},
+        {"a", "", 27, "ab"},
+        {"A", "I,O", 8, "J"},
+        {"A", "I,O", 24, "AA"},
+        {"A", "", -1, "-"},
         {"A", "", 2147483647, "FXSHRXX"},
-        {"A", "ABCDEFGHIJKLMNOPQRSTUVWXY", 2, "ZZZ"},  // one letter left: a unary numeral
+        {"A", "ABCDEFGHIJKLMNOPQRSTUVWXY", 2, "ZZZ"},    // one letter left: a unary numeral
         {"A", "ABCDEFGHIJKLMNOPQRSTUVWXY", 200, "200"},  // too long to show in letters
     };
     for (const Case& c : cases) {
         const CalloutNumbering numbering = CalloutNumbering::FromPrefs(c.initial, c.skip);
         EXPECT_EQ(numbering.format(c.index), c.shown) << c.initial << " " << c.index;
         // Callout texts are read back from at most five characters.
-        if (c.index >= 0 && std::string(c.shown) != std::to_string(c.index) && std::string(c.shown).size() <= 5) {
+        if (c.index >= 0 && std::string(c.shown) != std::to_string(c.index) &&
+            std::string(c.shown).size() <= 5) {
             EXPECT_EQ(numbering.parse(c.shown, nullptr), c.index) << c.shown;
         }
     }
@@ -69,7 +78,8 @@ protected:
         return row;
     }
     std::vector<std::string> Callouts() {
-        static_cast<Orvik::PLIST_callout_col*>(plist->ask_ith_col(0))->initialize_callout_sequence();
+        static_cast<Orvik::PLIST_callout_col*>(plist->ask_ith_col(0))
+            ->initialize_callout_sequence();
         std::vector<std::string> shown;
         for (PLIST_row* row : plist->ask_plist_rows()) {
             TEXT_owned_t text(row->ask_ith_cell(0)->ask_cell_text());
@@ -95,8 +105,8 @@ TEST_F(PlistColTest, NumberingAroundLockedAndTypedCallouts) {
     AddRow();
     AddRow(false, -1, "7");
     AddRow();
-    EXPECT_EQ(Callouts(), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "-", "10",
-                                                   "11", "7", "12"}));
+    EXPECT_EQ(Callouts(), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9",
+                                                    "-", "10", "11", "7", "12"}));
 }
 
 TEST_F(PlistColTest, LettersSkipAndStartAtTheirOwnLetter) {
@@ -177,10 +187,11 @@ TEST_F(PlistColTest, CreationClassChangeAndPreferences) {
     HeldColPrefs prefs;
     prefs.record.is_key_field = true;
     prefs.record.default_text = TEXT_create("$~Q");
-    EXPECT_THROW(Orvik::PLIST_col_create(Orvik::PLIST_rowClassId, plist->GetTag(), &prefs.record, 5.0),
-                 Orvik::Error::Exception);
-    Orvik::PLIST_col* general = Orvik::PLIST_col_create(Orvik::PLIST_general_colClassId, plist->GetTag(),
-                                                        &prefs.record, 5.0);
+    EXPECT_THROW(
+        Orvik::PLIST_col_create(Orvik::PLIST_rowClassId, plist->GetTag(), &prefs.record, 5.0),
+        Orvik::Error::Exception);
+    Orvik::PLIST_col* general = Orvik::PLIST_col_create(Orvik::PLIST_general_colClassId,
+                                                        plist->GetTag(), &prefs.record, 5.0);
     plist->add_col(-1, general);
     EXPECT_TRUE(general->is_key_column());
     Orvik::PLIST_col* qty = Orvik::PLIST_col_change_class(general, Orvik::PLIST_qty_colClassId);
@@ -193,7 +204,8 @@ TEST_F(PlistColTest, CreationClassChangeAndPreferences) {
 
     HeldColPrefs none;
     none.record.default_text = TEXT_create("");
-    Orvik::PLIST_col* bare = Orvik::PLIST_general_colFactory::object(plist->GetTag(), &none.record, 5.0);
+    Orvik::PLIST_col* bare =
+        Orvik::PLIST_general_colFactory::object(plist->GetTag(), &none.record, 5.0);
     EXPECT_TRUE(bare->HasManualText());
     auto* name = static_cast<Orvik::PLIST_col*>(plist->ask_ith_col(1));
     EXPECT_FALSE(name->HasManualText());

@@ -62,10 +62,13 @@ TEST_F(PlistListTest, LockedRowsWithoutMembersOrRemovedAreLeftOut) {
             TEXT_owned_t text(TEXT_create(j == 0 ? r.text : ""));
             row->ask_ith_cell(j)->set_eval_string(text.get());
         }
-        if (r.listed) expected += std::string(r.text) + std::string(static_cast<std::size_t>(row->ask_nm_cells()), '\t') + "\n";
+        if (r.listed)
+            expected += std::string(r.text) +
+                        std::string(static_cast<std::size_t>(row->ask_nm_cells()), '\t') + "\n";
     }
     EXPECT_EQ(Listed(plist, TABNOT_OUTPUT_TEXT_FILE), expected);
-    EXPECT_NE(Listed(plist, TABNOT_OUTPUT_HTML_FILE).find("<TITLE>Brondel Parts List from part ASSY</TITLE>"),
+    EXPECT_NE(Listed(plist, TABNOT_OUTPUT_HTML_FILE)
+                  .find("<TITLE>Brondel Parts List from part ASSY</TITLE>"),
               std::string::npos);
 }
 
@@ -82,7 +85,8 @@ TEST_F(PlistListTest, MergingCellsOfAKeyColumnIsRefused) {
         if (col && col->is_key_column()) key = j;
     }
     ASSERT_GE(key, 0) << "the generic parts list has a key column";
-    Orvik::TABNOT_cell* cells[] = {plist->ask_ith_row(0)->ask_ith_cell(key), plist->ask_ith_row(1)->ask_ith_cell(key)};
+    Orvik::TABNOT_cell* cells[] = {plist->ask_ith_row(0)->ask_ith_cell(key),
+                                   plist->ask_ith_row(1)->ask_ith_cell(key)};
     EXPECT_EQ(TABNOT_cell_merge_cells(cells, 2), TABNOT_CELL_MERGE_KEY_COLUMN);
     EXPECT_FALSE(cells[0]->is_merge_parent() || cells[1]->is_merge_child());
 }

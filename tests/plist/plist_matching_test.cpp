@@ -23,7 +23,8 @@ protected:
         prefs.record.is_key_field = false;
         TEXT_free(prefs.record.default_text);
         prefs.record.default_text = TEXT_create("<W$=@MATERIAL>");
-        plist->add_col(-1, Orvik::PLIST_general_colFactory::object(plist->GetTag(), &prefs.record, 20.0));
+        plist->add_col(
+            -1, Orvik::PLIST_general_colFactory::object(plist->GetTag(), &prefs.record, 20.0));
     }
     Tag WithMaterial(const char* component, const char* material) {
         const Tag occ = Occurrence(root, component);

@@ -87,7 +87,8 @@ TEST_F(PlistMembersTest, ExclusionMarks) {
         const std::string value = c.value;
         const bool excluded = value != "OFF" && value != "off";
         EXPECT_EQ(Walk(), c.members) << c.title << " " << c.value;
-        EXPECT_EQ(plist->is_manually_selected_member(*c.on), !excluded) << c.title << " " << c.value;
+        EXPECT_EQ(plist->is_manually_selected_member(*c.on), !excluded)
+            << c.title << " " << c.value;
     }
 }
 
@@ -134,7 +135,8 @@ TEST_F(PlistMembersTest, HandPickedEntitiesComeLastAtLevelZeroAndListenersAddObj
         [](int, void* data, void* self) {
             auto* visit = static_cast<PLIST_visit_part_data_t*>(data);
             auto* l = static_cast<Listener*>(self);
-            if (visit->occurrence == l->on) static_cast<Orvik::OM::TagSet*>(visit->set)->Insert(l->add);
+            if (visit->occurrence == l->on)
+                static_cast<Orvik::OM::TagSet*>(visit->set)->Insert(l->add);
             return 0;
         },
         &listener);

@@ -21,7 +21,8 @@ TEST_F(PlistPrefsTest, CustomerDefaultsReadTheKeyTable) {
     cdUI_set_default_for_test("Drafting_plistMainSymbolText", "plist_callout_and_quantity");
     cdUI_set_default_for_test("Drafting_plistReferenceSymbolText", "Ref");
     cdUI_set_default_for_test("Drafting_plistLettersToSkip", "I,O");
-    cdUI_set_default_for_test("Drafting_plistCreateNewRowsAsLocked", CDUI_OPTION, 2);  // only 1 is true
+    cdUI_set_default_for_test("Drafting_plistCreateNewRowsAsLocked", CDUI_OPTION,
+                              2);  // only 1 is true
     cdUI_set_default_for_test("Drafting_plistSortOnUpdate", CDUI_OPTION, 1);
     HeldPrefs prefs;
     PLIST_ask_customer_defaults(&prefs.record);
@@ -168,8 +169,8 @@ TEST_F(PlistPrefsTest, RoutingFlagsAnswerAsBits) {
     EXPECT_EQ(r.is_routing_bom, 1);
     EXPECT_EQ(r.stock_length, 1);
     EXPECT_EQ(r.detail_level + r.report_count_of_stock_pieces + r.fabrication_numbering, 0);
-    EXPECT_FALSE(r.include_components || r.include_gaskets || r.include_stock || r.include_overstock ||
-                 r.include_wire_stock);
+    EXPECT_FALSE(r.include_components || r.include_gaskets || r.include_stock ||
+                 r.include_overstock || r.include_wire_stock);
 }
 
 TEST_F(PlistPrefsTest, OnlyTheRootTurnsABadLeaderTypeIntoZero) {
@@ -237,7 +238,8 @@ TEST_F(PlistPrefsTest, CallbackReasonsAnswerZeroOutOfRange) {
 TEST_F(PlistPrefsTest, SymbolsFollowThePartsListUnlessTheValueSaysOff) {
     using Orvik::Table::PartsList::SymbolsFollowPlist;
     EXPECT_TRUE(SymbolsFollowPlist(nullptr));
-    for (const char* off : {"0", "off", "Off", "OFF", "false", "False"}) EXPECT_FALSE(SymbolsFollowPlist(off)) << off;
+    for (const char* off : {"0", "off", "Off", "OFF", "false", "False"})
+        EXPECT_FALSE(SymbolsFollowPlist(off)) << off;
     for (const char* on : {"FALSE", "no", "1", ""}) EXPECT_TRUE(SymbolsFollowPlist(on)) << on;
 }
 

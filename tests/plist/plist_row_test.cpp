@@ -1,6 +1,6 @@
 #include "hostrel/user_attributes.hpp"
-#include "oskaline/rtenv.hpp"
 #include "orlith/display.hpp"
+#include "oskaline/rtenv.hpp"
 #include "plist/plist_fixture.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 #include "zentrak/callback.hpp"
@@ -67,14 +67,46 @@ TEST_F(PlistRowTest, UnitAwareQuantityKeys) {
     };
     const Case cases[] = {
         {"plain counts", {OCC_QUANTITY_COUNT, "", nullptr}, {OCC_QUANTITY_NONE, "", nullptr}, 0, 0},
-        {"amounts in each are plain", {OCC_QUANTITY_AMOUNT, "each", nullptr}, {OCC_QUANTITY_COUNT, "", nullptr}, 0, 0},
-        {"metres with equal units", {OCC_QUANTITY_AMOUNT, "m", "m"}, {OCC_QUANTITY_AMOUNT, "m", "m"}, 0, 0},
-        {"metres, units missing on one", {OCC_QUANTITY_AMOUNT, "m", ""}, {OCC_QUANTITY_AMOUNT, "m", nullptr}, 0, 0},
-        {"metres with other units", {OCC_QUANTITY_AMOUNT, "m", "m"}, {OCC_QUANTITY_AMOUNT, "m", "mm"}, -1, 1},
-        {"amount against plain", {OCC_QUANTITY_AMOUNT, "m", "m"}, {OCC_QUANTITY_COUNT, "", nullptr}, 1, 1},
-        {"as required, empty and missing", {OCC_QUANTITY_AS_REQUIRED, "", ""}, {OCC_QUANTITY_AS_REQUIRED, "", nullptr}, 0, 0},
-        {"as required against plain", {OCC_QUANTITY_AS_REQUIRED, "", nullptr}, {OCC_QUANTITY_COUNT, "", nullptr}, 0, 0},
-        {"as required against amount", {OCC_QUANTITY_AS_REQUIRED, "", "m"}, {OCC_QUANTITY_AMOUNT, "m", "m"}, 0, 0},
+        {"amounts in each are plain",
+         {OCC_QUANTITY_AMOUNT, "each", nullptr},
+         {OCC_QUANTITY_COUNT, "", nullptr},
+         0,
+         0},
+        {"metres with equal units",
+         {OCC_QUANTITY_AMOUNT, "m", "m"},
+         {OCC_QUANTITY_AMOUNT, "m", "m"},
+         0,
+         0},
+        {"metres, units missing on one",
+         {OCC_QUANTITY_AMOUNT, "m", ""},
+         {OCC_QUANTITY_AMOUNT, "m", nullptr},
+         0,
+         0},
+        {"metres with other units",
+         {OCC_QUANTITY_AMOUNT, "m", "m"},
+         {OCC_QUANTITY_AMOUNT, "m", "mm"},
+         -1,
+         1},
+        {"amount against plain",
+         {OCC_QUANTITY_AMOUNT, "m", "m"},
+         {OCC_QUANTITY_COUNT, "", nullptr},
+         1,
+         1},
+        {"as required, empty and missing",
+         {OCC_QUANTITY_AS_REQUIRED, "", ""},
+         {OCC_QUANTITY_AS_REQUIRED, "", nullptr},
+         0,
+         0},
+        {"as required against plain",
+         {OCC_QUANTITY_AS_REQUIRED, "", nullptr},
+         {OCC_QUANTITY_COUNT, "", nullptr},
+         0,
+         0},
+        {"as required against amount",
+         {OCC_QUANTITY_AS_REQUIRED, "", "m"},
+         {OCC_QUANTITY_AMOUNT, "m", "m"},
+         0,
+         0},
     };
     for (const Case& c : cases) {
         auto make = [&](const Member& m) {

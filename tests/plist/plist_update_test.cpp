@@ -4,8 +4,8 @@
 
 #include "dromick/ztmgr.hpp"
 #include "hostrel/legacy_note.hpp"
-#include "orlith/plist_notice.hpp"
 #include "hostrel/part_file.hpp"
+#include "orlith/plist_notice.hpp"
 #include "oskaline/rtenv.hpp"
 #include "plist/plist_fixture.hpp"
 #include "table/no/ind/tabnot_section.hpp"
@@ -88,7 +88,8 @@ TEST_F(PlistUpdateTest, WhenTheDriverRebuilds) {
 
 TEST_F(PlistUpdateTest, WithoutColumnsNothingIsRebuilt) {
     const Orvik::OM::CreationPartScope scope(assembly);
-    Orvik::PLIST* bare = Orvik::PLISTFactory::object(assembly, {0, 0, 0}, nullptr, NULL_TAG, false, false, false);
+    Orvik::PLIST* bare =
+        Orvik::PLISTFactory::object(assembly, {0, 0, 0}, nullptr, NULL_TAG, false, false, false);
     EXPECT_EQ(bare->do_update(0xD5F), 1);
     EXPECT_EQ(bare->ask_nm_rows(), 0);
 }
@@ -165,7 +166,8 @@ TEST_F(PlistUpdateTest, AFailedRebuildChangesNothing) {
     plist->do_update(0xD5F);
     Occurrence(root, "WASHER");
     using Orvik::Host::Service;
-    for (const Service service : {Service::ObjectCreation, Service::AttributeSet, Service::UpdateLog}) {
+    for (const Service service :
+         {Service::ObjectCreation, Service::AttributeSet, Service::UpdateLog}) {
         Orvik::Host::ClearCallCounts();
         plist->do_update(0xD5F);
         const std::uint64_t calls = Orvik::Host::CallCount(service);
@@ -180,7 +182,8 @@ TEST_F(PlistUpdateTest, AFailedRebuildChangesNothing) {
             const std::string state = Saved(assembly);
             Orvik::Host::ClearCallCounts();
             Orvik::Host::InjectFault(service, nth);
-            EXPECT_THROW(plist->do_update(0xD5F), Orvik::Error::Exception) << static_cast<int>(service) << " " << nth;
+            EXPECT_THROW(plist->do_update(0xD5F), Orvik::Error::Exception)
+                << static_cast<int>(service) << " " << nth;
             Orvik::Host::InjectFault(service, 0);
             EXPECT_FALSE(PLIST__ask_in_plist_update());
             EXPECT_EQ(Saved(assembly), state) << static_cast<int>(service) << " " << nth;
@@ -199,10 +202,8 @@ TEST_F(PlistUpdateTest, OriginFromALegacyNote) {
         double x, y;
     };
     const Case cases[] = {
-        {1, {{10, 20, 30, 40}}, 10, 40},
-        {3, {{10, 20, 30, 40}, {5, 25, 35, 45}}, 35, 45},
-        {7, {{10, 20, 30, 40}}, 10, 20},
-        {9, {{10, 20, 30, 40}}, 30, 20},
+        {1, {{10, 20, 30, 40}}, 10, 40},    {3, {{10, 20, 30, 40}, {5, 25, 35, 45}}, 35, 45},
+        {7, {{10, 20, 30, 40}}, 10, 20},    {9, {{10, 20, 30, 40}}, 30, 20},
         {5, {}, 100 - 0.0625, 50 + 0.0625},  // text sizes default to 0.125
         {4, {}, 100, 50 + 0.0625},
     };

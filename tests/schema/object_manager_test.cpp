@@ -52,7 +52,8 @@ TEST_F(ObjectManagerTest, UndoRestoresValuesCreationsAndDeletions) {
     table->insert_rows(1, addedTag);
     OM_delete_object(rowTag);
     EXPECT_EQ(TAG_ask_pointer_of_tag(rowTag), nullptr);
-    EXPECT_EQ(table->att_rows().Get(), std::vector<Tag>{addedTag}) << "deletion drops the reference";
+    EXPECT_EQ(table->att_rows().Get(), std::vector<Tag>{addedTag})
+        << "deletion drops the reference";
 
     OM::OM_UNDO_undo_to_mark(mark);
     EXPECT_EQ(TAG_ask_pointer_of_tag(addedTag), nullptr);
@@ -136,8 +137,10 @@ TEST_F(ObjectManagerTest, TaggedObjectFromTagChecksAtEveryLevel) {
         SCOPED_TRACE(level);
         MACH__checking_level = level;
         EXPECT_EQ(TABNOT_row::TaggedObjectFromTag(NULL_TAG), nullptr);
-        EXPECT_EQ(CodeOf([&] { TABNOT_row::TaggedObjectFromTag(goneTag); }), Error::OM_ERR_DELETED_TAG);
-        EXPECT_EQ(CodeOf([&] { TABNOT_row::TaggedObjectFromTag(colTag); }), Error::OM_ERR_BAD_OBJECT);
+        EXPECT_EQ(CodeOf([&] { TABNOT_row::TaggedObjectFromTag(goneTag); }),
+                  Error::OM_ERR_DELETED_TAG);
+        EXPECT_EQ(CodeOf([&] { TABNOT_row::TaggedObjectFromTag(colTag); }),
+                  Error::OM_ERR_BAD_OBJECT);
         EXPECT_EQ(TABNOT_array::TaggedObjectFromTag(colTag), col) << "a base class accepts";
     }
 }
@@ -240,12 +243,12 @@ TEST_F(ObjectManagerTest, ElementChangesOfReferenceArraysUndoWithTheReverseIndex
     for (int i = 0; i < 4; ++i) rows.push_back(Make<TABNOT_row>()->GetTag());
     table->assign_rows({rows[0], rows[1]});
     const int mark = OM::OM_UNDO_set_mark();
-    table->insert_rows(1, rows[2]);   // 0 2 1
-    table->erase_rows(0);             // 2 1
-    table->store_rows(1, rows[3]);    // 2 3
-    table->store_rows(2, rows[0]);    // 2 3 0 (appended)
-    table->set_length_rows(2);        // 2 3
-    table->assign_rows({rows[1]});    // 1
+    table->insert_rows(1, rows[2]);  // 0 2 1
+    table->erase_rows(0);            // 2 1
+    table->store_rows(1, rows[3]);   // 2 3
+    table->store_rows(2, rows[0]);   // 2 3 0 (appended)
+    table->set_length_rows(2);       // 2 3
+    table->assign_rows({rows[1]});   // 1
     EXPECT_EQ(table->att_rows().Get(), std::vector<Tag>{rows[1]});
     EXPECT_TRUE(OM::OM_ask_referrers(rows[0]).empty());
     OM::OM_UNDO_undo_to_mark(mark);
@@ -315,9 +318,15 @@ TEST_F(ObjectManagerTest, FirstReferrerOfAClassFollowsEveryChangeOfTheReferrers)
     std::vector<TABNOT_col*> cols;
     for (int i = 0; i < 3; ++i) cols.push_back(Make<TABNOT_col>());
     const Tag cellTag = cell->GetTag();
-    const auto firstRow = [&] { return OM::OM_ask_first_referrer_of_class(cellTag, TABNOT_rowClassId); };
-    const auto firstCol = [&] { return OM::OM_ask_first_referrer_of_class(cellTag, TABNOT_colClassId); };
-    const auto firstArray = [&] { return OM::OM_ask_first_referrer_of_class(cellTag, TABNOT_arrayClassId); };
+    const auto firstRow = [&] {
+        return OM::OM_ask_first_referrer_of_class(cellTag, TABNOT_rowClassId);
+    };
+    const auto firstCol = [&] {
+        return OM::OM_ask_first_referrer_of_class(cellTag, TABNOT_colClassId);
+    };
+    const auto firstArray = [&] {
+        return OM::OM_ask_first_referrer_of_class(cellTag, TABNOT_arrayClassId);
+    };
     for (TABNOT_col* col : cols) col->insert_items(0, cellTag);
     EXPECT_EQ(OM::OM_ask_nm_referrer_entries_of_class(cellTag, TABNOT_colClassId), 3u);
     EXPECT_EQ(OM::OM_ask_nm_referrer_entries_of_class(cellTag, TABNOT_arrayClassId), 3u);

@@ -82,14 +82,17 @@ protected:
         prefs.attach_point = 1;
         prefs.overflow_direction = 2;
         table = TABNOTFactory::FromDataAndPreferences(part, &data, &prefs);
-        table->SetContinuationNoteString(UString("Fortsetzung \u2013 Blatt 2 \u2713 \"quoted\" \\ tab\t del\x7F"));
+        table->SetContinuationNoteString(
+            UString("Fortsetzung \u2013 Blatt 2 \u2713 \"quoted\" \\ tab\t del\x7F"));
         table->SetLdrMethod(3);
         table->ask_ith_row(0)->set_height(1.0 / 3.0);
         table->SetContext(OM_create_object(StoredContextClassId));  // an optional link, present
         TABNOT_cell* cell = table->ask_ith_row(1)->ask_ith_cell(2);
         const int methods[] = {3, 8, 1};
         cell->set_fit_methods(3, methods);
-        TEXT_s* text = TEXT_create("Gr\xC3\xB6\xC3\x9F" "e <X@width> \x01");
+        TEXT_s* text = TEXT_create(
+            "Gr\xC3\xB6\xC3\x9F"
+            "e <X@width> \x01");
         cell->set_cell_text_dont_notify(text);
         TEXT_free(text);
         CONTEXT_set_work_part(NULL_TAG);
@@ -115,7 +118,8 @@ TEST_F(PartFileTest, SaveLoadSaveGivesTheSameFile) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetLdrMethod(), 3);
     EXPECT_EQ(Bits(back->ask_ith_row(0)->att_height()), Bits(height)) << "4-byte reals exact";
-    EXPECT_EQ(back->GetContinuationNoteString(), UString("Fortsetzung \u2013 Blatt 2 \u2713 \"quoted\" \\ tab\t del\x7F"));
+    EXPECT_EQ(back->GetContinuationNoteString(),
+              UString("Fortsetzung \u2013 Blatt 2 \u2713 \"quoted\" \\ tab\t del\x7F"));
     EXPECT_NE(dynamic_cast<StoredContext*>(TAG_ask_pointer_of_tag(back->GetContext())), nullptr)
         << "optional link present";
     EXPECT_FALSE(back->ask_first_section() == nullptr);
@@ -142,46 +146,57 @@ TEST_F(PartFileTest, BadFilesAreRefusedAndLeaveTheSessionAsItWas) {
         {"truncated", "\nobject 5 [\\s\\S]*", "\nobject 5 1\n", "ends inside an object"},
         {"no end", "end-objects\n", "", "ends before end-objects"},
         {"schema newer", "(schema \"Orvik::TABNOT\") 12", "$1 13", "is newer than 12"},
-        {"unknown class", "\"Orvik::TABNOT_row\" \"Orvik::TABNOT\" 4000", "\"Orvik::TABNOT_row\" \"Orvik::TABNOT\" 4500",
-         "no class 4500"},
-        {"wrong class name", "\"Orvik::TABNOT_row\" \"Orvik::TABNOT\" 4000", "\"Orvik::TABNOT_rox\" \"Orvik::TABNOT\" 4000",
-         "not Orvik::TABNOT_rox"},
-        {"unknown attribute", "(\nobject 2 (\\d+)\n)", "$1a $2 999999 00000003 1 5\n", "no such attribute"},
-        {"attribute of another class", "(\nobject 2 (\\d+)\n)", "$1a 999 1 00000003 1 5\n", "class 999 is not declared"},
+        {"unknown class", "\"Orvik::TABNOT_row\" \"Orvik::TABNOT\" 4000",
+         "\"Orvik::TABNOT_row\" \"Orvik::TABNOT\" 4500", "no class 4500"},
+        {"wrong class name", "\"Orvik::TABNOT_row\" \"Orvik::TABNOT\" 4000",
+         "\"Orvik::TABNOT_rox\" \"Orvik::TABNOT\" 4000", "not Orvik::TABNOT_rox"},
+        {"unknown attribute", "(\nobject 2 (\\d+)\n)", "$1a $2 999999 00000003 1 5\n",
+         "no such attribute"},
+        {"attribute of another class", "(\nobject 2 (\\d+)\n)", "$1a 999 1 00000003 1 5\n",
+         "class 999 is not declared"},
         {"duplicate tag", "\nobject 2 ", "\nobject 1 ", "given twice"},
         {"dangling tag", "(a \\d+ 1001 FFFF0004 1) \\d+", "$1 9999", "names no object of the file"},
         {"wrong class", "(a \\d+ 1002 FFFF0004 2) \\d+", "$1 1", "not a Orvik::TABNOT_row"},
-        {"type mismatch", "(a \\d+ 4002) 00000005", "$1 00000006", "does not match the registered type"},
+        {"type mismatch", "(a \\d+ 4002) 00000005", "$1 00000006",
+         "does not match the registered type"},
         {"count mismatch", "(a \\d+ 4004 00030003) 3 (-?\\d+) (-?\\d+) (-?\\d+)", "$1 2 $2 $3",
          "does not match the registered count"},
         {"count disagrees with the values", "(a \\d+ 4002 00000005) 1 (\\S+)", "$1 2 $2",
          "the count does not match the values"},
         {"byte of 256", "(a \\d+ 1007 00000007 1) \\d+", "$1 256", "\"256\" does not fit the type"},
-        {"too many fit methods", "(a \\d+ 6016 FFFF0007) 3 3 8 1", "$1 9 3 8 1 1 1 1 1 1 1", "more than 8 elements"},
+        {"too many fit methods", "(a \\d+ 6016 FFFF0007) 3 3 8 1", "$1 9 3 8 1 1 1 1 1 1 1",
+         "more than 8 elements"},
         {"logical 2", "(a \\d+ 1010 00000000 1) 0", "$1 2", "a logical is 0 or 1"},
         {"out of range", "(a \\d+ 1021 00000007 1) 3", "$1 5", "out of the registered range"},
         {"invalid UTF-8", "(a \\d+ 1024 00000010 1) \"", "$1 \"\xFF", "not valid UTF-8"},
-        {"a NUL escape in a string", "(a \\d+ 1024 00000010 1) \"", "$1 \"\\x00", "a NUL in a string"},
+        {"a NUL escape in a string", "(a \\d+ 1024 00000010 1) \"", "$1 \"\\x00",
+         "a NUL in a string"},
         {"bad escape", "(a \\d+ 1024 00000010 1) \"", "$1 \"\\q", "an unknown escape"},
         {"short hex escape", "(a \\d+ 1024 00000010 1) \"", "$1 \"\\x4\"", "a bad \\x escape"},
         // Structure of the lines: strict and the same everywhere.
         {"CR line end inside", "\nend\n", "\nend\r\n", "a CR in the line"},
-        {"CR line end at the header", "^gridmark-part 1\n", "gridmark-part 1\r\n", "line 1: a CR in the line"},
+        {"CR line end at the header", "^gridmark-part 1\n", "gridmark-part 1\r\n",
+         "line 1: a CR in the line"},
         {"tab before a real", "(a \\d+ 4002 00000005 1) ", "$1 \t", "a control byte \\x09"},
         {"two spaces", "\nobject 2 ", "\nobject  2 ", "separated by one space"},
-        {"space at the line end", "\nend-objects\n", "\nend-objects \n", "a space at the end of the line"},
+        {"space at the line end", "\nend-objects\n", "\nend-objects \n",
+         "a space at the end of the line"},
         {"bytes after end-objects", "end-objects\n", "end-objects\nx\n", "text after end-objects"},
         {"no last line end", "end-objects\n", "end-objects", "the last line has no line end"},
         {"empty line", "\nend\n", "\nend\n\n", "an empty line"},
         {"type word short", "(a \\d+ 4002) 00000005", "$1 5", "does not match the registered type"},
-        {"type word lower case", "(a \\d+ 1002) FFFF0004", "$1 ffff0004", "does not match the registered type"},
+        {"type word lower case", "(a \\d+ 1002) FFFF0004", "$1 ffff0004",
+         "does not match the registered type"},
         {"leading zero", "\nobject 2 ", "\nobject 02 ", "\"02\" is not a number"},
         {"plus sign", "\nobject 2 ", "\nobject +2 ", "\"+2\" is not a number"},
         {"objects out of order", "\nobject 2 ", "\nobject 3 ", "numbered 1, 2, ... in order"},
         {"classes out of order", "\nclass 2 ", "\nclass 3 ", "numbered 1, 2, ... in order"},
-        {"schema after the classes", "(\nclass 1 [^\n]*)", "$1\nschema \"X\" 1", "a schema line after the classes"},
-        {"count beyond the line", "(a \\d+ 1001 FFFF0004) 1", "$1 99999999", "the count does not match the values"},
-        {"long word", "\nobject 2 ", "\nobject 2222222222222222222222222222222222222222222222222222222222222222222 ",
+        {"schema after the classes", "(\nclass 1 [^\n]*)", "$1\nschema \"X\" 1",
+         "a schema line after the classes"},
+        {"count beyond the line", "(a \\d+ 1001 FFFF0004) 1", "$1 99999999",
+         "the count does not match the values"},
+        {"long word", "\nobject 2 ",
+         "\nobject 2222222222222222222222222222222222222222222222222222222222222222222 ",
          "a word longer than 64 bytes"},
         {"infinity", "(a \\d+ 4002 00000005 1) \\S+", "$1 inf", "\"inf\" is not a real"},
         {"NaN", "(a \\d+ 4002 00000005 1) \\S+", "$1 nan", "\"nan\" is not a real"},
@@ -190,11 +205,14 @@ TEST_F(PartFileTest, BadFilesAreRefusedAndLeaveTheSessionAsItWas) {
         // The grid: what breaks it or would crash the first update.
         {"null item", "(a \\d+ 3001 FFFF0004 3) \\d+", "$1 0", "item 0 is not a cell"},
         {"item is the table", "(a \\d+ 3001 FFFF0004 3) \\d+", "$1 TABLE", "item 0 is not a cell"},
-        {"row listed twice", "(a \\d+ 1002 FFFF0004 2) (\\d+) \\d+", "$1 $2 $2", "row 1 is listed twice"},
+        {"row listed twice", "(a \\d+ 1002 FFFF0004 2) (\\d+) \\d+", "$1 $2 $2",
+         "row 1 is listed twice"},
         {"null row", "(a \\d+ 1002 FFFF0004 2) (\\d+) \\d+", "$1 $2 0", "row 1 is not a row"},
-        {"row and column disagree", "(a \\d+ 3001 FFFF0004 3) (\\d+) (\\d+)", "$1 $3 $2", "disagree on their cell"},
+        {"row and column disagree", "(a \\d+ 3001 FFFF0004 3) (\\d+) (\\d+)", "$1 $3 $2",
+         "disagree on their cell"},
         {"row index far out", "(a \\d+ 3002 00000003 1) 0", "$1 1000000", "has index 1000000"},
-        {"body row also a header row", "(a \\d+ 1004 FFFF0004) 0", "$1 1 ROW0", "is listed twice or is also a body row"},
+        {"body row also a header row", "(a \\d+ 1004 FFFF0004) 0", "$1 1 ROW0",
+         "is listed twice or is also a body row"},
         {"self-merge", "(\nobject (\\d+) \\d+\n(?:a [^\n]*\n)*?a \\d+ 6001 FFFF0004) 0", "$1 1 $2",
          "a cell is its own merge child"},
         // Classes that never have objects, and a part inside a part.
@@ -208,31 +226,38 @@ TEST_F(PartFileTest, BadFilesAreRefusedAndLeaveTheSessionAsItWas) {
          "line 6, object 1: class Orvik::PART cannot be created"},
         // The part line.
         {"part name not closed", "part \"rt\" 0", "part \"rt 0", "not closed"},
-        {"NUL in the part name", "part \"rt\"", "part \"r\\x00t\"", "line 2: a NUL in the part name"},
-        {"part name not UTF-8", "part \"rt\"", "part \"r\\xC3t\"", "line 2: the part name is not valid UTF-8"},
-        {"control byte in the part name", "part \"rt\"", "part \"r\x01t\"", "line 2: a control byte \\x01"},
+        {"NUL in the part name", "part \"rt\"", "part \"r\\x00t\"",
+         "line 2: a NUL in the part name"},
+        {"part name not UTF-8", "part \"rt\"", "part \"r\\xC3t\"",
+         "line 2: the part name is not valid UTF-8"},
+        {"control byte in the part name", "part \"rt\"", "part \"r\x01t\"",
+         "line 2: a control byte \\x01"},
         {"part line with more", "part \"rt\" 0", "part \"rt\" 0 0", "line 2: the part line is"},
         {"stored transient", "(\nobject \\d+ SECTION\n)", "$1a SECTION 2147483648 00000009 1 0\n",
          "transient attribute"},
         {"not a real", "(a \\d+ 4002 00000005 1) \\S+", "$1 abc", "is not a real"},
-        {"not a float", "(a \\d+ 4002 00000005 1) \\S+", "$1 0x1.0000000000001p+0", "not a 4-byte real"},
+        {"not a float", "(a \\d+ 4002 00000005 1) \\S+", "$1 0x1.0000000000001p+0",
+         "not a 4-byte real"},
         {"string unclosed", "(a \\d+ 1024 00000010 1 \"[^\n]*)\"\n", "$1\n", "not closed"},
         {"bad part line", "part \"rt\" 0", "part \"rt\" 7", "part units are 0 or 1"},
         {"bad escape in the part name", "part \"rt\" 0", "part \"r\\xZ1\" 0", "a bad \\x escape"},
     };
     // The file's number of the section class, for the cases that need a section object.
     std::smatch section;
-    ASSERT_TRUE(std::regex_search(good, section, std::regex("class (\\d+) \"Orvik::TABNOT_section\"")));
+    ASSERT_TRUE(
+        std::regex_search(good, section, std::regex("class (\\d+) \"Orvik::TABNOT_section\"")));
     // The file's tags of the table and of its first body row, for the structural cases.
     std::smatch tableClass, table, rows;
     ASSERT_TRUE(std::regex_search(good, tableClass, std::regex("class (\\d+) \"Orvik::TABNOT\" ")));
-    ASSERT_TRUE(std::regex_search(good, table, std::regex("\nobject (\\d+) " + tableClass[1].str() + "\n")));
+    ASSERT_TRUE(std::regex_search(good, table,
+                                  std::regex("\nobject (\\d+) " + tableClass[1].str() + "\n")));
     ASSERT_TRUE(std::regex_search(good, rows, std::regex("a \\d+ 1002 FFFF0004 \\d+ (\\d+)")));
     const auto Named = [&](std::string text) {
         const std::pair<const char*, std::string> names[] = {
             {"SECTION", section[1]}, {"TABLE", table[1]}, {"ROW0", rows[1]}};
         for (const auto& [name, value] : names)
-            for (std::size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, std::strlen(name), value);
+            for (std::size_t at; (at = text.find(name)) != std::string::npos;)
+                text.replace(at, std::strlen(name), value);
         return text;
     };
     const Tag probeBefore = OM_create_object(TABNOT_rowClassId);
@@ -240,8 +265,9 @@ TEST_F(PartFileTest, BadFilesAreRefusedAndLeaveTheSessionAsItWas) {
     Tag expectedNext = probeBefore + 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string bad = std::regex_replace(good, std::regex(Named(c.pattern)), Named(c.replacement),
-                                                   std::regex_constants::format_first_only);
+        const std::string bad =
+            std::regex_replace(good, std::regex(Named(c.pattern)), Named(c.replacement),
+                               std::regex_constants::format_first_only);
         ASSERT_NE(bad, good) << "the case does not change the file";
         try {
             Loaded(bad);
@@ -287,8 +313,9 @@ TEST_F(PartFileTest, AClassMoveAppliesOnlyToTheSchemaVersionItNames) {
     PART_unload(part);
     // The number of current cells loaded, -1 when the file is refused.
     const auto CurrentCells = [&](int version) {
-        const std::string file = std::regex_replace(old, std::regex("schema \"TABNOT\" 12\n"),
-                                                    "schema \"TABNOT\" " + std::to_string(version) + "\n");
+        const std::string file =
+            std::regex_replace(old, std::regex("schema \"TABNOT\" 12\n"),
+                               "schema \"TABNOT\" " + std::to_string(version) + "\n");
         Tag loaded = NULL_TAG;
         try {
             loaded = Loaded(file);
@@ -327,7 +354,9 @@ TEST_F(PartFileTest, AFailingPostLoadLeavesNothing) {
     const std::string good = Saved(part);
     PART_unload(part);
     const std::size_t before = LiveObjects();
-    HostrelTest::Probe::onPostLoad = [](HostrelTest::Probe&) { GM_RAISE(590777, "the probe refuses"); };
+    HostrelTest::Probe::onPostLoad = [](HostrelTest::Probe&) {
+        GM_RAISE(590777, "the probe refuses");
+    };
     for (const bool underMark : {false, true}) {
         SCOPED_TRACE(underMark ? "under a mark" : "without a mark");
         if (underMark) OM::OM_UNDO_set_mark();
@@ -336,8 +365,9 @@ TEST_F(PartFileTest, AFailingPostLoadLeavesNothing) {
             ADD_FAILURE() << "loaded";
         } catch (const Error::Exception& error) {
             EXPECT_EQ(error.askCode(), OM::OM_ERR_BAD_FILE);
-            EXPECT_TRUE(std::regex_search(error.what(), std::regex("^line \\d+, object \\d+: class HostrelTest::Probe: "
-                                                                   ".*the probe refuses")))
+            EXPECT_TRUE(std::regex_search(
+                error.what(), std::regex("^line \\d+, object \\d+: class HostrelTest::Probe: "
+                                         ".*the probe refuses")))
                 << error.what();
         }
         EXPECT_EQ(PART_find_by_name("rt"), NULL_TAG);
@@ -365,8 +395,10 @@ TEST_F(PartFileTest, UndoPastALoadTakesTheWholePartBack) {
 // Texts the writer used to save raw, so that its own reader refused them, now come back as they
 // were.
 TEST_F(PartFileTest, AnyStoredTextComesBack) {
-    const char* const texts[] = {"bad \xFF byte", "lone \xED\xA0\x80 surrogate", "cut \xE2\x82", "del \x7F ctl \x1B"};
-    EXPECT_THROW(PART_create_part("bad \xFF", 1), Error::Exception) << "a part name its file could not give back";
+    const char* const texts[] = {"bad \xFF byte", "lone \xED\xA0\x80 surrogate", "cut \xE2\x82",
+                                 "del \x7F ctl \x1B"};
+    EXPECT_THROW(PART_create_part("bad \xFF", 1), Error::Exception)
+        << "a part name its file could not give back";
     const Tag named = PART_create_part("line\nbreak \"q\" \x01 \\", 1);
     CONTEXT_set_work_part(named);
     const Table::TabularNoteData data(0.1, 25.0, 1, 4, {10, 20, 0});
@@ -380,7 +412,8 @@ TEST_F(PartFileTest, AnyStoredTextComesBack) {
         TEXT_free(text);
     }
     const std::string first = Saved(named);
-    EXPECT_EQ(first.find('\n' + std::string("break")), std::string::npos) << "the name's line break is escaped";
+    EXPECT_EQ(first.find('\n' + std::string("break")), std::string::npos)
+        << "the name's line break is escaped";
     PART_unload(named);
     const Tag back = Loaded(first);
     EXPECT_EQ(PART_ask_name(back), "line\nbreak \"q\" \x01 \\");
@@ -408,11 +441,13 @@ TEST_F(PartFileTest, ACommaLocaleReadsAndWritesTheSameFile) {
 // fuzzers spend their time on files the loader refuses at once.
 TEST(PartFileCorpus, EverySeedLoadsAndSavesBackTheSame) {
     std::size_t seeds = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(GRIDMARK_SOURCE_DIR "/fuzz/corpus")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(GRIDMARK_SOURCE_DIR "/fuzz/corpus")) {
         SCOPED_TRACE(entry.path().filename().string());
         Orvik::Host::ResetSession();
         std::ifstream file(entry.path(), std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::string text((std::istreambuf_iterator<char>(file)),
+                               std::istreambuf_iterator<char>());
         Tag part = NULL_TAG;
         EXPECT_NO_THROW(part = Loaded(text));
         if (part != NULL_TAG) {

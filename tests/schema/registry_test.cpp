@@ -108,9 +108,9 @@ TEST_F(RegistryTest, ClassMayRegisterBeforeItsBase) {
                                           nullptr, "Test::LateBase", "Test::Schema", 0, nullptr, 1,
                                           nullptr, nullptr, nullptr, nullptr);
     EXPECT_FALSE(OM::IsSubClass(earlyChildId, TABNOT_rowClassId));
-    auto* base = new OM::ClassRegistrant("Test::LateBase", 0, nullptr, lateBaseId, 2000, 1, 0, nullptr,
-                                         "Orvik::TABNOT_row", "Test::Schema", 0, nullptr, 1, nullptr,
-                                         nullptr, nullptr, nullptr);
+    auto* base = new OM::ClassRegistrant("Test::LateBase", 0, nullptr, lateBaseId, 2000, 1, 0,
+                                         nullptr, "Orvik::TABNOT_row", "Test::Schema", 0, nullptr,
+                                         1, nullptr, nullptr, nullptr, nullptr);
     EXPECT_TRUE(OM::IsSubClass(earlyChildId, lateBaseId));
     EXPECT_TRUE(OM::IsSubClass(earlyChildId, TABNOT_arrayClassId));
     OM::ClassRegistrant::Destroy(child);
@@ -123,7 +123,8 @@ TEST_F(RegistryTest, EveryClassHasItsHolderUntilUnload) {
     for (auto* holder : Table::Schema::RegistrantHolders()) EXPECT_NE(holder, nullptr);
 }
 
-// Range checks --------------------------------------------------------------------------------------
+// Range checks
+// --------------------------------------------------------------------------------------
 
 struct RangeCase {
     const char* what;
@@ -140,7 +141,8 @@ TEST_F(RegistryTest, RangesRefuseWithoutChangingOrLogging) {
         {"ldr 4", [](TABNOT* t, TABNOT_row*) { t->SetLdrMethod(4); }, true},
         {"note 3", [](TABNOT* t, TABNOT_row*) { t->SetDisplayContinuationNote(3); }, false},
         {"height -0.5", [](TABNOT*, TABNOT_row* r) { r->store_height(-0.5f); }, false},
-        {"height NaN", [nan](TABNOT*, TABNOT_row* r) { r->store_height(static_cast<float>(nan)); }, false},
+        {"height NaN", [nan](TABNOT*, TABNOT_row* r) { r->store_height(static_cast<float>(nan)); },
+         false},
         {"start_row -2", [](TABNOT* t, TABNOT_row*) { t->store_start_row(-2); }, false},
         {"start_row -1", [](TABNOT* t, TABNOT_row*) { t->store_start_row(-1); }, true},
     };

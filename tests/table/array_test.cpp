@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "hostrel/part.hpp"
 #include "host_fixture.hpp"
+#include "hostrel/part.hpp"
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_col.hpp"

@@ -63,7 +63,9 @@ protected:
     void Define(const char* definition) {
         ASSERT_EQ(EXP_create_system_exp(part, definition, nullptr), EXP_OK) << definition;
     }
-    std::string Evaluate(const char* text) { return Utf8(cell->evaluate_formula(TEXT_create(text))); }
+    std::string Evaluate(const char* text) {
+        return Utf8(cell->evaluate_formula(TEXT_create(text)));
+    }
     bool TemporaryExpressionLeft() const {
         return EXP_ask_exp_tag_of_var(part, "TABNOT_TEMP_EXP") != NULL_TAG ||
                EXP_ask_exp_tag_of_var(part, "TABNOT_TEMP_EXP_1") != NULL_TAG;
@@ -103,14 +105,14 @@ TEST_F(CellEvalTest, FormulasEvaluateThroughATemporaryExpressionThatNeverStays) 
         // the suffix is text, never a format: "%f" reads nothing and the formula does not parse
         {"2", "+%f", "0.0"},
         {"%s%s%n", "", "0.0"},
-        {"1+", "", "0.0"},              // the expression cannot be made
-        {"1;d2=3", "", "0.0"},          // not one expression
+        {"1+", "", "0.0"},      // the expression cannot be made
+        {"1;d2=3", "", "0.0"},  // not one expression
         {"2=3", "", "0.0"},
         {"nowhere*2", "", "nowhere*2"},  // made, but has no value
         {"1/0", "", "1/0"},
-        {"1\n+2", "", "1\n+2"},          // control characters are refused
+        {"1\n+2", "", "1\n+2"},  // control characters are refused
         {"1", "\r", "1\r"},
-        {"\xC3\xA9", "", "\xC3\xA9"},    // not ASCII
+        {"\xC3\xA9", "", "\xC3\xA9"},  // not ASCII
     };
     cell->store_is_a_formula(true);
     for (const Case& c : cases) {
@@ -201,10 +203,8 @@ TEST_F(CellEvalTest, TheOtherProductsVersionFormatsAsItsBase) {
         const char* expected;
     };
     const Case cases[] = {
-        {TABNOT_FORMAT_FIXED, 1, "12-3", "12-3"},
-        {TABNOT_FORMAT_FIXED, 1, "-12", "-12.0"},
-        {TABNOT_FORMAT_FIXED, 2, "12", "12.00"},
-        {TABNOT_FORMAT_HIDDEN, 0, "abc", ""},
+        {TABNOT_FORMAT_FIXED, 1, "12-3", "12-3"}, {TABNOT_FORMAT_FIXED, 1, "-12", "-12.0"},
+        {TABNOT_FORMAT_FIXED, 2, "12", "12.00"},  {TABNOT_FORMAT_HIDDEN, 0, "abc", ""},
         {TABNOT_FORMAT_HIDDEN, 0, "7", ""},
     };
     for (const int version : {61, -61}) {

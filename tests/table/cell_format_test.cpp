@@ -29,9 +29,8 @@ void ExpectAll(const std::vector<Case>& cases) {
         const Settings settings{c.format, static_cast<std::uint8_t>(c.precision), c.zero_display,
                                 c.version, c.decimal_point};
         EXPECT_EQ(format_text(settings, c.text), c.expected)
-            << "format " << c.format << " p " << c.precision << " text \"" << c.text
-            << "\" zero " << c.zero_display << " version " << c.version << " point "
-            << c.decimal_point;
+            << "format " << c.format << " p " << c.precision << " text \"" << c.text << "\" zero "
+            << c.zero_display << " version " << c.version << " point " << c.decimal_point;
     }
 }
 

@@ -128,9 +128,9 @@ TEST_F(CellGeometryTest, MergedOriginIsTheRangesTopLeftAndOnlyOuterLinesAreDrawn
         int row, col;
         bool bottom, right;
     };
-    for (const Case& c : {Case{1, 1, false, false}, Case{1, 2, false, true},
-                          Case{2, 1, true, false}, Case{2, 2, true, true},
-                          Case{0, 0, true, true}}) {
+    for (const Case& c :
+         {Case{1, 1, false, false}, Case{1, 2, false, true}, Case{2, 1, true, false},
+          Case{2, 2, true, true}, Case{0, 0, true, true}}) {
         SCOPED_TRACE(testing::Message() << "cell " << c.row << "," << c.col);
         TABNOT_cell_eval_data_t data;
         grid.cell(c.row, c.col)->ask_eval_data(&data);
@@ -297,8 +297,7 @@ TEST_F(CellGeometryTest, DisplayDrawsLinesWithTheEntitysValuesThenTheTextAtItsAn
     cell->set_prefs(&prefs);
     cell->free_prefs(&prefs);
     bool drawn = false;
-    cell->display(nullptr, TRIVEX_identity_matrix(), TRIVEX_identity_matrix(), kEntity, &drawn,
-                  0);
+    cell->display(nullptr, TRIVEX_identity_matrix(), TRIVEX_identity_matrix(), kEntity, &drawn, 0);
     EXPECT_TRUE(drawn);
     const std::vector<ANN_DISP_entry_t> lines = Entries(ANN_DISP_kind::Line);
     ASSERT_EQ(lines.size(), 2u);
@@ -364,8 +363,7 @@ TEST_F(CellGeometryTest, CentredTextIsDrawnFromTheTopLeftOfItsBox) {
     SetText(cell, "AB");
     Style(cell, TABNOT_JUST_CENTER, TABNOT_JUST_MIDDLE);
     bool drawn = false;
-    cell->display(nullptr, TRIVEX_identity_matrix(), TRIVEX_identity_matrix(), kEntity, &drawn,
-                  0);
+    cell->display(nullptr, TRIVEX_identity_matrix(), TRIVEX_identity_matrix(), kEntity, &drawn, 0);
     const std::vector<ANN_DISP_entry_t> texts = Entries(ANN_DISP_kind::Text);
     ASSERT_EQ(texts.size(), 1u);
     const Math::Point3 origin = grid.section->ask_normalized_origin();
@@ -379,9 +377,9 @@ TEST_F(CellGeometryTest, WhatACellLeavesOut) {
         Setup setup;
         std::size_t lines;
     };
-    for (const Case& c : {Case{Setup::HiddenCell, 2}, Case{Setup::BlankedCell, 2},
-                          Case{Setup::BlankedRow, 0}, Case{Setup::EmptyText, 2},
-                          Case{Setup::ZeroHeightRow, 2}, Case{Setup::MergeChild, 1}}) {
+    for (const Case& c :
+         {Case{Setup::HiddenCell, 2}, Case{Setup::BlankedCell, 2}, Case{Setup::BlankedRow, 0},
+          Case{Setup::EmptyText, 2}, Case{Setup::ZeroHeightRow, 2}, Case{Setup::MergeChild, 1}}) {
         SCOPED_TRACE(testing::Message() << "case " << static_cast<int>(c.setup));
         SetUp();
         TABNOT_cell* cell = grid.cell(1, 1);
@@ -396,8 +394,8 @@ TEST_F(CellGeometryTest, WhatACellLeavesOut) {
             case Setup::MergeChild: Merge(grid.cell(1, 2), {cell}); break;
         }
         bool drawn = false;
-        cell->display(nullptr, TRIVEX_identity_matrix(), TRIVEX_identity_matrix(), kEntity,
-                      &drawn, 0);
+        cell->display(nullptr, TRIVEX_identity_matrix(), TRIVEX_identity_matrix(), kEntity, &drawn,
+                      0);
         EXPECT_EQ(Entries(ANN_DISP_kind::Line).size(), c.lines);
         EXPECT_TRUE(Entries(ANN_DISP_kind::Text).empty());
     }
@@ -414,8 +412,7 @@ TEST_F(CellGeometryTest, OwnLineCodesOverrideTheEntitys) {
     cell->set_prefs(&prefs);
     cell->free_prefs(&prefs);
     bool drawn = false;
-    cell->display(nullptr, TRIVEX_identity_matrix(), TRIVEX_identity_matrix(), kEntity, &drawn,
-                  0);
+    cell->display(nullptr, TRIVEX_identity_matrix(), TRIVEX_identity_matrix(), kEntity, &drawn, 0);
     const std::vector<ANN_DISP_entry_t> lines = Entries(ANN_DISP_kind::Line);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].pen.color, 7);
@@ -441,8 +438,8 @@ TEST_F(CellGeometryTest, StrikeThroughRunsThroughEveryLinesCentre) {
         cell->set_prefs(&prefs);
         cell->free_prefs(&prefs);
         bool drawn = false;
-        cell->display(nullptr, TRIVEX_identity_matrix(), TRIVEX_identity_matrix(), kEntity,
-                      &drawn, 0);
+        cell->display(nullptr, TRIVEX_identity_matrix(), TRIVEX_identity_matrix(), kEntity, &drawn,
+                      0);
         const std::vector<ANN_DISP_entry_t> texts = Entries(ANN_DISP_kind::Text);
         ASSERT_EQ(texts.size(), 1u);
         const double boxTop = texts[0].points[0].y;

@@ -93,9 +93,9 @@ TEST_F(CellHooksTest, SymbolsAndImagesOfTheText) {
         const char* raw;
         bool image, symbol;
     };
-    for (const Case& c : {Case{"plain", false, false}, Case{"<#LOGO>", true, false},
-                          Case{"<%BOLT@2>", false, true}, Case{"<%NONE>", false, false},
-                          Case{"<#LOGO><%BOLT>", true, true}}) {
+    for (const Case& c :
+         {Case{"plain", false, false}, Case{"<#LOGO>", true, false}, Case{"<%BOLT@2>", false, true},
+          Case{"<%NONE>", false, false}, Case{"<#LOGO><%BOLT>", true, true}}) {
         SCOPED_TRACE(c.raw);
         SetRaw(cell, c.raw);
         EXPECT_EQ(cell->DoesCellReferenceImage(), c.image);
@@ -156,8 +156,10 @@ TEST_F(CellHooksTest, ListingShowsTextsThenPreferences) {
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[0].kind, ANNOT_INFO_line_kind::Blank);
     const std::vector<std::pair<std::string, std::string>> texts = {
-        {lines[1].label, lines[1].value}, {lines[2].label, lines[2].value},
-        {lines[3].label, lines[3].value}, {lines[4].label, lines[4].value}};
+        {lines[1].label, lines[1].value},
+        {lines[2].label, lines[2].value},
+        {lines[3].label, lines[3].value},
+        {lines[4].label, lines[4].value}};
     EXPECT_EQ(texts[0], (std::pair<std::string, std::string>{"Cell Text", "raw"}));
     EXPECT_EQ(texts[1], (std::pair<std::string, std::string>{"Evaluated Text", "shown"}));
     EXPECT_EQ(texts[2], (std::pair<std::string, std::string>{"Cell Preferences", ""}));

@@ -72,8 +72,8 @@ TEST_F(CellModuleTest, OrderingCellsGivesTheCornersOfTheirRectangle) {
     Table::Note::HeldCellPrefs prefs;
     grid.cell(0, 0)->ask_prefs(&prefs.record);
     TABNOT_cell* loose = TABNOT_cellFactory::object(grid.table->GetTag(), 0, &prefs.record);
-    const std::pair<TABNOT_cell*, TABNOT_cell*> unordered[] = {{loose, At(grid, {0, 0})},
-                                                               {At(grid, {3, 4}), other.cell(0, 0)}};
+    const std::pair<TABNOT_cell*, TABNOT_cell*> unordered[] = {
+        {loose, At(grid, {0, 0})}, {At(grid, {3, 4}), other.cell(0, 0)}};
     for (auto [first, second] : unordered) {
         TABNOT_cell* a = first;
         TABNOT_cell* b = second;
@@ -113,7 +113,8 @@ TEST_F(CellModuleTest, MergeCommandCodes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(TABNOT_cell_merge_cells(c.cells.data(), static_cast<int>(c.cells.size())), c.code);
+        EXPECT_EQ(TABNOT_cell_merge_cells(c.cells.data(), static_cast<int>(c.cells.size())),
+                  c.code);
         if (c.code == 0) continue;
         for (TABNOT_cell* cell : c.cells) {
             if (!cell) continue;
@@ -164,9 +165,15 @@ TEST_F(CellModuleTest, ComplexTexts) {
         bool complex;
     };
     const Case cases[] = {
-        {"12.5", true, false},      {"12,5", true, true},          {"", true, false},
-        {"abc", false, false},      {"abc", true, true},           {"<W@MATERIAL>  \n", true, false},
-        {" \t<x2.2@p1>", true, false}, {"<W@MATERIAL> x", true, true}, {"<Y@Z>", true, true},
+        {"12.5", true, false},
+        {"12,5", true, true},
+        {"", true, false},
+        {"abc", false, false},
+        {"abc", true, true},
+        {"<W@MATERIAL>  \n", true, false},
+        {" \t<x2.2@p1>", true, false},
+        {"<W@MATERIAL> x", true, true},
+        {"<Y@Z>", true, true},
         {"<W@MATERIAL>>", true, true},
     };
     for (const Case& c : cases) {
@@ -178,7 +185,8 @@ TEST_F(CellModuleTest, ComplexTexts) {
 
 TEST_F(CellModuleTest, AnnotationWidthsMapToCellWidths) {
     const std::pair<int, int> cases[] = {{1, 0}, {2, 1}, {3, 2}, {0, 0}, {7, 0}};
-    for (auto [annotation, cell] : cases) EXPECT_EQ(TABNOT_cell_map_ann_width_to_cell(annotation), cell) << annotation;
+    for (auto [annotation, cell] : cases)
+        EXPECT_EQ(TABNOT_cell_map_ann_width_to_cell(annotation), cell) << annotation;
 }
 
 TEST_F(CellModuleTest, InformationListingOfCellPreferencesLineByLine) {
@@ -258,18 +266,34 @@ TEST_F(CellModuleTest, InformationListingEdgeValues) {
         const char* value;  // null: no such line
     };
     const Case cases[] = {
-        {"text format has no places", [](TABNOT_cell_prefs_t& p) { p.format = 1; }, "Number of Places", nullptr},
-        {"unknown format has places", [](TABNOT_cell_prefs_t& p) { p.format = 99; }, "Number of Places", "0"},
+        {"text format has no places", [](TABNOT_cell_prefs_t& p) { p.format = 1; },
+         "Number of Places", nullptr},
+        {"unknown format has places", [](TABNOT_cell_prefs_t& p) { p.format = 99; },
+         "Number of Places", "0"},
         {"unknown format", [](TABNOT_cell_prefs_t& p) { p.format = 0; }, "Cell Format", "Unknown"},
-        {"no alignment outside the nine", [](TABNOT_cell_prefs_t& p) { p.vert_just = 4; p.horiz_just = 1; },
+        {"no alignment outside the nine",
+         [](TABNOT_cell_prefs_t& p) {
+             p.vert_just = 4;
+             p.horiz_just = 1;
+         },
          "Text Alignment", nullptr},
-        {"top left", [](TABNOT_cell_prefs_t& p) { p.vert_just = 1; p.horiz_just = 1; }, "Text Alignment", "Top Left"},
-        {"unknown zero", [](TABNOT_cell_prefs_t& p) { p.zero_display = 5; }, "Method to Display Numeric Zero:", "Unknown"},
+        {"top left",
+         [](TABNOT_cell_prefs_t& p) {
+             p.vert_just = 1;
+             p.horiz_just = 1;
+         },
+         "Text Alignment", "Top Left"},
+        {"unknown zero", [](TABNOT_cell_prefs_t& p) { p.zero_display = 5; },
+         "Method to Display Numeric Zero:", "Unknown"},
         {"no fit methods", [](TABNOT_cell_prefs_t&) {}, "Fit Methods:", "##708None"},
-        {"at most eight fit methods", [](TABNOT_cell_prefs_t& p) {
+        {"at most eight fit methods",
+         [](TABNOT_cell_prefs_t& p) {
              p.nm_fit_methods = 12;
              for (int& m : p.fit_methods) m = 5;
-         }, "Fit Methods:", "Remove Spaces, Remove Spaces, Remove Spaces, Remove Spaces, Remove Spaces, Remove Spaces, Remove Spaces, Remove Spaces"},
+         },
+         "Fit Methods:",
+         "Remove Spaces, Remove Spaces, Remove Spaces, Remove Spaces, Remove Spaces, Remove "
+         "Spaces, Remove Spaces, Remove Spaces"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,7 +339,8 @@ TEST_F(CellModuleTest, ACellListsItsTextsAndABoundCellItsSpreadsheet) {
     EXPECT_EQ(lines[3].label, "Cell Preferences");
     std::vector<std::pair<std::string, std::string>> spreadsheetLines;
     for (const auto& line : lines)
-        if (line.label.find("Spreadsheet") != std::string::npos) spreadsheetLines.emplace_back(line.label, line.value);
+        if (line.label.find("Spreadsheet") != std::string::npos)
+            spreadsheetLines.emplace_back(line.label, line.value);
     EXPECT_EQ(spreadsheetLines, (std::vector<std::pair<std::string, std::string>>{
                                     {"Spreadsheet Cell", "Yes"},
                                     {"Referenced Sheet of Spreadsheet", "2"},

@@ -43,8 +43,18 @@ TEST_F(CellStringArrayTest, BreaksSlantAndEndMarks) {
         {"a\nb", 0, false, false, {"a", "b"}},
         {"a\nb", 0, false, true, {"a\n", "b"}},
         // Each of the four breaks; a closing LF starts no line.
-        {"a\rb\x07" "c\n", 0, false, true, {"a\n", "b\n", "c\n"}},
-        {"a\rb\x07" "c\n", 0, false, false, {"a", "b", "c"}},
+        {"a\rb\x07"
+         "c\n",
+         0,
+         false,
+         true,
+         {"a\n", "b\n", "c\n"}},
+        {"a\rb\x07"
+         "c\n",
+         0,
+         false,
+         false,
+         {"a", "b", "c"}},
         // Counting stops at the first VT: what follows is not shown, and VT keeps no break.
         {"a\vb\nc", 0, false, true, {"a"}},
         {"a\nb\vc", 0, false, true, {"a\n", "b"}},

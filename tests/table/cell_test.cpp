@@ -326,7 +326,8 @@ TEST_F(CellTest, ValuesTheAttributesTypeCannotHoldAreRefusedNotWrapped) {
         {"vertical justification 256", [](TABNOT_cell_prefs_t& p) { p.vert_just = 256; }},
         {"density 259", [](TABNOT_cell_prefs_t& p) { p.text_density = 259; }},
         {"format 65537", [](TABNOT_cell_prefs_t& p) { p.format = 65537; }},
-        {"fit method 257", [](TABNOT_cell_prefs_t& p) { p.nm_fit_methods = 1, p.fit_methods[0] = 257; }},
+        {"fit method 257",
+         [](TABNOT_cell_prefs_t& p) { p.nm_fit_methods = 1, p.fit_methods[0] = 257; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

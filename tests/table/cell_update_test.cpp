@@ -267,7 +267,8 @@ TEST_F(CellUpdateTest, TrailingBlanksAreTrimmed) {
     }
 }
 
-// ---- Fit methods and the "#" row -----------------------------------------------------------------
+// ---- Fit methods and the "#" row
+// -----------------------------------------------------------------
 
 // "#" runs are 2 wide a character; the width 10 less the border space 0.5 takes four.
 void PinHashes(int upTo) {
@@ -312,7 +313,8 @@ TEST_F(CellUpdateTest, TextTooHighAlsoFallsBack) {
     EXPECT_EQ(ForcedUpdate(), "###");
 }
 
-// ---- Algorithm versions --------------------------------------------------------------------------
+// ---- Algorithm versions
+// --------------------------------------------------------------------------
 
 struct VersionCase {
     int version;
@@ -325,7 +327,7 @@ struct VersionCase {
 // cycle for ever.
 TEST_F(CellUpdateTest, OldCellsUpgradeTheirTableOnceAndCurrentOnesNever) {
     const VersionCase cases[] = {
-        {61, false, 61, 1}, {-61, false, -61, 1}, {51, false, 61, 2},
+        {61, false, 61, 1},   {-61, false, -61, 1}, {51, false, 61, 2},
         {-51, false, -61, 2}, {51, true, 51, 1},
     };
     for (const VersionCase& c : cases) {
@@ -335,8 +337,7 @@ TEST_F(CellUpdateTest, OldCellsUpgradeTheirTableOnceAndCurrentOnesNever) {
         TABNOT_log(grid.table, TABNOT_FLAGS_NOTHING_LOGGED);
         ASSERT_NO_THROW(UPDATE_do_update());
         const auto& updated = UPDATE_ask_updated_objects_for_test();
-        EXPECT_EQ(std::count(updated.begin(), updated.end(), grid.table->GetTag()),
-                  c.tableUpdates);
+        EXPECT_EQ(std::count(updated.begin(), updated.end(), grid.table->GetTag()), c.tableUpdates);
         for (int i = 0; i < 2; ++i) EXPECT_EQ(grid.cell(0, i)->ask_algorithm_version(), c.after);
     }
 }

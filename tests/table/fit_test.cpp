@@ -93,7 +93,8 @@ protected:
     std::size_t liveTexts = 0;
 };
 
-// ---- Wrap data -----------------------------------------------------------------------------------
+// ---- Wrap data
+// -----------------------------------------------------------------------------------
 
 struct WrapCase {
     const char* name;
@@ -183,7 +184,8 @@ TEST_F(FitTest, FitsCountsTheBorderSpaceFactorTimesEachWay) {
     }
 }
 
-// ---- Methods that reshape the text ---------------------------------------------------------------
+// ---- Methods that reshape the text
+// ---------------------------------------------------------------
 
 struct MethodCase {
     const char* name;
@@ -197,11 +199,20 @@ struct MethodCase {
 TEST_F(FitTest, MethodsReshapeTheText) {
     const MethodCase cases[] = {
         {"truncate left counts the border once", "xxxxxx", 3.0, {.methods = {8}}, "xxxxx"},
-        {"truncate centred ignores the border", "xxxxxx", 3.0,
-         {.horizJust = TABNOT_JUST_CENTER, .methods = {8}}, "xxxxxx"},
-        {"truncate centred cuts at the width", "xxxxxxxx", 3.0,
-         {.horizJust = TABNOT_JUST_CENTER, .methods = {8}}, "xxxxxx"},
-        {"truncate keeps the start of the first line", "xxxxxxxx\nxx", 3.0, {.methods = {8}},
+        {"truncate centred ignores the border",
+         "xxxxxx",
+         3.0,
+         {.horizJust = TABNOT_JUST_CENTER, .methods = {8}},
+         "xxxxxx"},
+        {"truncate centred cuts at the width",
+         "xxxxxxxx",
+         3.0,
+         {.horizJust = TABNOT_JUST_CENTER, .methods = {8}},
+         "xxxxxx"},
+        {"truncate keeps the start of the first line",
+         "xxxxxxxx\nxx",
+         3.0,
+         {.methods = {8}},
          "xxxxx"},
         {"abbreviate", "Extra Large Bolt", 6.0, {.methods = {4}}, "Extr Lrg Blt"},
         {"abbreviate a text that fits", "Extra", 6.0, {.methods = {4}}, "Extra"},
@@ -259,7 +270,8 @@ TEST_F(FitTest, WrapKeepsItsLinesOnlyWhenAutoSizeRowFollows) {
     }
 }
 
-// ---- Auto size text ------------------------------------------------------------------------------
+// ---- Auto size text
+// ------------------------------------------------------------------------------
 
 class AutoSizeTextTest : public FitTest {
 protected:
@@ -337,7 +349,8 @@ TEST_F(AutoSizeTextTest, DefaultRatioIsTheCellsPartsAndNeverZero) {
     EXPECT_DOUBLE_EQ(Ratio(), 0.5);
 }
 
-// ---- Overwrite border ----------------------------------------------------------------------------
+// ---- Overwrite border
+// ----------------------------------------------------------------------------
 
 using RowColTest::Pos;
 
@@ -356,8 +369,8 @@ protected:
     TABNOT_fit_state_t Overwrite(Pos pos, const std::string& text, int horizJust = 1,
                                  int vertJust = 1) {
         TABNOT_cell* cell = At(pos);
-        SetStyle(cell, {.height = 0.5, .horizJust = horizJust, .vertJust = vertJust,
-                        .methods = {1}});
+        SetStyle(cell,
+                 {.height = 0.5, .horizJust = horizJust, .vertJust = vertJust, .methods = {1}});
         SetText(cell, text);
         Update(cell);
         TABNOT_fit_state_t state;
@@ -471,16 +484,22 @@ TEST_F(OverwriteBorderTest, AdjacentUserMergeSurvives) {
 TEST_F(OverwriteBorderTest, OwnUserMergeIsKeptWhole) {
     struct Case {
         const char* name;
-        std::vector<Pos> own;       // the cell (0, 0)'s user children
+        std::vector<Pos> own;  // the cell (0, 0)'s user children
         std::string text;
         bool fitted;
         std::vector<Pos> children;  // after the spill
     } const cases[] = {
         {"two rows, text spilling right", {{1, 0}}, Repeat('x', 20), false, {{1, 0}}},
-        {"two columns, text spilling further right", {{0, 1}}, Repeat('x', 28), true,
+        {"two columns, text spilling further right",
+         {{0, 1}},
+         Repeat('x', 28),
+         true,
          {{0, 1}, {0, 2}, {0, 3}}},
         // The spill runs along the text's own row: beside a set of two rows it would bend it.
-        {"two by two, text spilling right", {{0, 1}, {1, 0}, {1, 1}}, Repeat('x', 28), false,
+        {"two by two, text spilling right",
+         {{0, 1}, {1, 0}, {1, 1}},
+         Repeat('x', 28),
+         false,
          {{0, 1}, {1, 0}, {1, 1}}},
     };
     for (const Case& c : cases) {

@@ -63,7 +63,8 @@ TEST_F(ListRoundTripTest, EveryReaderGetsTheCellsBack) {
     prefs.record.vert_just = 2;
     grid.cell(2, 0)->set_prefs(&prefs.record);
 
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "gridmark_list_roundtrip";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / "gridmark_list_roundtrip";
     std::filesystem::create_directories(dir);
     Write(grid.table, TABNOT_OUTPUT_TEXT_FILE, TABNOT_OUTPUT_COMMA_SEPARATED, dir / "list.csv");
     Write(grid.table, TABNOT_OUTPUT_TEXT_FILE, TABNOT_OUTPUT_TAB_SEPARATED, dir / "list.tsv");
@@ -78,8 +79,10 @@ TEST_F(ListRoundTripTest, EveryReaderGetsTheCellsBack) {
         for (std::size_t j = 0; j < texts[i].size(); ++j) {
             json += (j ? ", " : "") + Json(texts[i][j]);
             const bool centred = i == 2 && j == 0;
-            page += std::string(j ? ", " : "") + "{\"colspan\": \"1\", \"rowspan\": \"1\", \"align\": " +
-                    Json(centred ? "CENTER" : "LEFT") + ", \"valign\": " + Json(centred ? "CENTER" : "TOP") +
+            page += std::string(j ? ", " : "") +
+                    "{\"colspan\": \"1\", \"rowspan\": \"1\", \"align\": " +
+                    Json(centred ? "CENTER" : "LEFT") +
+                    ", \"valign\": " + Json(centred ? "CENTER" : "TOP") +
                     ", \"text\": " + Json(texts[i][j]) + "}";
         }
         json += "]";
@@ -88,8 +91,8 @@ TEST_F(ListRoundTripTest, EveryReaderGetsTheCellsBack) {
     json += "], \"html\": [" + page + "]}";
     std::ofstream(dir / "expected.json") << json;
 
-    const std::string command =
-        "python3 " + std::string(GRIDMARK_TESTS_DIR) + "/table/listing_roundtrip.py " + dir.string();
+    const std::string command = "python3 " + std::string(GRIDMARK_TESTS_DIR) +
+                                "/table/listing_roundtrip.py " + dir.string();
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::filesystem::remove_all(dir);
 }

@@ -39,7 +39,8 @@ Grid Listable(const std::vector<const char*>& texts, int rows = 2, int cols = 2)
     Grid grid = BuildGrid(std::vector<double>(static_cast<std::size_t>(rows), 5.0),
                           std::vector<double>(static_cast<std::size_t>(cols), 20.0));
     for (int i = 0; i < rows; ++i)
-        for (int j = 0; j < cols; ++j) Show(grid.cell(i, j), texts[static_cast<std::size_t>(i * cols + j)]);
+        for (int j = 0; j < cols; ++j)
+            Show(grid.cell(i, j), texts[static_cast<std::size_t>(i * cols + j)]);
     return grid;
 }
 
@@ -62,9 +63,10 @@ TEST_F(ListTest, TextListingsLineByLine) {
         const char* expected;
     };
     const Case cases[] = {
-        {0, "ab        x      \n"
-            "cd               \n"
-            "1         22     \n"},
+        {0,
+         "ab        x      \n"
+         "cd               \n"
+         "1         22     \n"},
         {1, "ab, x, \ncd, , \n1, 22, \n"},
         {2, "ab\tx\t\ncd\t\t\n1\t22\t\n"},
     };
@@ -97,7 +99,8 @@ TEST_F(ListTest, ZeroWidthColumnsAndRemovedLockedRowsAreLeftOut) {
     EXPECT_EQ(Listed(grid.table, TABNOT_OUTPUT_TEXT_FILE, 1), "b, \nf, \n");
     // The rows after it keep the colours they would have had; column 0 opens no row of its own.
     const std::string html = Listed(grid.table, TABNOT_OUTPUT_HTML_FILE, 0);
-    EXPECT_NE(html.find("<TR BGCOLOR=\"#FFCCCC\">\n            <TD COLSPAN=\"1\", ROWSPAN=\"1\", ALIGN=\"LEFT\" "
+    EXPECT_NE(html.find("<TR BGCOLOR=\"#FFCCCC\">\n            <TD COLSPAN=\"1\", ROWSPAN=\"1\", "
+                        "ALIGN=\"LEFT\" "
                         "VALIGN=\"TOP\">\n                b<BR>\n            </TD>\n        </TR>\n"
                         "        <TR BGCOLOR=\"#FFCCCC\">"),
               std::string::npos)
@@ -114,7 +117,8 @@ TEST_F(ListTest, HtmlPageEscapesTextsAndSpansMergedCells) {
     ASSERT_EQ(grid.cell(0, 0)->add_merge_children(3, children), 0);
     const std::string html = Listed(grid.table, TABNOT_OUTPUT_HTML_FILE, 1);
     const std::string expected =
-        "<HTML>\n<HEAD>\n<TITLE>Brondel Tabular Note from part " + PART_ask_filename_of_part(grid.part) +
+        "<HTML>\n<HEAD>\n<TITLE>Brondel Tabular Note from part " +
+        PART_ask_filename_of_part(grid.part) +
         "</TITLE>\n</HEAD>\n\n<BODY>\n"
         "<CENTER><FONT SIZE=\"+1\"><B>Bolts &lt;M8&gt;</B></FONT></CENTER>\n"
         "    <TABLE BORDER=\"1\" WIDTH=\"100%\" CELLPADDING=\"5\" CELLSPACING=\"0\">\n"
@@ -155,8 +159,10 @@ TEST_F(ListTest, BadArgumentsAreRefusedBeforeAnythingIsWritten) {
         const char* text;
     };
     const Case cases[] = {
-        {"bad location", grid.table, 3, true, 0, Error::ERR_INTERNAL, "Invalid output location type 3"},
-        {"bad location, no rows", empty.table, -1, true, 0, Error::ERR_INTERNAL, "Invalid output location type -1"},
+        {"bad location", grid.table, 3, true, 0, Error::ERR_INTERNAL,
+         "Invalid output location type 3"},
+        {"bad location, no rows", empty.table, -1, true, 0, Error::ERR_INTERNAL,
+         "Invalid output location type -1"},
         {"bad format", grid.table, 1, true, 3, TABNOT_LIST_ERR_BAD_FORMAT, nullptr},
         {"text file without a file", grid.table, 1, false, 0, TABNOT_LIST_ERR_NO_FILE, nullptr},
         {"HTML file without a file", grid.table, 2, false, 0, TABNOT_LIST_ERR_NO_FILE, nullptr},
@@ -181,7 +187,8 @@ TEST_F(ListTest, BadArgumentsAreRefusedBeforeAnythingIsWritten) {
         EXPECT_FALSE(BASE_LISTWIN_is_open());
     }
     // A file that refuses writes raises.
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "gridmark_list_readonly.txt";
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / "gridmark_list_readonly.txt";
     std::ofstream(path) << "";
     std::FILE* readOnly = std::fopen(path.c_str(), "r");
     ASSERT_NE(readOnly, nullptr);

@@ -220,8 +220,12 @@ TEST_F(TableModuleTest, TableClassesHaveTheirEntityTypes) {
         int subtype;
     };
     const Case cases[] = {
-        {TABNOTClassId, 165, 1},     {TABNOT_sectionClassId, 165, 0}, {TABNOT_rowClassId, 165, 2},
-        {TABNOT_colClassId, 165, 3}, {TABNOT_cellClassId, 218, 2},   {TABNOT_ss_cellClassId, 218, 2},
+        {TABNOTClassId, 165, 1},
+        {TABNOT_sectionClassId, 165, 0},
+        {TABNOT_rowClassId, 165, 2},
+        {TABNOT_colClassId, 165, 3},
+        {TABNOT_cellClassId, 218, 2},
+        {TABNOT_ss_cellClassId, 218, 2},
         {TABNOT_shadow_cellClassId, 218, 2},
     };
     for (const Case& c : cases) {
@@ -267,8 +271,7 @@ TEST_F(TableModuleTest, CheckerReportsTheFirstBreakOfTheGrid) {
              g.cols[2]->store_items(1, g.cells[0][2]->GetTag());
          },
          [&](const Grid& g) { return Format(mismatch, 0, g.Row(0), 2, g.Col(2)); }},
-        {"column listed twice",
-         [](Grid& g) { g.table->insert_cols(3, g.cols[0]->GetTag()); },
+        {"column listed twice", [](Grid& g) { g.table->insert_cols(3, g.cols[0]->GetTag()); },
          [&](const Grid& g) { return Format("Array tag=%u is listed more than once", g.Col(0)); }},
         {"row whose index is not its position", [](Grid& g) { g.rows[1]->set_index(5); },
          [&](const Grid& g) {

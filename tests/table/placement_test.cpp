@@ -19,14 +19,23 @@ namespace {
 
 TEST(NextSheetName, CountsUpTheLastCharacters) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"SH1", "SH2"},       {"SH09", "SH10"},     {"SH009", "SH010"},  {"SH99", "SH100"},
-        {"SHT9", "SHT10"},    {"Sheet", "Sheeu"},   {"SHA", "SHB"},      {"Z", "ZA"},
-        {"SHz", "SHza"},      {"A-", "A-1"},        {"9", "10"},
+        {"SH1", "SH2"},
+        {"SH09", "SH10"},
+        {"SH009", "SH010"},
+        {"SH99", "SH100"},
+        {"SHT9", "SHT10"},
+        {"Sheet", "Sheeu"},
+        {"SHA", "SHB"},
+        {"Z", "ZA"},
+        {"SHz", "SHza"},
+        {"A-", "A-1"},
+        {"9", "10"},
         // Far beyond any integer: still counted up digit by digit.
         {"S99999999999999999999999", "S100000000000000000000000"},
         {"S18446744073709551615", "S18446744073709551616"},
     };
-    for (const auto& [name, next] : cases) EXPECT_EQ(TABNOT_ask_next_sheet_name(name), next) << name;
+    for (const auto& [name, next] : cases)
+        EXPECT_EQ(TABNOT_ask_next_sheet_name(name), next) << name;
 }
 
 constexpr double kSheetSize[2] = {297, 420};  // height, width
@@ -36,7 +45,8 @@ class PlacementTest : public HostTest {
 protected:
     // A table of one section with columns 15 and 25 wide (40) and two rows of 10 (20), on sheet
     // SH1 at the origin given.
-    void Build(int direction, double spacing, const Math::Point3& origin, bool doubleBorder = false) {
+    void Build(int direction, double spacing, const Math::Point3& origin,
+               bool doubleBorder = false) {
         grid = RowColTest::BuildGrid({10, 10}, {15, 25});
         RM_set_current_part(grid.part);
         sheet = DWG_create_drawing_no_display("SH1", kSheetSize, kScale, DWG_UNITS_MM,

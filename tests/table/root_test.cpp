@@ -82,7 +82,8 @@ TEST_F(TableRootTest, RefusedRecordsChangeNothing) {
         const char* name;
         void (*spoil)(TABNOT_section_prefs_t*);
     } const cases[] = {
-        {"continuation display 3", [](TABNOT_section_prefs_t* p) { p->display_continuation_note = 3; }},
+        {"continuation display 3",
+         [](TABNOT_section_prefs_t* p) { p->display_continuation_note = 3; }},
         {"negative spacing", [](TABNOT_section_prefs_t* p) { p->overflow_spacing = -1; }},
         {"negative border width", [](TABNOT_section_prefs_t* p) { p->border_width = -0.5; }},
     };
@@ -193,10 +194,9 @@ TEST_F(TableRootTest, CheckValidityNamesEachBadValue) {
         "Right line width outside of valid range.",
     };
     EXPECT_EQ(Messages(), expected);
-    const std::vector<std::string> log = {"bottom_line_cfw[0]: 218\nRM_max_color: 217\n",
-                                          "bottom_line_cfw[1]: 9\n",
-                                          "right_line_cfw[0]: 4294967294\nRM_max_color: 217\n",
-                                          "right_line_cfw[1]: 4294967294\n"};
+    const std::vector<std::string> log = {
+        "bottom_line_cfw[0]: 218\nRM_max_color: 217\n", "bottom_line_cfw[1]: 9\n",
+        "right_line_cfw[0]: 4294967294\nRM_max_color: 217\n", "right_line_cfw[1]: 4294967294\n"};
     EXPECT_EQ(Host::Recorded().log, log);
 
     // Only the work part's root, and only when its part is fully loaded, is checked.
@@ -246,8 +246,10 @@ protected:
 
 TEST_F(ClipboardTest, AColumnTakesItsHeaderCellsAlongAndTheSourceKeepsItsMerges) {
     // A header merge across both columns must survive the copy.
-    TABNOT_cell* parent = TABNOT_ask_cell_at_row_col(table->ask_ith_header_row(0), table->ask_ith_col(0));
-    TABNOT_cell* child = TABNOT_ask_cell_at_row_col(table->ask_ith_header_row(0), table->ask_ith_col(1));
+    TABNOT_cell* parent =
+        TABNOT_ask_cell_at_row_col(table->ask_ith_header_row(0), table->ask_ith_col(0));
+    TABNOT_cell* child =
+        TABNOT_ask_cell_at_row_col(table->ask_ith_header_row(0), table->ask_ith_col(1));
     TABNOT_cell* children[] = {child};
     ASSERT_EQ(parent->add_merge_children(1, children), 0);
 
@@ -273,7 +275,8 @@ TEST_F(ClipboardTest, AShadowRowCopiesItsHeaderRowAndARowThenAColumnSizeEach) {
     TABNOT_section* section = table->ask_first_section();
     TABNOT_row* shadow = section->ask_ith_row(0);
     ASSERT_NE(shadow->ask_shadow_parent(), nullptr);
-    Tag objects[] = {shadow->GetTag(), table->ask_ith_row(0)->GetTag(), table->ask_ith_col(1)->GetTag()};
+    Tag objects[] = {shadow->GetTag(), table->ask_ith_row(0)->GetTag(),
+                     table->ask_ith_col(1)->GetTag()};
     root->copy_to_local_clipboard(3, objects, 0, nullptr);
     const std::vector<Tag> held = Held();
     ASSERT_EQ(held.size(), 5u) << "two rows, the column and its two header cells";
@@ -293,12 +296,13 @@ TEST_F(ClipboardTest, AShadowRowCopiesItsHeaderRowAndARowThenAColumnSizeEach) {
 
 TEST_F(ClipboardTest, OnlySectionsOfPlainTablesAreAdoptable) {
     Tag tag = NULL_TAG;
-    TABNOT_session_root* session =
-        static_cast<TABNOT_session_root*>(TAG_ask_pointer_of_tag(OM_create_object(TABNOT_session_rootClassId)));
+    TABNOT_session_root* session = static_cast<TABNOT_session_root*>(
+        TAG_ask_pointer_of_tag(OM_create_object(TABNOT_session_rootClassId)));
     EXPECT_FALSE(session->IsAdoptableByQuellmind(tag));
     EXPECT_FALSE(session->IsAdoptableByQuellmind(table->GetTag())) << "a table is no section";
     EXPECT_TRUE(session->IsAdoptableByQuellmind(table->ask_first_section()->GetTag()));
-    TABNOT* sub = SplitTable::Make({.heights = {1}, .widths = {1}, .tableClass = RowColTest::SubTableClassId});
+    TABNOT* sub = SplitTable::Make(
+        {.heights = {1}, .widths = {1}, .tableClass = RowColTest::SubTableClassId});
     EXPECT_FALSE(session->IsAdoptableByQuellmind(sub->ask_first_section()->GetTag()));
 }
 

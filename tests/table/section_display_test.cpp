@@ -49,8 +49,7 @@ std::vector<ANN_DISP_entry_t> Render(TABNOT_section* section, bool* drawn = null
     return {all.begin() + static_cast<std::ptrdiff_t>(mark), all.end()};
 }
 
-std::vector<ANN_DISP_entry_t> Of(const std::vector<ANN_DISP_entry_t>& entries,
-                                 ANN_DISP_kind kind) {
+std::vector<ANN_DISP_entry_t> Of(const std::vector<ANN_DISP_entry_t>& entries, ANN_DISP_kind kind) {
     std::vector<ANN_DISP_entry_t> out;
     std::copy_if(entries.begin(), entries.end(), std::back_inserter(out),
                  [kind](const ANN_DISP_entry_t& e) { return e.kind == kind; });
@@ -64,8 +63,8 @@ std::vector<Segment> Segments(const std::vector<ANN_DISP_entry_t>& lines, const 
     const auto r = [](double v) { return std::round(v * 1e6) / 1e6; };
     std::vector<Segment> out;
     for (const auto& line : lines) {
-        Segment a{r(line.points[0].x - n.x), r(line.points[0].y - n.y),
-                  r(line.points[1].x - n.x), r(line.points[1].y - n.y)};
+        Segment a{r(line.points[0].x - n.x), r(line.points[0].y - n.y), r(line.points[1].x - n.x),
+                  r(line.points[1].y - n.y)};
         Segment b{std::get<2>(a), std::get<3>(a), std::get<0>(a), std::get<1>(a)};
         out.push_back(std::min(a, b));
     }
@@ -164,9 +163,10 @@ TEST_F(SectionDisplayTest, DoubleBorderIsDrawnOutsideTheGrid) {
     ASSERT_GE(lines.size(), 4u);
     const Math::Point3 n = PlaneCorner(section);
     const double d = 0.05, h = 1.05, w = 4.5;
-    const std::vector<std::vector<double>> expected = {
-        {-d, d, -d, -(d + h)}, {-d, -(d + h), d + w, -(d + h)}, {d + w, -(d + h), d + w, d},
-        {d + w, d, -d, d}};
+    const std::vector<std::vector<double>> expected = {{-d, d, -d, -(d + h)},
+                                                       {-d, -(d + h), d + w, -(d + h)},
+                                                       {d + w, -(d + h), d + w, d},
+                                                       {d + w, d, -d, d}};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_NEAR(lines[i].points[0].x - n.x, expected[i][0], kEps) << i;
         EXPECT_NEAR(lines[i].points[0].y - n.y, expected[i][1], kEps) << i;
@@ -228,8 +228,8 @@ TEST_F(SectionDisplayTest, PlaneOfAnOccurrenceByTheSectionsVersion) {
     placement.rotation = quarterTurn;
     OCC_set_transform_of_occurrence_for_test(occurrence, placement);
     for (const Tag entity : {occurrence, stranger}) {
-        RM_set_entity_matrix(
-            static_cast<RM_displayable_entity*>(TAG_ask_pointer_of_tag(entity)), ownPlane);
+        RM_set_entity_matrix(static_cast<RM_displayable_entity*>(TAG_ask_pointer_of_tag(entity)),
+                             ownPlane);
     }
     TRIVEX_matrix_t occurrencePlane{};
     std::copy(ownPlane.begin(), ownPlane.end(), occurrencePlane.m);

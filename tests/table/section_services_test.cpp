@@ -135,7 +135,8 @@ TEST_F(SectionServicesTest, FitBoxAndPointsOnTheSection) {
     EXPECT_DOUBLE_EQ(right.y, (corners[4] + corners[7]) / 2);
     EXPECT_DOUBLE_EQ(left.x, corners[0]);
 
-    ANNOT_selection_area_t around{{corners[0] - 1, corners[7] - 1}, {corners[3] + 1, corners[1] + 1}, 1};
+    ANNOT_selection_area_t around{
+        {corners[0] - 1, corners[7] - 1}, {corners[3] + 1, corners[1] + 1}, 1};
     EXPECT_EQ(section->ask_in_selection_area(around), 2);
     ANNOT_selection_area_t elsewhere{{1000, 1000}, {1001, 1001}, 7};
     EXPECT_EQ(section->ask_in_selection_area(elsewhere), 7);
@@ -177,7 +178,8 @@ TEST_F(SectionServicesTest, IdentityForTheJournalAndTheHost) {
     JAM_naming_context_t* context = section->ask_sid_context();
     EXPECT_EQ(context->name, ".Annotations.TableSections");
     EXPECT_EQ(context->part, section->GetOwningPart());
-    EXPECT_EQ(context, JAM_create_naming_context(section->GetOwningPart(), ".Annotations.TableSections"));
+    EXPECT_EQ(context,
+              JAM_create_naming_context(section->GetOwningPart(), ".Annotations.TableSections"));
     EXPECT_TRUE(section->is_displayable_in_part_nav(NULL_TAG));
     EXPECT_FALSE(section->is_displayable_in_part_nav(section->GetTag()));
     EXPECT_EQ(section->GetAutotestValidator(), 36);
@@ -253,7 +255,8 @@ TEST_F(SectionServicesTest, TransferTakesTheTableAndDestructionTheShadowRows) {
     TABNOT_section* section = table->ask_ith_section(1);
     section->prepare_for_xfer();
     // The table, then the section's own shadow rows.
-    EXPECT_EQ(XFER_prepared_for_test(), (std::vector<Tag>{table->GetTag(), section->ask_ith_row(0)->GetTag()}));
+    EXPECT_EQ(XFER_prepared_for_test(),
+              (std::vector<Tag>{table->GetTag(), section->ask_ith_row(0)->GetTag()}));
 
     const Tag note = section->GetContinuationNote();
     ASSERT_NE(note, NULL_TAG);

@@ -138,8 +138,7 @@ TEST_F(ShadowTest, MergeQuestionsAnswerShadowsOfTheSameSection) {
     TABNOT_shadow_cell* shadow = ShadowIn(1, second);
     EXPECT_TRUE(shadow->is_merge_child());
     EXPECT_EQ(shadow->ask_merge_parent(), ShadowIn(1, header));
-    EXPECT_EQ(ShadowIn(1, header)->ask_merged_cell_children(),
-              std::vector<TABNOT_cell*>{shadow});
+    EXPECT_EQ(ShadowIn(1, header)->ask_merged_cell_children(), std::vector<TABNOT_cell*>{shadow});
 }
 
 }  // namespace
@@ -203,7 +202,8 @@ TEST_F(ShadowTest, EachHeaderCellFindsItsShadowWhereverTheHeaderRowsStand) {
             TABNOT_section* section = headed.table->ask_ith_section(s);
             for (int h = 0; h < 2; ++h) {
                 for (int c = 0; c < 2; ++c) {
-                    const TABNOT_cell* cell = headed.headers[static_cast<std::size_t>(h)]->ask_ith_cell(c);
+                    const TABNOT_cell* cell =
+                        headed.headers[static_cast<std::size_t>(h)]->ask_ith_cell(c);
                     const TABNOT_shadow_cell* shadow = cell->ask_shadow(section);
                     ASSERT_NE(shadow, nullptr) << s << " " << h << " " << c;
                     EXPECT_EQ(shadow->ask_shadow_parent(), cell);

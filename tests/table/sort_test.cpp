@@ -47,7 +47,8 @@ protected:
     }
     void SortAll() {
         std::vector<TABNOT_row*> rows;
-        for (int i = 0; i < grid.table->ask_nm_rows(); ++i) rows.push_back(grid.table->ask_ith_row(i));
+        for (int i = 0; i < grid.table->ask_nm_rows(); ++i)
+            rows.push_back(grid.table->ask_ith_row(i));
         TABNOT_sort_rows(grid.table, static_cast<int>(rows.size()), rows.data());
     }
     Grid grid;
@@ -64,9 +65,13 @@ TEST_F(SortTest, KeysInTheOrderOfTheirIndexesWithTheirDirections) {
         {"no key", {}, {"d", "b", "a", "c"}},
         {"one ascending", {{0, 1, 0}}, {"a", "b", "c", "d"}},
         {"one descending", {{0, 1, 1}}, {"d", "c", "b", "a"}},
-        {"second column first, then first descending", {{1, 1, 0}, {0, 2, 1}}, {"d", "a", "c", "b"}},
+        {"second column first, then first descending",
+         {{1, 1, 0}, {0, 2, 1}},
+         {"d", "a", "c", "b"}},
         {"two keys, one descending", {{2, 1, 1}, {0, 2, 0}}, {"a", "b", "c", "d"}},
-        {"equal indexes: only the leftmost column counts", {{2, 2, 0}, {1, 2, 0}}, {"d", "a", "b", "c"}},
+        {"equal indexes: only the leftmost column counts",
+         {{2, 2, 0}, {1, 2, 0}},
+         {"d", "a", "b", "c"}},
         {"index 32767 is no key", {{0, 32767, 0}}, {"d", "b", "a", "c"}},
         {"direction other than 1 ascends", {{0, 1, 7}}, {"a", "b", "c", "d"}},
     };
@@ -97,7 +102,8 @@ TEST_F(SortTest, OnlyThePlacesOfTheGivenRowsAreUsedWhateverTheirOrder) {
     const Grid second = RowColTest::BuildGrid({1.0}, {1.0});
     TABNOT_row* stranger[] = {second.rows[0], grid.rows[4], grid.rows[0]};
     TABNOT_sort_rows(grid.table, 3, stranger);
-    EXPECT_EQ(Order(), (std::vector<std::string>{"b", "d", "c", "a", "e"})) << "the stranger is left out";
+    EXPECT_EQ(Order(), (std::vector<std::string>{"b", "d", "c", "a", "e"}))
+        << "the stranger is left out";
     TABNOT_sort_rows(grid.table, 0, nullptr);
 }
 
@@ -110,7 +116,8 @@ TEST_F(SortTest, SortRowsUpdatesAndGivesThePdmCallbacksBack) {
     EXPECT_TRUE(ZTMGR_ask_plist_callbacks_enabled());
     std::vector<std::string> switches;
     for (const auto& call : ZTMGR_ask_calls_for_test()) switches.push_back(call.operation);
-    EXPECT_EQ(switches, (std::vector<std::string>{"disable_plist_callbacks", "enable_plist_callbacks"}));
+    EXPECT_EQ(switches,
+              (std::vector<std::string>{"disable_plist_callbacks", "enable_plist_callbacks"}));
     Table::Note::SortRows(nullptr);
 }
 

@@ -25,8 +25,7 @@ void SetText(Orvik::TABNOT_cell* cell, const std::string& text) {
 
 Orvik::TABNOT* Make(const Layout& layout) {
     static int made = 0;
-    const Tag part =
-        PART_create_part(("split " + std::to_string(++made)).c_str(), layout.units);
+    const Tag part = PART_create_part(("split " + std::to_string(++made)).c_str(), layout.units);
     CONTEXT_set_work_part(part);
     TABNOT_section_prefs_t prefs{};
     TABNOT_section_ask_default_prefs(&prefs);
@@ -70,7 +69,8 @@ Orvik::TABNOT* Make(const Layout& layout) {
     }
     table->PerformUpdate();
     for (int s = 0; s < table->ask_nm_sections(); ++s)
-        RM_set_display_data(table->ask_ith_section(s), layout.pen[0], layout.pen[1], layout.pen[2], 0);
+        RM_set_display_data(table->ask_ith_section(s), layout.pen[0], layout.pen[1], layout.pen[2],
+                            0);
     return table;
 }
 

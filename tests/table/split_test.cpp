@@ -66,7 +66,11 @@ struct SplitCase {
 TEST_F(SplitTest, RowsPerSectionAndTheirOrder) {
     const std::vector<SplitCase> cases = {
         {"no limit keeps one section", {1, 1, 1, 1}, 0, 0, 0, {"r0 r1 r2 r3"}},
-        {"header above, 1 + 1 + 1 fits 3", {1, 1, 1, 1, 1}, 3, 1, 1,
+        {"header above, 1 + 1 + 1 fits 3",
+         {1, 1, 1, 1, 1},
+         3,
+         1,
+         1,
          {"h0 r0 r1", "h0 r2 r3", "h0 r4"}},
         {"header below stays last", {1, 1, 1, 1, 1}, 3, 1, 2, {"r0 r1 h0", "r2 r3 h0", "r4 h0"}},
         {"two header rows in order", {1, 1, 1}, 4, 2, 1, {"h0 h1 r0 r1", "h0 h1 r2"}},
@@ -80,7 +84,8 @@ TEST_F(SplitTest, RowsPerSectionAndTheirOrder) {
     };
     for (const SplitCase& c : cases) {
         Host::ResetSession();
-        RowColTest::Grid grid = SplitGrid(c.heights, c.headers, SplitPrefs(c.maxHeight, c.location));
+        RowColTest::Grid grid =
+            SplitGrid(c.heights, c.headers, SplitPrefs(c.maxHeight, c.location));
         grid.table->PartitionRows(false);
         EXPECT_EQ(Shown(grid.table), c.expected) << c.name;
         for (TABNOT_row* row : grid.rows)
@@ -123,8 +128,8 @@ TEST_F(SplitTest, ResplitLeavesOneShadowRowPerHeaderRowPerSection) {
             EXPECT_EQ(shadow->ask_height(), grid.headers[h]->ask_height());
         }
     }
-    EXPECT_EQ(Shown(grid.table), (std::vector<std::string>{"h0 h1 r0 r1", "h0 h1 r2 r3",
-                                                           "h0 h1 r4"}));
+    EXPECT_EQ(Shown(grid.table),
+              (std::vector<std::string>{"h0 h1 r0 r1", "h0 h1 r2 r3", "h0 h1 r4"}));
 }
 
 TEST_F(SplitTest, EmptyTrailingSectionsGo) {
@@ -174,9 +179,11 @@ TEST_F(SplitTest, ContinuationSectionFollowsItsPredecessor) {
 }
 
 TEST_F(SplitTest, TieFollowsTheOverflowDirection) {
-    const std::vector<std::pair<int, int>> cases = {
-        {TABNOT_OVERFLOW_LEFT, 3}, {TABNOT_OVERFLOW_RIGHT, 4}, {TABNOT_OVERFLOW_UP, 1},
-        {TABNOT_OVERFLOW_DOWN, 2}, {TABNOT_OVERFLOW_NEXT_SHEET, 0}};
+    const std::vector<std::pair<int, int>> cases = {{TABNOT_OVERFLOW_LEFT, 3},
+                                                    {TABNOT_OVERFLOW_RIGHT, 4},
+                                                    {TABNOT_OVERFLOW_UP, 1},
+                                                    {TABNOT_OVERFLOW_DOWN, 2},
+                                                    {TABNOT_OVERFLOW_NEXT_SHEET, 0}};
     for (const auto& [direction, position] : cases) {
         Host::ResetSession();
         RowColTest::Grid grid = SplitGrid({1, 1}, 0, SplitPrefs(1, 0, direction));

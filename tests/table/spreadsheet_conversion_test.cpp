@@ -34,7 +34,8 @@ protected:
         Grid grid = BuildGrid({8.0, 8.0}, {30.0, 30.0, 30.0});
         const char* texts[] = {"a", "b", "c", "1", "2", "3"};
         for (int i = 0; i < 2; ++i)
-            for (int j = 0; j < 3; ++j) grid.cell(i, j)->set_cell_text(MakeText(texts[i * 3 + j]).get());
+            for (int j = 0; j < 3; ++j)
+                grid.cell(i, j)->set_cell_text(MakeText(texts[i * 3 + j]).get());
         grid.table->PerformUpdate();
         return grid;
     }
@@ -57,8 +58,9 @@ TEST_F(SpreadsheetConversionTest, PrivateSpreadsheetsAreKnownByTheirName) {
         const char* name;  // null: none
         bool isPrivate;
     };
-    const Case cases[] = {{nullptr, false},           {"TABNOT_SPREADSHEET", true}, {"TABNOT_SPREADSHEET12", true},
-                          {"TABNOT_SPREAD", false},    {"tabnot_spreadsheet1", false}, {"A TABNOT_SPREADSHEET", false}};
+    const Case cases[] = {
+        {nullptr, false},         {"TABNOT_SPREADSHEET", true},   {"TABNOT_SPREADSHEET12", true},
+        {"TABNOT_SPREAD", false}, {"tabnot_spreadsheet1", false}, {"A TABNOT_SPREADSHEET", false}};
     EXPECT_TRUE(TABNOT_is_a_private_ss(NULL_TAG));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name ? c.name : "unnamed");
@@ -110,7 +112,8 @@ TEST_F(SpreadsheetConversionTest, ATableConvertsToAPrivateSpreadsheetAndBack) {
             EXPECT_EQ(cell->att_ss_sheet(), 1);
             EXPECT_EQ(cell->att_ss_row(), i + 1);
             EXPECT_EQ(cell->att_ss_col(), j);
-            EXPECT_EQ(Sheet(spreadsheet)->AskCellContent(1, i + 1, j), kTexts[static_cast<std::size_t>(i * 3 + j)]);
+            EXPECT_EQ(Sheet(spreadsheet)->AskCellContent(1, i + 1, j),
+                      kTexts[static_cast<std::size_t>(i * 3 + j)]);
         }
     }
     EXPECT_EQ(Shown(grid), kTexts);
@@ -138,8 +141,10 @@ TEST_F(SpreadsheetConversionTest, WithoutTheBridgeOrWithAFailingPutNothingChange
         // One cell already a spreadsheet cell of no spreadsheet, so that loading has a put to make.
         SsTest::Bind(grid, 0, 0, NULL_TAG, 1, 1, 0)->set_cell_text_dont_notify(MakeText("a").get());
         auto* bound = dynamic_cast<TABNOT_ss_cell*>(grid.table->ask_ith_row(0)->ask_ith_cell(0));
-        if (bridge) Halvex::HALVEX_raise_on_call_for_test(HalvexOp::Put, 1);
-        else Halvex::HALVEX_remove();
+        if (bridge)
+            Halvex::HALVEX_raise_on_call_for_test(HalvexOp::Put, 1);
+        else
+            Halvex::HALVEX_remove();
         const int mark = OM::OM_UNDO_set_mark();
         const std::size_t records = OM::OM_UNDO_ask_nm_records();
         if (bridge) {

@@ -96,7 +96,8 @@ TEST_F(SsCellTest, EndToEndTheTableFollowsTheSpreadsheetBothWays) {
             const XS_spreadsheet* loaded = Sheet(cell->att_referenced_spreadsheet());
             ASSERT_NE(loaded, nullptr);
             EXPECT_EQ(loaded->GetOwningPart(), copy);
-            EXPECT_EQ(loaded->AskCellContent(1, 1, cell->att_ss_col()), sheet->AskCellContent(1, 1, cell->att_ss_col()));
+            EXPECT_EQ(loaded->AskCellContent(1, 1, cell->att_ss_col()),
+                      sheet->AskCellContent(1, 1, cell->att_ss_col()));
             EXPECT_EQ(SsTest::Utf8(cell->ask_eval_string()), cell->att_ss_col() == 0 ? "7" : "35");
             ++copies;
         }
@@ -132,15 +133,50 @@ TEST_F(SsCellTest, UpdateStepsAndTheirBridgeCalls) {
     const std::vector<HalvexOp> full = {Open, Read, Read, Close};
     const Case cases[] = {
         {"auto update off", false, 0x5F, false, {}, true, true, false, 0, {}},
-        {"auto update off, forced by the flags", false, 0x100000, false, {}, true, true, false, 1, full},
+        {"auto update off, forced by the flags",
+         false,
+         0x100000,
+         false,
+         {},
+         true,
+         true,
+         false,
+         1,
+         full},
         {"already updated", true, 0, true, {}, true, true, false, 0, {}},
         {"no spreadsheet", true, 0, false, {}, false, true, false, 1, {}},
         {"no bridge", true, 0, false, {}, true, false, false, 0, {}},
         {"opens, refreshes both, closes", true, 0, false, {}, true, true, false, 1, full},
         {"one datum closes as none", true, 0, false, {0x1}, true, true, false, 1, full},
-        {"second datum 0 keeps it open", true, 0, false, {0x1, 0}, true, true, false, 1, {Open, Read, Read}},
-        {"open elsewhere: refresh, no close", true, 0, false, {}, true, true, true, 1, {Open, OpenTest, Read, Read}},
-        {"open elsewhere, second datum 1 closes", true, 0, false, {0x1, 1}, true, true, true, 1,
+        {"second datum 0 keeps it open",
+         true,
+         0,
+         false,
+         {0x1, 0},
+         true,
+         true,
+         false,
+         1,
+         {Open, Read, Read}},
+        {"open elsewhere: refresh, no close",
+         true,
+         0,
+         false,
+         {},
+         true,
+         true,
+         true,
+         1,
+         {Open, OpenTest, Read, Read}},
+        {"open elsewhere, second datum 1 closes",
+         true,
+         0,
+         false,
+         {0x1, 1},
+         true,
+         true,
+         true,
+         1,
          {Open, OpenTest, Read, Read, Close}},
     };
     for (const Case& c : cases) {
@@ -184,8 +220,8 @@ TEST_F(SsCellTest, StyleOfTheSpreadsheetCellSetsTheCellsPreferences) {
         int density;
     };
     const Case cases[] = {
-        {{1, 0}, false, false, TABNOT_WIDTH_THIN},  {{2, 0}, false, false, TABNOT_WIDTH_HEAVY},
-        {{3, 2}, true, true, TABNOT_WIDTH_THIN},    {{4, 0}, false, true, TABNOT_WIDTH_HEAVY},
+        {{1, 0}, false, false, TABNOT_WIDTH_THIN}, {{2, 0}, false, false, TABNOT_WIDTH_HEAVY},
+        {{3, 2}, true, true, TABNOT_WIDTH_THIN},   {{4, 0}, false, true, TABNOT_WIDTH_HEAVY},
         {{1, 2}, true, false, TABNOT_WIDTH_THIN},
     };
     Grid grid = MakeBound(1);
@@ -241,8 +277,11 @@ TEST_F(SsCellTest, AFailingBridgeCallLeavesTheTableAsItWas) {
         HalvexOp op;
         bool closesAfter;
     };
-    const Case cases[] = {{HalvexOp::Open, false}, {HalvexOp::Read, true}, {HalvexOp::Write, true},
-                          {HalvexOp::Close, false}, {HalvexOp::OpenTest, false}};
+    const Case cases[] = {{HalvexOp::Open, false},
+                          {HalvexOp::Read, true},
+                          {HalvexOp::Write, true},
+                          {HalvexOp::Close, false},
+                          {HalvexOp::OpenTest, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.op));
         Host::ResetSession();
@@ -273,7 +312,8 @@ TEST_F(SsCellTest, AFailingBridgeCallLeavesTheTableAsItWas) {
             }
         }
         const auto& calls = Halvex::HALVEX_calls_for_test();
-        const bool closed = !calls.empty() && calls.back().op == HalvexOp::Close && !calls.back().flag;
+        const bool closed =
+            !calls.empty() && calls.back().op == HalvexOp::Close && !calls.back().flag;
         EXPECT_EQ(closed, c.closesAfter);
         EXPECT_EQ(Shown(grid), before);
         EXPECT_EQ(Sheet(spreadsheet)->AskCellContent(1, 1, 1), "");
@@ -332,8 +372,10 @@ TEST_F(SsCellTest, ValidityOfTheSpreadsheetReference) {
     prefs.record.referenced_spreadsheet = TAG_ask_pointer_of_tag(elsewhere);
     cells[0]->set_prefs(&prefs.record);
     cells[0]->check_validity();
-    EXPECT_EQ(spreadsheetMessages(), (std::vector<std::string>{"Referenced spreadsheet cannot be a stub.",
-                                               "Referenced spreadsheet must be in the same part as the cell."}));
+    EXPECT_EQ(
+        spreadsheetMessages(),
+        (std::vector<std::string>{"Referenced spreadsheet cannot be a stub.",
+                                  "Referenced spreadsheet must be in the same part as the cell."}));
 }
 
 TEST_F(SsCellTest, PreferencesCarryTheBindingAndABadRecordStoresNothing) {
@@ -353,7 +395,10 @@ TEST_F(SsCellTest, PreferencesCarryTheBindingAndABadRecordStoresNothing) {
         {"sheet", [](TABNOT_cell_prefs_t& p, Tag) { p.ss_sheet = -1; }},
         {"row", [](TABNOT_cell_prefs_t& p, Tag) { p.ss_row = -1; }},
         {"column", [](TABNOT_cell_prefs_t& p, Tag) { p.ss_col = -1; }},
-        {"not a spreadsheet", [](TABNOT_cell_prefs_t& p, Tag part) { p.referenced_spreadsheet = TAG_ask_pointer_of_tag(part); }},
+        {"not a spreadsheet",
+         [](TABNOT_cell_prefs_t& p, Tag part) {
+             p.referenced_spreadsheet = TAG_ask_pointer_of_tag(part);
+         }},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.name);
@@ -428,5 +473,6 @@ TEST_F(SsCellTest, TablesShowingASpreadsheetAreMarkedAndListed) {
     for (const auto& line : ANNOT_INFO_listing_for_test())
         marked += line.label == "This table references a private spreadsheet" && line.value.empty();
     EXPECT_EQ(marked, 1);
-    EXPECT_EQ(ANNOT_INFO_listing_for_test().front().label, "This table references a private spreadsheet");
+    EXPECT_EQ(ANNOT_INFO_listing_for_test().front().label,
+              "This table references a private spreadsheet");
 }

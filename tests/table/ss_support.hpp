@@ -20,8 +20,8 @@ inline std::string Utf8(TEXT_s* text) {
 
 // Replaces the body cell (row, col) by a spreadsheet cell of the spreadsheet at (sheet, ssRow,
 // ssCol), keeping the cell's preferences.
-inline Orvik::TABNOT_ss_cell* Bind(const RowColTest::Grid& grid, int row, int col, Tag spreadsheet, int sheet,
-                                   int ssRow, int ssCol) {
+inline Orvik::TABNOT_ss_cell* Bind(const RowColTest::Grid& grid, int row, int col, Tag spreadsheet,
+                                   int sheet, int ssRow, int ssCol) {
     Orvik::TABNOT_cell* old = grid.cell(row, col);
     Orvik::Table::Note::HeldCellPrefs prefs;
     old->ask_prefs(&prefs.record);
@@ -29,8 +29,8 @@ inline Orvik::TABNOT_ss_cell* Bind(const RowColTest::Grid& grid, int row, int co
     prefs.record.ss_sheet = sheet;
     prefs.record.ss_row = ssRow;
     prefs.record.ss_col = ssCol;
-    Orvik::TABNOT_ss_cell* cell =
-        Orvik::TABNOT_ss_cellFactory::object(old->GetTag(), old->ask_algorithm_version(), &prefs.record);
+    Orvik::TABNOT_ss_cell* cell = Orvik::TABNOT_ss_cellFactory::object(
+        old->GetTag(), old->ask_algorithm_version(), &prefs.record);
     old->replace_cell(cell);
     return cell;
 }
@@ -44,7 +44,8 @@ inline std::vector<std::string> Shown(const RowColTest::Grid& grid) {
     std::vector<std::string> shown;
     for (int i = 0; i < grid.table->ask_nm_rows(); ++i) {
         const Orvik::TABNOT_row* row = grid.table->ask_ith_row(i);
-        for (int j = 0; j < row->ask_nm_cells(); ++j) shown.push_back(Utf8(row->ask_ith_cell(j)->ask_eval_string()));
+        for (int j = 0; j < row->ask_nm_cells(); ++j)
+            shown.push_back(Utf8(row->ask_ith_cell(j)->ask_eval_string()));
     }
     return shown;
 }

@@ -90,8 +90,8 @@ TEST_F(TableDisplayTest, DeletingSelectedElementsNeedsTheSelectionLibrary) {
         }
         bool HighlightSection(OM::Object*) override { return true; }
     } selection;
-    System::LibraryCallbackRegistrant::InstallInterface(
-        Mornet::kMornetLibraryName, Mornet::kMornetTabnotTypeName, &selection);
+    System::LibraryCallbackRegistrant::InstallInterface(Mornet::kMornetLibraryName,
+                                                        Mornet::kMornetTabnotTypeName, &selection);
     EXPECT_TRUE(TABNOT_delete_selected_table_elements(table->GetTag()));
     EXPECT_EQ(selection.asked, table);
     System::LibraryCallbackRegistrant::RemoveInterface(Mornet::kMornetLibraryName,

@@ -55,9 +55,7 @@ ClassId RulesContextClassId = 0;
 OM::Object* CreateRulesContext(void* memory, int value, void* pointer) {
     return memory ? new (memory) RulesContext(value, pointer) : nullptr;
 }
-std::uint64_t RulesContextSize(void*) {
-    return sizeof(RulesContext);
-}
+std::uint64_t RulesContextSize(void*) { return sizeof(RulesContext); }
 
 struct Registration {
     OM::ClassRegistrant* registrant;

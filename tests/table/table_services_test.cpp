@@ -89,7 +89,9 @@ TEST_F(TableServicesTest, QueriesOfRowsAndSections) {
     EXPECT_EQ(GetAllTabNoteSectionsFromSingleTabNoteSection(NULL_TAG, sections), 0);
     EXPECT_TRUE(sections.empty());
     EXPECT_EQ(GetAllTabNoteSectionsFromSingleTabNoteSection(table->GetTag(), sections), 0);
-    EXPECT_EQ(GetAllTabNoteSectionsFromSingleTabNoteSection(table->ask_first_section()->GetTag(), sections), 1);
+    EXPECT_EQ(GetAllTabNoteSectionsFromSingleTabNoteSection(table->ask_first_section()->GetTag(),
+                                                            sections),
+              1);
     EXPECT_TRUE(sections.contains(table->ask_first_section()->GetTag()));
     EXPECT_EQ(TabnotGetAlgorithmVersion(nullptr), -1);
 }
@@ -101,7 +103,8 @@ TEST_F(TableServicesTest, RepairsSkipZeroDeadAndForeignTags) {
     const Tag dead = table->ask_ith_row(1)->ask_ith_cell(1)->GetTag();
     const Tag gone = UDOBJ_create(table->GetOwningPart(), "X", {});
     OM_delete_object(gone);
-    const std::vector<Tag> tags = {NULL_TAG, gone, table->ask_first_section()->GetTag(), cell->GetTag(), table->GetTag()};
+    const std::vector<Tag> tags = {NULL_TAG, gone, table->ask_first_section()->GetTag(),
+                                   cell->GetTag(), table->GetTag()};
     TabnotFixupPmtextReferences(static_cast<int>(tags.size()), tags.data());
     EXPECT_EQ(TextOf(cell), "<W@DESCRIPTION> and <X@width>");
     EXPECT_TRUE(UPDATE_is_object_logged(cell->GetTag()));
@@ -117,7 +120,9 @@ TEST_F(TableServicesTest, RepairsSkipZeroDeadAndForeignTags) {
     EXPECT_FALSE(UPDATE_is_object_logged(table->ask_ith_row(1)->ask_ith_cell(1)->GetTag()));
 }
 
-bool AcceptAll(const void*, int, const TRELLWIN_selected_object_t*, Tag, const RM_type_subtype_t*) { return true; }
+bool AcceptAll(const void*, int, const TRELLWIN_selected_object_t*, Tag, const RM_type_subtype_t*) {
+    return true;
+}
 int derivedCalls = 0;
 bool AcceptThird(const void*, const TRELLWIN_selected_object_t*) { return ++derivedCalls == 3; }
 bool AcceptNone(const void*, const TRELLWIN_selected_object_t*) { return false; }

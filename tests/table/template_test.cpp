@@ -78,8 +78,11 @@ TEST_F(TemplateTest, TemplateNamesInTheFolderOnDrivesOrAsManagedNames) {
 }
 
 TEST_F(TemplateTest, SavedTemplateMakesANewTableInAnotherPart) {
-    TABNOT* table = SplitTable::Make({.units = PART_UNITS_INCH, .heights = {1, 1, 1, 1}, .widths = {2, 3},
-                                      .headers = 2, .maxHeight = 2.5});
+    TABNOT* table = SplitTable::Make({.units = PART_UNITS_INCH,
+                                      .heights = {1, 1, 1, 1},
+                                      .widths = {2, 3},
+                                      .headers = 2,
+                                      .maxHeight = 2.5});
     const Tag source = table->GetOwningPart();
     ASSERT_GT(table->ask_nm_sections(), 1);
     int stencil = 0;
@@ -96,7 +99,8 @@ TEST_F(TemplateTest, SavedTemplateMakesANewTableInAnotherPart) {
     int status = 0;
     ASSERT_TRUE(TABNOT_create_template_part(table, (name + ".prt").c_str(), &status)) << status;
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(PART_find_by_name((name + ".prt").c_str()), NULL_TAG) << "the template part is unloaded";
+    EXPECT_EQ(PART_find_by_name((name + ".prt").c_str()), NULL_TAG)
+        << "the template part is unloaded";
 
     const Tag target = PART_create_part("target", PART_UNITS_INCH);
     CONTEXT_set_work_part(target);

@@ -76,7 +76,8 @@ TEST_F(UpdateCycleTest, FlagsChooseTheStepsOfTheCycle) {
         UPDATE_do_update();
 
         EXPECT_EQ(log.events, c.events);
-        for (const TABNOT_row* row : grid.rows) EXPECT_EQ(row->ask_has_resized(), !c.rowsInitialised);
+        for (const TABNOT_row* row : grid.rows)
+            EXPECT_EQ(row->ask_has_resized(), !c.rowsInitialised);
         EXPECT_EQ(grid.cols[0]->ask_has_resized(), !c.colsUpdated);
         EXPECT_DOUBLE_EQ(grid.cols[1]->ask_grid_x(), c.colsUpdated ? 7.0 : 99.0);
         const bool cellsRan = c.events.size() > 2;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "host_fixture.hpp"
 #include "brackwin/udobj.hpp"
+#include "host_fixture.hpp"
 #include "hostrel/entity_type.hpp"
 #include "hostrel/part.hpp"
 #include "hostrel/update.hpp"
@@ -74,8 +74,17 @@ TEST_F(WholeTableTest, EditScriptsOnTwoSectionsKeepTheGrid) {
         {"fewer rows", [](TABNOT* t) { t->SetNumberOfRows(2, 0.5); }, 2, 3},
         {"more columns", [](TABNOT* t) { t->SetNumberOfCols(5, 1); }, 6, 5},
         {"fewer columns", [](TABNOT* t) { t->SetNumberOfCols(1, 1); }, 6, 1},
-        {"content", [](TABNOT* t) { t->UpdateCellContent(4, 2, {"a", "b", "c"}); }, 4, 2},
-        {"sizes", [](TABNOT* t) { t->SetRowHeight(0.3); t->SetColumnWidth(0.7); }, 6, 3},
+        {"content",
+         [](TABNOT* t) {
+             t->UpdateCellContent(4, 2, {"a", "b", "c"});
+         },
+         4, 2},
+        {"sizes",
+         [](TABNOT* t) {
+             t->SetRowHeight(0.3);
+             t->SetColumnWidth(0.7);
+         },
+         6, 3},
     };
     for (const Step& step : steps) {
         TABNOT* table = SplitTable::Make(TwoSections());
@@ -85,7 +94,8 @@ TEST_F(WholeTableTest, EditScriptsOnTwoSectionsKeepTheGrid) {
         EXPECT_EQ(table->ask_nm_rows(), step.rows) << step.name;
         EXPECT_EQ(table->ask_nm_cols(), step.cols) << step.name;
         for (Tag tag : before) {
-            if (std::find(table->att_rows().begin(), table->att_rows().end(), tag) == table->att_rows().end()) {
+            if (std::find(table->att_rows().begin(), table->att_rows().end(), tag) ==
+                table->att_rows().end()) {
                 EXPECT_TRUE(UPDATE_is_object_logged_for_delete(tag)) << step.name;
             }
         }
@@ -125,17 +135,19 @@ TEST_F(WholeTableTest, ColumnsGoEvenWithoutRows) {
 TEST_F(WholeTableTest, UpdateSectionsRedealsRows) {
     TABNOT* table = SplitTable::Make(TwoSections());
     const Math::Point3 second = table->ask_ith_section(1)->ask_origin();
-    const Table::TableSectionData same[2] = {{NULL_TAG, {5, 6, 0}, 1, 4}, {NULL_TAG, {0, 0, 0}, 1, 4}};
+    const Table::TableSectionData same[2] = {{NULL_TAG, {5, 6, 0}, 1, 4},
+                                             {NULL_TAG, {0, 0, 0}, 1, 4}};
     table->UpdateSections(2, same);
     EXPECT_EQ(table->ask_nm_sections(), 2);
     EXPECT_DOUBLE_EQ(table->ask_first_section()->ask_origin().x, 5);
-    EXPECT_DOUBLE_EQ(table->ask_ith_section(1)->ask_origin().x, second.x) << "others keep their origins";
+    EXPECT_DOUBLE_EQ(table->ask_ith_section(1)->ask_origin().x, second.x)
+        << "others keep their origins";
     // Header shadow row plus the rows dealt.
     EXPECT_EQ(table->ask_first_section()->ask_nm_rows(), 5);
     EXPECT_EQ(table->ask_ith_section(1)->ask_nm_rows(), 3);
 
-    const Table::TableSectionData three[3] = {{NULL_TAG, {0, 0, 0}, 1, 2}, {NULL_TAG, {10, 0, 0}, 1, 2},
-                                              {NULL_TAG, {20, 0, 0}, 1, 2}};
+    const Table::TableSectionData three[3] = {
+        {NULL_TAG, {0, 0, 0}, 1, 2}, {NULL_TAG, {10, 0, 0}, 1, 2}, {NULL_TAG, {20, 0, 0}, 1, 2}};
     table->UpdateSections(3, three);
     EXPECT_EQ(table->ask_nm_sections(), 3);
     const Table::TableSectionData one[1] = {{NULL_TAG, {0, 0, 0}, 1, 6}};
@@ -174,7 +186,7 @@ TEST_F(WholeTableTest, BorderLocationsAndMasks) {
     };
     // First section: one shadow header row and four body rows (5 rows), 3 columns.
     const std::vector<Case> cases = {
-        {0, 1, 5, 3, 15, 15}, {1, 1, 5, 0, 0, 0}, {2, 1, 0, 3, 0, 0}, {3, 1, 0, 0, 0, 5},
+        {0, 1, 5, 3, 15, 15}, {1, 1, 5, 0, 0, 0},  {2, 1, 0, 3, 0, 0},  {3, 1, 0, 0, 0, 5},
         {4, 1, 0, 0, 3, 0},   {5, 1, 0, 0, 12, 0}, {6, 1, 0, 0, 0, 10}, {0, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -191,7 +203,8 @@ TEST_F(WholeTableTest, BorderLocationsAndMasks) {
             section->ask_ith_row(i)->ask_header_line_display(display);
             rowLines += display[0] == 42;
             for (int j = 0; j < section->ask_nm_cols(); ++j) {
-                const TABNOT_cell* cell = TABNOT_ask_cell_at_row_col(section->ask_ith_row(i), section->ask_ith_col(j));
+                const TABNOT_cell* cell =
+                    TABNOT_ask_cell_at_row_col(section->ask_ith_row(i), section->ask_ith_col(j));
                 bottom += cell->att_bottom_line_cfw()[0] == 42;
                 right += cell->att_right_line_cfw()[0] == 42;
             }
@@ -214,9 +227,11 @@ TEST_F(WholeTableTest, BorderLocationsAndMasks) {
         border.border_color = 42;
         border.border_font = 5;
         border.border_width = 2;
-        const std::array<int, 3> before = table->ask_ith_row(0)->ask_ith_cell(0)->att_right_line_cfw();
+        const std::array<int, 3> before =
+            table->ask_ith_row(0)->ask_ith_cell(0)->att_right_line_cfw();
         table->SetBorderPreferences(&border, 2);
-        const std::array<int, 3> after = table->ask_ith_row(0)->ask_ith_cell(0)->att_right_line_cfw();
+        const std::array<int, 3> after =
+            table->ask_ith_row(0)->ask_ith_cell(0)->att_right_line_cfw();
         EXPECT_EQ(after[0], before[0]);
         EXPECT_EQ(after[1], 5);
         EXPECT_EQ(after[2], before[2]);
@@ -254,7 +269,8 @@ TEST_F(WholeTableTest, LineDataOfEverySection) {
 TEST_F(WholeTableTest, HostOperationsReachEverySection) {
     TABNOT* table = SplitTable::Make(TwoSections());
     table->set_color(6);
-    for (int s = 0; s < table->ask_nm_sections(); ++s) EXPECT_EQ(RM_ask_display_data(table->ask_ith_section(s)).color, 6);
+    for (int s = 0; s < table->ask_nm_sections(); ++s)
+        EXPECT_EQ(RM_ask_display_data(table->ask_ith_section(s)).color, 6);
     table->process_move_layer(7);
     EXPECT_EQ(RM_ask_display_data(table->ask_ith_section(1)).layer, 7);
     EXPECT_EQ(RM_ask_display_data(table->ask_ith_header_row(0)).layer, 7);
@@ -263,9 +279,11 @@ TEST_F(WholeTableTest, HostOperationsReachEverySection) {
     // The sections blank the table in turn; the nested call returns at once.
     table->process_blank();
     EXPECT_TRUE(RM_ask_display_data(table).blanked);
-    for (int s = 0; s < table->ask_nm_sections(); ++s) EXPECT_TRUE(RM_ask_display_data(table->ask_ith_section(s)).blanked);
+    for (int s = 0; s < table->ask_nm_sections(); ++s)
+        EXPECT_TRUE(RM_ask_display_data(table->ask_ith_section(s)).blanked);
     table->process_unblank();
-    for (int s = 0; s < table->ask_nm_sections(); ++s) EXPECT_FALSE(RM_ask_display_data(table->ask_ith_section(s)).blanked);
+    for (int s = 0; s < table->ask_nm_sections(); ++s)
+        EXPECT_FALSE(RM_ask_display_data(table->ask_ith_section(s)).blanked);
 
     EXPECT_TRUE(table->can_cut());
     EXPECT_TRUE(table->can_copy());

@@ -30,10 +30,30 @@ std::string Ours(const char* format, A... args) {
 }
 #pragma GCC diagnostic pop
 
-const double kValues[] = {0.0, -0.0, 1.0, -1.0, 0.5, 2.5, 1.005, 3.14159, -3.14159, 0.125, 999.995,
-                          123456789.125, 1e-7, 1e21, 1e300, -1e-300, DBL_MAX, DBL_MIN, 5e-324,
-                          std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity(),
-                          std::numeric_limits<double>::infinity(), 1234567.891, -0.0005};
+const double kValues[] = {0.0,
+                          -0.0,
+                          1.0,
+                          -1.0,
+                          0.5,
+                          2.5,
+                          1.005,
+                          3.14159,
+                          -3.14159,
+                          0.125,
+                          999.995,
+                          123456789.125,
+                          1e-7,
+                          1e21,
+                          1e300,
+                          -1e-300,
+                          DBL_MAX,
+                          DBL_MIN,
+                          5e-324,
+                          std::numeric_limits<double>::quiet_NaN(),
+                          -std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::infinity(),
+                          1234567.891,
+                          -0.0005};
 const int kPrecisions[] = {0, 1, 2, 3, 6, 10, 17};
 const int kWidths[] = {0, 5, 12, -8};
 
@@ -42,8 +62,8 @@ template <class P>
 std::vector<std::string> Table(P print) {
     std::vector<std::string> out;
     for (const double value : kValues) {
-        for (const char* format : {"%f", "%e", "%g", "%a", "%.0f", "%.6g", "%E", "%G", "%+f", "% e", "%#.0f", "%010.3f",
-                                   "%-12.2f|", "%.0f<$s>"})
+        for (const char* format : {"%f", "%e", "%g", "%a", "%.0f", "%.6g", "%E", "%G", "%+f", "% e",
+                                   "%#.0f", "%010.3f", "%-12.2f|", "%.0f<$s>"})
             out.push_back(print(format, value));
         for (const int precision : kPrecisions) {
             out.push_back(print("%.*f", precision, value));
@@ -59,11 +79,12 @@ std::vector<std::string> Table(P print) {
         }
     }
     for (const int value : {0, 7, -7, 42, 1999, -2147483647 - 1, 2147483647}) {
-        for (const char* format : {"%d", "%02d", "%04d", "%2d", "%-5d|", "%+d", "% d", "%.3d", "%x", "%X", "%#x", "%o",
-                                   "0x%x", "%u"})
+        for (const char* format : {"%d", "%02d", "%04d", "%2d", "%-5d|", "%+d", "% d", "%.3d", "%x",
+                                   "%X", "%#x", "%o", "0x%x", "%u"})
             out.push_back(print(format, value));
     }
-    for (const long long value : {0LL, 255LL, 1000000000000LL, -1099511627776LL}) out.push_back(print("0x%llx", value));
+    for (const long long value : {0LL, 255LL, 1000000000000LL, -1099511627776LL})
+        out.push_back(print("0x%llx", value));
     out.push_back(print("%zu|%hd|%hhu|%ld", std::size_t{42}, 70000, 300, -5L));
     out.push_back(print("%2s-%02d-%02d", "26", 3, 9));
     out.push_back(print("%4s|%-4s|%.2s|%c", "ab", "cd", "efgh", 'x'));
@@ -74,13 +95,15 @@ std::vector<std::string> Table(P print) {
 
 TEST(FormatC, EqualsCLocalePrintfOverTheFormatTable) {
     const auto ours = Table([](const char* format, auto... args) { return Ours(format, args...); });
-    const auto theirs = Table([](const char* format, auto... args) { return Printf(format, args...); });
+    const auto theirs =
+        Table([](const char* format, auto... args) { return Printf(format, args...); });
     ASSERT_EQ(ours.size(), theirs.size());
     for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(ours[i], theirs[i]) << "row " << i;
 }
 
 TEST(FormatC, IgnoresACommaLocale) {
-    const auto plain = Table([](const char* format, auto... args) { return Ours(format, args...); });
+    const auto plain =
+        Table([](const char* format, auto... args) { return Ours(format, args...); });
     const CommaLocale locale;
     SKIP_WITHOUT_COMMA_LOCALE(locale);
     EXPECT_EQ(Printf("%.2f", 3.14159), "3,14") << "the locale is in force";

@@ -33,18 +33,21 @@ UDOBJ::~UDOBJ() = default;
 
 const OM::ClassAttributeStruct* UDOBJ::AttributeTable() {
     static const OM::ClassAttributeStruct table[] = {
-        OM::HostAttribute(&UDOBJClassId, &class_nameAttId, "class_name", 1001, offsetof(UDOBJ, m_className),
-                          OM::TypeWord(OM::TYPE_STRING), OM::STORAGE_STRING | OM::STORAGE_VARIABLE),
-        OM::HostAttribute(&UDOBJClassId, &top_objectsAttId, "top_objects", 1002, offsetof(UDOBJ, m_topObjects),
-                          OM::TypeWord(OM::TYPE_TAG, OM::COUNT_VARIABLE), OM::STORAGE_REFERENCE | OM::STORAGE_VARIABLE),
+        OM::HostAttribute(&UDOBJClassId, &class_nameAttId, "class_name", 1001,
+                          offsetof(UDOBJ, m_className), OM::TypeWord(OM::TYPE_STRING),
+                          OM::STORAGE_STRING | OM::STORAGE_VARIABLE),
+        OM::HostAttribute(&UDOBJClassId, &top_objectsAttId, "top_objects", 1002,
+                          offsetof(UDOBJ, m_topObjects),
+                          OM::TypeWord(OM::TYPE_TAG, OM::COUNT_VARIABLE),
+                          OM::STORAGE_REFERENCE | OM::STORAGE_VARIABLE),
     };
     return table;
 }
 
 OM::ClassRegistrant* UDOBJ::Register() {
-    return new OM::ClassRegistrant("Orvik::UDOBJ", 0, nullptr, UDOBJClassId, 1000, OM::CLASS_ORDINARY, 2,
-                                   AttributeTable(), "Orvik::RM_entity", "Orvik::UDO", 0, nullptr, 1, &Create, &Size,
-                                   nullptr, nullptr);
+    return new OM::ClassRegistrant("Orvik::UDOBJ", 0, nullptr, UDOBJClassId, 1000,
+                                   OM::CLASS_ORDINARY, 2, AttributeTable(), "Orvik::RM_entity",
+                                   "Orvik::UDO", 0, nullptr, 1, &Create, &Size, nullptr, nullptr);
 }
 
 }  // namespace Orvik
@@ -52,12 +55,16 @@ OM::ClassRegistrant* UDOBJ::Register() {
 Tag UDOBJ_create(Tag owner, const char* className, const std::vector<Tag>& topObjects) {
     const Orvik::OM::Object* holder = TAG_ask_pointer_of_tag(owner);
     const Tag part = holder && Orvik::OM::IsSubClass(holder->GetClassId(), PART_partClassId) ? owner
-                     : holder ? holder->GetOwningPart() : CONTEXT_ask_work_part();
+                     : holder ? holder->GetOwningPart()
+                              : CONTEXT_ask_work_part();
     const Orvik::OM::CreationPartScope scope(part);
     const Orvik::OM::RollbackScope rollback;
-    auto* object = static_cast<Orvik::UDOBJ*>(Orvik::OM::ObjectFactory::CreateObject(Orvik::UDOBJClassId, 1, nullptr));
-    Orvik::OM::Store::Value(object, Orvik::UDOBJ::class_nameAttId, object->m_className, std::string(className ? className : ""));
-    Orvik::OM::Store::RefAssign(object, Orvik::UDOBJ::top_objectsAttId, object->m_topObjects, topObjects);
+    auto* object = static_cast<Orvik::UDOBJ*>(
+        Orvik::OM::ObjectFactory::CreateObject(Orvik::UDOBJClassId, 1, nullptr));
+    Orvik::OM::Store::Value(object, Orvik::UDOBJ::class_nameAttId, object->m_className,
+                            std::string(className ? className : ""));
+    Orvik::OM::Store::RefAssign(object, Orvik::UDOBJ::top_objectsAttId, object->m_topObjects,
+                                topObjects);
     return object->GetTag();
 }
 

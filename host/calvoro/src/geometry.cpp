@@ -41,7 +41,8 @@ std::uint64_t Size(void*) {
 struct Registration {
     std::array<OM::ClassRegistrant*, 2> holders{SCALAR::Register(), POINT::Register()};
     ~Registration() {
-        for (auto it = holders.rbegin(); it != holders.rend(); ++it) OM::ClassRegistrant::Destroy(*it);
+        for (auto it = holders.rbegin(); it != holders.rend(); ++it)
+            OM::ClassRegistrant::Destroy(*it);
     }
 } registration;
 

@@ -19,7 +19,8 @@ State& Get() {
     static State state;
     return state;
 }
-[[maybe_unused]] const bool registered = (Orvik::Host::AddSessionReset([] { Get() = State{}; }), true);
+[[maybe_unused]] const bool registered =
+    (Orvik::Host::AddSessionReset([] { Get() = State{}; }), true);
 
 }  // namespace
 
@@ -38,19 +39,23 @@ void ZTMGR_hookup_NGC_as_member(Orvik::OM::TagMap* rows, Tag occurrencePart) {
 bool ZTMGR_ask_reference_only(Tag occurrence) { return Get().referenceOnly.contains(occurrence); }
 
 char* ZTMGR_plist_to_file(Tag plist, const char* fileName, bool, const char* setting) {
-    Get().calls.push_back({"plist_to_file", plist, fileName ? fileName : "", setting ? setting : ""});
+    Get().calls.push_back(
+        {"plist_to_file", plist, fileName ? fileName : "", setting ? setting : ""});
     return SM_string_copy(fileName);
 }
 
 void ZTMGR_plist_file_comparison(const char* before, const char* after) {
-    Get().calls.push_back({"plist_file_comparison", NULL_TAG, before ? before : "", after ? after : ""});
+    Get().calls.push_back(
+        {"plist_file_comparison", NULL_TAG, before ? before : "", after ? after : ""});
 }
 
 void ZTMGR_set_hookup_member_for_test(Tag row, Tag member) { Get().hookup[row] = member; }
 
 void ZTMGR_set_reference_only_for_test(Tag occurrence, bool referenceOnly) {
-    if (referenceOnly) Get().referenceOnly.insert(occurrence);
-    else Get().referenceOnly.erase(occurrence);
+    if (referenceOnly)
+        Get().referenceOnly.insert(occurrence);
+    else
+        Get().referenceOnly.erase(occurrence);
 }
 
 const std::vector<ZTMGR_call_t>& ZTMGR_ask_calls_for_test() { return Get().calls; }

@@ -37,8 +37,10 @@ void Enter(HalvexOp op) {
 }
 
 XS_spreadsheet* Spreadsheet(Tag tag) {
-    auto* sheet = tag == NULL_TAG ? nullptr : dynamic_cast<XS_spreadsheet*>(TAG_ask_pointer_of_tag(tag));
-    if (!sheet) GM_RAISE(HALVEX_ERR_NO_SPREADSHEET, "no spreadsheet %u", static_cast<unsigned>(tag));
+    auto* sheet =
+        tag == NULL_TAG ? nullptr : dynamic_cast<XS_spreadsheet*>(TAG_ask_pointer_of_tag(tag));
+    if (!sheet)
+        GM_RAISE(HALVEX_ERR_NO_SPREADSHEET, "no spreadsheet %u", static_cast<unsigned>(tag));
     return sheet;
 }
 
@@ -51,7 +53,8 @@ Tag MakePrivate() {
     const Tag part = CONTEXT_ask_work_part();
     for (int n = 1;; ++n) {
         const std::string name = "TABNOT_SPREADSHEET" + std::to_string(n);
-        if (OM::UserObjectName::Find(UString(name)).empty()) return XS_create_spreadsheet(part, name.c_str());
+        if (OM::UserObjectName::Find(UString(name)).empty())
+            return XS_create_spreadsheet(part, name.c_str());
     }
 }
 
@@ -68,7 +71,8 @@ std::string Mirror(std::string_view text, bool isFormula) {
                 return "=EXPRVAL(\"" + right + "\")";
             }
             if (kind == 'W' || kind == 'w')
-                return "=ZTATTR(\"" + std::string(left.empty() ? "PART" : left) + "\",\"" + right + "\")";
+                return "=ZTATTR(\"" + std::string(left.empty() ? "PART" : left) + "\",\"" + right +
+                       "\")";
         }
     }
     if (isFormula && !text.starts_with('=')) return "=" + std::string(text);
@@ -86,7 +90,8 @@ public:
             S().open = *spreadsheet;
             opened = true;
         } else if (S().open != *spreadsheet) {
-            GM_RAISE(HALVEX_ERR_OTHER_OPEN, "spreadsheet %u is open", static_cast<unsigned>(S().open));
+            GM_RAISE(HALVEX_ERR_OTHER_OPEN, "spreadsheet %u is open",
+                     static_cast<unsigned>(S().open));
         }
         S().calls.push_back({HalvexOp::Open, *spreadsheet, 0, 0, 0, opened, {}});
         return opened;
@@ -110,7 +115,9 @@ public:
         S().calls.push_back({HalvexOp::Close, S().open, 0, 0, 0, changed, {}});
         const Tag open = S().open;
         S().open = NULL_TAG;
-        auto* sheet = open == NULL_TAG ? nullptr : dynamic_cast<XS_spreadsheet*>(TAG_ask_pointer_of_tag(open));
+        auto* sheet = open == NULL_TAG
+                          ? nullptr
+                          : dynamic_cast<XS_spreadsheet*>(TAG_ask_pointer_of_tag(open));
         if (sheet && changed) sheet->recalculate();
     }
     void Release(Tag spreadsheet) override {

@@ -61,14 +61,15 @@ const OM::ClassAttributeStruct* JAX_BASE_BUILDER::AttributeTable() {
 }
 
 OM::ClassRegistrant* JAX_BASE_BUILDER::Register() {
-    return new OM::ClassRegistrant("Orvik::JAX_BASE_BUILDER", 0, nullptr, JAX_BASE_BUILDERClassId,
-                                   0x80000002u, OM::CLASS_TRANSIENT, 2, AttributeTable(),
-                                   "Orvik::OM::TaggedObject", kSchema, 0, nullptr, 0,
-                                   &Create<JAX_BASE_BUILDER>, &Size<JAX_BASE_BUILDER>, nullptr,
-                                   nullptr);
+    return new OM::ClassRegistrant(
+        "Orvik::JAX_BASE_BUILDER", 0, nullptr, JAX_BASE_BUILDERClassId, 0x80000002u,
+        OM::CLASS_TRANSIENT, 2, AttributeTable(), "Orvik::OM::TaggedObject", kSchema, 0, nullptr, 0,
+        &Create<JAX_BASE_BUILDER>, &Size<JAX_BASE_BUILDER>, nullptr, nullptr);
 }
 
-void JAX_BASE_BUILDER::init_object(Tag part) { OM::Store::Reference(this, partAttId, m_part, part); }
+void JAX_BASE_BUILDER::init_object(Tag part) {
+    OM::Store::Reference(this, partAttId, m_part, part);
+}
 void JAX_BASE_BUILDER::SetObject(Tag object) {
     OM::Store::Reference(this, objectAttId, m_object, object);
 }

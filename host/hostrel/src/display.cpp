@@ -56,7 +56,8 @@ void init_displayable_entity(RM_displayable_entity* entity, Tag partHolder) {
 }
 
 int ES_ask_entity_layer(Tag entity) {
-    const auto* displayable = dynamic_cast<const Orvik::RM_displayable_entity*>(TAG_ask_pointer_of_tag(entity));
+    const auto* displayable =
+        dynamic_cast<const Orvik::RM_displayable_entity*>(TAG_ask_pointer_of_tag(entity));
     if (!displayable) Orvik::OM::ThrowBadObjectError(entity, "Orvik::RM_displayable_entity");
     return RM_ask_display_data(displayable).layer;
 }

@@ -50,14 +50,17 @@ std::vector<Tag> RM_ask_entities_of_type(Tag part, int type, int subtype) {
     std::vector<Tag> found;
     for (const ClassId cls : Orvik::OM::Registry::AllClasses()) {
         RM_type_subtype_t pair{};
-        for (const auto* info = Orvik::OM::Registry::Find(cls); info; info = Orvik::OM::Registry::Base(info->id)) {
-            if (const auto mapped = Session().byClass.find(info->id); mapped != Session().byClass.end()) {
+        for (const auto* info = Orvik::OM::Registry::Find(cls); info;
+             info = Orvik::OM::Registry::Base(info->id)) {
+            if (const auto mapped = Session().byClass.find(info->id);
+                mapped != Session().byClass.end()) {
                 pair = mapped->second;
                 break;
             }
         }
         if (pair.type != type || (subtype != -1 && pair.subtype != subtype)) continue;
-        for (const Orvik::OM::Object* object : Orvik::OM::OM_ask_objects_of_class(cls, part)) found.push_back(object->GetTag());
+        for (const Orvik::OM::Object* object : Orvik::OM::OM_ask_objects_of_class(cls, part))
+            found.push_back(object->GetTag());
     }
     return found;
 }

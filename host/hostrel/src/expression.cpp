@@ -58,7 +58,17 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
 struct Step {
-    enum Kind : std::uint8_t { Number, Name, Negate, Add, Subtract, Multiply, Divide, Power, Call } kind;
+    enum Kind : std::uint8_t {
+        Number,
+        Name,
+        Negate,
+        Add,
+        Subtract,
+        Multiply,
+        Divide,
+        Power,
+        Call
+    } kind;
     std::uint32_t arguments = 0;  // of a call
     double number = 0;
     std::string text;  // name or function
@@ -165,7 +175,8 @@ private:
         while (m_at < m_text.size() && (IsDigit(m_text[m_at]) || m_text[m_at] == '.')) ++m_at;
         if (m_at < m_text.size() && (m_text[m_at] == 'e' || m_text[m_at] == 'E')) {
             std::size_t exponent = m_at + 1;
-            if (exponent < m_text.size() && (m_text[exponent] == '+' || m_text[exponent] == '-')) ++exponent;
+            if (exponent < m_text.size() && (m_text[exponent] == '+' || m_text[exponent] == '-'))
+                ++exponent;
             if (exponent < m_text.size() && IsDigit(m_text[exponent])) {
                 m_at = exponent;
                 while (m_at < m_text.size() && IsDigit(m_text[m_at])) ++m_at;
@@ -177,10 +188,13 @@ private:
         std::string digits = literal.front() == '.' ? "0" : "";
         digits += literal;
         double number = 0;
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-        if (end != digits.data() + digits.size() || (error != std::errc{} && error != std::errc::result_out_of_range))
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        if (end != digits.data() + digits.size() ||
+            (error != std::errc{} && error != std::errc::result_out_of_range))
             return false;
-        if (error == std::errc::result_out_of_range) number = HUGE_VAL;  // no finite value, as strtod gave
+        if (error == std::errc::result_out_of_range)
+            number = HUGE_VAL;  // no finite value, as strtod gave
         m_program.push_back({Step::Number, 0, number, {}});
         return true;
     }
@@ -213,7 +227,10 @@ private:
 std::optional<double> CallFunction(const std::string& name, std::span<const double> args) {
     using Unary = double (*)(double);
     static const std::map<std::string, Unary, std::less<>> unary{
-        {"sin", [](double x) { return std::sin(x * std::numbers::pi / 180.0); }},  // degrees, as the host takes angles
+        {"sin",
+         [](double x) {
+             return std::sin(x * std::numbers::pi / 180.0);
+         }},  // degrees, as the host takes angles
         {"cos", [](double x) { return std::cos(x * std::numbers::pi / 180.0); }},
         {"tan", [](double x) { return std::tan(x * std::numbers::pi / 180.0); }},
         {"asin", [](double x) { return std::asin(x) * 180.0 / std::numbers::pi; }},
@@ -233,10 +250,12 @@ std::optional<double> CallFunction(const std::string& name, std::span<const doub
     if (name == "pi" && args.empty()) return std::numbers::pi;
     if ((name == "min" || name == "max") && !args.empty()) {
         double result = args[0];
-        for (double arg : args) result = name == "min" ? std::min(result, arg) : std::max(result, arg);
+        for (double arg : args)
+            result = name == "min" ? std::min(result, arg) : std::max(result, arg);
         return result;
     }
-    if (name == "atan2" && args.size() == 2) return std::atan2(args[0], args[1]) * 180.0 / std::numbers::pi;
+    if (name == "atan2" && args.size() == 2)
+        return std::atan2(args[0], args[1]) * 180.0 / std::numbers::pi;
     return std::nullopt;
 }
 
@@ -336,8 +355,9 @@ void EXP_expression::destroy() {
 
 const OM::ClassAttributeStruct* EXP_expression::AttributeTable() {
     static const OM::ClassAttributeStruct table[] = {
-        OM::HostAttribute(&EXP_expressionClassId, &nameAttId, "name", 1001, offsetof(EXP_expression, name),
-                          OM::TypeWord(OM::TYPE_STRING), OM::STORAGE_STRING | OM::STORAGE_VARIABLE),
+        OM::HostAttribute(&EXP_expressionClassId, &nameAttId, "name", 1001,
+                          offsetof(EXP_expression, name), OM::TypeWord(OM::TYPE_STRING),
+                          OM::STORAGE_STRING | OM::STORAGE_VARIABLE),
         OM::HostAttribute(&EXP_expressionClassId, &formulaAttId, "formula", 1002,
                           offsetof(EXP_expression, formula), OM::TypeWord(OM::TYPE_STRING),
                           OM::STORAGE_STRING | OM::STORAGE_VARIABLE),
@@ -347,9 +367,9 @@ const OM::ClassAttributeStruct* EXP_expression::AttributeTable() {
 
 OM::ClassRegistrant* EXP_expression::Register() {
     return new OM::ClassRegistrant("Orvik::EXP_expression", 0, nullptr, EXP_expressionClassId, 1000,
-                                   OM::CLASS_ORDINARY, 2, AttributeTable(), "Orvik::OM::StorableObject",
-                                   "Orvik::EXP", 0, nullptr, 1, &CreateExpression, &ExpressionSize,
-                                   nullptr, nullptr);
+                                   OM::CLASS_ORDINARY, 2, AttributeTable(),
+                                   "Orvik::OM::StorableObject", "Orvik::EXP", 0, nullptr, 1,
+                                   &CreateExpression, &ExpressionSize, nullptr, nullptr);
 }
 
 namespace {
@@ -397,7 +417,8 @@ int EXP_zvq_ask_value_of_exp(Tag expression, int, double* value) {
 void EXP_raise_on_value_query_for_test(int error) { Orvik::ValueQueryError() = error; }
 
 void EXP_delete_exp(Tag expression) {
-    if (dynamic_cast<EXP_expression*>(TAG_ask_pointer_of_tag(expression))) OM_delete_object(expression);
+    if (dynamic_cast<EXP_expression*>(TAG_ask_pointer_of_tag(expression)))
+        OM_delete_object(expression);
 }
 
 Tag EXP_ask_exp_tag_of_var(Tag part, const char* name) {

@@ -41,6 +41,7 @@ bool rm407(Tag entity, int recordType, int index, double corners[4]) {
     if (!found || recordType != RM_RECORD_NOTE_BOX || index < 0 ||
         index >= static_cast<int>(found->box.size()))
         return false;
-    for (int i = 0; i < 4; ++i) corners[i] = found->box[static_cast<std::size_t>(index)][static_cast<std::size_t>(i)];
+    for (int i = 0; i < 4; ++i)
+        corners[i] = found->box[static_cast<std::size_t>(index)][static_cast<std::size_t>(i)];
     return true;
 }

@@ -142,7 +142,8 @@ Tag PART_create_part(const char* name, int units) {
     if (!name || !*name) GM_RAISE(E::PART_ERR_BAD_NAME, "a part needs a name");
     // Its part file must be able to give it back.
     if (!Orvik::OM::IsWellFormedUtf8(name))
-        GM_RAISE(E::PART_ERR_BAD_NAME, "the part name %s is not valid UTF-8", Orvik::OM::ShownText(name).c_str());
+        GM_RAISE(E::PART_ERR_BAD_NAME, "the part name %s is not valid UTF-8",
+                 Orvik::OM::ShownText(name).c_str());
     if (units != PART_UNITS_INCH && units != PART_UNITS_MM)
         GM_RAISE(E::PART_ERR_BAD_UNITS, "part units %d are neither inch (1) nor millimetre (0)",
                  units);

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "hostrel/part.hpp"
@@ -30,8 +30,10 @@ std::unordered_map<Tag, std::string>& Paths() {
 // The part line: part "<name>" <units>, the name quoted as every string of the file.
 std::pair<std::string, int> ParsePartLine(std::string_view line) {
     const std::vector<Orvik::OM::Word> words = Orvik::OM::SplitLine(line, 2);
-    if (words.empty() || words[0].quoted || words[0].text != "part") Bad(2, "a part line is expected");
-    if (words.size() != 3 || !words[1].quoted || words[2].quoted) Bad(2, "the part line is part \"<name>\" <units>");
+    if (words.empty() || words[0].quoted || words[0].text != "part")
+        Bad(2, "a part line is expected");
+    if (words.size() != 3 || !words[1].quoted || words[2].quoted)
+        Bad(2, "the part line is part \"<name>\" <units>");
     const std::string& name = words[1].text;
     if (name.empty()) Bad(2, "the part has no name");
     if (name.find('\0') != std::string::npos) Bad(2, "a NUL in the part name");
@@ -60,14 +62,17 @@ Tag PART_load_from_stream(std::istream& in) {
     std::size_t line = 0;
     std::string_view header;
     std::string_view partLine;
-    if (!Orvik::OM::NextLine(text, at, line, header) || header != kHeader) Bad(1, "not a gridmark part file");
-    if (!Orvik::OM::NextLine(text, at, line, partLine)) Bad(2, "the file ends before the part line");
+    if (!Orvik::OM::NextLine(text, at, line, header) || header != kHeader)
+        Bad(1, "not a gridmark part file");
+    if (!Orvik::OM::NextLine(text, at, line, partLine))
+        Bad(2, "the file ends before the part line");
     const auto [name, units] = ParsePartLine(partLine);
     if (PART_find_by_name(name.c_str()))
         Bad(2, "a part named \"" + Orvik::OM::ShownText(name) + "\" is already loaded");
     // Everything is read and checked before the session changes; what is made after that is
     // taken back as a whole when any of it fails.
-    const Orvik::OM::LoadPlan plan = Orvik::OM::ParseObjects(std::string_view(text).substr(at), 3, {PART_partClassId});
+    const Orvik::OM::LoadPlan plan =
+        Orvik::OM::ParseObjects(std::string_view(text).substr(at), 3, {PART_partClassId});
     const Orvik::OM::RollbackScope scope;
     const Tag part = PART_create_part(name.c_str(), units);
     Orvik::OM::InstantiateObjects(plan, part);
@@ -92,7 +97,8 @@ void PART_save(Tag part, const char* path) {
         out.flush();
         if (!out) GM_RAISE(PART_ERR_FILE, "cannot write the part file %s", path);
     }
-    if (std::rename(temporary.c_str(), path) != 0) GM_RAISE(PART_ERR_FILE, "cannot write the part file %s", path);
+    if (std::rename(temporary.c_str(), path) != 0)
+        GM_RAISE(PART_ERR_FILE, "cannot write the part file %s", path);
     remover.done = true;
 }
 
@@ -132,8 +138,9 @@ Tag PART_load(const char* name, int* status) {
         Paths()[part] = name;
         return part;
     } catch (const Orvik::Error::Exception& error) {
-        *status = error.askText().find("is already loaded") != std::string::npos ? PART_LOAD_ALREADY_LOADED
-                                                                                 : PART_LOAD_CORRUPT;
+        *status = error.askText().find("is already loaded") != std::string::npos
+                      ? PART_LOAD_ALREADY_LOADED
+                      : PART_LOAD_CORRUPT;
         return NULL_TAG;
     }
 }

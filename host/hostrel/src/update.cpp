@@ -1,6 +1,6 @@
 // The update service: the update log, update passes and deferred deletes.
-#include "zentrak/fault.hpp"
 #include "hostrel/update.hpp"
+#include "zentrak/fault.hpp"
 
 #include <deque>
 #include <unordered_map>
@@ -177,7 +177,9 @@ void UPDATE_log_object_to_delete(Tag object) {
     if (session.deleteLogged.insert(object).second) session.deletes.push_back(object);
 }
 
-bool UPDATE_is_object_logged_for_delete(Tag object) { return Session().deleteLogged.contains(object); }
+bool UPDATE_is_object_logged_for_delete(Tag object) {
+    return Session().deleteLogged.contains(object);
+}
 
 void UPDATE_delete_objects_immediately(const std::vector<Tag>& objects) {
     for (Tag tag : objects)
@@ -202,4 +204,6 @@ const std::vector<Tag>& UPDATE_ask_updated_objects_for_test() {
 void UPDATE_do_update_no_message() { UPDATE_do_update(); }
 
 void UPDATE_log_entity_to_delete(Tag entity) { UPDATE_log_object_to_delete(entity); }
-bool UPDATE_is_entity_logged_for_delete(Tag entity) { return UPDATE_is_object_logged_for_delete(entity); }
+bool UPDATE_is_entity_logged_for_delete(Tag entity) {
+    return UPDATE_is_object_logged_for_delete(entity);
+}

@@ -26,8 +26,9 @@ bool Alive(Tag object) { return object != NULL_TAG && TAG_ask_pointer_of_tag(obj
 
 void ES_add_attribute(Tag object, const char* title, const ES_attribute_value_t& value) {
     if (!Alive(object)) Orvik::OM::ThrowDeletedTagError(object, "object");
-    if (!title || !*title || (value.type != ES_ATTR_TYPE_NUMBER && value.type != ES_ATTR_TYPE_STRING &&
-                                 value.type != ES_ATTR_TYPE_USER_STRING))
+    if (!title || !*title ||
+        (value.type != ES_ATTR_TYPE_NUMBER && value.type != ES_ATTR_TYPE_STRING &&
+         value.type != ES_ATTR_TYPE_USER_STRING))
         GM_RAISE(Orvik::Error::ES_ERR_BAD_ATTRIBUTE, "bad user attribute \"%s\" of type %d",
                  title ? title : "", value.type);
     AllAttributes()[object][title] = value;

@@ -16,7 +16,8 @@ State& Get() {
     static State state;
     return state;
 }
-[[maybe_unused]] const bool registered = (Orvik::Host::AddSessionReset([] { Get() = State{}; }), true);
+[[maybe_unused]] const bool registered =
+    (Orvik::Host::AddSessionReset([] { Get() = State{}; }), true);
 
 }  // namespace
 

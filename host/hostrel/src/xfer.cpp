@@ -20,7 +20,8 @@ std::vector<Tag>& Prepared() {
     static std::vector<Tag> prepared;
     return prepared;
 }
-[[maybe_unused]] const bool reset = (Orvik::Host::AddSessionReset([] { Prepared().clear(); }), true);
+[[maybe_unused]] const bool reset =
+    (Orvik::Host::AddSessionReset([] { Prepared().clear(); }), true);
 
 class RunningScope {
 public:
@@ -85,11 +86,13 @@ void XFER_transfer_objects_directly(int count, const Tag* sources, Tag targetPar
     for (Orvik::OM::Object* copy : copies) copy->fixup_xfered_object();
 }
 
-void XFER_transfer_objects(int count, const Tag* sources, Tag targetPart, const double transform[12],
-                           int, int, int, bool, Orvik::OM::Bimap* map, const void*) {
+void XFER_transfer_objects(int count, const Tag* sources, Tag targetPart,
+                           const double transform[12], int, int, int, bool, Orvik::OM::Bimap* map,
+                           const void*) {
     static constexpr double identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
     for (int i = 0; transform && i < 12; ++i)
-        if (transform[i] != identity[i]) GM_INTERNAL("this host transfers without a transformation");
+        if (transform[i] != identity[i])
+            GM_INTERNAL("this host transfers without a transformation");
     XFER_transfer_objects_directly(count, sources, targetPart, map);
 }
 

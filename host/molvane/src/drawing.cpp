@@ -1,11 +1,11 @@
 // Drawing sheets, the views placed on them and the maps between their spaces.
-#include "zentrak/fault.hpp"
 #include "molvane/drawing.hpp"
+#include "zentrak/fault.hpp"
 
 #include <array>
 #include <charconv>
-#include <string>
 #include <cstddef>
+#include <string>
 #include <unordered_map>
 
 #include "hostrel/part.hpp"
@@ -66,7 +66,9 @@ struct Registration {
 
 bool IsLive(Tag tag) { return TAG_ask_pointer_of_tag(tag) != nullptr; }
 
-DWG_drawing& SheetOf(Tag drawing) { return Molvane::Live<DWG_drawing>(drawing, "Orvik::DWG_drawing"); }
+DWG_drawing& SheetOf(Tag drawing) {
+    return Molvane::Live<DWG_drawing>(drawing, "Orvik::DWG_drawing");
+}
 
 // The live view lying on a live drawing; null when it lies on none.
 const VIEW_base* PlacementOf(Tag view) {
@@ -129,17 +131,21 @@ const OM::ClassAttributeStruct* DWG_drawing::AttributeTable() {
     OM::ClassId* const cls = &DWG_drawingClassId;
     const std::uint32_t int32 = TypeWord(OM::TYPE_INT32);
     static const OM::ClassAttributeStruct table[] = {
-        HostAttribute(cls, &nameAttId, "name", 1001, offsetof(DWG_drawing, m_name), TypeWord(OM::TYPE_STRING),
-                      OM::STORAGE_STRING),
-        HostAttribute(cls, &sizeAttId, "size", 1002, offsetof(DWG_drawing, m_size), TypeWord(OM::TYPE_REAL8, 2)),
-        HostAttribute(cls, &scaleAttId, "scale", 1003, offsetof(DWG_drawing, m_scale), TypeWord(OM::TYPE_REAL8, 2)),
+        HostAttribute(cls, &nameAttId, "name", 1001, offsetof(DWG_drawing, m_name),
+                      TypeWord(OM::TYPE_STRING), OM::STORAGE_STRING),
+        HostAttribute(cls, &sizeAttId, "size", 1002, offsetof(DWG_drawing, m_size),
+                      TypeWord(OM::TYPE_REAL8, 2)),
+        HostAttribute(cls, &scaleAttId, "scale", 1003, offsetof(DWG_drawing, m_scale),
+                      TypeWord(OM::TYPE_REAL8, 2)),
         HostAttribute(cls, &unitsAttId, "units", 1004, offsetof(DWG_drawing, m_units), int32),
-        HostAttribute(cls, &projectionAttId, "projection", 1005, offsetof(DWG_drawing, m_projection), int32),
-        HostAttribute(cls, &numberAttId, "number", 1006, offsetof(DWG_drawing, m_number), TypeWord(OM::TYPE_STRING),
-                      OM::STORAGE_STRING),
+        HostAttribute(cls, &projectionAttId, "projection", 1005,
+                      offsetof(DWG_drawing, m_projection), int32),
+        HostAttribute(cls, &numberAttId, "number", 1006, offsetof(DWG_drawing, m_number),
+                      TypeWord(OM::TYPE_STRING), OM::STORAGE_STRING),
         HostAttribute(cls, &revisionAttId, "revision", 1007, offsetof(DWG_drawing, m_revision),
                       TypeWord(OM::TYPE_STRING), OM::STORAGE_STRING),
-        HostAttribute(cls, &viewAttId, "view", 1008, offsetof(DWG_drawing, m_view), TypeWord(OM::TYPE_REFERENCE)),
+        HostAttribute(cls, &viewAttId, "view", 1008, offsetof(DWG_drawing, m_view),
+                      TypeWord(OM::TYPE_REFERENCE)),
     };
     return table;
 }
@@ -177,13 +183,17 @@ Tag DWG_create_drawing_no_display(const char* name, const double size[2], const 
     namespace OM = Orvik::OM;
     Orvik::DWG_drawing& sheet = Orvik::SheetOf(drawing);
     OM::Store::Value(&sheet, Orvik::DWG_drawing::nameAttId, sheet.m_name, std::string(name));
-    OM::Store::Value(&sheet, Orvik::DWG_drawing::sizeAttId, sheet.m_size, std::array<double, 2>{size[0], size[1]});
-    OM::Store::Value(&sheet, Orvik::DWG_drawing::scaleAttId, sheet.m_scale, std::array<double, 2>{scale[0], scale[1]});
+    OM::Store::Value(&sheet, Orvik::DWG_drawing::sizeAttId, sheet.m_size,
+                     std::array<double, 2>{size[0], size[1]});
+    OM::Store::Value(&sheet, Orvik::DWG_drawing::scaleAttId, sheet.m_scale,
+                     std::array<double, 2>{scale[0], scale[1]});
     OM::Store::Value(&sheet, Orvik::DWG_drawing::unitsAttId, sheet.m_units, std::int32_t{units});
-    OM::Store::Value(&sheet, Orvik::DWG_drawing::projectionAttId, sheet.m_projection, std::int32_t{projection});
+    OM::Store::Value(&sheet, Orvik::DWG_drawing::projectionAttId, sheet.m_projection,
+                     std::int32_t{projection});
     OM::Store::Reference(&sheet, Orvik::DWG_drawing::viewAttId, sheet.m_view, view);
     State().byName[part][name] = drawing;
-    Orvik::Place(Orvik::Molvane::Live<Orvik::VIEW_base>(view, "Orvik::VIEW_base"), drawing, {0.0, 0.0}, 1.0);
+    Orvik::Place(Orvik::Molvane::Live<Orvik::VIEW_base>(view, "Orvik::VIEW_base"), drawing,
+                 {0.0, 0.0}, 1.0);
     const double factor = DWG_ask_part_to_drawing_factor(drawing);
     const double clip[4] = {0.0, 0.0, size[1] / factor, size[0] / factor};
     VIEW_set_xy_clip(view, clip);
@@ -216,13 +226,15 @@ Tag DWG_ask_drawing_by_name(Tag part, const char* name) {
     const auto found = names->second.find(name);
     if (found == names->second.end() || !Orvik::IsLive(found->second)) return NULL_TAG;
     // An undo may have taken the sheet back and its tag is never reused, but check the name too.
-    const auto* sheet = dynamic_cast<const Orvik::DWG_drawing*>(TAG_ask_pointer_of_tag(found->second));
+    const auto* sheet =
+        dynamic_cast<const Orvik::DWG_drawing*>(TAG_ask_pointer_of_tag(found->second));
     return sheet && sheet->m_name == name ? found->second : NULL_TAG;
 }
 
 void DWG_set_sheet_number(Tag drawing, const char* number) {
     Orvik::DWG_drawing& sheet = Orvik::SheetOf(drawing);
-    Orvik::OM::Store::Value(&sheet, Orvik::DWG_drawing::numberAttId, sheet.m_number, std::string(number ? number : ""));
+    Orvik::OM::Store::Value(&sheet, Orvik::DWG_drawing::numberAttId, sheet.m_number,
+                            std::string(number ? number : ""));
 }
 std::string DWG_ask_sheet_number(Tag drawing) { return Orvik::SheetOf(drawing).m_number; }
 
@@ -292,7 +304,8 @@ std::vector<Tag> DWG_ask_views_of_drawing(Tag drawing) {
     // A view lying on the drawing refers to it: the reverse index answers without a search.
     std::vector<Tag> views;
     for (const Tag referrer : Orvik::OM::OM_ask_referrers(drawing))
-        if (const auto* view = dynamic_cast<const Orvik::VIEW_base*>(TAG_ask_pointer_of_tag(referrer));
+        if (const auto* view =
+                dynamic_cast<const Orvik::VIEW_base*>(TAG_ask_pointer_of_tag(referrer));
             view && view->m_drawing.Get() == drawing)
             views.push_back(referrer);
     return views;

@@ -16,15 +16,20 @@ State& Get() {
     static State state;
     return state;
 }
-[[maybe_unused]] const bool registered = (Orvik::Host::AddSessionReset([] { Get() = State{}; }), true);
+[[maybe_unused]] const bool registered =
+    (Orvik::Host::AddSessionReset([] { Get() = State{}; }), true);
 
 }  // namespace
 
-bool ES_VDE_is_drafting_component(Tag component) { return Get().draftingComponents.contains(component); }
+bool ES_VDE_is_drafting_component(Tag component) {
+    return Get().draftingComponents.contains(component);
+}
 
 void ES_VDE_set_drafting_component_for_test(Tag component, bool on) {
-    if (on) Get().draftingComponents.insert(component);
-    else Get().draftingComponents.erase(component);
+    if (on)
+        Get().draftingComponents.insert(component);
+    else
+        Get().draftingComponents.erase(component);
 }
 
 Tag ES_SHADOW_ask_vde_entity(Tag object) {

@@ -52,15 +52,18 @@ const OM::ClassAttributeStruct* VIEW_base::AttributeTable() {
     using OM::TypeWord;
     OM::ClassId* const cls = &VIEW_baseClassId;
     static const OM::ClassAttributeStruct table[] = {
-        HostAttribute(cls, &nameAttId, "name", 1001, offsetof(VIEW_base, m_name), TypeWord(OM::TYPE_STRING),
-                      OM::STORAGE_STRING),
-        HostAttribute(cls, &matrixAttId, "matrix", 1002, offsetof(VIEW_base, m_matrix), TypeWord(OM::TYPE_REAL8, 9)),
-        HostAttribute(cls, &clipAttId, "clip", 1003, offsetof(VIEW_base, m_clip), TypeWord(OM::TYPE_REAL8, 4)),
+        HostAttribute(cls, &nameAttId, "name", 1001, offsetof(VIEW_base, m_name),
+                      TypeWord(OM::TYPE_STRING), OM::STORAGE_STRING),
+        HostAttribute(cls, &matrixAttId, "matrix", 1002, offsetof(VIEW_base, m_matrix),
+                      TypeWord(OM::TYPE_REAL8, 9)),
+        HostAttribute(cls, &clipAttId, "clip", 1003, offsetof(VIEW_base, m_clip),
+                      TypeWord(OM::TYPE_REAL8, 4)),
         HostAttribute(cls, &drawingAttId, "drawing", 1004, offsetof(VIEW_base, m_drawing),
                       TypeWord(OM::TYPE_REFERENCE)),
         HostAttribute(cls, &positionAttId, "position", 1005, offsetof(VIEW_base, m_position),
                       TypeWord(OM::TYPE_REAL8, 2)),
-        HostAttribute(cls, &scaleAttId, "scale", 1006, offsetof(VIEW_base, m_scale), TypeWord(OM::TYPE_REAL8)),
+        HostAttribute(cls, &scaleAttId, "scale", 1006, offsetof(VIEW_base, m_scale),
+                      TypeWord(OM::TYPE_REAL8)),
         HostAttribute(cls, &dependentsAttId, "dependents", 1007, offsetof(VIEW_base, m_dependents),
                       TypeWord(OM::TYPE_REFERENCE, OM::COUNT_VARIABLE)),
     };

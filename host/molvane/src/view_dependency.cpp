@@ -31,7 +31,9 @@ void CheckEntity(Tag entity) {
     Orvik::Molvane::Live<Orvik::RM_displayable_entity>(entity, "Orvik::RM_displayable_entity");
 }
 
-Orvik::VIEW_base* ViewOrNull(Tag view) { return dynamic_cast<Orvik::VIEW_base*>(TAG_ask_pointer_of_tag(view)); }
+Orvik::VIEW_base* ViewOrNull(Tag view) {
+    return dynamic_cast<Orvik::VIEW_base*>(TAG_ask_pointer_of_tag(view));
+}
 
 // The views the entity is dependent in.
 std::vector<Orvik::VIEW_base*> ViewsOf(Tag entity) {
@@ -70,14 +72,16 @@ bool ES_VDG_remove_dependent_in_view(Tag entity, Tag view) {
 bool ES_VDG_remove(Tag entity, Tag view) {
     if (view != NULL_TAG) return ES_VDG_remove_dependent_in_view(entity, view);
     bool removed = false;
-    for (Orvik::VIEW_base* each : ViewsOf(entity)) removed |= ES_VDG_remove_dependent_in_view(entity, each->GetTag());
+    for (Orvik::VIEW_base* each : ViewsOf(entity))
+        removed |= ES_VDG_remove_dependent_in_view(entity, each->GetTag());
     return removed;
 }
 
 // The reverse index keeps referrers in the order they came: its first view is the oldest record.
 Tag ES_VDG_ask_first_view(Tag entity) {
-    return TAG_ask_pointer_of_tag(entity) ? Orvik::OM::OM_ask_first_referrer_of_class(entity, Orvik::VIEW_baseClassId)
-                                          : NULL_TAG;
+    return TAG_ask_pointer_of_tag(entity)
+               ? Orvik::OM::OM_ask_first_referrer_of_class(entity, Orvik::VIEW_baseClassId)
+               : NULL_TAG;
 }
 
 bool ES_VDG_is_dependent_in_view(Tag entity, Tag view) {

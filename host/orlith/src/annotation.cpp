@@ -57,8 +57,8 @@ void PMTEXT::replace(const TEXT_s* text) {
     OM::Store::Value(this, raw_stringAttId, raw_string, TEXT_convert_to_utf8(text));
 }
 
-std::unique_ptr<TC_PARSE_token_t> PMTEXT::CreateToken(const char*,
-                                                      std::unique_ptr<TC_PARSE_token_t> token) const {
+std::unique_ptr<TC_PARSE_token_t> PMTEXT::CreateToken(
+    const char*, std::unique_ptr<TC_PARSE_token_t> token) const {
     return token;
 }
 
@@ -76,18 +76,20 @@ void PMTEXT::SetAlgorithmVersion(int version) {
 struct AnnotationRegistration {
     static const OM::ClassAttributeStruct* AnnotationTable() {
         static const OM::ClassAttributeStruct table[] = {
-            OM::HostAttribute(&ANNOT_annotationClassId, &ANNOT_annotation::originAttId, "origin", 2001,
-                              offsetof(ANNOT_annotation, origin), OM::TypeWord(OM::TYPE_REAL8, 3)),
+            OM::HostAttribute(&ANNOT_annotationClassId, &ANNOT_annotation::originAttId, "origin",
+                              2001, offsetof(ANNOT_annotation, origin),
+                              OM::TypeWord(OM::TYPE_REAL8, 3)),
             OM::HostAttribute(&ANNOT_annotationClassId, &ANNOT_annotation::algorithm_versionAttId,
-                              "algorithm_version", 2002, offsetof(ANNOT_annotation, algorithm_version),
+                              "algorithm_version", 2002,
+                              offsetof(ANNOT_annotation, algorithm_version),
                               OM::TypeWord(OM::TYPE_INT32)),
             OM::HostAttribute(&ANNOT_annotationClassId, &ANNOT_annotation::leader_countAttId,
                               "leader_count", 2003, offsetof(ANNOT_annotation, leader_count),
                               OM::TypeWord(OM::TYPE_INT32)),
-            OM::HostAttribute(&ANNOT_annotationClassId, &ANNOT_annotation::text_to_line_distanceAttId,
-                              "text_to_line_distance", 2004,
-                              offsetof(ANNOT_annotation, text_to_line_distance),
-                              OM::TypeWord(OM::TYPE_REAL8)),
+            OM::HostAttribute(
+                &ANNOT_annotationClassId, &ANNOT_annotation::text_to_line_distanceAttId,
+                "text_to_line_distance", 2004, offsetof(ANNOT_annotation, text_to_line_distance),
+                OM::TypeWord(OM::TYPE_REAL8)),
         };
         return table;
     }
@@ -96,8 +98,9 @@ struct AnnotationRegistration {
             OM::HostAttribute(&PMTEXTClassId, &PMTEXT::raw_stringAttId, "raw_string", 3001,
                               offsetof(PMTEXT, raw_string), OM::TypeWord(OM::TYPE_STRING),
                               OM::STORAGE_STRING | OM::STORAGE_VARIABLE),
-            OM::HostAttribute(&PMTEXTClassId, &PMTEXT::algorithm_versionAttId, "algorithm_version", 3002,
-                              offsetof(PMTEXT, algorithm_version), OM::TypeWord(OM::TYPE_INT32)),
+            OM::HostAttribute(&PMTEXTClassId, &PMTEXT::algorithm_versionAttId, "algorithm_version",
+                              3002, offsetof(PMTEXT, algorithm_version),
+                              OM::TypeWord(OM::TYPE_INT32)),
         };
         return table;
     }
@@ -109,20 +112,20 @@ struct AnnotationRegistration {
                                      std::uint32_t count, const OM::ClassAttributeStruct* table,
                                      const char* base, OM::CreateCallback create = nullptr,
                                      OM::SizeFunction size = nullptr) {
-        return new OM::ClassRegistrant(name, 0, nullptr, id, number,
-                                       create ? OM::CLASS_ORDINARY : OM::CLASS_NOT_CREATED, count,
-                                       table, base, "Orvik::ANNOT", 0, nullptr, 1, create, size,
-                                       nullptr, nullptr);
+        return new OM::ClassRegistrant(
+            name, 0, nullptr, id, number, create ? OM::CLASS_ORDINARY : OM::CLASS_NOT_CREATED,
+            count, table, base, "Orvik::ANNOT", 0, nullptr, 1, create, size, nullptr, nullptr);
     }
     AnnotationRegistration()
         : holders{Make("Orvik::DRAFT_base", DRAFT_baseClassId, 1000, 0, nullptr,
                        "Orvik::RM_displayable_entity"),
-                  Make("Orvik::ANNOT_annotation", ANNOT_annotationClassId, 2000, 4, AnnotationTable(),
-                       "Orvik::DRAFT_base"),
+                  Make("Orvik::ANNOT_annotation", ANNOT_annotationClassId, 2000, 4,
+                       AnnotationTable(), "Orvik::DRAFT_base"),
                   Make("Orvik::PMTEXT", PMTEXTClassId, 3000, 2, TextTable(), "Orvik::DRAFT_base",
                        &CreateText, &TextSize)} {}
     ~AnnotationRegistration() {
-        for (auto it = holders.rbegin(); it != holders.rend(); ++it) OM::ClassRegistrant::Destroy(*it);
+        for (auto it = holders.rbegin(); it != holders.rend(); ++it)
+            OM::ClassRegistrant::Destroy(*it);
     }
     std::array<OM::ClassRegistrant*, 3> holders;
 };

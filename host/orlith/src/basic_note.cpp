@@ -87,8 +87,8 @@ void BasicNote::render(void*, void* draftData, Tag, bool, int, bool* drawn) {
 
     // The text is drawn from its box's top-left corner.
     const Math::Point3 origin = TRIVEX_apply_matrix(symbol.matrix, ask_origin());
-    const double corner[3] = {origin.x - column * box.width / 2,
-                              origin.y + row * box.height / 2, origin.z};
+    const double corner[3] = {origin.x - column * box.width / 2, origin.y + row * box.height / 2,
+                              origin.z};
     settings.text.position = {corner[0], corner[1], corner[2]};
     {
         PushedRotation rotation(TRIVEX_transpose_matrix(symbol.matrix), draftData);

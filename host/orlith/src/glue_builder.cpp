@@ -76,7 +76,8 @@ const OM::ClassAttributeStruct* OriginBuilder::AttributeTable() {
         OM::HostAttribute(cls, &locationAttId, "location", 0x80000000u, offsetof(Self, m_location),
                           OM::TypeWord(OM::TYPE_REAL8, 3), kTransient),
         OM::HostAttribute(cls, &earlyFinishAttId, "early_finish", 0x80000001u,
-                          offsetof(Self, m_earlyFinish), OM::TypeWord(OM::TYPE_LOGICAL), kTransient),
+                          offsetof(Self, m_earlyFinish), OM::TypeWord(OM::TYPE_LOGICAL),
+                          kTransient),
         OM::HostAttribute(cls, &hasAnnotationPlaneAttId, "has_annotation_plane", 0x80000002u,
                           offsetof(Self, m_hasAnnotationPlane), OM::TypeWord(OM::TYPE_LOGICAL),
                           kTransient),
@@ -165,8 +166,10 @@ Tag GlueBuilder::commit() {
     const std::unique_ptr<GlueBuilderData> data = CreateGlueBuilderData();
     GetGlueBuilderData(*data);
     Tag object = GetObject();
-    if (object == NULL_TAG) object = CreateObject(*data);
-    else EditObject(*data, object);
+    if (object == NULL_TAG)
+        object = CreateObject(*data);
+    else
+        EditObject(*data, object);
     if (object != NULL_TAG) EditObjectStyleFromGlueData(*data, object);
     return object;
 }
@@ -223,10 +226,12 @@ void LeaderUtils::SetTextToLineDistance(Tag annotation, double distance) {
 namespace {
 
 struct Registration {
-    std::array<OM::ClassRegistrant*, 4> holders{OriginBuilder::Register(), LeaderBuilder::Register(),
-                                                GlueBuilder::Register(), StyleBuilder::Register()};
+    std::array<OM::ClassRegistrant*, 4> holders{OriginBuilder::Register(),
+                                                LeaderBuilder::Register(), GlueBuilder::Register(),
+                                                StyleBuilder::Register()};
     ~Registration() {
-        for (auto it = holders.rbegin(); it != holders.rend(); ++it) OM::ClassRegistrant::Destroy(*it);
+        for (auto it = holders.rbegin(); it != holders.rend(); ++it)
+            OM::ClassRegistrant::Destroy(*it);
     }
 } registration;
 

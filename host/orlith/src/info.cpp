@@ -26,9 +26,7 @@ void resetListing() { listingWindow().clear(); }
 
 [[maybe_unused]] const bool registered = (Orvik::Host::AddSessionReset(&resetListing), true);
 
-std::string number(double value) {
-    return Orvik::Text::FormatC("%.6g", value);
-}
+std::string number(double value) { return Orvik::Text::FormatC("%.6g", value); }
 
 void add(ANNOT_INFO_data_t* data, ANNOT_INFO_line_kind kind, int level, const char* label,
          std::string value) {

@@ -1,5 +1,5 @@
-#include "zentrak/fault.hpp"
 #include "orlith/measure.hpp"
+#include "zentrak/fault.hpp"
 
 #include <algorithm>
 #include <string>

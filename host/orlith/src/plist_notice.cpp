@@ -5,7 +5,8 @@
 namespace {
 
 bool g_running = false;
-[[maybe_unused]] const bool registered = (Orvik::Host::AddSessionReset([] { g_running = false; }), true);
+[[maybe_unused]] const bool registered =
+    (Orvik::Host::AddSessionReset([] { g_running = false; }), true);
 
 }  // namespace
 

@@ -78,7 +78,8 @@ bool IsOneRealConversion(std::string_view format) {
             continue;
         }
         ++at;
-        while (at < format.size() && std::string_view("-+ #0").find(format[at]) != std::string_view::npos)
+        while (at < format.size() &&
+               std::string_view("-+ #0").find(format[at]) != std::string_view::npos)
             ++at;
         std::size_t digits = 0;
         while (at < format.size() && format[at] >= '0' && format[at] <= '9') ++at, ++digits;
@@ -95,9 +96,9 @@ bool IsOneRealConversion(std::string_view format) {
 }
 
 struct Reference {
-    std::size_t begin = 0;  // of the "<"
-    std::size_t end = 0;    // after the ">"
-    bool attribute = false;  // "<W", else "<X"
+    std::size_t begin = 0;    // of the "<"
+    std::size_t end = 0;      // after the ">"
+    bool attribute = false;   // "<W", else "<X"
     std::string_view before;  // between the letter and the "@"
     std::string_view after;   // between the "@" and the ">"
 };
@@ -113,7 +114,8 @@ std::optional<Reference> NextReference(std::string_view text, std::size_t from) 
         const std::size_t sign = text.find('@', at + 2);
         if (sign == std::string_view::npos || sign > close) continue;
         return Reference{at, close + 1, letter == 'W' || letter == 'w',
-                         text.substr(at + 2, sign - at - 2), text.substr(sign + 1, close - sign - 1)};
+                         text.substr(at + 2, sign - at - 2),
+                         text.substr(sign + 1, close - sign - 1)};
     }
     return std::nullopt;
 }
@@ -123,7 +125,8 @@ std::optional<std::string> AttributeText(const PMTEXT& text, const Reference& re
     const Tag object = text.GetNamedObject(std::string(reference.before));
     const std::string title(reference.after);
     ES_attribute_value_t value;
-    if (object == NULL_TAG || !ES_read_att_by_title(object, title.c_str(), ES_ATTR_TYPE_ANY, &value))
+    if (object == NULL_TAG ||
+        !ES_read_att_by_title(object, title.c_str(), ES_ATTR_TYPE_ANY, &value))
         return std::nullopt;
     if (value.type == ES_ATTR_TYPE_STRING) return value.text;
     UString format;
@@ -193,12 +196,15 @@ Tag PMTEXT::GetNamedObject(const std::string& name) const {
 
 bool PMTEXT::ValidateReferencesForFixup() const {
     const std::string_view raw = raw_string;
-    for (std::size_t at = raw.find("<W"); at != std::string_view::npos; at = raw.find("<W", at + 2)) {
+    for (std::size_t at = raw.find("<W"); at != std::string_view::npos;
+         at = raw.find("<W", at + 2)) {
         const std::size_t close = raw.find('>', at);
         const std::size_t mark = raw.find('@', at);
-        if (close == std::string_view::npos || mark == std::string_view::npos || mark > close) return false;
+        if (close == std::string_view::npos || mark == std::string_view::npos || mark > close)
+            return false;
         if (mark + 1 < close && raw[mark + 1] == '?') return false;
-        if (GetNamedObject(std::string(raw.substr(at + 2, mark - at - 2))) == NULL_TAG) return false;
+        if (GetNamedObject(std::string(raw.substr(at + 2, mark - at - 2))) == NULL_TAG)
+            return false;
     }
     return true;
 }
@@ -210,7 +216,8 @@ int PMTEXT::GetAttributeFormatCbReason() {
 PMTEXT* PMTEXTFactory::object(Tag owner, const TEXT_s* text, int algorithmVersion) {
     // A failed set-up takes the new text back with it.
     const OM::RollbackScope rollback;
-    auto* created = static_cast<PMTEXT*>(OM::ObjectFactory::CreateObject(PMTEXTClassId, 1, nullptr));
+    auto* created =
+        static_cast<PMTEXT*>(OM::ObjectFactory::CreateObject(PMTEXTClassId, 1, nullptr));
     init_displayable_entity(created, owner);
     created->SetAlgorithmVersion(algorithmVersion);
     created->replace(text);
@@ -223,9 +230,8 @@ PMTEXT* PMTEXTFactory::object(Tag owner, const TEXT_s* text, int algorithmVersio
 bool PMTEXT_validate_all_references(Tag text) {
     const auto* object = dynamic_cast<const Orvik::PMTEXT*>(TAG_ask_pointer_of_tag(text));
     if (!object) return false;
-    const std::string raw = TEXT_convert_to_utf8(std::unique_ptr<TEXT_s, decltype(&TEXT_free)>(
-                                                     object->ask_raw_string(), &TEXT_free)
-                                                     .get());
+    const std::string raw = TEXT_convert_to_utf8(
+        std::unique_ptr<TEXT_s, decltype(&TEXT_free)>(object->ask_raw_string(), &TEXT_free).get());
     for (auto reference = Orvik::NextReference(raw, 0); reference;
          reference = Orvik::NextReference(raw, reference->end)) {
         if (!Orvik::Resolved(*object, *reference, {0, 10})) return false;

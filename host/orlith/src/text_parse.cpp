@@ -56,17 +56,14 @@ std::unique_ptr<TC_PARSE_token_t> ControlToken(std::string_view text) {
             token->title = std::string(inner.substr(sign + 1));
             break;
         case 'X':
-        case 'x':
-            token->kind = TC_TOKEN_EXPRESSION;
-            break;
+        case 'x': token->kind = TC_TOKEN_EXPRESSION; break;
         case '%':
         case '#':
             token->kind = letter == '%' ? TC_TOKEN_USER_SYMBOL : TC_TOKEN_IMAGE;
             token->object_name = std::string(inner.substr(0, sign));
             if (sign != kNone) token->data = std::string(inner.substr(sign + 1));
             break;
-        default:
-            break;
+        default: break;
     }
     return token;
 }

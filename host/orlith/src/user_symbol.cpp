@@ -25,15 +25,14 @@ std::uint64_t Size(void*) {
 
 struct Registration {
     Registration()
-        : symbol(new OM::ClassRegistrant("Orvik::Annot::BaseUserSymbol", 0, nullptr,
-                                         BaseUserSymbolClassId, 2200, OM::CLASS_ORDINARY, 0,
-                                         nullptr, "Orvik::ANNOT_annotation", "Orvik::ANNOT", 0,
-                                         nullptr, 1, &Create<BaseUserSymbol>,
-                                         &Size<BaseUserSymbol>, nullptr, nullptr)),
+        : symbol(new OM::ClassRegistrant(
+              "Orvik::Annot::BaseUserSymbol", 0, nullptr, BaseUserSymbolClassId, 2200,
+              OM::CLASS_ORDINARY, 0, nullptr, "Orvik::ANNOT_annotation", "Orvik::ANNOT", 0, nullptr,
+              1, &Create<BaseUserSymbol>, &Size<BaseUserSymbol>, nullptr, nullptr)),
           image(new OM::ClassRegistrant("Orvik::Annot::Image", 0, nullptr, ImageClassId, 2300,
                                         OM::CLASS_ORDINARY, 0, nullptr, "Orvik::DRAFT_base",
-                                        "Orvik::ANNOT", 0, nullptr, 1, &Create<Image>,
-                                        &Size<Image>, nullptr, nullptr)) {}
+                                        "Orvik::ANNOT", 0, nullptr, 1, &Create<Image>, &Size<Image>,
+                                        nullptr, nullptr)) {}
     ~Registration() {
         OM::ClassRegistrant::Destroy(image);
         OM::ClassRegistrant::Destroy(symbol);

@@ -60,7 +60,8 @@ struct Registration {
                                                 OCC_shadow_part_occ::Register(),
                                                 OCC_entity_occurrence::Register()};
     ~Registration() {
-        for (auto it = holders.rbegin(); it != holders.rend(); ++it) OM::ClassRegistrant::Destroy(*it);
+        for (auto it = holders.rbegin(); it != holders.rend(); ++it)
+            OM::ClassRegistrant::Destroy(*it);
     }
 } registration;
 
@@ -84,18 +85,20 @@ Tag MakeIn(Tag part, OM::ClassId cls) {
 
 }  // namespace
 
-OCC_part_occurrence::OCC_part_occurrence(int value, void* pointer) : RM_displayable_entity(value, pointer) {}
+OCC_part_occurrence::OCC_part_occurrence(int value, void* pointer)
+    : RM_displayable_entity(value, pointer) {}
 OCC_part_occurrence::~OCC_part_occurrence() = default;
 OM::ClassRegistrant* OCC_part_occurrence::Register() {
-    return RegisterClass<OCC_part_occurrence>("Orvik::OCC_part_occurrence", OCC_part_occurrenceClassId,
-                                              1000);
+    return RegisterClass<OCC_part_occurrence>("Orvik::OCC_part_occurrence",
+                                              OCC_part_occurrenceClassId, 1000);
 }
 
-OCC_shadow_part_occ::OCC_shadow_part_occ(int value, void* pointer) : RM_displayable_entity(value, pointer) {}
+OCC_shadow_part_occ::OCC_shadow_part_occ(int value, void* pointer)
+    : RM_displayable_entity(value, pointer) {}
 OCC_shadow_part_occ::~OCC_shadow_part_occ() = default;
 OM::ClassRegistrant* OCC_shadow_part_occ::Register() {
-    return RegisterClass<OCC_shadow_part_occ>("Orvik::OCC_shadow_part_occ", OCC_shadow_part_occClassId,
-                                              2000);
+    return RegisterClass<OCC_shadow_part_occ>("Orvik::OCC_shadow_part_occ",
+                                              OCC_shadow_part_occClassId, 2000);
 }
 
 OCC_entity_occurrence::OCC_entity_occurrence(int value, void* pointer)
@@ -172,7 +175,8 @@ bool OCC_ask_component_quantity(Tag occurrence, OCC_quantity_t* quantity) {
 
 std::string OCC_ask_component_unit_string(Tag occurrence) {
     const Orvik::Occurrence* found = Find(occurrence);
-    return found && found->quantity.kind == OCC_QUANTITY_AMOUNT ? found->quantity.unit : std::string{};
+    return found && found->quantity.kind == OCC_QUANTITY_AMOUNT ? found->quantity.unit
+                                                                : std::string{};
 }
 
 bool OCC_uom_equivalent_to_each(const char* unit, bool* equivalent) {

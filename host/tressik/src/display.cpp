@@ -57,7 +57,8 @@ void DSS_FIT_expand_bounding_box(const double point[3], const TRIVEX_matrix_t& m
         return;
     }
     box->low = {std::min(box->low.x, p.x), std::min(box->low.y, p.y), std::min(box->low.z, p.z)};
-    box->high = {std::max(box->high.x, p.x), std::max(box->high.y, p.y), std::max(box->high.z, p.z)};
+    box->high = {std::max(box->high.x, p.x), std::max(box->high.y, p.y),
+                 std::max(box->high.z, p.z)};
 }
 
 void DSS_ATTR_blank_object_privileged(Tag object) {

@@ -32,8 +32,10 @@ std::int32_t& Generations() {
 [[maybe_unused]] const bool reset = (Host::AddSessionReset([] { Generations() = 0; }), true);
 
 void CheckAddress(int sheet, int row, int col) {
-    if (sheet < 1 || sheet > XS_MAX_SHEET || row < 1 || row > XS_MAX_ROW || col < 0 || col > XS_MAX_COL)
-        GM_RAISE(Error::XS_ERR_BAD_CELL, "no spreadsheet cell at sheet %d, row %d, column %d", sheet, row, col);
+    if (sheet < 1 || sheet > XS_MAX_SHEET || row < 1 || row > XS_MAX_ROW || col < 0 ||
+        col > XS_MAX_COL)
+        GM_RAISE(Error::XS_ERR_BAD_CELL, "no spreadsheet cell at sheet %d, row %d, column %d",
+                 sheet, row, col);
 }
 
 std::uint64_t Key(int sheet, int row, int col) {
@@ -44,8 +46,8 @@ std::uint64_t Key(int sheet, int row, int col) {
 std::string Encode(int sheet, int row, int col, const XS_spreadsheet::Cell& cell) {
     return std::to_string(sheet) + ' ' + std::to_string(row) + ' ' + std::to_string(col) + ' ' +
            std::to_string(cell.format) + ' ' + std::to_string(cell.precision) + ' ' +
-           std::to_string(cell.style.font_style) + ' ' + std::to_string(cell.style.text_effect) + '|' +
-           cell.content;
+           std::to_string(cell.style.font_style) + ' ' + std::to_string(cell.style.text_effect) +
+           '|' + cell.content;
 }
 
 bool Decode(const std::string& text, std::uint64_t* key, XS_spreadsheet::Cell* cell) {
@@ -119,7 +121,8 @@ public:
             return Value{false, 0.0, cell->content, false};
         }
         if (m_visiting.count(key)) return Value::Error(XS_ERROR_CYCLE);
-        if (m_visiting.size() >= static_cast<std::size_t>(XS_MAX_DEPTH)) return Value::Error(XS_ERROR_DEPTH);
+        if (m_visiting.size() >= static_cast<std::size_t>(XS_MAX_DEPTH))
+            return Value::Error(XS_ERROR_DEPTH);
         m_visiting.insert(key);
         const std::string formula = cell->content.substr(1);
         Formula parser(*this, formula, sheet);
@@ -177,22 +180,29 @@ private:
                     break;
                 default: result = std::pow(a.real, b.real); break;
             }
-            return std::isfinite(result) ? Value{true, result, {}, false} : Value::Error(XS_ERROR_VALUE);
+            return std::isfinite(result) ? Value{true, result, {}, false}
+                                         : Value::Error(XS_ERROR_VALUE);
         }
         Value Sum(int depth) {
             Value left = Product(depth);
             for (;;) {
-                if (Take('+')) left = Apply('+', left, Product(depth));
-                else if (Take('-')) left = Apply('-', left, Product(depth));
-                else return left;
+                if (Take('+'))
+                    left = Apply('+', left, Product(depth));
+                else if (Take('-'))
+                    left = Apply('-', left, Product(depth));
+                else
+                    return left;
             }
         }
         Value Product(int depth) {
             Value left = Unary(depth);
             for (;;) {
-                if (Take('*')) left = Apply('*', left, Unary(depth));
-                else if (Take('/')) left = Apply('/', left, Unary(depth));
-                else return left;
+                if (Take('*'))
+                    left = Apply('*', left, Unary(depth));
+                else if (Take('/'))
+                    left = Apply('/', left, Unary(depth));
+                else
+                    return left;
             }
         }
         Value Unary(int depth) {
@@ -221,8 +231,10 @@ private:
                    (std::isdigit(static_cast<unsigned char>(m_text[m_at])) || m_text[m_at] == '.'))
                 ++m_at;
             double value = 0.0;
-            const auto [end, error] = std::from_chars(m_text.data() + start, m_text.data() + m_at, value);
-            if (error != std::errc() || end != m_text.data() + m_at) return Value::Error(XS_ERROR_SYNTAX);
+            const auto [end, error] =
+                std::from_chars(m_text.data() + start, m_text.data() + m_at, value);
+            if (error != std::errc() || end != m_text.data() + m_at)
+                return Value::Error(XS_ERROR_SYNTAX);
             return Value{true, value, {}, false};
         }
         std::optional<std::string> Quoted() {
@@ -235,20 +247,24 @@ private:
         }
         Value Word() {
             const std::size_t start = m_at;
-            while (m_at < m_text.size() && std::isalpha(static_cast<unsigned char>(m_text[m_at]))) ++m_at;
+            while (m_at < m_text.size() && std::isalpha(static_cast<unsigned char>(m_text[m_at])))
+                ++m_at;
             std::string word(m_text.substr(start, m_at - start));
-            for (char& ch : word) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            for (char& ch : word)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
             if (Take('(')) return Call(word);
             // A reference: column letters, then the row.
             const std::size_t digits = m_at;
-            while (m_at < m_text.size() && std::isdigit(static_cast<unsigned char>(m_text[m_at]))) ++m_at;
+            while (m_at < m_text.size() && std::isdigit(static_cast<unsigned char>(m_text[m_at])))
+                ++m_at;
             if (digits == m_at || word.size() > 3) return Value::Error(XS_ERROR_NAME);
             int col = 0;
             for (char letter : word) col = col * 26 + (letter - 'A' + 1);
             int row = 0;
-            const auto [end, error] = std::from_chars(m_text.data() + digits, m_text.data() + m_at, row);
-            if (error != std::errc() || end != m_text.data() + m_at || row < 1 || row > XS_MAX_ROW ||
-                col - 1 > XS_MAX_COL)
+            const auto [end, error] =
+                std::from_chars(m_text.data() + digits, m_text.data() + m_at, row);
+            if (error != std::errc() || end != m_text.data() + m_at || row < 1 ||
+                row > XS_MAX_ROW || col - 1 > XS_MAX_COL)
                 return Value::Error(XS_ERROR_NAME);
             return m_owner.CellValue(m_sheet, row, col - 1);
         }
@@ -256,7 +272,8 @@ private:
             if (name == "EXPRVAL") {
                 const auto expression = Quoted();
                 if (!expression || !Take(')')) return Value::Error(XS_ERROR_SYNTAX);
-                const Tag tag = EXP_ask_exp_tag_of_var(m_owner.m_sheet.GetOwningPart(), expression->c_str());
+                const Tag tag =
+                    EXP_ask_exp_tag_of_var(m_owner.m_sheet.GetOwningPart(), expression->c_str());
                 double value = 0.0;
                 if (tag == NULL_TAG || EXP_zvq_ask_value_of_exp(tag, 1, &value) != EXP_OK)
                     return Value::Error(XS_ERROR_NAME);
@@ -286,7 +303,8 @@ private:
                 }
             }
             ES_attribute_value_t value;
-            if (holder == NULL_TAG || !ES_read_att_by_title(holder, title.c_str(), ES_ATTR_TYPE_ANY, &value))
+            if (holder == NULL_TAG ||
+                !ES_read_att_by_title(holder, title.c_str(), ES_ATTR_TYPE_ANY, &value))
                 return Value::Error(XS_ERROR_NAME);
             if (value.type == ES_ATTR_TYPE_NUMBER) return Value{true, value.number, {}, false};
             return Value{false, 0.0, value.text, false};
@@ -315,7 +333,8 @@ std::unordered_map<Tag, std::unordered_map<std::uint64_t, Value>>& AllValues() {
     static std::unordered_map<Tag, std::unordered_map<std::uint64_t, Value>> values;
     return values;
 }
-[[maybe_unused]] const bool resetValues = (Host::AddSessionReset([] { AllValues().clear(); }), true);
+[[maybe_unused]] const bool resetValues =
+    (Host::AddSessionReset([] { AllValues().clear(); }), true);
 
 }  // namespace
 
@@ -348,7 +367,8 @@ void XS_spreadsheet::Write(int sheet, int row, int col, const Cell& cell) {
     CheckAddress(sheet, row, col);
     const auto& index = Index();
     const auto found = index.find(Key(sheet, row, col));
-    const int position = found == index.end() ? static_cast<int>(m_cells.size()) : static_cast<int>(found->second);
+    const int position =
+        found == index.end() ? static_cast<int>(m_cells.size()) : static_cast<int>(found->second);
     const std::string encoded = Encode(sheet, row, col, cell);
     OM::Store::VlaElement(this, cellsAttId, m_cells, position, encoded);
     OM::Store::Value(this, generationAttId, m_generation, ++Generations());
@@ -404,7 +424,8 @@ std::string XS_spreadsheet::AskCellShown(int sheet, int row, int col) const {
     }
     const std::uint64_t key = Key(sheet, row, col);
     auto found = values.find(key);
-    if (found == values.end()) found = values.emplace(key, XS_evaluator(*this).CellValue(sheet, row, col)).first;
+    if (found == values.end())
+        found = values.emplace(key, XS_evaluator(*this).CellValue(sheet, row, col)).first;
     const Value& value = found->second;
     if (!value.number) return value.text;
     return format == 2 || format == 3 ? Fixed(value.real, precision) : Shortest(value.real);
@@ -416,7 +437,8 @@ const OM::ClassAttributeStruct* XS_spreadsheet::AttributeTable() {
     static const OM::ClassAttributeStruct table[] = {
         OM::HostAttribute(&XS_spreadsheetClassId, &is_stubAttId, "is_stub", 1001,
                           offsetof(XS_spreadsheet, m_isStub), OM::TypeWord(OM::TYPE_LOGICAL)),
-        OM::HostAttribute(&XS_spreadsheetClassId, &cellsAttId, "cells", 1002, offsetof(XS_spreadsheet, m_cells),
+        OM::HostAttribute(&XS_spreadsheetClassId, &cellsAttId, "cells", 1002,
+                          offsetof(XS_spreadsheet, m_cells),
                           OM::TypeWord(OM::TYPE_STRING, OM::COUNT_VARIABLE),
                           OM::STORAGE_STRING | OM::STORAGE_VARIABLE),
         OM::HostAttribute(&XS_spreadsheetClassId, &generationAttId, "generation", 1003,
@@ -427,9 +449,9 @@ const OM::ClassAttributeStruct* XS_spreadsheet::AttributeTable() {
 
 OM::ClassRegistrant* XS_spreadsheet::Register() {
     return new OM::ClassRegistrant("Orvik::XS_spreadsheet", 0, nullptr, XS_spreadsheetClassId, 1000,
-                                   OM::CLASS_ORDINARY, 3, AttributeTable(), "Orvik::OM::StorableObject",
-                                   "Orvik::XS", 0, nullptr, 1, &CreateSpreadsheet, &SpreadsheetSize, nullptr,
-                                   nullptr);
+                                   OM::CLASS_ORDINARY, 3, AttributeTable(),
+                                   "Orvik::OM::StorableObject", "Orvik::XS", 0, nullptr, 1,
+                                   &CreateSpreadsheet, &SpreadsheetSize, nullptr, nullptr);
 }
 
 namespace {
@@ -444,18 +466,20 @@ struct SpreadsheetRegistration {
 #pragma GCC diagnostic pop
 
 Tag XS_create_spreadsheet(Tag part, const char* userName) {
-    if (part == NULL_TAG || !TAG_ask_pointer_of_tag(part)) Orvik::OM::ThrowDeletedTagError(part, "part");
+    if (part == NULL_TAG || !TAG_ask_pointer_of_tag(part))
+        Orvik::OM::ThrowDeletedTagError(part, "part");
     const Orvik::OM::RollbackScope rollback;
     const Orvik::OM::CreationPartScope scope(part);
     auto* sheet = static_cast<Orvik::XS_spreadsheet*>(
         Orvik::OM::ObjectFactory::CreateObject(Orvik::XS_spreadsheetClassId, 1, nullptr));
-    if (userName && *userName) Orvik::OM::UserObjectName::Set(sheet->GetTag(), Orvik::UString(userName));
+    if (userName && *userName)
+        Orvik::OM::UserObjectName::Set(sheet->GetTag(), Orvik::UString(userName));
     return sheet->GetTag();
 }
 
 std::string COLOR_ask_color_label(int color) {
-    static constexpr const char* kLabels[] = {"Background", "Green",  "Cyan",   "Red",    "Magenta",
-                                              "Yellow",     "White",  "Olive",  "Blue",   "Black"};
+    static constexpr const char* kLabels[] = {"Background", "Green", "Cyan",  "Red",  "Magenta",
+                                              "Yellow",     "White", "Olive", "Blue", "Black"};
     if (color >= 0 && color < static_cast<int>(std::size(kLabels))) return kLabels[color];
     return "Color " + std::to_string(color);
 }

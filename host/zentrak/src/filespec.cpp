@@ -15,7 +15,8 @@ State& Get() {
     static State state;
     return state;
 }
-[[maybe_unused]] const bool registered = (Orvik::Host::AddSessionReset([] { Get() = State{}; }), true);
+[[maybe_unused]] const bool registered =
+    (Orvik::Host::AddSessionReset([] { Get() = State{}; }), true);
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -30,7 +31,8 @@ int _getdrive() { return Get().drive; }
 void CFI_set_current_drive_for_test(int drive) { Get().drive = drive; }
 
 void CFI_set_drive_root_for_test(char drive, const std::string& directory) {
-    Get().roots[drive ? static_cast<char>(std::toupper(static_cast<unsigned char>(drive))) : '\0'] = directory;
+    Get().roots[drive ? static_cast<char>(std::toupper(static_cast<unsigned char>(drive))) : '\0'] =
+        directory;
 }
 
 std::string CFI_native_path(const std::string& name) {
@@ -38,7 +40,8 @@ std::string CFI_native_path(const std::string& name) {
     std::string root;
     const auto& roots = Get().roots;
     if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':') {
-        const auto found = roots.find(static_cast<char>(std::toupper(static_cast<unsigned char>(name[0]))));
+        const auto found =
+            roots.find(static_cast<char>(std::toupper(static_cast<unsigned char>(name[0]))));
         if (found == roots.end()) return name;
         root = found->second;
         rest = name.substr(2);

@@ -21,10 +21,12 @@ struct Spec {
 
 // Pads the converted text to the width: spaces before (or after, left-justified), or zeros
 // between the sign or "0x" and the digits.
-void Pad(std::string& out, const Spec& spec, std::string_view prefix, std::string_view body, bool zeroAllowed) {
+void Pad(std::string& out, const Spec& spec, std::string_view prefix, std::string_view body,
+         bool zeroAllowed) {
     const std::size_t length = prefix.size() + body.size();
     const std::size_t fill = spec.width > 0 && static_cast<std::size_t>(spec.width) > length
-        ? static_cast<std::size_t>(spec.width) - length : 0;
+                                 ? static_cast<std::size_t>(spec.width) - length
+                                 : 0;
     if (spec.left) {
         out.append(prefix).append(body).append(fill, ' ');
     } else if (spec.zero && zeroAllowed) {
@@ -34,12 +36,14 @@ void Pad(std::string& out, const Spec& spec, std::string_view prefix, std::strin
     }
 }
 
-void Integer(std::string& out, const Spec& spec, char conversion, std::uintmax_t magnitude, bool negative) {
+void Integer(std::string& out, const Spec& spec, char conversion, std::uintmax_t magnitude,
+             bool negative) {
     const int base = conversion == 'o' ? 8 : (conversion == 'x' || conversion == 'X') ? 16 : 10;
     char buffer[72];
     char* end = std::to_chars(buffer, buffer + sizeof buffer, magnitude, base).ptr;
     std::string digits(buffer, end);
-    if (conversion == 'X') std::transform(digits.begin(), digits.end(), digits.begin(), [](char c) {
+    if (conversion == 'X')
+        std::transform(digits.begin(), digits.end(), digits.begin(), [](char c) {
             return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
         });
     if (spec.precision >= 0) {
@@ -49,9 +53,12 @@ void Integer(std::string& out, const Spec& spec, char conversion, std::uintmax_t
     }
     std::string prefix;
     if (base == 10) {
-        if (negative) prefix = "-";
-        else if (spec.plus) prefix = "+";
-        else if (spec.space) prefix = " ";
+        if (negative)
+            prefix = "-";
+        else if (spec.plus)
+            prefix = "+";
+        else if (spec.space)
+            prefix = " ";
     } else if (spec.alternate) {
         if (base == 8 && (digits.empty() || digits[0] != '0')) digits.insert(0, "0");
         if (base == 16 && magnitude != 0) prefix = conversion == 'X' ? "0X" : "0x";
@@ -63,9 +70,12 @@ void Real(std::string& out, const Spec& spec, char conversion, double value) {
     const bool upper = conversion >= 'A' && conversion <= 'Z';
     const char lower = static_cast<char>(upper ? conversion - 'A' + 'a' : conversion);
     std::string prefix;
-    if (std::signbit(value)) prefix = "-";
-    else if (spec.plus) prefix = "+";
-    else if (spec.space) prefix = " ";
+    if (std::signbit(value))
+        prefix = "-";
+    else if (spec.plus)
+        prefix = "+";
+    else if (spec.space)
+        prefix = " ";
     const double magnitude = std::fabs(value);
     std::string body;
     if (!std::isfinite(value)) {
@@ -78,14 +88,22 @@ void Real(std::string& out, const Spec& spec, char conversion, double value) {
         char* last = first + body.size();
         std::to_chars_result result{};
         switch (lower) {
-            case 'f': result = std::to_chars(first, last, magnitude, std::chars_format::fixed, precision); break;
-            case 'e': result = std::to_chars(first, last, magnitude, std::chars_format::scientific, precision); break;
+            case 'f':
+                result = std::to_chars(first, last, magnitude, std::chars_format::fixed, precision);
+                break;
+            case 'e':
+                result =
+                    std::to_chars(first, last, magnitude, std::chars_format::scientific, precision);
+                break;
             case 'g':
-                result = std::to_chars(first, last, magnitude, std::chars_format::general, precision == 0 ? 1 : precision);
+                result = std::to_chars(first, last, magnitude, std::chars_format::general,
+                                       precision == 0 ? 1 : precision);
                 break;
             default:
-                result = precision < 0 ? std::to_chars(first, last, magnitude, std::chars_format::hex)
-                                       : std::to_chars(first, last, magnitude, std::chars_format::hex, precision);
+                result =
+                    precision < 0
+                        ? std::to_chars(first, last, magnitude, std::chars_format::hex)
+                        : std::to_chars(first, last, magnitude, std::chars_format::hex, precision);
                 prefix += "0x";
                 break;
         }
@@ -95,7 +113,8 @@ void Real(std::string& out, const Spec& spec, char conversion, double value) {
             body.insert(exponent == std::string::npos ? body.size() : exponent, ".");
         }
     }
-    if (upper) std::transform(body.begin(), body.end(), body.begin(), [](char c) {
+    if (upper)
+        std::transform(body.begin(), body.end(), body.begin(), [](char c) {
             return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
         });
     if (upper && lower == 'a') prefix.back() = 'X';
@@ -118,12 +137,18 @@ std::string VFormatC(const char* format, va_list args) {
         }
         Spec spec;
         for (;; ++at) {
-            if (*at == '-') spec.left = true;
-            else if (*at == '+') spec.plus = true;
-            else if (*at == ' ') spec.space = true;
-            else if (*at == '#') spec.alternate = true;
-            else if (*at == '0') spec.zero = true;
-            else break;
+            if (*at == '-')
+                spec.left = true;
+            else if (*at == '+')
+                spec.plus = true;
+            else if (*at == ' ')
+                spec.space = true;
+            else if (*at == '#')
+                spec.alternate = true;
+            else if (*at == '0')
+                spec.zero = true;
+            else
+                break;
         }
         if (*at == '*') {
             spec.width = va_arg(args, int);
@@ -140,18 +165,25 @@ std::string VFormatC(const char* format, va_list args) {
                 if (spec.precision < 0) spec.precision = -1;
                 ++at;
             } else {
-                while (*at >= '0' && *at <= '9') spec.precision = spec.precision * 10 + (*at++ - '0');
+                while (*at >= '0' && *at <= '9')
+                    spec.precision = spec.precision * 10 + (*at++ - '0');
             }
         }
         enum { Int, Char, Short, Long, LongLong, Size, Max, Diff } length = Int;
-        if (*at == 'h') length = *++at == 'h' ? (++at, Char) : Short;
-        else if (*at == 'l') length = *++at == 'l' ? (++at, LongLong) : Long;
-        else if (*at == 'z') ++at, length = Size;
-        else if (*at == 'j') ++at, length = Max;
-        else if (*at == 't') ++at, length = Diff;
+        if (*at == 'h')
+            length = *++at == 'h' ? (++at, Char) : Short;
+        else if (*at == 'l')
+            length = *++at == 'l' ? (++at, LongLong) : Long;
+        else if (*at == 'z')
+            ++at, length = Size;
+        else if (*at == 'j')
+            ++at, length = Max;
+        else if (*at == 't')
+            ++at, length = Diff;
         const char conversion = *at;
         switch (conversion) {
-            case 'd': case 'i': {
+            case 'd':
+            case 'i': {
                 std::intmax_t value = 0;
                 switch (length) {
                     case Long: value = va_arg(args, long); break;
@@ -164,19 +196,25 @@ std::string VFormatC(const char* format, va_list args) {
                     default: value = va_arg(args, int); break;
                 }
                 const bool negative = value < 0;
-                const std::uintmax_t magnitude = negative ? std::uintmax_t{0} - static_cast<std::uintmax_t>(value)
-                                                          : static_cast<std::uintmax_t>(value);
+                const std::uintmax_t magnitude =
+                    negative ? std::uintmax_t{0} - static_cast<std::uintmax_t>(value)
+                             : static_cast<std::uintmax_t>(value);
                 Integer(out, spec, 'd', magnitude, negative);
                 break;
             }
-            case 'u': case 'o': case 'x': case 'X': {
+            case 'u':
+            case 'o':
+            case 'x':
+            case 'X': {
                 std::uintmax_t value = 0;
                 switch (length) {
                     case Long: value = va_arg(args, unsigned long); break;
                     case LongLong: value = va_arg(args, unsigned long long); break;
                     case Size: value = va_arg(args, std::size_t); break;
                     case Max: value = va_arg(args, std::uintmax_t); break;
-                    case Diff: value = static_cast<std::uintmax_t>(va_arg(args, std::ptrdiff_t)); break;
+                    case Diff:
+                        value = static_cast<std::uintmax_t>(va_arg(args, std::ptrdiff_t));
+                        break;
                     case Char: value = static_cast<unsigned char>(va_arg(args, unsigned)); break;
                     case Short: value = static_cast<unsigned short>(va_arg(args, unsigned)); break;
                     default: value = va_arg(args, unsigned); break;
@@ -192,15 +230,23 @@ std::string VFormatC(const char* format, va_list args) {
             case 's': {
                 const char* text = va_arg(args, const char*);
                 std::string_view view = text ? text : "(null)";
-                if (spec.precision >= 0) view = view.substr(0, std::min(view.size(), static_cast<std::size_t>(spec.precision)));
+                if (spec.precision >= 0)
+                    view = view.substr(
+                        0, std::min(view.size(), static_cast<std::size_t>(spec.precision)));
                 Pad(out, spec, {}, view, false);
                 break;
             }
-            case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
-                Real(out, spec, conversion, va_arg(args, double));
-                break;
+            case 'f':
+            case 'F':
+            case 'e':
+            case 'E':
+            case 'g':
+            case 'G':
+            case 'a':
+            case 'A': Real(out, spec, conversion, va_arg(args, double)); break;
             default:
-                GM_INTERNAL("format conversion %%%c is not supported", conversion ? conversion : '0');
+                GM_INTERNAL("format conversion %%%c is not supported",
+                            conversion ? conversion : '0');
         }
     }
     return out;

@@ -52,9 +52,10 @@ auto Elements(O* object, const ClassAttributeStruct& entry) {
         if constexpr (std::is_same_v<T, bool>) {
             GM_INTERNAL("variable arrays of logicals are not supported");
         } else {
-        using Vec = std::conditional_t<std::is_const_v<O>, const std::vector<T>, std::vector<T>>;
-        auto* vec = static_cast<Vec*>(address);
-        return std::span<Elem>(vec->data(), vec->size());
+            using Vec =
+                std::conditional_t<std::is_const_v<O>, const std::vector<T>, std::vector<T>>;
+            auto* vec = static_cast<Vec*>(address);
+            return std::span<Elem>(vec->data(), vec->size());
         }
     }
     return std::span<Elem>(static_cast<Elem*>(address), count == 0 ? 1 : count);
@@ -62,8 +63,10 @@ auto Elements(O* object, const ClassAttributeStruct& entry) {
 
 template <class T>
 double AsDouble(const T& value) {
-    if constexpr (std::is_arithmetic_v<T>) return static_cast<double>(value);
-    else return 0.0;
+    if constexpr (std::is_arithmetic_v<T>)
+        return static_cast<double>(value);
+    else
+        return 0.0;
 }
 
 }  // namespace Orvik::OM::Access

@@ -43,7 +43,8 @@ void AppendInteger(std::string& out, T value) {
 void AppendReal(std::string& out, double value) {
     char buffer[40];
     char* digits = buffer + 2;
-    const auto result = std::to_chars(digits, buffer + sizeof buffer, value, std::chars_format::hex);
+    const auto result =
+        std::to_chars(digits, buffer + sizeof buffer, value, std::chars_format::hex);
     if (!std::isfinite(value)) {
         out.append(digits, result.ptr);
         return;
@@ -58,11 +59,26 @@ void AppendQuoted(std::string& out, std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const auto c = static_cast<unsigned char>(text[at]);
         switch (c) {
-            case '\\': out += "\\\\"; ++at; continue;
-            case '"': out += "\\\""; ++at; continue;
-            case '\n': out += "\\n"; ++at; continue;
-            case '\r': out += "\\r"; ++at; continue;
-            case '\t': out += "\\t"; ++at; continue;
+            case '\\':
+                out += "\\\\";
+                ++at;
+                continue;
+            case '"':
+                out += "\\\"";
+                ++at;
+                continue;
+            case '\n':
+                out += "\\n";
+                ++at;
+                continue;
+            case '\r':
+                out += "\\r";
+                ++at;
+                continue;
+            case '\t':
+                out += "\\t";
+                ++at;
+                continue;
             default: break;
         }
         if (c < 0x20 || c == 0x7F) {
@@ -92,7 +108,9 @@ void AppendFileTag(std::string& out, const FileTags& tags, Tag tag) {
         return;
     }
     const auto found = tags.find(tag);
-    if (found == tags.end()) GM_RAISE(Error::OM_ERR_BAD_OBJECT, "object %u is not written with the objects referring to it", tag);
+    if (found == tags.end())
+        GM_RAISE(Error::OM_ERR_BAD_OBJECT,
+                 "object %u is not written with the objects referring to it", tag);
     AppendInteger(out, found->second);
 }
 
@@ -108,7 +126,8 @@ void AppendTypeWord(std::string& out, std::uint32_t type) {
 }
 
 // Appends " <value>" per element and returns the count; the caller writes the count first.
-void AppendAttribute(std::string& out, const Object* object, const WritePlanEntry& planned, const FileTags& tags) {
+void AppendAttribute(std::string& out, const Object* object, const WritePlanEntry& planned,
+                     const FileTags& tags) {
     const ClassAttributeStruct& entry = *planned.entry;
     const std::uint16_t code = TypeCodeOf(entry.type);
     const auto Line = [&](std::size_t count, auto&& values) {
@@ -120,14 +139,21 @@ void AppendAttribute(std::string& out, const Object* object, const WritePlanEntr
     if (Access::IsReferenceCode(code)) {
         if (Access::IsOptional(entry)) {
             if (!OM_is_opt_att_present(object, *entry.attributeId)) return;
-            Line(1, [&] { out += ' '; AppendFileTag(out, tags, OM__ask_opt_att_value(object, *entry.attributeId)); });
+            Line(1, [&] {
+                out += ' ';
+                AppendFileTag(out, tags, OM__ask_opt_att_value(object, *entry.attributeId));
+            });
         } else if (Access::IsVariable(entry)) {
             const auto& list = static_cast<const RefVla*>(Access::Address(object, entry))->Get();
             Line(list.size(), [&] {
                 for (Tag tag : list) out += ' ', AppendFileTag(out, tags, tag);
             });
         } else {
-            Line(1, [&] { out += ' '; AppendFileTag(out, tags, static_cast<const Ref*>(Access::Address(object, entry))->Get()); });
+            Line(1, [&] {
+                out += ' ';
+                AppendFileTag(out, tags,
+                              static_cast<const Ref*>(Access::Address(object, entry))->Get());
+            });
         }
         return;
     }
@@ -138,10 +164,14 @@ void AppendAttribute(std::string& out, const Object* object, const WritePlanEntr
             Line(elements.size(), [&] {
                 for (const auto& element : elements) {
                     out += ' ';
-                    if constexpr (std::is_same_v<T, std::string>) AppendQuoted(out, element);
-                    else if constexpr (std::is_floating_point_v<T>) AppendReal(out, static_cast<double>(element));
-                    else if constexpr (std::is_same_v<T, bool>) out += element ? '1' : '0';
-                    else AppendInteger(out, static_cast<long long>(element));
+                    if constexpr (std::is_same_v<T, std::string>)
+                        AppendQuoted(out, element);
+                    else if constexpr (std::is_floating_point_v<T>)
+                        AppendReal(out, static_cast<double>(element));
+                    else if constexpr (std::is_same_v<T, bool>)
+                        out += element ? '1' : '0';
+                    else
+                        AppendInteger(out, static_cast<long long>(element));
                 }
             });
         }
@@ -162,8 +192,10 @@ std::string ShownText(std::string_view text) {
     std::string out;
     for (std::size_t at = 0; at < text.size() && at < kShownBytes; ++at) {
         const auto c = static_cast<unsigned char>(text[at]);
-        if (c < 0x20 || c >= 0x7F || c == '\\') AppendHexByte(out, c);
-        else out += static_cast<char>(c);
+        if (c < 0x20 || c >= 0x7F || c == '\\')
+            AppendHexByte(out, c);
+        else
+            out += static_cast<char>(c);
     }
     if (text.size() > kShownBytes) out += "...";
     return out;
@@ -239,7 +271,8 @@ void WriteObjects(std::ostream& out, const std::vector<const Object*>& objects) 
         text += ' ';
         AppendInteger(text, classes.at(object->GetClassId()));
         text += '\n';
-        for (const auto& planned : PlanOf(object->GetClassId())) AppendAttribute(text, object, planned, tags);
+        for (const auto& planned : PlanOf(object->GetClassId()))
+            AppendAttribute(text, object, planned, tags);
         text += "end\n";
         if (text.size() >= kFlushBytes) {
             out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -250,7 +283,8 @@ void WriteObjects(std::ostream& out, const std::vector<const Object*>& objects) 
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-// Reading ------------------------------------------------------------------------------------------
+// Reading
+// ------------------------------------------------------------------------------------------
 
 std::string ReadAll(std::istream& in) {
     std::string text;
@@ -301,7 +335,8 @@ struct WordReader {
             const std::size_t end = std::min(text.find(' ', at), text.size());
             word = text.substr(at, end - at);
             if (word.empty()) fail("words are separated by one space");
-            if (word.size() > kMaxWordBytes) fail("a word longer than " + std::to_string(kMaxWordBytes) + " bytes");
+            if (word.size() > kMaxWordBytes)
+                fail("a word longer than " + std::to_string(kMaxWordBytes) + " bytes");
             at = end;
         }
         if (at < text.size()) {
@@ -329,11 +364,13 @@ struct WordReader {
                 case 'n': decoded += '\n'; break;
                 case 'r': decoded += '\r'; break;
                 case 't': decoded += '\t'; break;
-                case '\\': case '"': decoded += e; break;
+                case '\\':
+                case '"': decoded += e; break;
                 case 'x': {
                     unsigned byte = 0;
                     const char* first = text.data() + at;
-                    const bool two = at + 2 <= text.size() && std::isxdigit(static_cast<unsigned char>(first[0])) &&
+                    const bool two = at + 2 <= text.size() &&
+                                     std::isxdigit(static_cast<unsigned char>(first[0])) &&
                                      std::isxdigit(static_cast<unsigned char>(first[1]));
                     if (!two) fail("a bad \\x escape");
                     std::from_chars(first, first + 2, byte, 16);
@@ -346,7 +383,8 @@ struct WordReader {
             if (decoded.size() > kMaxStringBytes)
                 fail("a string longer than " + std::to_string(kMaxStringBytes) + " bytes");
         }
-        if (decoded.size() > kMaxStringBytes) fail("a string longer than " + std::to_string(kMaxStringBytes) + " bytes");
+        if (decoded.size() > kMaxStringBytes)
+            fail("a string longer than " + std::to_string(kMaxStringBytes) + " bytes");
         return decoded;
     }
 };
@@ -368,10 +406,12 @@ bool NextLine(std::string_view text, std::size_t& at, std::size_t& line, std::st
         if (byte == '\n') break;
         std::string shown;
         AppendHexByte(shown, byte);
-        FailAt(line, byte == '\r' ? "a CR in the line (lines end in LF alone)" : "a control byte " + shown + " in the line");
+        FailAt(line, byte == '\r' ? "a CR in the line (lines end in LF alone)"
+                                  : "a control byte " + shown + " in the line");
     }
     if (end == limit) {
-        if (limit - at > kMaxLineBytes) FailAt(line, "a line longer than " + std::to_string(kMaxLineBytes) + " bytes");
+        if (limit - at > kMaxLineBytes)
+            FailAt(line, "a line longer than " + std::to_string(kMaxLineBytes) + " bytes");
         FailAt(line, "the last line has no line end");
     }
     out = text.substr(at, end - at);
@@ -381,7 +421,8 @@ bool NextLine(std::string_view text, std::size_t& at, std::size_t& line, std::st
 }
 
 std::vector<Word> SplitLine(std::string_view line, std::size_t lineNumber) {
-    WordReader reader{line, 0, lineNumber, {}, [&](const std::string& what) { FailAt(lineNumber, what); }};
+    WordReader reader{
+        line, 0, lineNumber, {}, [&](const std::string& what) { FailAt(lineNumber, what); }};
     std::vector<Word> words;
     while (!reader.AtEnd()) {
         bool quoted = false;
@@ -428,7 +469,8 @@ bool IsPlainDecimal(std::string_view word) {
 
 class Reader {
 public:
-    Reader(std::string_view text, std::size_t firstLine, const std::vector<ClassId>& refused, LoadPlan::Data& plan)
+    Reader(std::string_view text, std::size_t firstLine, const std::vector<ClassId>& refused,
+           LoadPlan::Data& plan)
         : m_text(text), m_line(firstLine - 1), m_refused(refused), m_plan(plan) {
         m_words.fail = [this](const std::string& what) { Fail(what); };
     }
@@ -513,17 +555,21 @@ private:
         std::string name = Quoted();
         const auto version = Number<std::uint32_t>(Plain("a version"));
         EndOfLine("schema");
-        if (!m_schemas.emplace(name, version).second) Fail("schema " + ShownText(name) + " is given twice");
+        if (!m_schemas.emplace(name, version).second)
+            Fail("schema " + ShownText(name) + " is given twice");
     }
 
     // Declared moves come first: an old schema must never reach a current class through an alias.
-    const ClassInfo* Resolve(const std::string& className, const std::string& schema, std::uint32_t number) {
+    const ClassInfo* Resolve(const std::string& className, const std::string& schema,
+                             std::uint32_t number) {
         const auto version = m_schemas.find(schema);
         if (version == m_schemas.end()) Fail("schema " + ShownText(schema) + " is not declared");
         for (const ClassMove& move : Registry::Moves())
-            if (move.oldSchema == schema && move.oldVersion == version->second && move.oldClass == className) {
+            if (move.oldSchema == schema && move.oldVersion == version->second &&
+                move.oldClass == className) {
                 const ClassInfo* moved = Registry::FindByName(move.newClass);
-                if (!moved) Fail("class " + className + " moves to the unknown class " + move.newClass);
+                if (!moved)
+                    Fail("class " + className + " moves to the unknown class " + move.newClass);
                 return moved;
             }
         const ClassInfo* registered = nullptr;
@@ -531,19 +577,23 @@ private:
             const ClassInfo& info = Registry::Get(id);
             if (info.number != number) continue;
             const bool sameSchema = info.schema == schema ||
-                std::find(info.schemaAliases.begin(), info.schemaAliases.end(), schema) != info.schemaAliases.end();
+                                    std::find(info.schemaAliases.begin(), info.schemaAliases.end(),
+                                              schema) != info.schemaAliases.end();
             if (sameSchema) registered = &info;
         }
-        if (!registered) Fail("no class " + std::to_string(number) + " in schema " + ShownText(schema));
+        if (!registered)
+            Fail("no class " + std::to_string(number) + " in schema " + ShownText(schema));
         const bool sameName = registered->name == className ||
-            std::find(registered->aliases.begin(), registered->aliases.end(), className) != registered->aliases.end();
+                              std::find(registered->aliases.begin(), registered->aliases.end(),
+                                        className) != registered->aliases.end();
         if (!sameName)
-            Fail("class " + std::to_string(number) + " of " + ShownText(schema) + " is " + registered->name + ", not " +
-                 ShownText(className));
+            Fail("class " + std::to_string(number) + " of " + ShownText(schema) + " is " +
+                 registered->name + ", not " + ShownText(className));
         if (version->second > registered->schemaVersion)
-            Fail("schema " + ShownText(schema) + " version " + std::to_string(version->second) + " is newer than " +
-                 std::to_string(registered->schemaVersion));
-        if (registered->property == CLASS_TRANSIENT) Fail("class " + registered->name + " is transient");
+            Fail("schema " + ShownText(schema) + " version " + std::to_string(version->second) +
+                 " is newer than " + std::to_string(registered->schemaVersion));
+        if (registered->property == CLASS_TRANSIENT)
+            Fail("class " + registered->name + " is transient");
         return registered;
     }
 
@@ -554,7 +604,8 @@ private:
         std::string schema = Quoted();
         const auto number = Number<std::uint32_t>(Plain("a class number"));
         EndOfLine("class");
-        if (local >= 1 && local <= m_classes.size()) Fail("class " + std::to_string(local) + " is given twice");
+        if (local >= 1 && local <= m_classes.size())
+            Fail("class " + std::to_string(local) + " is given twice");
         if (local != m_classes.size() + 1) Fail("classes are numbered 1, 2, ... in order");
         const ClassInfo* info = Resolve(className, schema, number);
         m_classes.push_back(info->id);
@@ -563,13 +614,15 @@ private:
 
     ClassId LocalClass(std::string_view word) const {
         const auto local = Number<std::uint32_t>(word);
-        if (local == 0 || local > m_classes.size()) Fail("class " + std::string(word) + " is not declared");
+        if (local == 0 || local > m_classes.size())
+            Fail("class " + std::string(word) + " is not declared");
         return m_classes[local - 1];
     }
 
     bool CannotBeCreated(ClassId cls) const {
         if (!ObjectStore::CanConstruct(cls)) return true;
-        return std::any_of(m_refused.begin(), m_refused.end(), [&](ClassId refused) { return IsSubClass(cls, refused); });
+        return std::any_of(m_refused.begin(), m_refused.end(),
+                           [&](ClassId refused) { return IsSubClass(cls, refused); });
     }
 
     void Object() {
@@ -598,31 +651,36 @@ private:
             Attribute(cls);
             m_attribute.clear();
         }
-        m_plan.objects.push_back({line, cls, firstAttribute,
-                                  static_cast<std::uint32_t>(m_plan.attributes.size() - firstAttribute)});
+        m_plan.objects.push_back(
+            {line, cls, firstAttribute,
+             static_cast<std::uint32_t>(m_plan.attributes.size() - firstAttribute)});
         m_object = NULL_TAG;
     }
 
     void Attribute(ClassId cls) {
         const std::string_view localWord = Plain("a class number");
         const auto local = Number<std::uint32_t>(localWord);
-        if (local == 0 || local > m_classes.size()) Fail("class " + std::string(localWord) + " is not declared");
+        if (local == 0 || local > m_classes.size())
+            Fail("class " + std::string(localWord) + " is not declared");
         const ClassId declaring = m_classes[local - 1];
         const std::string_view numberWord = Plain("an attribute number");
         const auto number = Number<std::uint32_t>(numberWord);
         m_attribute = std::string(numberWord);
         if (std::find(m_derivesFrom.begin(), m_derivesFrom.end(), local) == m_derivesFrom.end()) {
-            if (!IsSubClass(cls, declaring)) Fail("the object's class does not derive from its class");
+            if (!IsSubClass(cls, declaring))
+                Fail("the object's class does not derive from its class");
             m_derivesFrom.push_back(local);
         }
         const ClassInfo& declared = Registry::Get(declaring);
         const auto& table = declared.attributes;
         // Attribute numbers are mostly the class number and the ordinal: try that place first.
         auto found = table.end();
-        if (const std::uint32_t ordinal = number - declared.number - 1; ordinal < table.size() && table[ordinal].number == number)
+        if (const std::uint32_t ordinal = number - declared.number - 1;
+            ordinal < table.size() && table[ordinal].number == number)
             found = table.begin() + ordinal;
         else
-            found = std::find_if(table.begin(), table.end(), [&](const auto& entry) { return entry.number == number; });
+            found = std::find_if(table.begin(), table.end(),
+                                 [&](const auto& entry) { return entry.number == number; });
         if (found == table.end()) Fail("the class has no such attribute");
         const ClassAttributeStruct& entry = *found;
         m_attribute = entry.name;
@@ -632,15 +690,17 @@ private:
         stamp = m_serial;
         const std::string_view typeWord = Plain("a type word");
         std::uint32_t type = 0;
-        const bool hex = typeWord.size() == 8 && std::all_of(typeWord.begin(), typeWord.end(), [](char c) {
-            return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-        });
+        const bool hex =
+            typeWord.size() == 8 && std::all_of(typeWord.begin(), typeWord.end(), [](char c) {
+                return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+            });
         if (hex) std::from_chars(typeWord.data(), typeWord.data() + 8, type, 16);
         if (!hex || type != entry.type)
             Fail("type " + ShownText(typeWord) + " does not match the registered type");
         const auto count = Number<std::size_t>(Plain("a count"));
         // Every value takes at least two bytes of the line, so a count beyond that is a lie.
-        if (count > (m_lineText.size() - m_words.at + 1) / 2) Fail("the count does not match the values");
+        if (count > (m_lineText.size() - m_words.at + 1) / 2)
+            Fail("the count does not match the values");
         const std::uint16_t code = TypeCodeOf(entry.type);
         PlannedAttribute planned{&entry, 0, static_cast<std::uint32_t>(count)};
         if (code == TYPE_STRING) {
@@ -648,12 +708,14 @@ private:
             for (std::size_t i = 0; i < count; ++i) m_plan.strings.emplace_back(StringValue());
         } else if (code == TYPE_REAL4 || code == TYPE_REAL8) {
             planned.first = static_cast<std::uint32_t>(m_plan.reals.size());
-            for (std::size_t i = 0; i < count; ++i) m_plan.reals.push_back(RealValue(entry, code == TYPE_REAL4));
+            for (std::size_t i = 0; i < count; ++i)
+                m_plan.reals.push_back(RealValue(entry, code == TYPE_REAL4));
         } else {
             planned.first = static_cast<std::uint32_t>(m_plan.integers.size());
             const bool reference = Access::IsReferenceCode(code);
             for (std::size_t i = 0; i < count; ++i)
-                m_plan.integers.push_back(reference ? std::int64_t{Number<Tag>(NumberWord())} : IntegerValue(entry, code));
+                m_plan.integers.push_back(reference ? std::int64_t{Number<Tag>(NumberWord())}
+                                                    : IntegerValue(entry, code));
         }
         if (!m_words.AtEnd()) Fail("the count does not match the values");
         const bool variable = Access::IsVariable(entry);
@@ -690,9 +752,11 @@ private:
         const bool negative = !word.empty() && word[0] == '-';
         const std::string_view body = word.substr(negative ? 1 : 0);
         double value = 0;
-        bool good = body.size() > 2 && body[0] == '0' && body[1] == 'x' && body[2] != '-' && body[2] != '+';
+        bool good =
+            body.size() > 2 && body[0] == '0' && body[1] == 'x' && body[2] != '-' && body[2] != '+';
         if (good) {
-            const auto [end, error] = std::from_chars(body.data() + 2, body.data() + body.size(), value, std::chars_format::hex);
+            const auto [end, error] = std::from_chars(body.data() + 2, body.data() + body.size(),
+                                                      value, std::chars_format::hex);
             good = error == std::errc{} && end == body.data() + body.size();
         }
         if (!good) Fail("\"" + ShownText(word) + "\" is not a real");
@@ -700,7 +764,8 @@ private:
         if (!std::isfinite(value)) Fail("\"" + ShownText(word) + "\" is not a finite real");
         if (four && static_cast<double>(static_cast<float>(value)) != value)
             Fail("\"" + ShownText(word) + "\" is not a 4-byte real");
-        if (!RangeAccepts(entry, value)) Fail("\"" + ShownText(word) + "\" is out of the registered range");
+        if (!RangeAccepts(entry, value))
+            Fail("\"" + ShownText(word) + "\" is out of the registered range");
         return value;
     }
 
@@ -708,10 +773,12 @@ private:
         const std::string_view word = NumberWord();
         const auto integer = Number<long long>(word);
         const bool fits = code == TYPE_LOGICAL ? (integer == 0 || integer == 1)
-            : code == TYPE_BYTE ? (integer >= 0 && integer <= 255)
-            : code == TYPE_INT16 ? (integer >= INT16_MIN && integer <= INT16_MAX)
-            : (integer >= INT32_MIN && integer <= INT32_MAX);
-        if (!fits) Fail(code == TYPE_LOGICAL ? "a logical is 0 or 1" : "\"" + std::string(word) + "\" does not fit the type");
+                          : code == TYPE_BYTE  ? (integer >= 0 && integer <= 255)
+                          : code == TYPE_INT16 ? (integer >= INT16_MIN && integer <= INT16_MAX)
+                                               : (integer >= INT32_MIN && integer <= INT32_MAX);
+        if (!fits)
+            Fail(code == TYPE_LOGICAL ? "a logical is 0 or 1"
+                                      : "\"" + std::string(word) + "\" does not fit the type");
         if (!RangeAccepts(entry, static_cast<double>(integer)))
             Fail("\"" + std::string(word) + "\" is out of the registered range");
         return integer;
@@ -723,8 +790,10 @@ private:
         Access::WithPlainType(TypeCodeOf(entry.type), [&](auto type) {
             using T = typename decltype(type)::type;
             const T* values = static_cast<const T*>(entry.values);
-            if ((entry.flags & ATT_HAS_MINIMUM) && value < Access::AsDouble(values[1])) inside = false;
-            if ((entry.flags & ATT_HAS_MAXIMUM) && value > Access::AsDouble(values[2])) inside = false;
+            if ((entry.flags & ATT_HAS_MINIMUM) && value < Access::AsDouble(values[1]))
+                inside = false;
+            if ((entry.flags & ATT_HAS_MAXIMUM) && value > Access::AsDouble(values[2]))
+                inside = false;
         });
         return inside;
     }
@@ -740,15 +809,19 @@ private:
                 const PlannedAttribute& attribute = m_plan.attributes[object.firstAttribute + k];
                 if (!Access::IsReferenceCode(TypeCodeOf(attribute.entry->type))) continue;
                 m_attribute = attribute.entry->name;
-                const ClassInfo* wanted = attribute.entry->referencedClass
-                    ? Registry::FindByName(*attribute.entry->referencedClass) : nullptr;
+                const ClassInfo* wanted =
+                    attribute.entry->referencedClass
+                        ? Registry::FindByName(*attribute.entry->referencedClass)
+                        : nullptr;
                 for (std::uint32_t v = 0; v < attribute.count; ++v) {
                     const auto tag = static_cast<Tag>(m_plan.integers[attribute.first + v]);
                     if (tag == NULL_TAG) continue;
-                    if (tag > m_plan.objects.size()) Fail("tag " + std::to_string(tag) + " names no object of the file");
+                    if (tag > m_plan.objects.size())
+                        Fail("tag " + std::to_string(tag) + " names no object of the file");
                     const ClassId target = m_plan.objects[tag - 1].cls;
                     if (wanted && !IsSubClass(target, wanted->id))
-                        Fail("tag " + std::to_string(tag) + " is a " + Registry::Get(target).name + ", not a " + wanted->name);
+                        Fail("tag " + std::to_string(tag) + " is a " + Registry::Get(target).name +
+                             ", not a " + wanted->name);
                 }
             }
         }
@@ -765,8 +838,9 @@ private:
     const std::vector<ClassId>& m_refused;
     LoadPlan::Data& m_plan;
     std::map<std::string, std::uint32_t> m_schemas;
-    std::vector<ClassId> m_classes;                  // by the file's class number - 1
-    std::vector<std::vector<std::uint32_t>> m_stamps;  // per class and attribute: the last object that gave it
+    std::vector<ClassId> m_classes;  // by the file's class number - 1
+    std::vector<std::vector<std::uint32_t>>
+        m_stamps;  // per class and attribute: the last object that gave it
     std::uint32_t m_serial = 0;
     std::vector<std::uint32_t> m_derivesFrom;  // the file's classes the current object derives from
     Tag m_object = NULL_TAG;
@@ -775,7 +849,8 @@ private:
 
 }  // namespace
 
-LoadPlan ParseObjects(std::string_view text, std::size_t firstLine, const std::vector<ClassId>& refused) {
+LoadPlan ParseObjects(std::string_view text, std::size_t firstLine,
+                      const std::vector<ClassId>& refused) {
     LoadPlan plan;
     Reader(text, firstLine, refused, *plan.m_data).Parse();
     return plan;
@@ -783,7 +858,8 @@ LoadPlan ParseObjects(std::string_view text, std::size_t firstLine, const std::v
 
 namespace {
 
-void Decode(Object* object, const PlannedAttribute& attribute, const LoadPlan::Data& plan, const std::vector<Tag>& tags) {
+void Decode(Object* object, const PlannedAttribute& attribute, const LoadPlan::Data& plan,
+            const std::vector<Tag>& tags) {
     const ClassAttributeStruct& entry = *attribute.entry;
     const std::uint16_t code = TypeCodeOf(entry.type);
     const auto Mapped = [&](std::uint32_t v) {
@@ -794,7 +870,8 @@ void Decode(Object* object, const PlannedAttribute& attribute, const LoadPlan::D
         if (Access::IsOptional(entry)) {
             ObjectStore::LoadOptional(object, entry.number, Mapped(0));
         } else if (Access::IsVariable(entry)) {
-            auto& list = ObjectStore::LoadTags(*static_cast<RefVla*>(Access::Address(object, entry)));
+            auto& list =
+                ObjectStore::LoadTags(*static_cast<RefVla*>(Access::Address(object, entry)));
             list.resize(attribute.count);
             for (std::uint32_t v = 0; v < attribute.count; ++v) list[v] = Mapped(v);
         } else {
@@ -807,12 +884,16 @@ void Decode(Object* object, const PlannedAttribute& attribute, const LoadPlan::D
         if constexpr (!std::is_same_v<T, void*>) {
             if constexpr (!std::is_same_v<T, bool>)
                 if (CountOf(entry.type) == COUNT_VARIABLE)
-                    static_cast<std::vector<T>*>(Access::Address(object, entry))->resize(attribute.count);
+                    static_cast<std::vector<T>*>(Access::Address(object, entry))
+                        ->resize(attribute.count);
             auto elements = Access::Elements<T>(object, entry);
             for (std::uint32_t v = 0; v < attribute.count; ++v) {
-                if constexpr (std::is_same_v<T, std::string>) elements[v] = plan.strings[attribute.first + v];
-                else if constexpr (std::is_floating_point_v<T>) elements[v] = static_cast<T>(plan.reals[attribute.first + v]);
-                else elements[v] = static_cast<T>(plan.integers[attribute.first + v]);
+                if constexpr (std::is_same_v<T, std::string>)
+                    elements[v] = plan.strings[attribute.first + v];
+                else if constexpr (std::is_floating_point_v<T>)
+                    elements[v] = static_cast<T>(plan.reals[attribute.first + v]);
+                else
+                    elements[v] = static_cast<T>(plan.integers[attribute.first + v]);
             }
         }
     });
@@ -869,7 +950,8 @@ std::vector<Object*> InstantiateObjects(const LoadPlan& plan, Tag part) {
     for (const auto& [cls, check] : LoadChecks())
         for (std::size_t i = 0; i < made.size(); ++i)
             if (*cls != 0 && IsSubClass(made[i]->GetClassId(), *cls))
-                AtObject(data.objects[i], static_cast<Tag>(i + 1), [&, check = check] { check(*made[i]); });
+                AtObject(data.objects[i], static_cast<Tag>(i + 1),
+                         [&, check = check] { check(*made[i]); });
     return made;
 }
 

@@ -21,8 +21,8 @@ std::uint64_t Size(void*) {
 ClassRegistrant* RegisterTransient(const char* name, ClassId& id, std::uint32_t number,
                                    CreateCallback create, SizeFunction size) {
     return new ClassRegistrant(name, 0, nullptr, id, number, CLASS_TRANSIENT, 0, nullptr,
-                               "Orvik::OM::TaggedObject", "Orvik::OM::Query", 0, nullptr, 1,
-                               create, size, nullptr, nullptr);
+                               "Orvik::OM::TaggedObject", "Orvik::OM::Query", 0, nullptr, 1, create,
+                               size, nullptr, nullptr);
 }
 
 struct Registration {

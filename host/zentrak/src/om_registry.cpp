@@ -81,8 +81,8 @@ ClassId Registry::Add(ClassInfo info) {
         GM_RAISE(Error::OM_ERR_BAD_REGISTRATION, "class %s is registered twice", info.name.c_str());
     const auto key = std::make_pair(info.schema, info.number);
     if (state.byNumber.count(key))
-        GM_RAISE(Error::OM_ERR_BAD_REGISTRATION, "class number %u repeats in schema %s", info.number,
-                 info.schema.c_str());
+        GM_RAISE(Error::OM_ERR_BAD_REGISTRATION, "class number %u repeats in schema %s",
+                 info.number, info.schema.c_str());
     const ClassId id = static_cast<ClassId>(state.classes.size());
     info.id = id;
     for (std::size_t i = 0; i < info.attributes.size(); ++i) {
@@ -148,7 +148,8 @@ const std::vector<const ClassInfo*>& Registry::Lineage(ClassId id) {
     if (!info) return none;
     const RegistryState& state = Resolved();
     if (state.cyclic[static_cast<std::size_t>(id)])
-        GM_RAISE(Error::OM_ERR_BAD_REGISTRATION, "class %s derives from itself", info->name.c_str());
+        GM_RAISE(Error::OM_ERR_BAD_REGISTRATION, "class %s derives from itself",
+                 info->name.c_str());
     return state.lineage[static_cast<std::size_t>(id)];
 }
 
@@ -192,11 +193,12 @@ bool IsSubClass(ClassId cls, ClassId base) {
 ClassRegistrant::ClassRegistrant(const char* className, std::uint32_t aliasCount,
                                  const char* const* aliases, ClassId& classIdVariable,
                                  std::uint32_t classNumber, std::uint32_t classProperty,
-                                 std::uint32_t attributeCount, const ClassAttributeStruct* attributes,
-                                 const char* baseClassName, const char* schemaName,
-                                 std::uint32_t schemaAliasCount, const char* const* schemaAliases,
-                                 std::uint32_t schemaVersion, CreateCallback create, SizeFunction size,
-                                 AllocationFunction, PostCreationFunction) {
+                                 std::uint32_t attributeCount,
+                                 const ClassAttributeStruct* attributes, const char* baseClassName,
+                                 const char* schemaName, std::uint32_t schemaAliasCount,
+                                 const char* const* schemaAliases, std::uint32_t schemaVersion,
+                                 CreateCallback create, SizeFunction size, AllocationFunction,
+                                 PostCreationFunction) {
     ClassInfo info;
     info.name = className;
     for (std::uint32_t i = 0; i < aliasCount; ++i) info.aliases.emplace_back(aliases[i]);
@@ -206,7 +208,8 @@ ClassRegistrant::ClassRegistrant(const char* className, std::uint32_t aliasCount
     if (attributeCount) info.attributes.assign(attributes, attributes + attributeCount);
     info.baseName = baseClassName ? baseClassName : "";
     info.schema = schemaName ? schemaName : "";
-    for (std::uint32_t i = 0; i < schemaAliasCount; ++i) info.schemaAliases.emplace_back(schemaAliases[i]);
+    for (std::uint32_t i = 0; i < schemaAliasCount; ++i)
+        info.schemaAliases.emplace_back(schemaAliases[i]);
     info.schemaVersion = schemaVersion;
     info.create = create;
     info.size = size;
@@ -220,8 +223,8 @@ void ClassRegistrant::Destroy(ClassRegistrant* registrant) { delete registrant; 
 }  // namespace Orvik::OM
 
 void OM_declare_class_moved(const char* oldSchema, std::uint32_t oldVersion, const char* oldClass,
-                            const char* newSchema, std::uint32_t newVersion, const char* newClass, int,
-                            void*) {
+                            const char* newSchema, std::uint32_t newVersion, const char* newClass,
+                            int, void*) {
     Orvik::OM::Registry::DeclareMove(
         {oldSchema, oldVersion, oldClass, newSchema, newVersion, newClass});
 }

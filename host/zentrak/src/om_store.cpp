@@ -1,6 +1,6 @@
 // Objects, tags, references, undo: the object manager's session state.
-#include "zentrak/fault.hpp"
 #include "om_store.hpp"
+#include "zentrak/fault.hpp"
 
 #include <exception>
 
@@ -39,7 +39,8 @@ void Object::ThrowAttributeOutOfRange(const AttributeId& id) const {
              entry.name, GetClassName());
 }
 
-// Errors --------------------------------------------------------------------------------------------
+// Errors
+// --------------------------------------------------------------------------------------------
 
 void ThrowDeletedTagError(Tag tag, const char* typeName) {
     GM_RAISE(Error::OM_ERR_DELETED_TAG, "tag %u of a %s has no object", tag, typeName);
@@ -48,13 +49,15 @@ void ThrowBadObjectError(Tag tag, const char* typeName) {
     GM_RAISE(Error::OM_ERR_BAD_OBJECT, "tag %u is not a %s", tag, typeName);
 }
 void ThrowIndexOutOfRange(int index, int lowest, int highest) {
-    GM_RAISE(Error::OM_ERR_INDEX_OUT_OF_RANGE, "index %d is out of range %d..%d", index, lowest, highest);
+    GM_RAISE(Error::OM_ERR_INDEX_OUT_OF_RANGE, "index %d is out of range %d..%d", index, lowest,
+             highest);
 }
 void VariableObject::ThrowIndexOutOfRange(int index) {
     GM_RAISE(Error::OM_ERR_INDEX_OUT_OF_RANGE, "index %d is out of range", index);
 }
 
-// Creation and logging -------------------------------------------------------------------------------
+// Creation and logging
+// -------------------------------------------------------------------------------
 
 Object* ObjectFactory::CreateObject(ClassId cls, int, void*) {
     Host::FaultPoint(Host::Service::ObjectCreation);
@@ -94,7 +97,8 @@ void Store::RefElement(Object* object, const AttributeId&, RefVla& member, int i
     Host::FaultPoint(Host::Service::AttributeSet);
     ObjectStore::Get().SetVlaElement(object, member, index, target);
 }
-void Store::RefInsert(Object* object, const AttributeId&, RefVla& member, int position, Tag target) {
+void Store::RefInsert(Object* object, const AttributeId&, RefVla& member, int position,
+                      Tag target) {
     Host::FaultPoint(Host::Service::AttributeSet);
     ObjectStore::Get().Insert(object, member, position, target);
 }
@@ -106,7 +110,8 @@ void Store::RefLength(Object* object, const AttributeId&, RefVla& member, int le
     Host::FaultPoint(Host::Service::AttributeSet);
     ObjectStore::Get().Length(object, member, length);
 }
-void Store::RefAssign(Object* object, const AttributeId&, RefVla& member, std::vector<Tag> targets) {
+void Store::RefAssign(Object* object, const AttributeId&, RefVla& member,
+                      std::vector<Tag> targets) {
     Host::FaultPoint(Host::Service::AttributeSet);
     ObjectStore::Get().Assign(object, member, std::move(targets));
 }
@@ -172,7 +177,8 @@ std::vector<AttributeId> OM_ask_referring_attributes(Tag referrer, Tag target) {
     if (!object) return attributes;
     ObjectStore::ForEachAttribute(object->GetClassId(), [&](const ClassAttributeStruct& entry) {
         bool refers = false;
-        ObjectStore::ForEachReference(object, entry, [&](Tag tag) { refers = refers || tag == target; });
+        ObjectStore::ForEachReference(object, entry,
+                                      [&](Tag tag) { refers = refers || tag == target; });
         if (refers && entry.attributeId) attributes.push_back(*entry.attributeId);
     });
     return attributes;
@@ -184,11 +190,15 @@ int OM_UNDO_set_mark() { return ObjectStore::Get().SetMark(); }
 
 void OM_UNDO_undo_to_mark(int mark) { ObjectStore::Get().UndoTo(mark); }
 
-RollbackScope::RollbackScope() : m_uncaught(std::uncaught_exceptions()) { ObjectStore::Get().BeginScope(); }
+RollbackScope::RollbackScope() : m_uncaught(std::uncaught_exceptions()) {
+    ObjectStore::Get().BeginScope();
+}
 
 RollbackScope::~RollbackScope() {
-    if (std::uncaught_exceptions() > m_uncaught) ObjectStore::Get().RollbackScope();
-    else ObjectStore::Get().CommitScope();
+    if (std::uncaught_exceptions() > m_uncaught)
+        ObjectStore::Get().RollbackScope();
+    else
+        ObjectStore::Get().CommitScope();
 }
 
 std::size_t OM_UNDO_ask_nm_records() { return ObjectStore::Get().undo.size(); }
@@ -293,13 +303,15 @@ void OM_vset_array_length(Object* object, const Orvik::OM::AttributeId& id, int 
     if (!A::IsVariable(entry)) GM_INTERNAL("attribute %s is not a variable array", entry.name);
     const std::uint16_t code = Orvik::OM::TypeCodeOf(entry.type);
     if (A::IsReferenceCode(code)) {
-        ObjectStore::Get().Length(object, *static_cast<Orvik::OM::RefVla*>(A::Address(object, entry)), length);
+        ObjectStore::Get().Length(
+            object, *static_cast<Orvik::OM::RefVla*>(A::Address(object, entry)), length);
         return;
     }
     A::WithPlainType(code, [&](auto type) {
         using T = typename decltype(type)::type;
         if constexpr (!std::is_same_v<T, bool>)
-            Orvik::OM::Store::VlaLength(object, id, *static_cast<std::vector<T>*>(A::Address(object, entry)), length);
+            Orvik::OM::Store::VlaLength(
+                object, id, *static_cast<std::vector<T>*>(A::Address(object, entry)), length);
     });
 }
 
@@ -308,5 +320,6 @@ void OM_check_message(const Object* object, const char* text) {
 }
 
 void OM_check_message_with_severity(const Object* object, int severity, const char* text) {
-    Orvik::Host::Recorded().checkMessages.push_back({OM_ask_object_tag(object), severity, text ? text : ""});
+    Orvik::Host::Recorded().checkMessages.push_back(
+        {OM_ask_object_tag(object), severity, text ? text : ""});
 }

@@ -7,9 +7,9 @@
 #include <unordered_set>
 
 #include "om_access.hpp"
-#include "zentrak/tag_map.hpp"
 #include "zentrak/om.hpp"
 #include "zentrak/session.hpp"
+#include "zentrak/tag_map.hpp"
 
 namespace Orvik::OM {
 
@@ -103,7 +103,8 @@ public:
     static ObjectPtr Construct(ClassId cls) {
         const ClassInfo& info = Registry::Get(cls);
         const ClassInfo* sized = Storage(info);
-        if (!sized) GM_RAISE(Error::OM_ERR_NO_SUCH_CLASS, "class %s cannot be created", info.name.c_str());
+        if (!sized)
+            GM_RAISE(Error::OM_ERR_NO_SUCH_CLASS, "class %s cannot be created", info.name.c_str());
         const std::uint64_t size = sized->size(nullptr);
         void* memory = ::operator new(static_cast<std::size_t>(size));
         Object* object = nullptr;
@@ -154,9 +155,11 @@ public:
         for (auto& optional : object->m_optional)
             for (Tag& tag : optional.tags) image(tag);
         ForEachAttribute(object->GetClassId(), [&](const ClassAttributeStruct& entry) {
-            if (!Access::IsReferenceCode(TypeCodeOf(entry.type)) || Access::IsOptional(entry)) return;
+            if (!Access::IsReferenceCode(TypeCodeOf(entry.type)) || Access::IsOptional(entry))
+                return;
             if (Access::IsVariable(entry)) {
-                for (Tag& tag : static_cast<RefVla*>(Access::Address(object, entry))->m_tags) image(tag);
+                for (Tag& tag : static_cast<RefVla*>(Access::Address(object, entry))->m_tags)
+                    image(tag);
             } else {
                 image(static_cast<Ref*>(Access::Address(object, entry))->m_tag);
             }
@@ -181,12 +184,14 @@ public:
         const Object* object = Find(referrer);
         if (!object) return;
         auto& classes = referrerClasses[target];
-        auto found = std::find_if(classes.begin(), classes.end(),
-                                  [&](const auto& entry) { return entry.first == object->m_classId; });
+        auto found = std::find_if(classes.begin(), classes.end(), [&](const auto& entry) {
+            return entry.first == object->m_classId;
+        });
         if (change > 0) {
             if (found == classes.end()) classes.emplace_back(object->m_classId, 0u);
-            found = std::find_if(classes.begin(), classes.end(),
-                                 [&](const auto& entry) { return entry.first == object->m_classId; });
+            found = std::find_if(classes.begin(), classes.end(), [&](const auto& entry) {
+                return entry.first == object->m_classId;
+            });
             found->second += static_cast<std::uint32_t>(change);
         } else if (found != classes.end()) {
             const auto drop = static_cast<std::uint32_t>(-change);
@@ -248,18 +253,22 @@ public:
             void* to = Access::Address(dst, entry);
             const void* from = Access::Address(src, entry);
             if (Access::IsReferenceCode(code)) {
-                if (Access::IsVariable(entry)) *static_cast<RefVla*>(to) = *static_cast<const RefVla*>(from);
-                else *static_cast<Ref*>(to) = *static_cast<const Ref*>(from);
+                if (Access::IsVariable(entry))
+                    *static_cast<RefVla*>(to) = *static_cast<const RefVla*>(from);
+                else
+                    *static_cast<Ref*>(to) = *static_cast<const Ref*>(from);
                 return;
             }
             Access::WithPlainType(code, [&](auto type) {
                 using T = typename decltype(type)::type;
                 if (CountOf(entry.type) == COUNT_VARIABLE) {
                     if constexpr (!std::is_same_v<T, bool>)
-                        *static_cast<std::vector<T>*>(to) = *static_cast<const std::vector<T>*>(from);
+                        *static_cast<std::vector<T>*>(to) =
+                            *static_cast<const std::vector<T>*>(from);
                 } else {
                     auto source = Access::Elements<T>(src, entry);
-                    std::copy(source.begin(), source.end(), Access::Elements<T>(dst, entry).begin());
+                    std::copy(source.begin(), source.end(),
+                              Access::Elements<T>(dst, entry).begin());
                 }
             });
         });
@@ -297,9 +306,7 @@ public:
     static std::vector<Tag>& LoadTags(RefVla& member) { return member.m_tags; }
     static void LoadTag(Ref& member, Tag target) { member.m_tag = target; }
 
-    Object* Find(Tag tag) const {
-        return tag < objects.size() ? objects[tag].get() : nullptr;
-    }
+    Object* Find(Tag tag) const { return tag < objects.size() ? objects[tag].get() : nullptr; }
 
     void Record(UndoRecord::Kind kind, Tag tag, ObjectPtr object = nullptr, bool wasRoot = false) {
         if (!Recording()) return;
@@ -413,14 +420,16 @@ public:
             if (!Access::IsReferenceCode(code)) return;
             if (Access::IsOptional(entry)) {
                 std::erase_if(referrer->m_optional, [&](const Object::Optional& optional) {
-                    return optional.number == entry.number && optional.tags == std::vector<Tag>{target};
+                    return optional.number == entry.number &&
+                           optional.tags == std::vector<Tag>{target};
                 });
                 return;
             }
             if (Access::IsVariable(entry)) {
                 auto& tags = static_cast<RefVla*>(Access::Address(referrer, entry))->m_tags;
                 std::erase(tags, target);
-            } else if (auto* ref = static_cast<Ref*>(Access::Address(referrer, entry)); ref->m_tag == target) {
+            } else if (auto* ref = static_cast<Ref*>(Access::Address(referrer, entry));
+                       ref->m_tag == target) {
                 ref->m_tag = NULL_TAG;
             }
         });
@@ -448,7 +457,8 @@ public:
             if (!holder || holderTag == tag) continue;
             for (const AttributeId& attribute : OM_ask_referring_attributes(holderTag, tag)) {
                 const int action = holder->on_reference_deleted(object, attribute);
-                Host::Recorded().referenceDeletions.push_back({holderTag, tag, attribute.Number(), action});
+                Host::Recorded().referenceDeletions.push_back(
+                    {holderTag, tag, attribute.Number(), action});
             }
             if (Find(holderTag)) DropReferences(holder, tag);
         }
@@ -485,7 +495,8 @@ public:
                 break;
             case UndoRecord::Bytes:
                 if (Object* live = Find(record.tag))
-                    std::memcpy(reinterpret_cast<char*>(live) + record.offset, record.bytes, record.size);
+                    std::memcpy(reinterpret_cast<char*>(live) + record.offset, record.bytes,
+                                record.size);
                 break;
             case UndoRecord::Changed:
                 if (Object* live = Find(record.tag)) record.change->Restore(*live);
@@ -602,7 +613,8 @@ public:
     };
     class OldRefs final : public Undo::Change {
     public:
-        OldRefs(std::ptrdiff_t offset, std::vector<Tag> old) : m_offset(offset), m_old(std::move(old)) {}
+        OldRefs(std::ptrdiff_t offset, std::vector<Tag> old)
+            : m_offset(offset), m_old(std::move(old)) {}
         void Restore(Object& live) override {
             auto& tags = Undo::At<RefVla>(live, m_offset).m_tags;
             ObjectStore& store = Get();
@@ -625,23 +637,28 @@ public:
         const std::uint8_t used = object->m_markLogged | object->m_scopeLogged;
         for (int i = 0; i < static_cast<int>(object->m_loggedAt.size()); ++i) {
             const auto bit = static_cast<std::uint8_t>(1u << i);
-            if ((used & bit) && object->m_loggedAt[static_cast<std::size_t>(i)] == offset) return Covered(object, bit);
+            if ((used & bit) && object->m_loggedAt[static_cast<std::size_t>(i)] == offset)
+                return Covered(object, bit);
         }
         return false;
     }
-    void RecordElement(Object* object, RefVla& member, OldRefElement::Kind kind, std::size_t index, Tag old) {
+    void RecordElement(Object* object, RefVla& member, OldRefElement::Kind kind, std::size_t index,
+                       Tag old) {
         if (Logged(object) && !MemberCovered(object, &member))
-            RecordChange(object, std::make_unique<OldRefElement>(Undo::OffsetOf(object, &member), kind, index, old));
+            RecordChange(object, std::make_unique<OldRefElement>(Undo::OffsetOf(object, &member),
+                                                                 kind, index, old));
     }
     void RecordRefs(Object* object, RefVla& member) {
         if (Wants(object, &member))
-            RecordChange(object, std::make_unique<OldRefs>(Undo::OffsetOf(object, &member), member.m_tags));
+            RecordChange(object,
+                         std::make_unique<OldRefs>(Undo::OffsetOf(object, &member), member.m_tags));
     }
 
     void SetRef(Object* object, Ref& member, Tag target) {
         if (member.m_tag == target) return;
         if (Wants(object, &member))
-            RecordChange(object, std::make_unique<OldRef>(Undo::OffsetOf(object, &member), member.m_tag));
+            RecordChange(object,
+                         std::make_unique<OldRef>(Undo::OffsetOf(object, &member), member.m_tag));
         RemoveReferrer(member.m_tag, object->m_tag);
         member.m_tag = target;
         AddReferrer(target, object->m_tag);

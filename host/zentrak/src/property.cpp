@@ -10,12 +10,12 @@ namespace Orvik::Property {
 namespace {
 const char* KindName(Kind kind) {
     switch (kind) {
-    case Kind::Integer: return "integer";
-    case Kind::Double: return "real";
-    case Kind::Logical: return "logical";
-    case Kind::UtfString: return "text";
-    case Kind::IntegerVector: return "integer vector";
-    case Kind::List: return "list";
+        case Kind::Integer: return "integer";
+        case Kind::Double: return "real";
+        case Kind::Logical: return "logical";
+        case Kind::UtfString: return "text";
+        case Kind::IntegerVector: return "integer vector";
+        case Kind::List: return "list";
     }
     return "unknown";
 }
@@ -48,14 +48,15 @@ Value Value::MakeIntegerVector(std::vector<int> values) {
 }
 Value Value::MakeList(std::unique_ptr<List> list) {
     Value made(Kind::List);
-    made.m_list = list ? std::shared_ptr<const List>(std::move(list)) : std::make_shared<const List>();
+    made.m_list =
+        list ? std::shared_ptr<const List>(std::move(list)) : std::make_shared<const List>();
     return made;
 }
 
 void Value::Require(Kind kind) const {
     if (m_kind != kind)
-        GM_RAISE(Error::PROPERTY_ERR_BAD_KIND, "A %s property value was read as %s", KindName(m_kind),
-                 KindName(kind));
+        GM_RAISE(Error::PROPERTY_ERR_BAD_KIND, "A %s property value was read as %s",
+                 KindName(m_kind), KindName(kind));
 }
 
 int Value::GetInteger() const {
@@ -85,8 +86,8 @@ const List& Value::GetList() const {
 
 void List::Append(Tag owner, OM::ClassId ownerClass, UString name, UString displayName, Value value,
                   int source, void (*callback)(const Property&)) {
-    m_properties.push_back(
-        Property{owner, ownerClass, std::move(name), std::move(displayName), std::move(value), source, callback});
+    m_properties.push_back(Property{owner, ownerClass, std::move(name), std::move(displayName),
+                                    std::move(value), source, callback});
 }
 
 const Property* List::GetProperty(const UString& name) const {

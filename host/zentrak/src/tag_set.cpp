@@ -26,9 +26,10 @@ TagSet::TagSet(int value, void* pointer) : TaggedObject(value, pointer) {}
 TagSet::~TagSet() = default;
 
 ClassRegistrant* TagSet::Register() {
-    return new ClassRegistrant("Orvik::OM::TagSet", 0, nullptr, TagSetClassId, TRANSIENT_NUMBER_BASE,
-                               CLASS_TRANSIENT, 0, nullptr, "Orvik::OM::TaggedObject", "Orvik::OM",
-                               0, nullptr, 1, &CreateTagSet, &TagSetSize, nullptr, nullptr);
+    return new ClassRegistrant("Orvik::OM::TagSet", 0, nullptr, TagSetClassId,
+                               TRANSIENT_NUMBER_BASE, CLASS_TRANSIENT, 0, nullptr,
+                               "Orvik::OM::TaggedObject", "Orvik::OM", 0, nullptr, 1, &CreateTagSet,
+                               &TagSetSize, nullptr, nullptr);
 }
 
 bool TagSet::Insert(Tag tag) {

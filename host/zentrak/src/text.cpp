@@ -83,7 +83,8 @@ std::string TEXT_ask_locale_string(const TEXT_s* text) {
             !Orvik::Text::Detail::IsValid(std::string_view(utf8).substr(i, length)))
             length = 1;
         if (length == 2) {
-            const unsigned code = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+            const unsigned code =
+                ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
             out += code <= 0xFF ? static_cast<char>(code) : '?';
         } else {
             out += '?';
@@ -111,8 +112,7 @@ int TEXT_compare_ascii(const TEXT_s* text, const char* ascii) {
 double TEXT_atof(const TEXT_s* text) {
     const std::string_view s = Utf8Of(text);
     std::size_t at = 0;
-    while (at < s.size() && (s[at] == ' ' || s[at] == '\t' || s[at] == '\n' || s[at] == '\r'))
-        ++at;
+    while (at < s.size() && (s[at] == ' ' || s[at] == '\t' || s[at] == '\n' || s[at] == '\r')) ++at;
     bool negative = false;
     if (at < s.size() && (s[at] == '+' || s[at] == '-')) negative = s[at++] == '-';
     const std::size_t digits = at;

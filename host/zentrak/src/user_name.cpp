@@ -111,8 +111,8 @@ std::vector<Tag> UserObjectName::Find(const UString& name) {
     std::set<Tag> seen;
     for (const Tag tag : entry->second) {
         const auto* holder = dynamic_cast<UserObjectNameHolder*>(TAG_ask_pointer_of_tag(tag));
-        if (holder && holder->name() == name.utf8_str() && TAG_ask_pointer_of_tag(holder->named()) &&
-            seen.insert(tag).second)
+        if (holder && holder->name() == name.utf8_str() &&
+            TAG_ask_pointer_of_tag(holder->named()) && seen.insert(tag).second)
             found.push_back(holder->named());
     }
     return found;

@@ -26,7 +26,8 @@ public:
     const std::vector<Tag>& ask_top_objects() const { return m_topObjects.Get(); }
 
 private:
-    friend Tag(::UDOBJ_create)(Tag owner, const char* className, const std::vector<Tag>& topObjects);
+    friend Tag(::UDOBJ_create)(Tag owner, const char* className,
+                               const std::vector<Tag>& topObjects);
     static const OM::ClassAttributeStruct* AttributeTable();
     std::string m_className;
     OM::RefVla m_topObjects;

@@ -26,7 +26,8 @@ bool ZTMGR_ask_plist_callbacks_enabled();
 void ZTMGR_set_hookup_member_for_test(Tag row, Tag member);
 void ZTMGR_set_reference_only_for_test(Tag occurrence, bool referenceOnly);
 struct ZTMGR_call_t {
-    std::string operation;  // "hookup", "plist_to_file", "plist_file_comparison", "..._plist_callbacks"
+    std::string
+        operation;  // "hookup", "plist_to_file", "plist_file_comparison", "..._plist_callbacks"
     Tag object = NULL_TAG;  // the parts list, or the occurrence part of a hook-up
     std::string first;      // file name, or the before file
     std::string second;     // the after file, or the setting

@@ -14,10 +14,10 @@ namespace Orvik::Halvex {
 inline constexpr const char* kHalvexLibraryName = "halvex";
 inline constexpr const char* kHalvexTabnotTypeName = "Orvik::Halvex::IHalvexTabnot";
 
-inline constexpr int HALVEX_ERR_NOT_OPEN = 670101;       // no spreadsheet is open
-inline constexpr int HALVEX_ERR_OTHER_OPEN = 670102;     // another spreadsheet is open
-inline constexpr int HALVEX_ERR_NO_SPREADSHEET = 670103; // the handle names no spreadsheet
-inline constexpr int HALVEX_ERR_INJECTED = 670199;       // a call made to fail by a test
+inline constexpr int HALVEX_ERR_NOT_OPEN = 670101;        // no spreadsheet is open
+inline constexpr int HALVEX_ERR_OTHER_OPEN = 670102;      // another spreadsheet is open
+inline constexpr int HALVEX_ERR_NO_SPREADSHEET = 670103;  // the handle names no spreadsheet
+inline constexpr int HALVEX_ERR_INJECTED = 670199;        // a call made to fail by a test
 
 // What a read gives of a cell's style: font style 1 regular, 2 bold, 3 italic, 4 both; text
 // effect 2 struck through.

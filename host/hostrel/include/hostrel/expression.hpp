@@ -35,9 +35,10 @@ private:
 
 // Results of the expression services.
 inline constexpr int EXP_OK = 0;
-inline constexpr int EXP_ERR_SYNTAX = 710001;       // not "name=formula", or the formula does not parse
-inline constexpr int EXP_ERR_NAME_IN_USE = 710002;  // the part already has an expression of that name
-inline constexpr int EXP_ERR_NO_VALUE = 710003;     // unknown name, cycle, or no finite value
+inline constexpr int EXP_ERR_SYNTAX = 710001;  // not "name=formula", or the formula does not parse
+inline constexpr int EXP_ERR_NAME_IN_USE =
+    710002;                                      // the part already has an expression of that name
+inline constexpr int EXP_ERR_NO_VALUE = 710003;  // unknown name, cycle, or no finite value
 inline constexpr int EXP_ERR_NO_PART = 710004;
 
 // Creates "name=formula" in the part. The formula is checked when it is made.

@@ -23,8 +23,9 @@ struct ES_attribute_value_t {
     std::string text;     // of a string attribute (UTF-8)
 };
 
-// The type must be ES_ATTR_TYPE_NUMBER, ES_ATTR_TYPE_STRING or ES_ATTR_TYPE_USER_STRING and the title not empty, else
-// ES_ERR_BAD_ATTRIBUTE; an object that is not alive raises the deleted-tag error.
+// The type must be ES_ATTR_TYPE_NUMBER, ES_ATTR_TYPE_STRING or ES_ATTR_TYPE_USER_STRING and the
+// title not empty, else ES_ERR_BAD_ATTRIBUTE; an object that is not alive raises the deleted-tag
+// error.
 void ES_add_attribute(Tag object, const char* title, const ES_attribute_value_t& value);
 // True with the value when the object has an attribute of the title and the type asked.
 bool ES_read_att_by_title(Tag object, const char* title, int type, ES_attribute_value_t* value);

@@ -19,9 +19,10 @@ void XFER_transfer_objects_directly(int count, const Tag* sources, Tag targetPar
 // The transfer with its application options. This host moves no geometry, so the
 // transformation must be the identity (12 values: a 3 x 3 matrix and a translation); the modes
 // and the application data only pass through.
-void XFER_transfer_objects(int count, const Tag* sources, Tag targetPart, const double transform[12],
-                           int parametricsMode, int expressionMode, int declashMode, bool keepNames,
-                           Orvik::OM::Bimap* map, const void* applicationData);
+void XFER_transfer_objects(int count, const Tag* sources, Tag targetPart,
+                           const double transform[12], int parametricsMode, int expressionMode,
+                           int declashMode, bool keepNames, Orvik::OM::Bimap* map,
+                           const void* applicationData);
 // The transfer data of annotations that XFER_transfer_objects is handed.
 const void* XFER_ask_annotation_app_data();
 

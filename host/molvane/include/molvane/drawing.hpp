@@ -35,8 +35,8 @@ public:
     static OM::ClassRegistrant* Register();
     void post_load() override;
 
-    static OM::AttributeId nameAttId, sizeAttId, scaleAttId, unitsAttId, projectionAttId, numberAttId,
-        revisionAttId, viewAttId;
+    static OM::AttributeId nameAttId, sizeAttId, scaleAttId, unitsAttId, projectionAttId,
+        numberAttId, revisionAttId, viewAttId;
     std::string m_name;
     std::array<double, 2> m_size{};
     std::array<double, 2> m_scale{};

@@ -23,8 +23,8 @@ public:
     ~VIEW_base() override;
     static OM::ClassRegistrant* Register();
 
-    static OM::AttributeId nameAttId, matrixAttId, clipAttId, drawingAttId, positionAttId, scaleAttId,
-        dependentsAttId;
+    static OM::AttributeId nameAttId, matrixAttId, clipAttId, drawingAttId, positionAttId,
+        scaleAttId, dependentsAttId;
     std::string m_name;
     std::array<double, 9> m_matrix{1, 0, 0, 0, 1, 0, 0, 0, 1};
     std::array<double, 4> m_clip{};

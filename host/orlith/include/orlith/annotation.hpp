@@ -90,7 +90,9 @@ public:
     // Leader i's definition; a leader without one ends at the origin with its stub left.
     // Definitions are session state.
     ANNOT_leader_t ask_leader(int index) const;
-    void set_leaders_for_test(std::vector<ANNOT_leader_t> leaders) { m_leaders = std::move(leaders); }
+    void set_leaders_for_test(std::vector<ANNOT_leader_t> leaders) {
+        m_leaders = std::move(leaders);
+    }
 
     // What the annotation library asks of any annotation; the defaults below.
     // Whether the side of the leaders follows from the annotation's place. Default: false.
@@ -143,10 +145,10 @@ protected:
     friend struct AnnotationRegistration;
 
 private:
-    bool m_rubberbanding = false;  // session state: not stored
-    bool m_retained = false;       // session state: not stored
-    std::vector<ANNOT_leader_t> m_leaders;   // session state: not stored
-    ANNOT_line_arrow_prefs_t m_lineArrow;    // session state: not stored
+    bool m_rubberbanding = false;           // session state: not stored
+    bool m_retained = false;                // session state: not stored
+    std::vector<ANNOT_leader_t> m_leaders;  // session state: not stored
+    ANNOT_line_arrow_prefs_t m_lineArrow;   // session state: not stored
 };
 
 // Parametric text: the raw string a user typed and the algorithm version of its resolution.
@@ -195,8 +197,8 @@ public:
     virtual Tag GetParentObject() const { return NULL_TAG; }
     // The token factory of this text's parses: given each token with its text, answers the token
     // to keep (null drops it). Default: the token given.
-    virtual std::unique_ptr<TC_PARSE_token_t> CreateToken(const char* source,
-                                                          std::unique_ptr<TC_PARSE_token_t> token) const;
+    virtual std::unique_ptr<TC_PARSE_token_t> CreateToken(
+        const char* source, std::unique_ptr<TC_PARSE_token_t> token) const;
     // The text (the raw string or any other) parsed with this text's version, every token
     // through CreateToken.
     TC_PARSE_data_p CreateParseData(const TEXT_s* text) const;

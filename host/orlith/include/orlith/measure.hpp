@@ -17,9 +17,9 @@
 // is thus linear in height and in aspect ratio.
 //
 // Lines: every entry of the list is a line, and a line feed inside an entry starts a new line (a
-// line feed ending an entry, or followed only by control characters, does not add one). With n lines the box height is
-// n x height + (n - 1) x line space factor x height / 2, so lines stand
-// (1 + line space factor / 2) x height apart; the box width is the widest line's.
+// line feed ending an entry, or followed only by control characters, does not add one). With n
+// lines the box height is n x height + (n - 1) x line space factor x height / 2, so lines stand (1
+// + line space factor / 2) x height apart; the box width is the widest line's.
 
 // Lettering of the text.
 struct TC_DRAFT_text_data_t {

@@ -1,6 +1,6 @@
 #pragma once
-#include "hostrel/entity_type.hpp"
 #include <new>
+#include "hostrel/entity_type.hpp"
 
 #include "zentrak/memory.hpp"
 
@@ -20,8 +20,8 @@ struct TRELLWIN_selected_object_t {
 // whether the object (with its type record) may give snap points at all, the second whether a
 // derived object is taken.
 struct TRELLWIN_snap_support_t {
-    bool (*accept_object)(const void* pick, int flags, const TRELLWIN_selected_object_t* selected, Tag object,
-                          const RM_type_subtype_t* type) = nullptr;
+    bool (*accept_object)(const void* pick, int flags, const TRELLWIN_selected_object_t* selected,
+                          Tag object, const RM_type_subtype_t* type) = nullptr;
     bool (*accept_derived)(const void* pick, const TRELLWIN_selected_object_t* derived) = nullptr;
 };
 

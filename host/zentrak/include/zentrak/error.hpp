@@ -74,8 +74,11 @@ void SYSLOG_write(const char* text);
 #define GM_RAISE(code, ...) ERROR_raise(__FILE__, __LINE__, (code), __VA_ARGS__)
 #define GM_INTERNAL(...) ERROR_internal(__FILE__, __LINE__, __VA_ARGS__)
 // Assertions run only at checking level 1 or more and never stop the caller.
-#define GM_ASSERT(cond) \
-    do { if (MACH__checking_level >= 1 && !(cond)) ERROR_assertion_failed(__FILE__, __LINE__, #cond); } while (0)
+#define GM_ASSERT(cond)                                        \
+    do {                                                       \
+        if (MACH__checking_level >= 1 && !(cond))              \
+            ERROR_assertion_failed(__FILE__, __LINE__, #cond); \
+    } while (0)
 
 // Checking level of the host: 1 or more enables assertions and tag-class checks.
 extern int MACH__checking_level;

@@ -10,9 +10,9 @@
 
 #include "zentrak/error.hpp"
 #include "zentrak/fault.hpp"
-#include "zentrak/tag_map.hpp"
 #include "zentrak/om_object.hpp"
 #include "zentrak/om_types.hpp"
+#include "zentrak/tag_map.hpp"
 
 namespace Orvik::OM {
 
@@ -25,11 +25,13 @@ using PostCreationFunction = void (*)(Object* object);
 class ClassRegistrant {
 public:
     ClassRegistrant(const char* className, std::uint32_t aliasCount, const char* const* aliases,
-                    ClassId& classIdVariable, std::uint32_t classNumber, std::uint32_t classProperty,
-                    std::uint32_t attributeCount, const ClassAttributeStruct* attributes,
-                    const char* baseClassName, const char* schemaName, std::uint32_t schemaAliasCount,
-                    const char* const* schemaAliases, std::uint32_t schemaVersion, CreateCallback create,
-                    SizeFunction size, AllocationFunction allocate, PostCreationFunction postCreate);
+                    ClassId& classIdVariable, std::uint32_t classNumber,
+                    std::uint32_t classProperty, std::uint32_t attributeCount,
+                    const ClassAttributeStruct* attributes, const char* baseClassName,
+                    const char* schemaName, std::uint32_t schemaAliasCount,
+                    const char* const* schemaAliases, std::uint32_t schemaVersion,
+                    CreateCallback create, SizeFunction size, AllocationFunction allocate,
+                    PostCreationFunction postCreate);
     ClassRegistrant(const ClassRegistrant&) = delete;
     ClassRegistrant& operator=(const ClassRegistrant&) = delete;
     static void Destroy(ClassRegistrant* registrant);
@@ -92,7 +94,9 @@ private:
 
 // Exact class identifiers, and whether cls is base or derives from it (reflexive).
 bool IsSubClass(ClassId cls, ClassId base);
-inline bool IsExactClass(const Object* object, ClassId cls) { return object && object->GetClassId() == cls; }
+inline bool IsExactClass(const Object* object, ClassId cls) {
+    return object && object->GetClassId() == cls;
+}
 
 [[noreturn]] void ThrowDeletedTagError(Tag tag, const char* typeName);
 [[noreturn]] void ThrowBadObjectError(Tag tag, const char* typeName);
@@ -157,8 +161,10 @@ public:
         : m_offset(offset), m_index(index), m_appended(appended), m_old(std::move(old)) {}
     void Restore(Object& live) override {
         auto& vector = At<std::vector<T>>(live, m_offset);
-        if (m_appended) vector.erase(vector.begin() + static_cast<std::ptrdiff_t>(m_index));
-        else vector[m_index] = std::move(m_old);
+        if (m_appended)
+            vector.erase(vector.begin() + static_cast<std::ptrdiff_t>(m_index));
+        else
+            vector[m_index] = std::move(m_old);
     }
 
 private:
@@ -171,8 +177,10 @@ private:
 // Equal down to the bits, so that storing -0.0 over 0.0 still counts as a change.
 template <class T>
 bool SameValue(const T& a, const T& b) {
-    if constexpr (std::is_trivially_copyable_v<T>) return std::memcmp(&a, &b, sizeof(T)) == 0;
-    else return a == b;
+    if constexpr (std::is_trivially_copyable_v<T>)
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    else
+        return a == b;
 }
 
 template <class T>
@@ -208,14 +216,17 @@ public:
         CheckRange(object, id, value);
         if (!append && Undo::SameValue(member[at], value)) return;
         if (Undo::Recording(object))
-            Undo::RecordChange(object, std::make_unique<Undo::OldElement<T>>(
-                                           Undo::OffsetOf(object, &member), at, append,
-                                           append ? T{} : member[at]));
-        if (append) member.push_back(value);
-        else member[at] = value;
+            Undo::RecordChange(
+                object, std::make_unique<Undo::OldElement<T>>(Undo::OffsetOf(object, &member), at,
+                                                              append, append ? T{} : member[at]));
+        if (append)
+            member.push_back(value);
+        else
+            member[at] = value;
     }
     template <class T>
-    static void VlaLength(Object* object, const AttributeId& id, std::vector<T>& member, int length) {
+    static void VlaLength(Object* object, const AttributeId& id, std::vector<T>& member,
+                          int length) {
         Host::FaultPoint(Host::Service::AttributeSet);
         CheckLength(id, length);
         if (member.size() == static_cast<std::size_t>(length)) return;
@@ -223,11 +234,14 @@ public:
         member.resize(static_cast<std::size_t>(length));
     }
     static void Reference(Object* object, const AttributeId& id, Ref& member, Tag target);
-    static void RefElement(Object* object, const AttributeId& id, RefVla& member, int index, Tag target);
-    static void RefInsert(Object* object, const AttributeId& id, RefVla& member, int position, Tag target);
+    static void RefElement(Object* object, const AttributeId& id, RefVla& member, int index,
+                           Tag target);
+    static void RefInsert(Object* object, const AttributeId& id, RefVla& member, int position,
+                          Tag target);
     static void RefErase(Object* object, const AttributeId& id, RefVla& member, int position);
     static void RefLength(Object* object, const AttributeId& id, RefVla& member, int length);
-    static void RefAssign(Object* object, const AttributeId& id, RefVla& member, std::vector<Tag> targets);
+    static void RefAssign(Object* object, const AttributeId& id, RefVla& member,
+                          std::vector<Tag> targets);
 
     static void CheckIndexForSet(int index, std::size_t length);
     // Refuses a negative length and one beyond the attribute's registered maximum.
@@ -314,7 +328,9 @@ Tag OM_ask_creation_part();
 // Makes objects in the given part until it goes out of scope, then restores the previous part.
 class CreationPartScope {
 public:
-    explicit CreationPartScope(Tag part) : m_saved(OM_ask_creation_part()) { OM_set_creation_part(part); }
+    explicit CreationPartScope(Tag part) : m_saved(OM_ask_creation_part()) {
+        OM_set_creation_part(part);
+    }
     ~CreationPartScope() { OM_set_creation_part(m_saved); }
     CreationPartScope(const CreationPartScope&) = delete;
     CreationPartScope& operator=(const CreationPartScope&) = delete;
@@ -342,9 +358,10 @@ void OM_set_array_length(Orvik::OM::Object* object, const Orvik::OM::AttributeId
 void OM_vset_array_length(Orvik::OM::Object* object, const Orvik::OM::AttributeId& id, int length);
 
 void OM_declare_class_moved(const char* oldSchema, std::uint32_t oldVersion, const char* oldClass,
-                            const char* newSchema, std::uint32_t newVersion, const char* newClass, int,
-                            void*);
+                            const char* newSchema, std::uint32_t newVersion, const char* newClass,
+                            int, void*);
 
 // Validity messages of check_validity.
 void OM_check_message(const Orvik::OM::Object* object, const char* text);
-void OM_check_message_with_severity(const Orvik::OM::Object* object, int severity, const char* text);
+void OM_check_message_with_severity(const Orvik::OM::Object* object, int severity,
+                                    const char* text);

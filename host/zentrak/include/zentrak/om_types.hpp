@@ -117,8 +117,8 @@ constexpr std::int32_t MaxLength(const ClassAttributeStruct& entry) { return ent
 constexpr ClassAttributeStruct HostAttribute(ClassId* cls, AttributeId* id, const char* name,
                                              std::uint32_t number, std::int32_t position,
                                              std::uint32_t type, std::uint32_t storage = 0) {
-    return {cls, id, name, 0, nullptr, nullptr, 0, nullptr, {0, 0, 0}, {-1, -1}, number, 0, position,
-            storage, 0, type, 0};
+    return {cls,      id,     name, 0,        nullptr, nullptr, 0,    nullptr, {0, 0, 0},
+            {-1, -1}, number, 0,    position, storage, 0,       type, 0};
 }
 
 }  // namespace Orvik::OM

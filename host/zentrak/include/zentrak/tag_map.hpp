@@ -14,8 +14,10 @@ public:
     // Inserting a key again replaces its value in place.
     void Insert(Tag key, Tag value) {
         const auto [found, added] = m_index.emplace(key, m_entries.size());
-        if (added) m_entries.emplace_back(key, value);
-        else m_entries[found->second].second = value;
+        if (added)
+            m_entries.emplace_back(key, value);
+        else
+            m_entries[found->second].second = value;
     }
     bool Find(Tag key, Tag* value) const {
         const auto found = m_index.find(key);

@@ -3,8 +3,8 @@
 // stored, loaded and undone with that part.
 #include <vector>
 
-#include "zentrak/text.hpp"
 #include "zentrak/tag.hpp"
+#include "zentrak/text.hpp"
 
 namespace Orvik::OM {
 

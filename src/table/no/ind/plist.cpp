@@ -44,7 +44,8 @@ bool DecideMasterModel(Tag owner) {
     if (choice == 1) return true;
     if (choice != 2) return false;
     OM::Object* object = TAG_ask_pointer_of_tag(owner);
-    const Tag part = object ? (object->GetOwningPart() ? object->GetOwningPart() : owner) : NULL_TAG;
+    const Tag part =
+        object ? (object->GetOwningPart() ? object->GetOwningPart() : owner) : NULL_TAG;
     const std::vector<Tag> top = OCC_ask_children_of_part_occ(OCC_ask_root_part_occ(part));
     return top.size() == 1 && !OCC_ask_children_of_part_occ(top.front()).empty();
 }
@@ -130,7 +131,8 @@ void PLIST::init_generic(Tag owner, const Math::Point3& origin, const PLIST_pref
 
 void PLIST::add_generic_columns() {
     HeldColPrefs callout;
-    callout.record.default_text = TEXT_create(RTENV_ask_ztmanager_active() ? "<W$=@CALLOUT>" : "$~C");
+    callout.record.default_text =
+        TEXT_create(RTENV_ask_ztmanager_active() ? "<W$=@CALLOUT>" : "$~C");
     FillColumnCellPrefs(&callout.record.cell_prefs);
     TABNOT_cell_prefs_t& cp = callout.record.cell_prefs;
     cp.format = 1;
@@ -297,9 +299,12 @@ TABNOT_cell* PLIST::create_cell(TABNOT_row* row, TABNOT_col* col) {
         TABNOT_cell_ask_default_prefs(&columnPrefs.record.cell_prefs);
     }
     auto* plistRow = dynamic_cast<PLIST_row*>(row);
-    if (!plistRow) return TABNOT_cellFactory::object(GetTag(), kCellVersion, &columnPrefs.record.cell_prefs);
-    PLIST_cell* cell = PLIST_cellFactory::object(GetTag(), kCellVersion, &columnPrefs.record.cell_prefs);
-    const bool attachedToRow = dynamic_cast<TABNOT_row*>(plistRow->ask_attached_parent()) != nullptr;
+    if (!plistRow)
+        return TABNOT_cellFactory::object(GetTag(), kCellVersion, &columnPrefs.record.cell_prefs);
+    PLIST_cell* cell =
+        PLIST_cellFactory::object(GetTag(), kCellVersion, &columnPrefs.record.cell_prefs);
+    const bool attachedToRow =
+        dynamic_cast<TABNOT_row*>(plistRow->ask_attached_parent()) != nullptr;
     if (!attachedToRow && !plistRow->is_manual() && columnPrefs.record.default_text)
         cell->set_cell_text_dont_notify(columnPrefs.record.default_text);
     return cell;

@@ -100,7 +100,9 @@ public:
     virtual bool IsRoutingBomReportCountOfStockPiecesSet() const { return routing_bit(0x4); }
     virtual void SetRoutingBomReportCountOfStockPieces(bool on) { set_routing_bit(0x4, on); }
     virtual int GetRoutingBomFabricationNumbering() const { return routing_bit(0x8); }
-    virtual void SetRoutingBomFabricationNumbering(int choice) { set_routing_bit(0x8, choice == 1); }
+    virtual void SetRoutingBomFabricationNumbering(int choice) {
+        set_routing_bit(0x8, choice == 1);
+    }
     virtual bool IsRoutingBomIncludeComponentsSet() const { return routing_bit(0x10); }
     virtual void SetRoutingBomIncludeComponents(bool on) { set_routing_bit(0x10, on); }
     virtual bool IsRoutingBomIncludeGasketsSet() const { return routing_bit(0x20); }
@@ -112,7 +114,9 @@ public:
     virtual bool IsRoutingBomIncludeWireStocksSet() const { return routing_bit(0x100); }
     virtual void SetRoutingBomIncludeWireStocks(bool on) { set_routing_bit(0x100, on); }
     virtual int GetRoutingBomStockLengthPreference() const { return routing_bit(0x400); }
-    virtual void SetRoutingBomStockLengthPreference(int choice) { set_routing_bit(0x400, choice == 1); }
+    virtual void SetRoutingBomStockLengthPreference(int choice) {
+        set_routing_bit(0x400, choice == 1);
+    }
 
     // Table operations.
     int update() override;
@@ -129,7 +133,8 @@ public:
     std::vector<PLIST_row*> ask_plist_rows() const;
     // The first callout column; null when none.
     PLIST_callout_col* ask_first_callout_col() const;
-    // Algorithm version 31 and higher, or the PDM manager: merge marks and unit-aware quantity keys.
+    // Algorithm version 31 and higher, or the PDM manager: merge marks and unit-aware quantity
+    // keys.
     bool uses_merge_marks() const;
     int ask_plist_algorithm_version() const;
     // Hands each member below the start occurrence to the list (the rebuild's walk).

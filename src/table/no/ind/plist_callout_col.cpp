@@ -34,9 +34,12 @@ CalloutNumbering CalloutNumbering::FromPrefs(const std::string& initial, const s
             // Skipped letters are compared character by character, in either case.
             bool skipped = false;
             for (const char s : skip)
-                skipped |= std::toupper(static_cast<unsigned char>(s)) == std::toupper(static_cast<unsigned char>(c));
-            if (skipped) numbering.skipped_letters += c;
-            else numbering.alphabet += c;
+                skipped |= std::toupper(static_cast<unsigned char>(s)) ==
+                           std::toupper(static_cast<unsigned char>(c));
+            if (skipped)
+                numbering.skipped_letters += c;
+            else
+                numbering.alphabet += c;
         }
     } else {
         numbering.alphabet = "0123456789";
@@ -104,8 +107,8 @@ using Table::PartsList::CalloutNumbering;
 CalloutNumbering NumberingOf(const PLIST* plist) {
     PLIST_prefs_s prefs{};
     plist->ask_prefs(&prefs);
-    CalloutNumbering numbering = CalloutNumbering::FromPrefs(TEXT_convert_to_utf8(prefs.initial_callout),
-                                                             TEXT_convert_to_utf8(prefs.letters_to_skip));
+    CalloutNumbering numbering = CalloutNumbering::FromPrefs(
+        TEXT_convert_to_utf8(prefs.initial_callout), TEXT_convert_to_utf8(prefs.letters_to_skip));
     PLIST_free_prefs(&prefs);
     return numbering;
 }
@@ -179,7 +182,8 @@ void PLIST_callout_col::initialize_callout_sequence() {
                 row->set_callout_index(-1);
             } else {
                 if (next > std::numeric_limits<int>::max())
-                    ERROR_raise(__FILE__, __LINE__, 1175203, "Callout numbers of the parts list are out of range");
+                    ERROR_raise(__FILE__, __LINE__, 1175203,
+                                "Callout numbers of the parts list are out of range");
                 row->set_callout_index(static_cast<int>(next));
                 next += increment;
             }

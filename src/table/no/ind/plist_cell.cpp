@@ -82,7 +82,8 @@ Tag PLIST_cell::GetNamedObject(const std::string& name) const {
     if (!name.empty()) {
         if (const PLIST_row* row = ask_plist_row()) {
             const Tag current = PLIST_row_ask_current_member();
-            if (current != NULL_TAG && row->contains_member(current) && matches(current)) return current;
+            if (current != NULL_TAG && row->contains_member(current) && matches(current))
+                return current;
             for (const Tag member : row->ask_members()) {
                 if (matches(member)) return member;
             }
@@ -126,7 +127,8 @@ int PLIST_cell::do_update(bool forced) {
     PLIST_col* col = ask_plist_col();
     if (row && col) {
         const Tag key = row->ask_key_member();
-        const bool attached = dynamic_cast<const TABNOT_row*>(row->ask_attached_parent()) != nullptr;
+        const bool attached =
+            dynamic_cast<const TABNOT_row*>(row->ask_attached_parent()) != nullptr;
         if (attached || row->is_manual() || key != NULL_TAG) {
             if (key != NULL_TAG) Table::PartsList::SetSuggestedCandidates(1, &key);
             const TEXT_owned_t given(ask_cell_text());

@@ -3,7 +3,10 @@
 #include "table/no/ind/plist_col.hpp"
 
 #include "hostrel/part.hpp"
+#include "hostrel/update.hpp"
+#include "molvane/view_dependency.hpp"
 #include "orlith/info.hpp"
+#include "peldrin/occurrence.hpp"
 #include "table/no/ind/plist.hpp"
 #include "table/no/ind/plist_callout_col.hpp"
 #include "table/no/ind/plist_cell.hpp"
@@ -12,9 +15,6 @@
 #include "table/no/ind/plist_row.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_module.hpp"
-#include "hostrel/update.hpp"
-#include "molvane/view_dependency.hpp"
-#include "peldrin/occurrence.hpp"
 #include "zentrak/error.hpp"
 
 namespace Orvik {
@@ -68,7 +68,8 @@ void PLIST_col::ask_prefs(PLIST_col_prefs_s* prefs) const {
     prefs->is_key_field = is_key_field && !dynamic_cast<const PLIST_qty_col*>(this);
     prefs->protect_cells = m_protectCells;
     prefs->default_text = TEXT_create(default_string.c_str());
-    if (const PLIST_cell* prototype = ask_prototype_cell()) prototype->ask_prefs(&prefs->cell_prefs);
+    if (const PLIST_cell* prototype = ask_prototype_cell())
+        prototype->ask_prefs(&prefs->cell_prefs);
 }
 
 void PLIST_col::set_prefs(const PLIST_col_prefs_s* prefs) {
@@ -133,7 +134,8 @@ void PLIST_col::set_color(int color) {
 
 void PLIST_col::set_line_font(int font) {
     TABNOT_col::set_line_font(font);
-    change_cell_prefs([&](TABNOT_cell_prefs_t& p) { p.bottom_line_cfw[1] = p.right_line_cfw[1] = font; });
+    change_cell_prefs(
+        [&](TABNOT_cell_prefs_t& p) { p.bottom_line_cfw[1] = p.right_line_cfw[1] = font; });
 }
 
 void PLIST_col::set_line_width(int width) {
@@ -159,7 +161,8 @@ void PLIST_col::annotation_info(ANNOT_INFO_data_t* data) {
     HeldColPrefs prefs;
     ask_prefs(&prefs.record);
     ANNOT_INFO_add_info_string(data, 3, "Key Field", prefs.record.is_key_field ? "Yes" : "No");
-    ANNOT_INFO_add_info_string(data, 3, "Protect Column Cells", prefs.record.protect_cells ? "Yes" : "No");
+    ANNOT_INFO_add_info_string(data, 3, "Protect Column Cells",
+                               prefs.record.protect_cells ? "Yes" : "No");
     ANNOT_INFO_add_info_string(data, 3, "Default Text", default_string.c_str());
     ANNOT_INFO_add_blank_line(data);
     ANNOT_INFO_add_title(data, 3, "Preferences for News Cells in Column");
@@ -200,10 +203,12 @@ void PLIST_qty_col::implement_fixup_xfered_object() {
         store_parent_occ(NULL_TAG);
 }
 
-PLIST_col* PLIST_col_create(OM::ClassId cls, Tag owner, const PLIST_col_prefs_s* prefs, double width) {
+PLIST_col* PLIST_col_create(OM::ClassId cls, Tag owner, const PLIST_col_prefs_s* prefs,
+                            double width) {
     if (OM::IsSubClass(cls, PLIST_general_colClassId))
         return PLIST_general_colFactory::object(owner, prefs, width);
-    if (OM::IsSubClass(cls, PLIST_qty_colClassId)) return PLIST_qty_colFactory::object(owner, prefs, width);
+    if (OM::IsSubClass(cls, PLIST_qty_colClassId))
+        return PLIST_qty_colFactory::object(owner, prefs, width);
     if (OM::IsSubClass(cls, PLIST_callout_colClassId))
         return PLIST_callout_colFactory::object(owner, prefs, width);
     ERROR_internal("plist_col_definitions", __LINE__, "Invalid class for create a plist column");
@@ -214,7 +219,8 @@ PLIST_col* PLIST_col_change_class(PLIST_col* column, OM::ClassId cls) {
     const OM::RollbackScope rollback;
     HeldColPrefs prefs;
     column->ask_prefs(&prefs.record);
-    PLIST_col* replacement = PLIST_col_create(cls, column->GetTag(), &prefs.record, column->ask_width());
+    PLIST_col* replacement =
+        PLIST_col_create(cls, column->GetTag(), &prefs.record, column->ask_width());
     if (TABNOT* table = column->ask_tabnote()) table->replace_col(column, replacement);
     UPDATE_log_object_to_delete(column->GetTag());
     return replacement;

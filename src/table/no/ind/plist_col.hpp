@@ -50,7 +50,8 @@ private:
 
 // A general, quantity or callout column by class number (4000, 5000 or 6000; a subclass test in
 // that order); any other class is an internal error.
-PLIST_col* PLIST_col_create(OM::ClassId cls, Tag owner, const PLIST_col_prefs_s* prefs, double width);
+PLIST_col* PLIST_col_create(OM::ClassId cls, Tag owner, const PLIST_col_prefs_s* prefs,
+                            double width);
 // The column itself when its class is already that one.
 PLIST_col* PLIST_col_change_class(PLIST_col* column, OM::ClassId cls);
 // "$=" replaced by the member's name (plain text, or through the token parser from version 61).

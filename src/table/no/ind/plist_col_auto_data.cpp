@@ -27,12 +27,15 @@ namespace {
 constexpr int kLatestVersion = 61;
 
 std::string ReplaceAll(std::string text, const std::string& token, const std::string& by) {
-    for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + by.size()))
+    for (std::size_t at = text.find(token); at != std::string::npos;
+         at = text.find(token, at + by.size()))
         text.replace(at, token.size(), by);
     return text;
 }
 
-bool Contains(const std::string& text, const char* token) { return text.find(token) != std::string::npos; }
+bool Contains(const std::string& text, const char* token) {
+    return text.find(token) != std::string::npos;
+}
 
 std::string FireAutoDataReason(bool occurrenceName, TABNOT_cell* cell, std::string text) {
     // Listeners may swap the text; whatever they leave behind is freed, also when one raises.
@@ -53,8 +56,9 @@ std::string ReplaceMemberTokens(const std::string& text, const std::string& memb
     TEXT_owned_t source(TEXT_create(text.c_str()));
     TC_PARSE_data_p parsed;
     try {
-        parsed = TC_PARSE_parse(source.get(), version,
-                                [](const char*, std::unique_ptr<TC_PARSE_token_t> token) { return token; });
+        parsed = TC_PARSE_parse(
+            source.get(), version,
+            [](const char*, std::unique_ptr<TC_PARSE_token_t> token) { return token; });
     } catch (const Error::Exception& error) {
         if (error.askCode() != Error::TC_PARSE_ERR_TOO_DEEP) throw;
         return text;
@@ -73,8 +77,7 @@ std::string ReplaceMemberTokens(const std::string& text, const std::string& memb
                 if (depth + 1 >= TC_PARSE_MAX_DEPTH) continue;
                 updated = ReplaceMemberTokens(token.text, member, occurrence, version, depth + 1);
                 break;
-            default:
-                continue;
+            default: continue;
         }
         TEXT_owned_t written(TEXT_create(updated.c_str()));
         TC_PARSE_replace_token(parsed.get(), i, written.get());
@@ -87,7 +90,8 @@ std::string ReplaceMemberTokens(const std::string& text, const std::string& memb
 
 std::string FormatReal(double value, int places) {
     char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, places);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, places);
     return result.ec == std::errc{} ? std::string(buffer, result.ptr) : std::string("0");
 }
 
@@ -145,11 +149,8 @@ std::string PLIST_qty_col::ask_quantity_text(const PLIST_row* row) const {
             continue;
         }
         switch (quantity.kind) {
-            case OCC_QUANTITY_COUNT:
-                count = AddCount(count, quantity.count);
-                break;
-            case OCC_QUANTITY_AS_REQUIRED:
-                return "A/R";
+            case OCC_QUANTITY_COUNT: count = AddCount(count, quantity.count); break;
+            case OCC_QUANTITY_AS_REQUIRED: return "A/R";
             case OCC_QUANTITY_AMOUNT: {
                 bool each = false;
                 if (OCC_uom_equivalent_to_each(quantity.unit.c_str(), &each) && each)
@@ -158,9 +159,7 @@ std::string PLIST_qty_col::ask_quantity_text(const PLIST_row* row) const {
                     amount += quantity.amount;
                 break;
             }
-            default:
-                count = AddCount(count, 1);
-                break;
+            default: count = AddCount(count, 1); break;
         }
     }
     if (count != 0) return std::to_string(count);
@@ -176,7 +175,8 @@ TEXT_s* PLIST_qty_col::evaluate_auto_data(PLIST_row* row, const TEXT_s* text) {
     // Each member's value of the text, summed.
     double sum = 0.0;
     for (const Tag member : row->ask_members()) {
-        TEXT_owned_t named(TEXT_create(ReplaceAll(result, "$=", PMTEXT_ask_target_name(member, false)).c_str()));
+        TEXT_owned_t named(
+            TEXT_create(ReplaceAll(result, "$=", PMTEXT_ask_target_name(member, false)).c_str()));
         cell->replace(named.get());
         TEXT_owned_t resolved(cell->ask_resulting_string("0.15"));
         TEXT_owned_t value(cell->evaluate_formula(resolved.release()));

@@ -53,7 +53,8 @@ public:
         const auto bucket = m_buckets.find(hash(row));
         if (bucket == m_buckets.end()) return nullptr;
         for (PLIST_row* candidate : bucket->second) {
-            if (TAG_ask_pointer_of_tag(candidate->GetTag()) && candidate->compare_using_keys(row) == 0)
+            if (TAG_ask_pointer_of_tag(candidate->GetTag()) &&
+                candidate->compare_using_keys(row) == 0)
                 return candidate;
         }
         return nullptr;
@@ -107,7 +108,8 @@ void EvaluateCells(PLIST* plist, PLIST_row* row, bool keys) {
     if (key != NULL_TAG) Table::PartsList::SetSuggestedCandidates(1, &key);
     for (int j = 0; j < plist->ask_nm_cols(); ++j) {
         auto* column = dynamic_cast<PLIST_col*>(plist->ask_ith_col(j));
-        if (!column || column->is_key_column() != keys || dynamic_cast<PLIST_qty_col*>(column)) continue;
+        if (!column || column->is_key_column() != keys || dynamic_cast<PLIST_qty_col*>(column))
+            continue;
         TABNOT_cell* cell = column->ask_cell_of_row(row);
         if (!cell || TextHas(cell, "$~C")) continue;
         cell->init_update();
@@ -300,7 +302,8 @@ void PLIST::clean_up_rows() {
     // Rows that go are taken out together: one pass over the table, not one per row.
     std::vector<TABNOT_row*> going;
     for (PLIST_row* row : ask_plist_rows()) {
-        if (!((row->ask_nm_members() == 0 && !row->is_manual()) || row->is_manually_removed())) continue;
+        if (!((row->ask_nm_members() == 0 && !row->is_manual()) || row->is_manually_removed()))
+            continue;
         if (row->is_locked()) {
             row->handle_ldr_method(method);
             continue;
@@ -314,9 +317,11 @@ void PLIST::clean_up_rows() {
     for (TABNOT_row* row : going) {
         if (TABNOT_section* section = row->ask_section()) bySection[section].push_back(row);
     }
-    for (auto& [section, rows] : bySection) section->remove_rows(static_cast<int>(rows.size()), rows.data());
+    for (auto& [section, rows] : bySection)
+        section->remove_rows(static_cast<int>(rows.size()), rows.data());
     for (TABNOT_row* row : going) {
-        for (int i = 0; i < row->ask_nm_cells(); ++i) row->ask_ith_cell(i)->remove_from_merge_set_no_repair();
+        for (int i = 0; i < row->ask_nm_cells(); ++i)
+            row->ask_ith_cell(i)->remove_from_merge_set_no_repair();
         UPDATE_log_object_to_delete(row->GetTag());
     }
 }
@@ -363,14 +368,17 @@ void PLIST::order_child_rows() {
         // A parent chain that comes back to the row (only a loaded file can hold one) is cut here.
         bool cycle = false;
         std::unordered_set<const PLIST_row*> seen{row};
-        for (const PLIST_row* p = parentRow; p; p = dynamic_cast<const PLIST_row*>(p->ask_attached_parent())) {
+        for (const PLIST_row* p = parentRow; p;
+             p = dynamic_cast<const PLIST_row*>(p->ask_attached_parent())) {
             if (!seen.insert(p).second) {
                 cycle = true;
                 break;
             }
         }
-        if (parentRow && inTable.contains(parentRow) && !cycle) children[parentRow].push_back(row);
-        else tops.push_back(row);
+        if (parentRow && inTable.contains(parentRow) && !cycle)
+            children[parentRow].push_back(row);
+        else
+            tops.push_back(row);
     }
     std::vector<PLIST_row*> order;
     order.reserve(rows.size());

@@ -9,8 +9,8 @@
 #include "hostrel/part.hpp"
 #include "hostrel/user_attributes.hpp"
 #include "molvane/vde.hpp"
-#include "oskaline/rtenv.hpp"
 #include "orlith/pmtext_resolve.hpp"
+#include "oskaline/rtenv.hpp"
 #include "peldrin/assembly.hpp"
 #include "table/no/ind/plist.hpp"
 #include "table/no/ind/plist_col.hpp"
@@ -64,7 +64,8 @@ bool RefersToAttribute(const std::string& text) {
 void PLIST::clear_selection(Tag object) {
     if (const int i = IndexIn(selected_members, object); i >= 0) erase_selected_members(i);
     if (const int i = IndexIn(deselected_members, object); i >= 0) erase_deselected_members(i);
-    if (const int i = IndexIn(selected_subassemblies, object); i >= 0) erase_selected_subassemblies(i);
+    if (const int i = IndexIn(selected_subassemblies, object); i >= 0)
+        erase_selected_subassemblies(i);
     if (const int i = IndexIn(deselected_subassemblies, object); i >= 0)
         erase_deselected_subassemblies(i);
 }
@@ -89,7 +90,8 @@ void PLIST::add_member(Tag member) {
                 row->set_manually_removed(false);
         }
     }
-    if (const int i = IndexIn(selected_subassemblies, member); i >= 0) erase_selected_subassemblies(i);
+    if (const int i = IndexIn(selected_subassemblies, member); i >= 0)
+        erase_selected_subassemblies(i);
     if (!Holds(selected_members, member))
         insert_selected_members(static_cast<int>(selected_members.size()), member);
     PLIST_member_reason_data_t data{this, member, 0x100};
@@ -130,19 +132,29 @@ void PLIST::reset_members() {
 std::vector<Tag> PLIST::ask_selected_members() const { return selected_members.Get(); }
 std::vector<Tag> PLIST::ask_deselected_members() const { return deselected_members.Get(); }
 std::vector<Tag> PLIST::ask_selected_subassemblies() const { return selected_subassemblies.Get(); }
-std::vector<Tag> PLIST::ask_deselected_subassemblies() const { return deselected_subassemblies.Get(); }
+std::vector<Tag> PLIST::ask_deselected_subassemblies() const {
+    return deselected_subassemblies.Get();
+}
 
-bool PLIST::is_manually_selected_member(Tag object) const { return Holds(selected_members, object); }
-bool PLIST::is_manually_deselected_member(Tag object) const { return Holds(deselected_members, object); }
-bool PLIST::is_manually_selected_subassy(Tag object) const { return Holds(selected_subassemblies, object); }
+bool PLIST::is_manually_selected_member(Tag object) const {
+    return Holds(selected_members, object);
+}
+bool PLIST::is_manually_deselected_member(Tag object) const {
+    return Holds(deselected_members, object);
+}
+bool PLIST::is_manually_selected_subassy(Tag object) const {
+    return Holds(selected_subassemblies, object);
+}
 bool PLIST::is_manually_deselected_subassy(Tag object) const {
     return Holds(deselected_subassemblies, object);
 }
 
 bool PLIST::is_manually_included_component(Tag occurrence) const {
-    if (is_manually_selected_member(occurrence) || is_manually_selected_subassy(occurrence)) return true;
+    if (is_manually_selected_member(occurrence) || is_manually_selected_subassy(occurrence))
+        return true;
     if (!OCC_is_part_occurrence_p(occurrence)) return false;
-    for (Tag up = OCC_ask_parent_part_occ(occurrence); up != NULL_TAG; up = OCC_ask_parent_part_occ(up)) {
+    for (Tag up = OCC_ask_parent_part_occ(occurrence); up != NULL_TAG;
+         up = OCC_ask_parent_part_occ(up)) {
         if (is_manually_selected_subassy(up)) return true;
     }
     return false;
@@ -152,7 +164,8 @@ bool PLIST::is_manually_excluded_component(Tag occurrence) const {
     if (is_manually_deselected_member(occurrence) || is_manually_deselected_subassy(occurrence))
         return true;
     if (!OCC_is_part_occurrence_p(occurrence)) return false;
-    for (Tag up = OCC_ask_parent_part_occ(occurrence); up != NULL_TAG; up = OCC_ask_parent_part_occ(up)) {
+    for (Tag up = OCC_ask_parent_part_occ(occurrence); up != NULL_TAG;
+         up = OCC_ask_parent_part_occ(up)) {
         if (is_manually_deselected_subassy(up)) return true;
     }
     return false;
@@ -195,8 +208,10 @@ void PLIST::collect_members(Tag start, MemberList* list) {
             (!IsRoutingBom() || IsRoutingBomIncludeComponentsSet()))
             frame.children = OCC_ask_children_of_part_occ(occurrence);
         const bool leaf = frame.children.empty();
-        if (is_manually_selected_subassy(occurrence)) frame.subtree = true;
-        else if (is_manually_deselected_subassy(occurrence)) frame.subtree = false;
+        if (is_manually_selected_subassy(occurrence))
+            frame.subtree = true;
+        else if (is_manually_deselected_subassy(occurrence))
+            frame.subtree = false;
         bool structural = true;
         if (is_manually_selected_member(occurrence)) {
             frame.member = true;
@@ -208,12 +223,14 @@ void PLIST::collect_members(Tag start, MemberList* list) {
             structural = frame.subtree;
         }
         if (structural) {
-            if (level < 1 || (master_model && level < 2) || (!leaf && leaves_only)) frame.member = false;
+            if (level < 1 || (master_model && level < 2) || (!leaf && leaves_only))
+                frame.member = false;
         }
         if (pdm && ZTMGR_ask_reference_only(occurrence)) frame.subtree = false;
         const bool reference = IsReferenceComponent(occurrence);
         auto dropSelection = [&] {
-            if (const int i = IndexIn(selected_members, occurrence); i >= 0) erase_selected_members(i);
+            if (const int i = IndexIn(selected_members, occurrence); i >= 0)
+                erase_selected_members(i);
             if (const int i = IndexIn(selected_subassemblies, occurrence); i >= 0)
                 erase_selected_subassemblies(i);
         };

@@ -134,7 +134,8 @@ void PLIST_move_to_layer_zero(Orvik::PLIST* plist) {
     if (!plist) return;
     plist->process_move_layer(0);
     for (int i = 0; i < plist->ask_nm_sections(); ++i) {
-        if (Orvik::TABNOT_section* section = plist->ask_ith_section(i)) section->process_move_layer(0);
+        if (Orvik::TABNOT_section* section = plist->ask_ith_section(i))
+            section->process_move_layer(0);
     }
 }
 
@@ -142,17 +143,12 @@ bool PLIST_is_in_replace() { return false; }
 
 TEXT_s* PLIST_format_symbol_text(PLIST_text_type_t type, const TEXT_s* literal) {
     switch (type) {
-        case PLIST_TEXT_CALLOUT:
-            return TEXT_create("$~C");
-        case PLIST_TEXT_CALLOUT_AND_QUANTITY:
-            return TEXT_create("$~C\n$~Q");
-        case PLIST_TEXT_PART_NAME:
-            return TEXT_create("<W$=@$PART_NAME>");
-        case PLIST_TEXT_LITERAL:
-            return literal ? TEXT_copy(literal) : TEXT_create("");
+        case PLIST_TEXT_CALLOUT: return TEXT_create("$~C");
+        case PLIST_TEXT_CALLOUT_AND_QUANTITY: return TEXT_create("$~C\n$~Q");
+        case PLIST_TEXT_PART_NAME: return TEXT_create("<W$=@$PART_NAME>");
+        case PLIST_TEXT_LITERAL: return literal ? TEXT_copy(literal) : TEXT_create("");
         case PLIST_TEXT_NONE:
-        default:
-            return TEXT_create("");
+        default: return TEXT_create("");
     }
 }
 
@@ -160,10 +156,14 @@ TEXT_s* PLIST_keyword_to_symbol_text(const char* value) {
     const std::string text = value ? value : "";
     const std::string upper = Upper(text);
     PLIST_text_type_t type = PLIST_TEXT_LITERAL;
-    if (upper == "PLIST_NO_SYMBOL_TEXT") type = PLIST_TEXT_NONE;
-    else if (upper == "PLIST_CALLOUT") type = PLIST_TEXT_CALLOUT;
-    else if (upper == "PLIST_CALLOUT_AND_QUANTITY") type = PLIST_TEXT_CALLOUT_AND_QUANTITY;
-    else if (upper == "PLIST_PART_NAME") type = PLIST_TEXT_PART_NAME;
+    if (upper == "PLIST_NO_SYMBOL_TEXT")
+        type = PLIST_TEXT_NONE;
+    else if (upper == "PLIST_CALLOUT")
+        type = PLIST_TEXT_CALLOUT;
+    else if (upper == "PLIST_CALLOUT_AND_QUANTITY")
+        type = PLIST_TEXT_CALLOUT_AND_QUANTITY;
+    else if (upper == "PLIST_PART_NAME")
+        type = PLIST_TEXT_PART_NAME;
     TEXT_s* literal = TEXT_create(text.c_str());
     TEXT_s* result = PLIST_format_symbol_text(type, literal);
     TEXT_free(literal);

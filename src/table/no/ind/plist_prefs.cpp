@@ -53,7 +53,8 @@ std::unordered_map<Tag, Tag>& KnownRoots() {
     static std::unordered_map<Tag, Tag> roots;
     return roots;
 }
-[[maybe_unused]] const bool reset = (Orvik::Host::AddSessionReset([] { KnownRoots().clear(); }), true);
+[[maybe_unused]] const bool reset =
+    (Orvik::Host::AddSessionReset([] { KnownRoots().clear(); }), true);
 
 Orvik::PLIST_root* FindRoot(Tag part) {
     const auto known = KnownRoots().find(part);
@@ -185,7 +186,9 @@ void PLIST_set_default_prefs(const PLIST_prefs_s* prefs) {
     if (Orvik::PLIST_root* root = PLIST_ask_module_root()) root->set_plist_prefs(prefs);
 }
 
-void PLIST_routing_bom_set_default_prefs(const PLIST_prefs_s* prefs) { PLIST_set_default_prefs(prefs); }
+void PLIST_routing_bom_set_default_prefs(const PLIST_prefs_s* prefs) {
+    PLIST_set_default_prefs(prefs);
+}
 
 void PLIST_col_ask_default_prefs(PLIST_col_prefs_s* prefs) {
     *prefs = PLIST_col_prefs_s{};

@@ -48,7 +48,8 @@ struct PLIST_col_prefs_s {
     TABNOT_cell_prefs_t cell_prefs;
 };
 
-// The locked/deleted-row method of a parts list, valued as Orvik::Table::Note::LockedDeletedRowMethod.
+// The locked/deleted-row method of a parts list, valued as
+// Orvik::Table::Note::LockedDeletedRowMethod.
 enum PLIST_ldr_method_t : int {
     PLIST_LDR_STRIKE_THROUGH = 1,
     PLIST_LDR_BLANK = 2,
@@ -57,7 +58,10 @@ enum PLIST_ldr_method_t : int {
 };
 
 // The three two-valued routing choices; a setter stores its bit for 1 only.
-enum PLIST_RoutingBomDetailLevel : int { PLIST_ROUTING_BOM_DETAIL_SUMMARY = 0, PLIST_ROUTING_BOM_DETAIL_FULL = 1 };
+enum PLIST_RoutingBomDetailLevel : int {
+    PLIST_ROUTING_BOM_DETAIL_SUMMARY = 0,
+    PLIST_ROUTING_BOM_DETAIL_FULL = 1
+};
 enum PLIST_RoutingBomFabricationNumberingPreference : int {
     PLIST_ROUTING_BOM_NUMBER_BY_PART = 0,
     PLIST_ROUTING_BOM_NUMBER_BY_FABRICATION = 1,

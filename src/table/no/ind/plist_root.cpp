@@ -16,7 +16,8 @@ void PLIST_root::init_object(Tag) {
     PLIST_ask_customer_defaults(&defaults.record);
     set_plist_prefs(&defaults.record);
     int color = 0;
-    if (cdUIgetDefault("Drafting_plistManualTextHighlightColor", CDUI_COLOR, 0, &color) != CDUI_ABSENT)
+    if (cdUIgetDefault("Drafting_plistManualTextHighlightColor", CDUI_COLOR, 0, &color) !=
+        CDUI_ABSENT)
         set_manual_text_color(color);
 }
 

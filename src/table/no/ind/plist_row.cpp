@@ -6,15 +6,15 @@
 #include <unordered_set>
 
 #include "hostrel/update.hpp"
+#include "molvane/view_dependency.hpp"
 #include "orlith/info.hpp"
+#include "peldrin/occurrence.hpp"
 #include "table/no/ind/plist.hpp"
 #include "table/no/ind/plist_callout_col.hpp"
 #include "table/no/ind/plist_cell.hpp"
 #include "table/no/ind/plist_module.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_section.hpp"
-#include "molvane/view_dependency.hpp"
-#include "peldrin/occurrence.hpp"
 #include "zentrak/error.hpp"
 #include "zentrak/om_query.hpp"
 #include "zentrak/session.hpp"
@@ -116,8 +116,10 @@ void PLIST_row::add_symbol(bool main, Tag symbol) {
     if (symbol == NULL_TAG) return;
     const OM::RefVla& list = main ? main_symbols : reference_symbols;
     if (std::find(list.begin(), list.end(), symbol) != list.end()) return;
-    if (main) insert_main_symbols(static_cast<int>(list.size()), symbol);
-    else insert_reference_symbols(static_cast<int>(list.size()), symbol);
+    if (main)
+        insert_main_symbols(static_cast<int>(list.size()), symbol);
+    else
+        insert_reference_symbols(static_cast<int>(list.size()), symbol);
 }
 
 void PLIST_row::remove_symbol(Tag symbol) {
@@ -138,7 +140,8 @@ void PLIST_row::remove_all_symbols(bool main, bool reference) {
 std::vector<Tag> PLIST_row::ask_symbols(bool main, bool reference) const {
     std::vector<Tag> symbols;
     if (main) symbols.insert(symbols.end(), main_symbols.begin(), main_symbols.end());
-    if (reference) symbols.insert(symbols.end(), reference_symbols.begin(), reference_symbols.end());
+    if (reference)
+        symbols.insert(symbols.end(), reference_symbols.begin(), reference_symbols.end());
     return symbols;
 }
 
@@ -195,8 +198,8 @@ bool PLIST_row::does_member_fit_based_on_keys(Tag member) {
 }
 
 void PLIST_row::add_unannotated_view(Tag view) {
-    if (view == NULL_TAG ||
-        std::find(unannotated_views.begin(), unannotated_views.end(), view) != unannotated_views.end())
+    if (view == NULL_TAG || std::find(unannotated_views.begin(), unannotated_views.end(), view) !=
+                                unannotated_views.end())
         return;
     insert_unannotated_views(static_cast<int>(unannotated_views.size()), view);
 }
@@ -226,17 +229,10 @@ bool PLIST_row::should_annotate_in_view(Tag view) {
 bool PLIST_row::handle_ldr_method(int method) {
     if (is_locked()) {
         switch (static_cast<PLIST_ldr_method_t>(method)) {
-            case PLIST_LDR_STRIKE_THROUGH:
-                store_display_with_strike_thru(true);
-                break;
-            case PLIST_LDR_BLANK:
-                blank_cells();
-                break;
-            case PLIST_LDR_REMOVE:
-                blank();
-                break;
-            default:
-                break;
+            case PLIST_LDR_STRIKE_THROUGH: store_display_with_strike_thru(true); break;
+            case PLIST_LDR_BLANK: blank_cells(); break;
+            case PLIST_LDR_REMOVE: blank(); break;
+            default: break;
         }
         return false;
     }
@@ -261,19 +257,24 @@ void PLIST_row::annotation_info(ANNOT_INFO_data_t* data) {
     ANNOT_INFO_add_info_string(data, 3, "Locked", yesNo(is_locked()));
     const OM::Object* up = ask_attached_parent();
     const char* attached = "No";
-    if (dynamic_cast<const TABNOT_row*>(up)) attached = "Child (attached to another row)";
-    else if (dynamic_cast<const TABNOT*>(up)) attached = "Child (attached to bottom of table)";
-    else if (!ask_attached_children().empty()) attached = "Parent";
+    if (dynamic_cast<const TABNOT_row*>(up))
+        attached = "Child (attached to another row)";
+    else if (dynamic_cast<const TABNOT*>(up))
+        attached = "Child (attached to bottom of table)";
+    else if (!ask_attached_children().empty())
+        attached = "Parent";
     ANNOT_INFO_add_info_string(data, 3, "Attached", attached);
     ANNOT_INFO_add_info_integer(data, 3, "Number of Members Referenced", ask_nm_members());
     int selected = 0;
     if (const PLIST* plist = ask_plist()) {
         for (const Tag member : members) {
-            if (plist->is_manually_selected_member(member) || plist->is_manually_selected_subassy(member))
+            if (plist->is_manually_selected_member(member) ||
+                plist->is_manually_selected_subassy(member))
                 ++selected;
         }
     }
-    ANNOT_INFO_add_info_integer(data, 3, "Number of Manually Selected Members Referenced", selected);
+    ANNOT_INFO_add_info_integer(data, 3, "Number of Manually Selected Members Referenced",
+                                selected);
 }
 
 }  // namespace Orvik

@@ -4,9 +4,9 @@
 
 #include "hostrel/update.hpp"
 #include "hostrel/user_attributes.hpp"
-#include "oskaline/rtenv.hpp"
 #include "orlith/display.hpp"
 #include "orlith/version.hpp"
+#include "oskaline/rtenv.hpp"
 #include "table/no/ind/plist.hpp"
 #include "table/no/ind/plist_callout_col.hpp"
 #include "table/no/ind/plist_module.hpp"
@@ -20,7 +20,9 @@ namespace {
 
 constexpr double kTolerance = 1e-10;
 
-Math::Point3 Apply(const TRIVEX_matrix_t& m, const Math::Point3& p) { return TRIVEX_apply_matrix(m, p); }
+Math::Point3 Apply(const TRIVEX_matrix_t& m, const Math::Point3& p) {
+    return TRIVEX_apply_matrix(m, p);
+}
 
 double Length(const Math::Point3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 

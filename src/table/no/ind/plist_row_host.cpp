@@ -5,8 +5,8 @@
 #include "calvoro/geometry.hpp"
 #include "hostrel/entity_type.hpp"
 #include "hostrel/part.hpp"
-#include "molvane/view_dependency.hpp"
 #include "hostrel/update.hpp"
+#include "molvane/view_dependency.hpp"
 #include "peldrin/assembly.hpp"
 #include "table/no/ind/plist.hpp"
 #include "table/no/ind/plist_row.hpp"
@@ -32,7 +32,8 @@ bool IsMemberClass(const OM::Object* object) {
 
 }  // namespace
 
-int PLIST_row::implement_on_reference_deleted(OM::Object* deleted, const OM::AttributeId& attribute) {
+int PLIST_row::implement_on_reference_deleted(OM::Object* deleted,
+                                              const OM::AttributeId& attribute) {
     if (attribute == membersAttId) {
         if (PLIST* plist = ask_plist()) TABNOT_log_with_object(plist, 0x4D5F, deleted);
         return OM::REFERENCE_ACTION_REMOVED;
@@ -81,7 +82,8 @@ void PLIST_row::implement_check_validity() {
         check_message("Parent class type is not valid.");
     const bool layerZero = ES_ask_entity_layer(GetTag()) == 0;
     for (const Tag symbol : main_symbols) {
-        if (InOtherPart(symbol, part)) check_message("Main symbol must be in the same part as row.");
+        if (InOtherPart(symbol, part))
+            check_message("Main symbol must be in the same part as row.");
     }
     for (const Tag symbol : reference_symbols) {
         if (InOtherPart(symbol, part))

@@ -34,9 +34,12 @@ QuantityKey Classify(Tag member) {
     bool each = false;
     const std::string unit = OCC_ask_component_unit_string(member);
     if (OCC_uom_equivalent_to_each(unit.c_str(), &each) && each) return key;
-    if (quantity.kind == OCC_QUANTITY_AS_REQUIRED) key.kind = QuantityKind::AsRequired;
-    else if (quantity.kind == OCC_QUANTITY_AMOUNT && !unit.empty()) key.kind = QuantityKind::Amount;
-    else key.kind = QuantityKind::Neither;
+    if (quantity.kind == OCC_QUANTITY_AS_REQUIRED)
+        key.kind = QuantityKind::AsRequired;
+    else if (quantity.kind == OCC_QUANTITY_AMOUNT && !unit.empty())
+        key.kind = QuantityKind::Amount;
+    else
+        key.kind = QuantityKind::Neither;
     if (key.kind == QuantityKind::AsRequired || key.kind == QuantityKind::Amount) {
         ES_attribute_value_t value;
         if (ES_read_att_by_title(member, "DB_UNITS", ES_ATTR_TYPE_STRING, &value)) {

@@ -2,19 +2,19 @@
 // numbers them and runs the table's cycle, and the grow direction of its sections.
 #include <memory>
 
-#include "dromick/ztmgr.hpp"
 #include <algorithm>
 #include <utility>
+#include "dromick/ztmgr.hpp"
 
 #include "hostrel/legacy_note.hpp"
-#include "hostrel/record.hpp"
 #include "hostrel/part.hpp"
-#include "molvane/entity_display.hpp"
+#include "hostrel/record.hpp"
 #include "hostrel/update.hpp"
 #include "molvane/drawings.hpp"
-#include "oskaline/rtenv.hpp"
+#include "molvane/entity_display.hpp"
 #include "orlith/plist_notice.hpp"
 #include "orlith/version.hpp"
+#include "oskaline/rtenv.hpp"
 #include "table/no/ind/plist.hpp"
 #include "table/no/ind/plist_callout_col.hpp"
 #include "table/no/ind/plist_module.hpp"
@@ -46,7 +46,8 @@ constexpr int kLoggedOnly = 0x2000;
 constexpr int kLayerZero = 0x10000;
 
 bool DumpsWanted() {
-    return RTENV_ask_ztmanager_active() && MACH__checking_level >= 1 && RDEBUG_ask_flag("ZTMGR_plist_debug");
+    return RTENV_ask_ztmanager_active() && MACH__checking_level >= 1 &&
+           RDEBUG_ask_flag("ZTMGR_plist_debug");
 }
 
 struct SmString {
@@ -173,7 +174,8 @@ int PLIST::drive_update(int flags, OM::TagSet* logged) {
                 }
             }
             if (flags & kRebuild) {
-                if ((PLIST_update_symbols_with_plist_state_in_on() || pre_qj2_plist_note != NULL_TAG) &&
+                if ((PLIST_update_symbols_with_plist_state_in_on() ||
+                     pre_qj2_plist_note != NULL_TAG) &&
                     RM_ask_display_data(this).layer != 0)
                     PLIST_attach_to_id_symbols(this);
                 tableFlags = (tableFlags & ~0x10) | 0x8;
@@ -181,7 +183,8 @@ int PLIST::drive_update(int flags, OM::TagSet* logged) {
             TABNOT::do_update(tableFlags);
             if (dumped) {
                 SmString after;
-                after.text = ZTMGR_plist_to_file(GetTag(), "plist_after.txt", true, "Customer Setting");
+                after.text =
+                    ZTMGR_plist_to_file(GetTag(), "plist_after.txt", true, "Customer Setting");
                 ZTMGR_plist_file_comparison(before.text, after.text);
             }
         }
@@ -206,7 +209,8 @@ void PLIST::rebuild_members_and_rows(int flags, OM::TagSet* logged, char** dump)
     collect_members(NULL_TAG, &list);
     reset_merge_marks();
     if (RTENV_ask_ztmanager_active() && m_plistUpgradeData == 0) {
-        if (DumpsWanted()) *dump = ZTMGR_plist_to_file(GetTag(), "plist_before.txt", true, "Customer Setting");
+        if (DumpsWanted())
+            *dump = ZTMGR_plist_to_file(GetTag(), "plist_before.txt", true, "Customer Setting");
         hookup_manual_rows();
     }
     run_row_pass(list, flags, logged);
@@ -279,10 +283,22 @@ void PLIST_update_plist_origin_with_note_origin(bool copy_display, Orvik::PLIST*
             }
         }
         switch (data.alignment_position) {
-            case 3: origin.x = maxX; origin.y = maxY; break;
-            case 7: origin.x = minX; origin.y = minY; break;
-            case 9: origin.x = maxX; origin.y = minY; break;
-            default: origin.x = minX; origin.y = maxY; break;
+            case 3:
+                origin.x = maxX;
+                origin.y = maxY;
+                break;
+            case 7:
+                origin.x = minX;
+                origin.y = minY;
+                break;
+            case 9:
+                origin.x = maxX;
+                origin.y = minY;
+                break;
+            default:
+                origin.x = minX;
+                origin.y = maxY;
+                break;
         }
     } else {
         const double sizes[3] = {data.has_text_sizes ? data.text_sizes[0] : 0.125,

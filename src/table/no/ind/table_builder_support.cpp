@@ -18,9 +18,10 @@ TABNOT_cell* FirstCellOf(const TABNOT* table) {
     return row && row->ask_nm_cells() > 0 ? row->ask_ith_cell(0) : nullptr;
 }
 
-void AddProperty(Property::List& list, const JAX_BASE_BUILDER* builder, const char* name, Property::Value value) {
-    list.Append(builder->GetTag(), builder->GetClassId(), name, UString(), std::move(value), PROPERTY_SOURCE_BUILDER,
-                nullptr);
+void AddProperty(Property::List& list, const JAX_BASE_BUILDER* builder, const char* name,
+                 Property::Value value) {
+    list.Append(builder->GetTag(), builder->GetClassId(), name, UString(), std::move(value),
+                PROPERTY_SOURCE_BUILDER, nullptr);
 }
 
 TEXT_s* NewText(const UString& value) { return value.ToText(); }

@@ -38,7 +38,8 @@ struct HeldAllPreferences {
 };
 
 // Appends a property of the builder: its own class, no display name, no callback.
-void AddProperty(Property::List& list, const JAX_BASE_BUILDER* builder, const char* name, Property::Value value);
+void AddProperty(Property::List& list, const JAX_BASE_BUILDER* builder, const char* name,
+                 Property::Value value);
 
 // A new text of the string (an empty one for the empty string), owned by the caller.
 TEXT_s* NewText(const UString& value);

@@ -26,7 +26,8 @@ public:
     virtual void SetStyleData(const TABNOT_cell_prefs_t* prefs);
     virtual std::unique_ptr<Property::List> GetPropertyList();
     // Reads the properties of the value's list into the record by their exact names.
-    virtual void GetPreferencesFromProperty(const Property::Value& value, TABNOT_cell_prefs_t* prefs);
+    virtual void GetPreferencesFromProperty(const Property::Value& value,
+                                            TABNOT_cell_prefs_t* prefs);
 };
 
 }  // namespace Orvik::Table

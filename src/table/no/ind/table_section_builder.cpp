@@ -58,8 +58,10 @@ std::array<double, 2> SheetLimits() {
     const Tag part = CONTEXT_ask_work_part();
     const int partUnits = part != NULL_TAG ? PART_ask_units(part) : -1;
     double factor = 1.0;
-    if (sheetUnits == DWG_UNITS_MM && partUnits == PART_UNITS_INCH) factor = kInchPerMillimetre;
-    else if (sheetUnits == DWG_UNITS_INCH && partUnits == PART_UNITS_MM) factor = kMillimetrePerInch;
+    if (sheetUnits == DWG_UNITS_MM && partUnits == PART_UNITS_INCH)
+        factor = kInchPerMillimetre;
+    else if (sheetUnits == DWG_UNITS_INCH && partUnits == PART_UNITS_MM)
+        factor = kMillimetrePerInch;
     return {size[0] * factor, size[1] * factor};
 }
 
@@ -82,7 +84,8 @@ TableGlueBuilderData::TableGlueBuilderData() {
     Note::AskTabularNoteDefaultPrefs(&m_prefs.tabular_note_prefs);
 }
 
-TableGlueBuilderData::TableGlueBuilderData(const TableGlueBuilderData& other) : Annot::GlueBuilderData(other) {
+TableGlueBuilderData::TableGlueBuilderData(const TableGlueBuilderData& other)
+    : Annot::GlueBuilderData(other) {
     CopyAll(other.m_prefs, m_prefs);
 }
 
@@ -114,7 +117,9 @@ void TableGlueBuilderData::SetTableStyleData(Note::AllPreferences* prefs) {
 void TableSectionBuilder::InitCreate(Tag part, Tag section) {
     if (part == NULL_TAG && section == NULL_TAG)
         GM_RAISE(Error::OM_ERR_BAD_OBJECT, "A table section builder needs a part or a section");
-    if (part == NULL_TAG) part = TAG_ask_pointer_of_tag(section) ? TAG_ask_pointer_of_tag(section)->GetOwningPart() : NULL_TAG;
+    if (part == NULL_TAG)
+        part = TAG_ask_pointer_of_tag(section) ? TAG_ask_pointer_of_tag(section)->GetOwningPart()
+                                               : NULL_TAG;
     if (part == NULL_TAG) OM::ThrowDeletedTagError(section, "Orvik::TABNOT_section");
     init_object(part);
     Annot::OriginBuilder* origin = Annot::OriginBuilderFactory::Create(part, section);
@@ -139,18 +144,28 @@ void TableSectionBuilder::InitFromPersistentData(Tag section) {
     if (const TABNOT_row* row = table->ask_first_row()) SetRowHeight(row->ask_height());
 }
 
-char* TableSectionBuilder::ask_journal_class_name() { return SM_string_copy("Annotations.TableSectionBuilder"); }
+char* TableSectionBuilder::ask_journal_class_name() {
+    return SM_string_copy("Annotations.TableSectionBuilder");
+}
 
-Annot::OriginBuilder* TableSectionBuilder::ask_origin_builder() const { return Linked<Annot::OriginBuilder>(m_origin); }
-Annot::LeaderBuilder* TableSectionBuilder::ask_leader_builder() const { return Linked<Annot::LeaderBuilder>(m_leader); }
-TableStyleBuilder* TableSectionBuilder::ask_style_builder() const { return Linked<TableStyleBuilder>(m_style); }
+Annot::OriginBuilder* TableSectionBuilder::ask_origin_builder() const {
+    return Linked<Annot::OriginBuilder>(m_origin);
+}
+Annot::LeaderBuilder* TableSectionBuilder::ask_leader_builder() const {
+    return Linked<Annot::LeaderBuilder>(m_leader);
+}
+TableStyleBuilder* TableSectionBuilder::ask_style_builder() const {
+    return Linked<TableStyleBuilder>(m_style);
+}
 
 int TableSectionBuilder::validate_nothrow() {
     const int glue = Annot::GlueBuilder::validate_nothrow();
-    if (static_cast<double>(m_numberOfColumns) < kTolerance || static_cast<double>(m_numberOfRows) < kTolerance)
+    if (static_cast<double>(m_numberOfColumns) < kTolerance ||
+        static_cast<double>(m_numberOfRows) < kTolerance)
         return MESSAGE_TOO_FEW_ROWS_OR_COLUMNS;
     const std::array<double, 2> limits = SheetLimits();
-    if (!SizeWithin(m_columnWidth, limits[1]) || !SizeWithin(m_rowHeight, limits[0])) return MESSAGE_VALUE_OUT_OF_RANGE;
+    if (!SizeWithin(m_columnWidth, limits[1]) || !SizeWithin(m_rowHeight, limits[0]))
+        return MESSAGE_VALUE_OUT_OF_RANGE;
     return glue;
 }
 
@@ -169,7 +184,8 @@ void TableSectionBuilder::GetGlueBuilderData(Annot::GlueBuilderData& data) {
 }
 
 Tag TableSectionBuilder::CreateObject(Annot::GlueBuilderData& data) {
-    const TabularNoteData record(m_rowHeight, m_columnWidth, m_numberOfRows, m_numberOfColumns, data.GetOriginLocation());
+    const TabularNoteData record(m_rowHeight, m_columnWidth, m_numberOfRows, m_numberOfColumns,
+                                 data.GetOriginLocation());
     const Tag part = RM_ask_current_part();
     TABNOT* table = nullptr;
     {
@@ -234,7 +250,8 @@ void TableSectionBuilder::EditObjectStyleFromGlueData(Annot::GlueBuilderData& da
     cell.char_space_factor = lettering.char_space_factor;
     table->SetCellPreferences(&cell);
 
-    const RM_display_data_t reference = ES_ask_creation_display_data(table->GetOwningPart(), kSectionEntityType);
+    const RM_display_data_t reference =
+        ES_ask_creation_display_data(table->GetOwningPart(), kSectionEntityType);
     TABNOT_cell_prefs_t border{};
     border.border_color = reference.color;
     border.border_font = reference.font;

@@ -28,28 +28,35 @@ double NotNegative(double length) { return length < 0.0 && length >= -kTolerance
 void TableSectionStyleBuilder::InitCreate(Tag part, Tag annotation) {
     init_object(part);
     Note::HeldSectionPrefs prefs;
-    if (const TABNOT_section* section = SectionOf(annotation)) section->ask_prefs(&prefs.record);
-    else TABNOT_section_ask_default_prefs(&prefs.record);
+    if (const TABNOT_section* section = SectionOf(annotation))
+        section->ask_prefs(&prefs.record);
+    else
+        TABNOT_section_ask_default_prefs(&prefs.record);
     SetStyleData(&prefs.record);
 }
 
-char* TableSectionStyleBuilder::ask_journal_class_name() { return SM_string_copy("Annotations.TableSectionStyleBuilder"); }
+char* TableSectionStyleBuilder::ask_journal_class_name() {
+    return SM_string_copy("Annotations.TableSectionStyleBuilder");
+}
 
 int TableSectionStyleBuilder::validate_nothrow() {
     Note::HeldSectionPrefs prefs;
     GetStyleData(&prefs.record);
-    return InRange(m_maximumHeight) && InRange(m_continuationSpacing) ? 0 : MESSAGE_VALUE_OUT_OF_RANGE;
+    return InRange(m_maximumHeight) && InRange(m_continuationSpacing) ? 0
+                                                                      : MESSAGE_VALUE_OUT_OF_RANGE;
 }
 
 void TableSectionStyleBuilder::GetStyleData(TABNOT_section_prefs_t* prefs) {
     prefs->header_location = JAX_TABLE_SECTION_map_from_JA_header_location(
         static_cast<JA_TABLE_SECTION_STYLE_BUILDER_location_of_header>(m_headerLocation));
     prefs->overflow_direction = JAX_TABLE_SECTION_map_from_JA_continuation_property(
-        static_cast<JA_TABLE_SECTION_STYLE_BUILDER_continuation_property_type>(m_continuationProperty));
+        static_cast<JA_TABLE_SECTION_STYLE_BUILDER_continuation_property_type>(
+            m_continuationProperty));
     prefs->attach_point = JAX_TABLE_SECTION_map_from_JA_alignment_position(
         static_cast<JA_TABLE_SECTION_STYLE_BUILDER_alignment_position_type>(m_alignmentPosition));
     prefs->display_continuation_note = JAX_TABLE_SECTION_map_from_JA_display_continuation_note(
-        static_cast<JA_TABLE_SECTION_STYLE_BUILDER_display_continuation_note_type>(m_displayContinuationNote));
+        static_cast<JA_TABLE_SECTION_STYLE_BUILDER_display_continuation_note_type>(
+            m_displayContinuationNote));
     prefs->max_height = NotNegative(m_maximumHeight);
     prefs->overflow_spacing = NotNegative(m_continuationSpacing);
     prefs->use_double_width_border = m_doubleBorder;
@@ -58,10 +65,12 @@ void TableSectionStyleBuilder::GetStyleData(TABNOT_section_prefs_t* prefs) {
 }
 
 void TableSectionStyleBuilder::SetStyleData(const TABNOT_section_prefs_t* prefs) {
-    SetHeaderLocation(JAX_TABLE_SECTION_map_to_JA_header_location(static_cast<TABNOT_header_location_t>(prefs->header_location)));
-    SetContinuationProperty(
-        JAX_TABLE_SECTION_map_to_JA_continuation_property(static_cast<TABNOT_overflow_direction_t>(prefs->overflow_direction)));
-    SetAlignmentPosition(JAX_TABLE_SECTION_map_to_JA_alignment_position(static_cast<TABNOT_attach_point_t>(prefs->attach_point)));
+    SetHeaderLocation(JAX_TABLE_SECTION_map_to_JA_header_location(
+        static_cast<TABNOT_header_location_t>(prefs->header_location)));
+    SetContinuationProperty(JAX_TABLE_SECTION_map_to_JA_continuation_property(
+        static_cast<TABNOT_overflow_direction_t>(prefs->overflow_direction)));
+    SetAlignmentPosition(JAX_TABLE_SECTION_map_to_JA_alignment_position(
+        static_cast<TABNOT_attach_point_t>(prefs->attach_point)));
     SetDisplayContinuationNote(JAX_TABLE_SECTION_map_to_JA_display_continuation_note(
         static_cast<Note::DisplayContinuationNote>(prefs->display_continuation_note)));
     SetMaximumHeight(prefs->max_height);
@@ -80,12 +89,15 @@ std::unique_ptr<Property::List> TableSectionStyleBuilder::GetPropertyList() {
     AddProperty(*list, this, "AlignmentPosition", Value::MakeInteger(m_alignmentPosition));
     AddProperty(*list, this, "DoubleBorder", Value::MakeLogical(m_doubleBorder));
     AddProperty(*list, this, "BorderOffset", Value::MakeDouble(m_borderOffset));
-    AddProperty(*list, this, "DisplayContinuationNote", Value::MakeInteger(m_displayContinuationNote));
-    AddProperty(*list, this, "ContinuationNote", Value::MakeTextString(UString(m_continuationNote)));
+    AddProperty(*list, this, "DisplayContinuationNote",
+                Value::MakeInteger(m_displayContinuationNote));
+    AddProperty(*list, this, "ContinuationNote",
+                Value::MakeTextString(UString(m_continuationNote)));
     return list;
 }
 
-void TableSectionStyleBuilder::GetPreferencesFromProperty(const Property::Value& value, TABNOT_section_prefs_t* prefs) {
+void TableSectionStyleBuilder::GetPreferencesFromProperty(const Property::Value& value,
+                                                          TABNOT_section_prefs_t* prefs) {
     for (const Property::Property& property : value.GetList()) {
         const std::string_view name = property.name.utf8_str();
         const Value& v = property.value;
@@ -94,18 +106,27 @@ void TableSectionStyleBuilder::GetPreferencesFromProperty(const Property::Value&
                 static_cast<JA_TABLE_SECTION_STYLE_BUILDER_location_of_header>(v.GetInteger()));
         else if (name == "ContinuationProperty")
             prefs->overflow_direction = JAX_TABLE_SECTION_map_from_JA_continuation_property(
-                static_cast<JA_TABLE_SECTION_STYLE_BUILDER_continuation_property_type>(v.GetInteger()));
+                static_cast<JA_TABLE_SECTION_STYLE_BUILDER_continuation_property_type>(
+                    v.GetInteger()));
         else if (name == "AlignmentPosition")
             prefs->attach_point = JAX_TABLE_SECTION_map_from_JA_alignment_position(
-                static_cast<JA_TABLE_SECTION_STYLE_BUILDER_alignment_position_type>(v.GetInteger()));
+                static_cast<JA_TABLE_SECTION_STYLE_BUILDER_alignment_position_type>(
+                    v.GetInteger()));
         else if (name == "DisplayContinuationNote")
-            prefs->display_continuation_note = JAX_TABLE_SECTION_map_from_JA_display_continuation_note(
-                static_cast<JA_TABLE_SECTION_STYLE_BUILDER_display_continuation_note_type>(v.GetInteger()));
-        else if (name == "MaximumHeight") prefs->max_height = v.GetDouble();
-        else if (name == "ContinuationSpacing") prefs->overflow_spacing = v.GetDouble();
-        else if (name == "BorderOffset") prefs->border_width = v.GetDouble();
-        else if (name == "DoubleBorder") prefs->use_double_width_border = v.GetLogical();
-        else if (name == "ContinuationNote") ReplaceText(&prefs->continuation_note, v.GetTextString());
+            prefs->display_continuation_note =
+                JAX_TABLE_SECTION_map_from_JA_display_continuation_note(
+                    static_cast<JA_TABLE_SECTION_STYLE_BUILDER_display_continuation_note_type>(
+                        v.GetInteger()));
+        else if (name == "MaximumHeight")
+            prefs->max_height = v.GetDouble();
+        else if (name == "ContinuationSpacing")
+            prefs->overflow_spacing = v.GetDouble();
+        else if (name == "BorderOffset")
+            prefs->border_width = v.GetDouble();
+        else if (name == "DoubleBorder")
+            prefs->use_double_width_border = v.GetLogical();
+        else if (name == "ContinuationNote")
+            ReplaceText(&prefs->continuation_note, v.GetTextString());
     }
 }
 

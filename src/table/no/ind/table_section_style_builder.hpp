@@ -24,7 +24,8 @@ public:
     virtual void GetStyleData(TABNOT_section_prefs_t* prefs);
     virtual void SetStyleData(const TABNOT_section_prefs_t* prefs);
     virtual std::unique_ptr<Property::List> GetPropertyList();
-    virtual void GetPreferencesFromProperty(const Property::Value& value, TABNOT_section_prefs_t* prefs);
+    virtual void GetPreferencesFromProperty(const Property::Value& value,
+                                            TABNOT_section_prefs_t* prefs);
 };
 
 }  // namespace Orvik::Table

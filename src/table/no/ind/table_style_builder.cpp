@@ -26,11 +26,14 @@ T* Linked(Tag tag) {
 void TableStyleBuilder::InitCreate(Tag part, Tag annotation) {
     init_style_builder(part, annotation);
     SetTabularNoteStyleBuilder(TabularNoteStyleBuilderFactory::Create(part, annotation)->GetTag());
-    SetTableSectionStyleBuilder(TableSectionStyleBuilderFactory::Create(part, annotation)->GetTag());
+    SetTableSectionStyleBuilder(
+        TableSectionStyleBuilderFactory::Create(part, annotation)->GetTag());
     SetTableCellStyleBuilder(TableCellStyleBuilderFactory::Create(part, annotation)->GetTag());
 }
 
-char* TableStyleBuilder::ask_journal_class_name() { return SM_string_copy("Annotations.TableStyleBuilder"); }
+char* TableStyleBuilder::ask_journal_class_name() {
+    return SM_string_copy("Annotations.TableStyleBuilder");
+}
 
 TabularNoteStyleBuilder* TableStyleBuilder::ask_tabular_note_style() const {
     return Linked<TabularNoteStyleBuilder>(m_tabularNoteStyleBuilder);
@@ -57,7 +60,8 @@ void TableStyleBuilder::GetTableStyleData(Note::AllPreferences* prefs) {
     TABNOT_section_ask_default_prefs(&prefs->section_prefs);
     TABNOT_cell_ask_default_prefs(&prefs->cell_prefs);
     // The sub-builders put new texts in without freeing: the defaults' go first.
-    if (TabularNoteStyleBuilder* tabular = ask_tabular_note_style()) tabular->GetStyleData(&prefs->tabular_note_prefs);
+    if (TabularNoteStyleBuilder* tabular = ask_tabular_note_style())
+        tabular->GetStyleData(&prefs->tabular_note_prefs);
     if (TableSectionStyleBuilder* section = ask_section_style()) {
         TABNOT_section_free_prefs(&prefs->section_prefs);
         section->GetStyleData(&prefs->section_prefs);
@@ -69,15 +73,18 @@ void TableStyleBuilder::GetTableStyleData(Note::AllPreferences* prefs) {
 }
 
 void TableStyleBuilder::SetTableStyleData(const Note::AllPreferences* prefs) {
-    if (TabularNoteStyleBuilder* tabular = ask_tabular_note_style()) tabular->SetStyleData(&prefs->tabular_note_prefs);
-    if (TableSectionStyleBuilder* section = ask_section_style()) section->SetStyleData(&prefs->section_prefs);
+    if (TabularNoteStyleBuilder* tabular = ask_tabular_note_style())
+        tabular->SetStyleData(&prefs->tabular_note_prefs);
+    if (TableSectionStyleBuilder* section = ask_section_style())
+        section->SetStyleData(&prefs->section_prefs);
     if (TableCellStyleBuilder* cell = ask_cell_style()) cell->SetStyleData(&prefs->cell_prefs);
 }
 
 std::unique_ptr<Property::List> TableStyleBuilder::GetTablePropertyList() {
     auto list = std::make_unique<Property::List>();
     if (TabularNoteStyleBuilder* tabular = ask_tabular_note_style())
-        Builder::AddProperty(*list, this, "TabularNote", Value::MakeList(tabular->GetPropertyList()));
+        Builder::AddProperty(*list, this, "TabularNote",
+                             Value::MakeList(tabular->GetPropertyList()));
     if (TableSectionStyleBuilder* section = ask_section_style())
         Builder::AddProperty(*list, this, "Section", Value::MakeList(section->GetPropertyList()));
     if (TableCellStyleBuilder* cell = ask_cell_style())
@@ -85,7 +92,8 @@ std::unique_ptr<Property::List> TableStyleBuilder::GetTablePropertyList() {
     return list;
 }
 
-void TableStyleBuilder::GetTablePreferencesFromProperty(const Property::Value& value, Note::AllPreferences* prefs) {
+void TableStyleBuilder::GetTablePreferencesFromProperty(const Property::Value& value,
+                                                        Note::AllPreferences* prefs) {
     Note::AskTabularNoteDefaultPrefs(&prefs->tabular_note_prefs);
     TABNOT_section_ask_default_prefs(&prefs->section_prefs);
     TABNOT_cell_ask_default_prefs(&prefs->cell_prefs);
@@ -98,7 +106,8 @@ void TableStyleBuilder::GetTablePreferencesFromProperty(const Property::Value& v
             if (TableSectionStyleBuilder* section = ask_section_style())
                 section->GetPreferencesFromProperty(property.value, &prefs->section_prefs);
         } else if (name == "Cell") {
-            if (TableCellStyleBuilder* cell = ask_cell_style()) cell->GetPreferencesFromProperty(property.value, &prefs->cell_prefs);
+            if (TableCellStyleBuilder* cell = ask_cell_style())
+                cell->GetPreferencesFromProperty(property.value, &prefs->cell_prefs);
         }
     }
 }
@@ -117,7 +126,8 @@ bool LockFromBuilder(const Orvik::JAX_BASE_BUILDER* builder, Read read) {
         const Orvik::OM::Object* object = TAG_ask_pointer_of_tag(referrer);
         if (!Orvik::OM::IsExactClass(object, Orvik::Table::TableStyleBuilderClassId)) continue;
         const auto* style = static_cast<const Orvik::Table::TableStyleBuilder*>(object);
-        if (const Orvik::Table::TabularNoteStyleBuilder* tabular = style->ask_tabular_note_style()) locked = read(*tabular);
+        if (const Orvik::Table::TabularNoteStyleBuilder* tabular = style->ask_tabular_note_style())
+            locked = read(*tabular);
     }
     return locked;
 }
@@ -125,9 +135,13 @@ bool LockFromBuilder(const Orvik::JAX_BASE_BUILDER* builder, Read read) {
 }  // namespace
 
 bool IsTabularNoteContentLockedFromBuilder(const Orvik::JAX_BASE_BUILDER* builder) {
-    return LockFromBuilder(builder, [](const Orvik::Table::TabularNoteStyleBuilder& b) { return b.GetLockedTableContents() != 0; });
+    return LockFromBuilder(builder, [](const Orvik::Table::TabularNoteStyleBuilder& b) {
+        return b.GetLockedTableContents() != 0;
+    });
 }
 
 bool IsTabularNoteFormatLockedFromBuilder(const Orvik::JAX_BASE_BUILDER* builder) {
-    return LockFromBuilder(builder, [](const Orvik::Table::TabularNoteStyleBuilder& b) { return b.GetLockedTableFormat() != 0; });
+    return LockFromBuilder(builder, [](const Orvik::Table::TabularNoteStyleBuilder& b) {
+        return b.GetLockedTableFormat() != 0;
+    });
 }

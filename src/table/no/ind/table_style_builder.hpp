@@ -30,7 +30,8 @@ public:
     // "TabularNote", "Section" and "Cell", each holding its sub-builder's list.
     virtual std::unique_ptr<Property::List> GetTablePropertyList();
     // The work part's defaults, then what the value's "TabularNote", "Section" and "Cell" hold.
-    virtual void GetTablePreferencesFromProperty(const Property::Value& value, Note::AllPreferences* prefs);
+    virtual void GetTablePreferencesFromProperty(const Property::Value& value,
+                                                 Note::AllPreferences* prefs);
 
     TabularNoteStyleBuilder* ask_tabular_note_style() const;
     TableSectionStyleBuilder* ask_section_style() const;

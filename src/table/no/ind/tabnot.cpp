@@ -45,12 +45,9 @@ int lengthUnitIndex() {
     const Tag part = CONTEXT_ask_work_part();
     if (part == NULL_TAG) return 0;
     switch (PART_ask_units(part)) {
-        case PART_UNITS_INCH:
-            return 2;
-        case PART_UNITS_MM:
-            return 1;
-        default:
-            return 0;
+        case PART_UNITS_INCH: return 2;
+        case PART_UNITS_MM: return 1;
+        default: return 0;
     }
 }
 
@@ -130,8 +127,12 @@ void TABNOT::add_initial_grid(int nmRows, double rowHeight, int nmCols, double c
     for (int j = 0; j < nmCols; ++j) add_col(-1, TABNOT_colFactory::object(GetTag(), colWidth));
 }
 
-double TABNOT::ask_initial_row_height() { return defaultLength("Drafting_tabnoteInitialRowHeight"); }
-double TABNOT::ask_initial_col_width() { return defaultLength("Drafting_tabnoteInitialColumnWidth"); }
+double TABNOT::ask_initial_row_height() {
+    return defaultLength("Drafting_tabnoteInitialRowHeight");
+}
+double TABNOT::ask_initial_col_width() {
+    return defaultLength("Drafting_tabnoteInitialColumnWidth");
+}
 
 void TABNOT::init_object(Tag owner, const Math::Point3& origin,
                          const TABNOT_section_prefs_t* prefs) {
@@ -217,18 +218,10 @@ void TABNOT::SetPreferences(const Table::Note::TabularNotePreferences* prefs) {
 // ---------------------------------------------------------------------------------------------
 // Grid queries
 
-int TABNOT::ask_nm_rows() const {
-    return static_cast<int>(rows.size());
-}
-int TABNOT::ask_nm_cols() const {
-    return static_cast<int>(cols.size());
-}
-int TABNOT::ask_nm_header_rows() const {
-    return static_cast<int>(header_rows.size());
-}
-int TABNOT::ask_nm_sections() const {
-    return static_cast<int>(sections.size());
-}
+int TABNOT::ask_nm_rows() const { return static_cast<int>(rows.size()); }
+int TABNOT::ask_nm_cols() const { return static_cast<int>(cols.size()); }
+int TABNOT::ask_nm_header_rows() const { return static_cast<int>(header_rows.size()); }
+int TABNOT::ask_nm_sections() const { return static_cast<int>(sections.size()); }
 
 TABNOT_row* TABNOT::ask_ith_row(int index) const {
     if (index < 0 || index >= ask_nm_rows()) return nullptr;
@@ -275,9 +268,7 @@ TABNOT_cell* TABNOT::ask_cell_of_old_address(int oldRow, int oldCol) const {
 // ---------------------------------------------------------------------------------------------
 // Grid changes
 
-int TABNOT::ask_layer() const {
-    return RM_ask_display_data(this).layer;
-}
+int TABNOT::ask_layer() const { return RM_ask_display_data(this).layer; }
 
 TABNOT_cell* TABNOT::create_cell(TABNOT_row*, TABNOT_col*) {
     const DefaultCellPrefs prefs;
@@ -312,9 +303,10 @@ void TABNOT::check_not_listed(const TABNOT_array* array) const {
         if (!dynamic_cast<const TABNOT*>(TAG_ask_pointer_of_tag(referrer))) continue;
         for (const OM::AttributeId& id : OM::OM_ask_referring_attributes(referrer, tag)) {
             if (id == rowsAttId || id == header_rowsAttId || id == colsAttId)
-                GM_INTERNAL("Attempt to insert array of class %s tag=%u that a tabular note "
-                            "already lists",
-                            array->GetClassName(), tag);
+                GM_INTERNAL(
+                    "Attempt to insert array of class %s tag=%u that a tabular note "
+                    "already lists",
+                    array->GetClassName(), tag);
         }
     }
 }
@@ -609,12 +601,8 @@ void TABNOT::remove_section(TABNOT_section* section) {
     if (index >= 0) erase_sections(index);
 }
 
-void TABNOT::HideRow(TABNOT_row* row) {
-    row->SetManuallyRemoved(true);
-}
-void TABNOT::UnhideRow(TABNOT_row* row) {
-    row->SetManuallyRemoved(false);
-}
+void TABNOT::HideRow(TABNOT_row* row) { row->SetManuallyRemoved(true); }
+void TABNOT::UnhideRow(TABNOT_row* row) { row->SetManuallyRemoved(false); }
 
 // ---------------------------------------------------------------------------------------------
 // Rules context

@@ -38,18 +38,10 @@ public:
     // The whole record is checked before anything is stored.
     virtual void set_section_prefs(const TABNOT_section_prefs_t* prefs);
 
-    virtual int ask_start_row() const {
-        return start_row;
-    }
-    virtual int ask_start_col() const {
-        return start_col;
-    }
-    virtual void set_start_row(int row) {
-        store_start_row(row);
-    }
-    virtual void set_start_col(int col) {
-        store_start_col(col);
-    }
+    virtual int ask_start_row() const { return start_row; }
+    virtual int ask_start_col() const { return start_col; }
+    virtual void set_start_row(int row) { store_start_row(row); }
+    virtual void set_start_col(int col) { store_start_col(col); }
     // The cell at an address of the oldest table format; null outside the grid.
     virtual TABNOT_cell* ask_cell_of_old_address(int oldRow, int oldCol) const;
 
@@ -63,21 +55,11 @@ public:
     virtual TABNOT_row* ask_ith_header_row(int index) const;
     virtual TABNOT_section* ask_ith_section(int index) const;
     // Null for an empty list.
-    virtual TABNOT_row* ask_first_row() const {
-        return ask_ith_row(0);
-    }
-    virtual TABNOT_row* ask_last_row() const {
-        return ask_ith_row(ask_nm_rows() - 1);
-    }
-    virtual TABNOT_col* ask_first_col() const {
-        return ask_ith_col(0);
-    }
-    virtual TABNOT_col* ask_last_col() const {
-        return ask_ith_col(ask_nm_cols() - 1);
-    }
-    virtual TABNOT_section* ask_first_section() const {
-        return ask_ith_section(0);
-    }
+    virtual TABNOT_row* ask_first_row() const { return ask_ith_row(0); }
+    virtual TABNOT_row* ask_last_row() const { return ask_ith_row(ask_nm_rows() - 1); }
+    virtual TABNOT_col* ask_first_col() const { return ask_ith_col(0); }
+    virtual TABNOT_col* ask_last_col() const { return ask_ith_col(ask_nm_cols() - 1); }
+    virtual TABNOT_section* ask_first_section() const { return ask_ith_section(0); }
 
     // Position -1 appends. A bad position or an array of the wrong size is refused before
     // anything changes.
@@ -100,12 +82,8 @@ public:
     // Those of the first section; without one the origin is (0, 0, 0) and setting it does nothing.
     virtual Math::Point3 ask_origin() const;
     virtual void set_origin(const Math::Point3& origin);
-    virtual double ask_horiz_border_space_factor() const {
-        return horiz_border_space_factor;
-    }
-    virtual double ask_vert_border_space_factor() const {
-        return vert_border_space_factor;
-    }
+    virtual double ask_horiz_border_space_factor() const { return horiz_border_space_factor; }
+    virtual double ask_vert_border_space_factor() const { return vert_border_space_factor; }
     virtual void set_horiz_border_space_factor(double factor) {
         store_horiz_border_space_factor(static_cast<float>(factor));
     }
@@ -118,9 +96,7 @@ public:
     virtual void AskPreferences(Table::Note::TabularNotePreferences* prefs) const;
     // The whole record is checked before anything is stored.
     virtual void SetPreferences(const Table::Note::TabularNotePreferences* prefs);
-    virtual void SetOutOfDate(bool outOfDate) {
-        store_m_outOfDateFlag(outOfDate);
-    }
+    virtual void SetOutOfDate(bool outOfDate) { store_m_outOfDateFlag(outOfDate); }
 
     // Whole-table edits, each one rollback scope: every body row's height, every column's width.
     virtual void SetRowHeight(double height);

@@ -33,7 +33,8 @@ void TABNOT_array::insert_item(int position, TABNOT_cell* item) {
 }
 
 TABNOT_cell* TABNOT_array::remove_item(int position) {
-    if (position < 0 || position >= ask_nm_items()) OM::VariableObject::ThrowIndexOutOfRange(position);
+    if (position < 0 || position >= ask_nm_items())
+        OM::VariableObject::ThrowIndexOutOfRange(position);
     TABNOT_cell* removed = ask_ith_item(position);
     erase_items(position);
     return removed;

@@ -123,8 +123,7 @@ double CurrentNeed(const typename Axis::Line* line, double step, double space) {
             continue;
         if (const TABNOT_cell* parent = cell->ask_merge_parent()) cell = parent;
         double own = Axis::Text(cell) + 2 * space;
-        if (cell->is_merge_parent())
-            own -= Axis::MergedSize(MergedOf(cell)) - Axis::SizeOf(line);
+        if (cell->is_merge_parent()) own -= Axis::MergedSize(MergedOf(cell)) - Axis::SizeOf(line);
         need = std::max(need, std::max(own, step));
     }
     return need;
@@ -138,11 +137,10 @@ double OlderNeed(const typename Axis::Line* line, double step, double space) {
     for (const TABNOT_cell* cell : Axis::CellsOf(line)) {
         if (!cell) continue;
         const Merged merged = MergedOf(cell);
-        const typename Axis::Line* target = cell->is_merge_parent() ? Axis::LastOf(merged)
-                                                                    : Axis::LineOf(cell);
+        const typename Axis::Line* target =
+            cell->is_merge_parent() ? Axis::LastOf(merged) : Axis::LineOf(cell);
         const double targetSize = target ? Axis::SizeOf(target) : 0.0;
-        const double own =
-            Axis::Text(cell) + 2 * space - (Axis::MergedSize(merged) - targetSize);
+        const double own = Axis::Text(cell) + 2 * space - (Axis::MergedSize(merged) - targetSize);
         need = std::max(need, std::max(own, step));
     }
     return need;

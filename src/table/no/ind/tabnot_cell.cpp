@@ -200,7 +200,8 @@ LeadingNumber ReadMonetaryNumber(const TEXT_s* text) {
 
 bool IsNumberFormat(int format) {
     constexpr int numberFormats[] = {2, 3, 4, 5, 7, 8, 9, 10};
-    return std::find(std::begin(numberFormats), std::end(numberFormats), format) != std::end(numberFormats);
+    return std::find(std::begin(numberFormats), std::end(numberFormats), format) !=
+           std::end(numberFormats);
 }
 
 bool IsDateFormat(int format) { return format >= 14 && format <= 21; }
@@ -252,7 +253,8 @@ unsigned AsUnsigned(int value) { return static_cast<unsigned>(value); }
 
 template <typename Narrow>
 bool FitsIn(int value) {
-    return value >= std::numeric_limits<Narrow>::min() && value <= std::numeric_limits<Narrow>::max();
+    return value >= std::numeric_limits<Narrow>::min() &&
+           value <= std::numeric_limits<Narrow>::max();
 }
 
 bool Within(int value, int lowest, int highest) { return value >= lowest && value <= highest; }
@@ -331,7 +333,8 @@ void TABNOT_cell::set_prefs(const TABNOT_cell_prefs_t* prefs) {
         if (!check.fits) ThrowAttributeOutOfRange(check.id);
     }
     for (int i = 0; i < std::clamp(prefs->nm_fit_methods, 0, TABNOT_MAX_FIT_METHODS); ++i) {
-        if (!FitsIn<std::uint8_t>(prefs->fit_methods[i])) ThrowAttributeOutOfRange(fit_methodsAttId);
+        if (!FitsIn<std::uint8_t>(prefs->fit_methods[i]))
+            ThrowAttributeOutOfRange(fit_methodsAttId);
     }
     const auto font = static_cast<std::int32_t>(prefs->text_font);
     const auto height = static_cast<float>(prefs->text_height);
@@ -562,7 +565,8 @@ TABNOT_cell* TABNOT_cell::ask_merge_parent() const {
     // children of their own, so they are passed over, and the walk ends once every entry of
     // another cell has been looked at.
     const std::size_t all = OM::OM_ask_nm_referrer_entries_of_class(self, TABNOT_cellClassId);
-    const std::size_t shadows = OM::OM_ask_nm_referrer_entries_of_class(self, TABNOT_shadow_cellClassId);
+    const std::size_t shadows =
+        OM::OM_ask_nm_referrer_entries_of_class(self, TABNOT_shadow_cellClassId);
     std::size_t cells = all - shadows;
     Tag parent = NULL_TAG;
     for (const Tag referrer : OM::OM_ask_referrer_entries(self)) {

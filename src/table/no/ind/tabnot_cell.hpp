@@ -118,8 +118,8 @@ public:
 
     // Parametric-text hooks. A quoted attribute reference "\"<Wtitle@object>\"" becomes an
     // attribute-reference token; every other token is the base's.
-    std::unique_ptr<TC_PARSE_token_t> CreateToken(const char* source,
-                                                  std::unique_ptr<TC_PARSE_token_t> token) const override;
+    std::unique_ptr<TC_PARSE_token_t> CreateToken(
+        const char* source, std::unique_ptr<TC_PARSE_token_t> token) const override;
     // The section's tag; 0 without one.
     Tag GetParentObject() const override;
     // After a part merge: symbol data from the raw text reach the eval string, and a text naming

@@ -92,8 +92,8 @@ void TABNOT_cell::display_borders(void* draftingData, const int entityCfw[3], bo
 }
 
 void TABNOT_cell::display(void* draftingData, const TRIVEX_matrix_t& originMatrix,
-                          const TRIVEX_matrix_t& symbolMatrix, const int entityCfw[3],
-                          bool* drawn, unsigned int occurrence) {
+                          const TRIVEX_matrix_t& symbolMatrix, const int entityCfw[3], bool* drawn,
+                          unsigned int occurrence) {
     const TABNOT_row* row = ask_row();
     if (row && row->IsBlanked()) return;
     display_borders(draftingData, entityCfw, drawn, occurrence);

@@ -10,8 +10,8 @@
 #include "hostrel/update.hpp"
 #include "orlith/decimal_point.hpp"
 #include "orlith/pmtext_resolve.hpp"
-#include "table/no/ind/tabnot.hpp"
 #include "orlith/version.hpp"
+#include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_cell_format.hpp"
 #include "table/no/ind/tabnot_cell_format_values.hpp"
@@ -226,8 +226,7 @@ TEXT_s* TABNOT_cell::format_text(const TEXT_s* text) const {
     settings.zero_display = zero_display;
     settings.algorithm_version = ask_algorithm_version();
     settings.decimal_point_char = ANN_GBL_ask_decimal_point_char();
-    const std::string formatted =
-        Table::CellFormat::format_text(settings, TEXT_ask_utf8(text));
+    const std::string formatted = Table::CellFormat::format_text(settings, TEXT_ask_utf8(text));
     return TEXT_create(formatted.c_str());
 }
 

@@ -193,7 +193,8 @@ void TABNOT_add_wrap_data(const Orvik::TABNOT_cell* cell, TEXT_s** text, double 
 
 void TABNOT_remove_wrap_data(TEXT_s** text) {
     std::string plain = TEXT_convert_to_utf8(*text);
-    std::replace_if(plain.begin(), plain.end(), [](char c) { return c == '\a' || c == '\v'; }, ' ');
+    std::replace_if(
+        plain.begin(), plain.end(), [](char c) { return c == '\a' || c == '\v'; }, ' ');
     TEXT_s* result = TEXT_create(plain.c_str());
     TEXT_free(*text);
     *text = result;

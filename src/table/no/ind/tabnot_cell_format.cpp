@@ -57,7 +57,8 @@ bool ReadsAsNumber(std::string_view core, int algorithmVersion) {
     for (std::size_t i = 0; i < core.size(); ++i) {
         const char c = core[i];
         if (c == '-') {
-            if (i != 0 && DRAFT_VERSION_ask_qj_base_version(algorithmVersion) >= kMinusOnlyFirstVersion) {
+            if (i != 0 &&
+                DRAFT_VERSION_ask_qj_base_version(algorithmVersion) >= kMinusOnlyFirstVersion) {
                 return false;
             }
         } else if (!(c >= '0' && c <= '9') && c != '.' && c != ',' && c != ' ') {
@@ -107,9 +108,8 @@ std::string format_text(const Settings& settings, std::string_view text) {
         return lead + core + trail;
     }
     const double value = ReadValue(core);
-    if (std::abs(value) <= kZeroTolerance &&
-        (settings.zero_display == TABNOT_ZERO_DISPLAY_DASH ||
-         settings.zero_display == TABNOT_ZERO_DISPLAY_EMPTY)) {
+    if (std::abs(value) <= kZeroTolerance && (settings.zero_display == TABNOT_ZERO_DISPLAY_DASH ||
+                                              settings.zero_display == TABNOT_ZERO_DISPLAY_EMPTY)) {
         return lead + (settings.zero_display == TABNOT_ZERO_DISPLAY_DASH ? "-" : "") + trail;
     }
     std::string formatted = core;

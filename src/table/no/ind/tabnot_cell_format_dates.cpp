@@ -53,20 +53,13 @@ std::optional<std::string> FormatDate(int format, double serial) {
     const char* name = kMonthNames[month];
     const char* y = yearText.c_str();
     switch (format) {
-        case TABNOT_FORMAT_DATE_DMY:
-            return StringPrintf("%02d-%2s-%2s", day, name, y);
-        case TABNOT_FORMAT_DATE_DM:
-            return StringPrintf("%2d-%2s", day, name);
-        case TABNOT_FORMAT_DATE_MY:
-            return StringPrintf("%2s-%2s", name, y);
-        case TABNOT_FORMAT_DATE_MDY:
-            return StringPrintf("%02d/%02d/%2s", month + 1, day, y);
-        case TABNOT_FORMAT_DATE_YMD:
-            return StringPrintf("%2s-%02d-%02d", y, month + 1, day);
-        case TABNOT_FORMAT_DATE_Y4MD:
-            return StringPrintf("%4s-%02d-%02d", y, month + 1, day);
-        default:
-            return StringPrintf("%02d.%02d.%2s", day, month + 1, y);
+        case TABNOT_FORMAT_DATE_DMY: return StringPrintf("%02d-%2s-%2s", day, name, y);
+        case TABNOT_FORMAT_DATE_DM: return StringPrintf("%2d-%2s", day, name);
+        case TABNOT_FORMAT_DATE_MY: return StringPrintf("%2s-%2s", name, y);
+        case TABNOT_FORMAT_DATE_MDY: return StringPrintf("%02d/%02d/%2s", month + 1, day, y);
+        case TABNOT_FORMAT_DATE_YMD: return StringPrintf("%2s-%02d-%02d", y, month + 1, day);
+        case TABNOT_FORMAT_DATE_Y4MD: return StringPrintf("%4s-%02d-%02d", y, month + 1, day);
+        default: return StringPrintf("%02d.%02d.%2s", day, month + 1, y);
     }
 }
 

@@ -1,10 +1,10 @@
 #include "table/no/ind/tabnot_cell_format_values.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
-#include <charconv>
 
 #include "table/no/ind/tabnot_cell_format.hpp"
 #include "zentrak/format.hpp"
@@ -48,8 +48,8 @@ std::string FormatGeneral(int precision, double value) {
 
 // Fixed-point with thousands separators, negative values in parentheses.
 std::string FormatGrouped(bool monetary, int precision, double value) {
-    std::string text = StringPrintf(monetary ? "$$%*.*f" : "%*.*f", precision, precision,
-                                    std::abs(value));
+    std::string text =
+        StringPrintf(monetary ? "$$%*.*f" : "%*.*f", precision, precision, std::abs(value));
     // Grouped by the digits actually written, so that rounding up to a further digit
     // (999.995 written as 1000.00) is grouped as that digit's number.
     const std::size_t point = std::min(text.find('.'), text.size());
@@ -154,44 +154,32 @@ std::optional<std::string> FormatHex(double value) {
 
 std::optional<std::string> FormatValue(int format, int precision, double value) {
     switch (format) {
-        case TABNOT_FORMAT_FLOAT:
-            return StringPrintf("%*.*e", precision, precision, value);
-        case TABNOT_FORMAT_FIXED:
-            return StringPrintf("%*.*f", precision, precision, value);
-        case TABNOT_FORMAT_GENERAL:
-            return FormatGeneral(precision, value);
+        case TABNOT_FORMAT_FLOAT: return StringPrintf("%*.*e", precision, precision, value);
+        case TABNOT_FORMAT_FIXED: return StringPrintf("%*.*f", precision, precision, value);
+        case TABNOT_FORMAT_GENERAL: return FormatGeneral(precision, value);
         case TABNOT_FORMAT_MONETARY:
         case TABNOT_FORMAT_COMMA:
             return FormatGrouped(format == TABNOT_FORMAT_MONETARY, precision, value);
-        case TABNOT_FORMAT_FRACTION_HALF_SIZE:
-            return FormatFraction('R', precision, value);
+        case TABNOT_FORMAT_FRACTION_HALF_SIZE: return FormatFraction('R', precision, value);
         case TABNOT_FORMAT_FRACTION_THREE_QUARTER_SIZE:
             return FormatFraction('Q', precision, value);
-        case TABNOT_FORMAT_FRACTION_FULL_SIZE:
-            return FormatFraction('V', precision, value);
+        case TABNOT_FORMAT_FRACTION_FULL_SIZE: return FormatFraction('V', precision, value);
         case TABNOT_FORMAT_PERCENT:
             return StringPrintf("%*.*f%%", precision, precision, 100.0 * value);
-        case TABNOT_FORMAT_DEGREES:
-            return FormatDegrees(precision, value);
-        case TABNOT_FORMAT_HEX:
-            return FormatHex(value);
-        case TABNOT_FORMAT_LOGIC:
-            return std::string(std::abs(value) > kZeroTolerance ? "1" : "0");
+        case TABNOT_FORMAT_DEGREES: return FormatDegrees(precision, value);
+        case TABNOT_FORMAT_HEX: return FormatHex(value);
+        case TABNOT_FORMAT_LOGIC: return std::string(std::abs(value) > kZeroTolerance ? "1" : "0");
         case TABNOT_FORMAT_DATE_DMY:
         case TABNOT_FORMAT_DATE_DM:
         case TABNOT_FORMAT_DATE_MY:
         case TABNOT_FORMAT_DATE_MDY:
         case TABNOT_FORMAT_DATE_YMD:
         case TABNOT_FORMAT_DATE_Y4MD:
-        case TABNOT_FORMAT_DATE_DMY_DOT:
-            return FormatDate(format, value);
+        case TABNOT_FORMAT_DATE_DMY_DOT: return FormatDate(format, value);
         case TABNOT_FORMAT_TIME_HM:
-        case TABNOT_FORMAT_TIME_HMS:
-            return FormatTime(format, value);
-        case TABNOT_FORMAT_HIDDEN:
-            return std::string();
-        default:
-            return std::nullopt;
+        case TABNOT_FORMAT_TIME_HMS: return FormatTime(format, value);
+        case TABNOT_FORMAT_HIDDEN: return std::string();
+        default: return std::nullopt;
     }
 }
 

@@ -136,8 +136,7 @@ void BorderFlags(const TABNOT_cell* cell, bool* bottom, bool* right) {
 // and left so afterwards only when it already was.
 class TransientModification {
 public:
-    explicit TransientModification(Tag part)
-        : m_part(part), m_wasOn(PART_ask_transient_mod(part)) {
+    explicit TransientModification(Tag part) : m_part(part), m_wasOn(PART_ask_transient_mod(part)) {
         PART_set_transient_mod(part);
     }
     ~TransientModification() {
@@ -365,25 +364,17 @@ void TABNOT_compute_cell_text_origin(Orvik::TABNOT_cell* cell) {
         case TABNOT_JUST_CENTER:
             x = origin.x + width / 2 + sine * JustSign(vertJust) * textHeight / 2;
             break;
-        case TABNOT_JUST_RIGHT:
-            x = origin.x + width - horiz - extent.maxX;
-            break;
-        default:
-            x = origin.x + horiz - extent.minX;
-            break;
+        case TABNOT_JUST_RIGHT: x = origin.x + width - horiz - extent.maxX; break;
+        default: x = origin.x + horiz - extent.minX; break;
     }
     double y = 0.0;
     switch (vertJust) {
         case TABNOT_JUST_MIDDLE:
             y = origin.y - height / 2 + sine * JustSign(horizJust) * textWidth / 2;
             break;
-        case TABNOT_JUST_BOTTOM:
-            y = origin.y - height + vert - extent.minY;
-            break;
-        default:
-            y = origin.y - vert - extent.maxY;
-            break;
+        case TABNOT_JUST_BOTTOM: y = origin.y - height + vert - extent.minY; break;
+        default: y = origin.y - vert - extent.maxY; break;
     }
-    cell->store_text_position({static_cast<float>(x), static_cast<float>(y),
-                               static_cast<float>(origin.z)});
+    cell->store_text_position(
+        {static_cast<float>(x), static_cast<float>(y), static_cast<float>(origin.z)});
 }

@@ -268,8 +268,9 @@ void TABNOT_cell::unmerge() {
 void TABNOT_cell::update_merge_children() {
     if (!is_merge_parent()) return;
     CellList rest = ask_merged_cell_children();
-    const auto temporary = std::remove_if(
-        rest.begin(), rest.end(), [](const TABNOT_cell* cell) { return cell->att_is_temp_merge_child(); });
+    const auto temporary = std::remove_if(rest.begin(), rest.end(), [](const TABNOT_cell* cell) {
+        return cell->att_is_temp_merge_child();
+    });
     const bool dropped = temporary != rest.end();
     rest.erase(temporary, rest.end());
 

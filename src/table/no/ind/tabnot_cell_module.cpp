@@ -31,7 +31,9 @@ constexpr int kLevel = 3;
 
 // --- Spreadsheet formulas --------------------------------------------------------------------
 
-bool HoldsReferenceMarks(std::string_view text) { return text.find_first_of("<>@") != std::string_view::npos; }
+bool HoldsReferenceMarks(std::string_view text) {
+    return text.find_first_of("<>@") != std::string_view::npos;
+}
 
 // The quoted text that starts at `at` (a quote); moves past its closing quote. Nothing when it
 // does not close or holds a character that would end a reference early.
@@ -52,12 +54,30 @@ bool StartsWithEither(std::string_view text, std::string_view upper, std::string
 // --- Information listing ---------------------------------------------------------------------
 
 const char* FormatName(int format) {
-    static constexpr const char* kNames[] = {
-        "Text", "##02Number", "##02Number", "##45General", "Currency", "Comma", "Half Size Fraction",
-        "Three Quarter Size Fraction", "Full Size Fraction", "Percent", "Degrees/Minutes/Seconds",
-        "Hexadecimal", "Logic", "Date (dd-mm-yy)", "Date (dd-mm)", "Date (mm-yy)", "Date (mm-dd-yy)",
-        "Date (yy-mm-dd)", "Date (yyyy-mm-dd)", "Date (dd.mm.yy)", "Time (hh:mm)", "Time (hh:mm:ss)",
-        "Hidden", "Custom"};
+    static constexpr const char* kNames[] = {"Text",
+                                             "##02Number",
+                                             "##02Number",
+                                             "##45General",
+                                             "Currency",
+                                             "Comma",
+                                             "Half Size Fraction",
+                                             "Three Quarter Size Fraction",
+                                             "Full Size Fraction",
+                                             "Percent",
+                                             "Degrees/Minutes/Seconds",
+                                             "Hexadecimal",
+                                             "Logic",
+                                             "Date (dd-mm-yy)",
+                                             "Date (dd-mm)",
+                                             "Date (mm-yy)",
+                                             "Date (mm-dd-yy)",
+                                             "Date (yy-mm-dd)",
+                                             "Date (yyyy-mm-dd)",
+                                             "Date (dd.mm.yy)",
+                                             "Time (hh:mm)",
+                                             "Time (hh:mm:ss)",
+                                             "Hidden",
+                                             "Custom"};
     return format >= 1 && format <= 24 ? kNames[format - 1] : "Unknown";
 }
 
@@ -89,14 +109,16 @@ const char* DensityName(int density) {
 }
 
 const char* LineFontName(int font) {
-    static constexpr const char* kNames[] = {"Invisible", "##69Solid", "Dashed",      "Phantom", "Centerline",
-                                             "Dotted",    "Long Dashed", "Dotted Dashed", "Entity"};
+    static constexpr const char* kNames[] = {"Invisible",   "##69Solid",     "Dashed",
+                                             "Phantom",     "Centerline",    "Dotted",
+                                             "Long Dashed", "Dotted Dashed", "Entity"};
     return font >= 0 && font <= 8 ? kNames[font] : "Unknown";
 }
 
 const char* FitMethodName(int method) {
-    static constexpr const char* kNames[] = {"Overwrite Border", "Auto Size Text Width", "##05Wrap", "Abbreviate",
-                                             "Remove Spaces",    "Auto Size Row",        "Auto Size Column", "Truncate"};
+    static constexpr const char* kNames[] = {
+        "Overwrite Border", "Auto Size Text Width", "##05Wrap",         "Abbreviate",
+        "Remove Spaces",    "Auto Size Row",        "Auto Size Column", "Truncate"};
     return method >= 1 && method <= 8 ? kNames[method - 1] : "Unknown";
 }
 
@@ -113,7 +135,8 @@ void AddLine(ANNOT_INFO_data_t* info, const char* where, const int cfw[3]) {
     const std::string color = std::string("Color of Line ") + where + ":";
     const std::string font = std::string("Font of Line ") + where + ":";
     const std::string density = std::string("Density of Line ") + where;
-    ANNOT_INFO_add_info_string(info, kLevel, color.c_str(), ColorName(cfw[TABNOT_CFW_COLOR]).c_str());
+    ANNOT_INFO_add_info_string(info, kLevel, color.c_str(),
+                               ColorName(cfw[TABNOT_CFW_COLOR]).c_str());
     ANNOT_INFO_add_info_string(info, kLevel, font.c_str(), LineFontName(cfw[TABNOT_CFW_FONT]));
     ANNOT_INFO_add_info_string(info, kLevel, density.c_str(), DensityName(cfw[TABNOT_CFW_WIDTH]));
 }
@@ -126,7 +149,8 @@ void TABNOT_cell_order_cells(TABNOT_cell** first, TABNOT_cell** second) {
     Orvik::TABNOT_row* rowB = (*second)->ask_row();
     Orvik::TABNOT_col* colA = (*first)->ask_col();
     Orvik::TABNOT_col* colB = (*second)->ask_col();
-    if (!rowA || !rowB || !colA || !colB || (*first)->ask_tabnote() != (*second)->ask_tabnote()) return;
+    if (!rowA || !rowB || !colA || !colB || (*first)->ask_tabnote() != (*second)->ask_tabnote())
+        return;
     if (rowB->compare(rowA) < 0) std::swap(rowA, rowB);
     if (colB->compare(colA) < 0) std::swap(colA, colB);
     TABNOT_cell* topLeft = TABNOT_ask_cell_at_row_col(rowA, colA);
@@ -221,9 +245,11 @@ bool TABNOT_cell_is_string_complex(const TEXT_s* text, bool numericTest) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     while (!trimmed.empty() && blank(trimmed.front())) trimmed.remove_prefix(1);
     while (!trimmed.empty() && blank(trimmed.back())) trimmed.remove_suffix(1);
-    if (trimmed.size() >= 4 && trimmed[0] == '<' && std::string_view("XxWw").find(trimmed[1]) != std::string_view::npos) {
+    if (trimmed.size() >= 4 && trimmed[0] == '<' &&
+        std::string_view("XxWw").find(trimmed[1]) != std::string_view::npos) {
         const std::size_t at = trimmed.find('@', 2);
-        if (at != std::string_view::npos && trimmed.find('>', at) == trimmed.size() - 1) return false;
+        if (at != std::string_view::npos && trimmed.find('>', at) == trimmed.size() - 1)
+            return false;
     }
     if (!numericTest) return false;
     for (const char c : whole) {
@@ -232,23 +258,30 @@ bool TABNOT_cell_is_string_complex(const TEXT_s* text, bool numericTest) {
     return false;
 }
 
-void TABNOT_cell_output_info(ANNOT_INFO_data_t* info, const TABNOT_cell_prefs_t* prefs, Tag fontTable) {
+void TABNOT_cell_output_info(ANNOT_INFO_data_t* info, const TABNOT_cell_prefs_t* prefs,
+                             Tag fontTable) {
     ANNOT_INFO_add_info_string(info, kLevel, "Cell Format", FormatName(prefs->format));
     if (!(prefs->format == 1 || (prefs->format >= 12 && prefs->format <= 24)))
         ANNOT_INFO_add_info_integer(info, kLevel, "Number of Places", prefs->precision);
-    ANNOT_INFO_add_info_string(info, kLevel, "Evaluate as an Expression Formula:", YesNo(prefs->is_a_formula, "##165No"));
-    ANNOT_INFO_add_info_string(info, kLevel, "Method to Display Numeric Zero:", ZeroName(prefs->zero_display));
-    ANNOT_INFO_add_info_string(info, kLevel, "Text Font", ZTFONT_ask_font_name(prefs->text_font, fontTable).c_str());
+    ANNOT_INFO_add_info_string(
+        info, kLevel, "Evaluate as an Expression Formula:", YesNo(prefs->is_a_formula, "##165No"));
+    ANNOT_INFO_add_info_string(info, kLevel,
+                               "Method to Display Numeric Zero:", ZeroName(prefs->zero_display));
+    ANNOT_INFO_add_info_string(info, kLevel, "Text Font",
+                               ZTFONT_ask_font_name(prefs->text_font, fontTable).c_str());
     ANNOT_INFO_add_info_double(info, kLevel, "Text Height", prefs->text_height);
     ANNOT_INFO_add_info_double(info, kLevel, "Text Aspect Ratio", prefs->text_aspect_ratio);
     if (const char* alignment = AlignmentName(prefs->vert_just, prefs->horiz_just))
         ANNOT_INFO_add_info_string(info, kLevel, "Text Alignment", alignment);
     ANNOT_INFO_add_info_double(info, kLevel, "Text Angle", prefs->text_angle);
     ANNOT_INFO_add_info_double(info, kLevel, "Text Slant", prefs->text_slant);
-    ANNOT_INFO_add_info_string(info, kLevel, "Text is Vertical", YesNo(prefs->is_vertical, "##166No"));
-    ANNOT_INFO_add_info_string(info, kLevel, "Text is Strikethru", YesNo(prefs->strikethru, "##167No"));
+    ANNOT_INFO_add_info_string(info, kLevel, "Text is Vertical",
+                               YesNo(prefs->is_vertical, "##166No"));
+    ANNOT_INFO_add_info_string(info, kLevel, "Text is Strikethru",
+                               YesNo(prefs->strikethru, "##167No"));
     ANNOT_INFO_add_info_double(info, kLevel, "Text Line Space Factor:", prefs->line_space_factor);
-    ANNOT_INFO_add_info_double(info, kLevel, "Text Character Space Factor:", prefs->char_space_factor);
+    ANNOT_INFO_add_info_double(info, kLevel,
+                               "Text Character Space Factor:", prefs->char_space_factor);
     ANNOT_INFO_add_info_string(info, kLevel, "Text Color:", ColorName(prefs->text_color).c_str());
     ANNOT_INFO_add_info_string(info, kLevel, "Text Density", DensityName(prefs->text_density));
     AddLine(info, "Below Cell", prefs->bottom_line_cfw);
@@ -260,11 +293,13 @@ void TABNOT_cell_output_info(ANNOT_INFO_data_t* info, const TABNOT_cell_prefs_t*
         if (!methods.empty()) methods += ", ";
         methods += FitMethodName(prefs->fit_methods[i]);
     }
-    ANNOT_INFO_add_info_string(info, kLevel, "Fit Methods:", methods.empty() ? "##708None" : methods.c_str());
+    ANNOT_INFO_add_info_string(info, kLevel,
+                               "Fit Methods:", methods.empty() ? "##708None" : methods.c_str());
 
     if (prefs->referenced_spreadsheet) {
         ANNOT_INFO_add_info_string(info, kLevel, "Spreadsheet Cell", "Yes");
-        ANNOT_INFO_add_info_integer(info, kLevel, "Referenced Sheet of Spreadsheet", prefs->ss_sheet);
+        ANNOT_INFO_add_info_integer(info, kLevel, "Referenced Sheet of Spreadsheet",
+                                    prefs->ss_sheet);
         ANNOT_INFO_add_info_integer(info, kLevel, "Spreadsheet Row", prefs->ss_row);
         ANNOT_INFO_add_info_integer(info, kLevel, "Spreadsheet Column", prefs->ss_col);
     } else {

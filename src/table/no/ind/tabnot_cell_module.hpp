@@ -30,9 +30,10 @@ enum TABNOT_cell_merge_status_t : int {
 // updated and displayed. A null entry or cells of two tables change nothing and answer 32.
 int TABNOT_cell_merge_cells(Orvik::TABNOT_cell* const* cells, int count);
 
-// "=EXPRVAL(\"name\")" as "<Xp.p@name>" (a name "a::b" as "\"a\"::b"), "=ZTATTR(\"object\",\"title\")"
-// as "<Wobject@title>" (the object PART as none). A new text, or null for any other text and for
-// a name, object or title that is not closed or holds "<", ">" or "@".
+// "=EXPRVAL(\"name\")" as "<Xp.p@name>" (a name "a::b" as "\"a\"::b"),
+// "=ZTATTR(\"object\",\"title\")" as "<Wobject@title>" (the object PART as none). A new text, or
+// null for any other text and for a name, object or title that is not closed or holds "<", ">" or
+// "@".
 TEXT_s* TABNOT_cell_convert_ss_text_to_pmtext(const TEXT_s* text, int places);
 
 // One reference alone, blanks aside, is never complex; otherwise only the numeric test makes a
@@ -40,4 +41,5 @@ TEXT_s* TABNOT_cell_convert_ss_text_to_pmtext(const TEXT_s* text, int places);
 bool TABNOT_cell_is_string_complex(const TEXT_s* text, bool numericTest);
 
 // The cell preferences as lines of an information listing, at level 3.
-void TABNOT_cell_output_info(ANNOT_INFO_data_t* info, const TABNOT_cell_prefs_t* prefs, Tag fontTable);
+void TABNOT_cell_output_info(ANNOT_INFO_data_t* info, const TABNOT_cell_prefs_t* prefs,
+                             Tag fontTable);

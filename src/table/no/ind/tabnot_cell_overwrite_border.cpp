@@ -32,14 +32,10 @@ struct Reach {
 // Left or top, centre or middle, right or bottom; any other justification spills nowhere.
 Reach ReachOf(int just) {
     switch (just) {
-        case 1:
-            return {{+1}, false};
-        case 2:
-            return {{-1, +1}, true};
-        case 3:
-            return {{-1}, false};
-        default:
-            return {};
+        case 1: return {{+1}, false};
+        case 2: return {{-1, +1}, true};
+        case 3: return {{-1}, false};
+        default: return {};
     }
 }
 
@@ -77,7 +73,8 @@ bool HasText(const TABNOT_cell* cell) {
 
 class Spill {
 public:
-    explicit Spill(TABNOT_cell* cell) : m_cell(cell), m_row(cell->ask_row()), m_col(cell->ask_col()) {
+    explicit Spill(TABNOT_cell* cell)
+        : m_cell(cell), m_row(cell->ask_row()), m_col(cell->ask_col()) {
         cell->ask_text_sizes(nullptr, true, &m_height, &m_width);
         if (m_width <= kNoWidth) m_height = 0.0;
         m_height += TABNOT_cell_vert_space(cell);

@@ -16,7 +16,8 @@ namespace Orvik {
 namespace {
 
 bool StartsWithQuotedAttribute(const std::string& text) {
-    return text.size() >= 3 && text[0] == '"' && text[1] == '<' && (text[2] == 'W' || text[2] == 'w');
+    return text.size() >= 3 && text[0] == '"' && text[1] == '<' &&
+           (text[2] == 'W' || text[2] == 'w');
 }
 
 bool ReferencesClass(const PMTEXT& text, OM::ClassId base) {
@@ -83,7 +84,8 @@ TEXT_s* TABNOT_cell::UpdateSymbolTokenDataInCell() const {
         }
     }
     if (!replaced) return TEXT_create(eval_string.c_str());
-    const std::string result = TEXT_convert_to_utf8(TEXT_owned_t(TC_PARSE_ask_string(shown.get())).get());
+    const std::string result =
+        TEXT_convert_to_utf8(TEXT_owned_t(TC_PARSE_ask_string(shown.get())).get());
     return TEXT_create(result.substr(0, result.find('\n')).c_str());
 }
 

@@ -122,8 +122,8 @@ std::size_t TrimmedLength(std::string_view text, bool unicodeBlanks) {
 void TrimTrailingBlanks(TABNOT_cell* cell) {
     const OwnedText eval(cell->ask_eval_string());
     const std::string_view text = TEXT_ask_utf8(eval.get());
-    const bool unicodeBlanks = DRAFT_VERSION_ask_qj_base_version(cell->ask_algorithm_version()) >=
-                               kUnicodeBlanksVersion;
+    const bool unicodeBlanks =
+        DRAFT_VERSION_ask_qj_base_version(cell->ask_algorithm_version()) >= kUnicodeBlanksVersion;
     const std::size_t length = TrimmedLength(text, unicodeBlanks);
     if (length == text.size()) return;
     const OwnedText trimmed(TEXT_create(std::string(text.substr(0, length)).c_str()));

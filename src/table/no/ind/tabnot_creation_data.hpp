@@ -10,8 +10,13 @@ namespace Orvik::Table {
 // What the section builder hands to the table factory.
 class TabularNoteData {
 public:
-    TabularNoteData(double rowHeight, double columnWidth, int rows, int columns, const Math::Point3& origin)
-        : m_rowHeight(rowHeight), m_columnWidth(columnWidth), m_rows(rows), m_columns(columns), m_origin(origin) {}
+    TabularNoteData(double rowHeight, double columnWidth, int rows, int columns,
+                    const Math::Point3& origin)
+        : m_rowHeight(rowHeight),
+          m_columnWidth(columnWidth),
+          m_rows(rows),
+          m_columns(columns),
+          m_origin(origin) {}
     double GetRowHeight() const { return m_rowHeight; }
     double GetColumnWidth() const { return m_columnWidth; }
     int GetNumRows() const { return m_rows; }
@@ -33,8 +38,12 @@ public:
     TableCreationData() = default;
     TableCreationData(int rows, int columns, std::vector<UString> texts, const Math::Point3& origin,
                       int alignment, Tag view)
-        : m_rows(rows), m_columns(columns), m_texts(std::move(texts)), m_origin(origin),
-          m_alignment(alignment), m_view(view) {}
+        : m_rows(rows),
+          m_columns(columns),
+          m_texts(std::move(texts)),
+          m_origin(origin),
+          m_alignment(alignment),
+          m_view(view) {}
     TableCreationData(const TableCreationData&) = default;
     TableCreationData& operator=(const TableCreationData&) = default;
     virtual ~TableCreationData() = default;

@@ -19,12 +19,9 @@ int lengthUnitIndex() {
     const Tag part = CONTEXT_ask_work_part();
     if (part == NULL_TAG) return 0;
     switch (PART_ask_units(part)) {
-        case PART_UNITS_INCH:
-            return 2;
-        case PART_UNITS_MM:
-            return 1;
-        default:
-            return 0;
+        case PART_UNITS_INCH: return 2;
+        case PART_UNITS_MM: return 1;
+        default: return 0;
     }
 }
 

@@ -26,6 +26,8 @@ void TABNOT_section_set_default_prefs(const TABNOT_section_prefs_t* prefs) {
 // Without a work part the table-wide defaults are the customer defaults.
 void Orvik::Table::Note::AskTabularNoteDefaultPrefs(TabularNotePreferences* prefs) {
     *prefs = TabularNotePreferences{};
-    if (const Orvik::TABNOT_root* root = TABNOT_ask_module_root()) root->GetTabularNotePrefs(prefs);
-    else AskTabularNoteCustomerDefaults(prefs);
+    if (const Orvik::TABNOT_root* root = TABNOT_ask_module_root())
+        root->GetTabularNotePrefs(prefs);
+    else
+        AskTabularNoteCustomerDefaults(prefs);
 }

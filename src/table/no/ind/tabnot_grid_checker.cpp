@@ -132,7 +132,6 @@ int TABNOT_check_grid_entity(Tag entity) {
                 return checkTable(*table);
             }
             return 0;
-        default:
-            return 0;
+        default: return 0;
     }
 }

@@ -31,7 +31,9 @@ int blankingDepth = 0;
 
 template <class Action>
 void OnEverySection(const TABNOT& table, Action action) {
-    for (TABNOT_section* section = table.ask_first_section(); section; section = section->ask_next()) action(section);
+    for (TABNOT_section* section = table.ask_first_section(); section;
+         section = section->ask_next())
+        action(section);
 }
 
 template <class Base, class Action>
@@ -58,13 +60,15 @@ std::string Trimmed(std::string name) {
 // The part's named objects by stored name (trailing blanks dropped), the first of each name.
 std::unordered_map<std::string, Tag> NamedObjects(Tag part) {
     std::unordered_map<std::string, Tag> byName;
-    for (Tag tag : RM_ask_entities_of_type(part, kNamedObjectEntityType, -1)) byName.emplace(Trimmed(RM_ask_entity_name(tag)), tag);
+    for (Tag tag : RM_ask_entities_of_type(part, kNamedObjectEntityType, -1))
+        byName.emplace(Trimmed(RM_ask_entity_name(tag)), tag);
     return byName;
 }
 
 // Calls found for each object a "<%name>" run of the text names.
 template <class Found>
-void ForEachNamedRun(const std::string& text, const std::unordered_map<std::string, Tag>& byName, Found found) {
+void ForEachNamedRun(const std::string& text, const std::unordered_map<std::string, Tag>& byName,
+                     Found found) {
     for (std::size_t at = text.find("<%"); at != std::string::npos; at = text.find("<%", at + 2)) {
         const std::size_t close = text.find('>', at + 2);
         if (close == std::string::npos) return;
@@ -95,7 +99,8 @@ void ForEachNamedObject(const TABNOT& table, Found found) {
     if (byName.empty()) return;
     ForEachRowAndHeaderRow(table, [&](const TABNOT_row* row) {
         for (int j = 0; j < row->ask_nm_cells(); ++j)
-            if (const TABNOT_cell* cell = row->ask_ith_cell(j)) ForEachNamedRun(TextOf(cell), byName, found);
+            if (const TABNOT_cell* cell = row->ask_ith_cell(j))
+                ForEachNamedRun(TextOf(cell), byName, found);
     });
 }
 
@@ -123,14 +128,18 @@ void TABNOT::make_dependent_in_view(Tag view) {
 }
 bool TABNOT::remove_dependent_in_view(Tag view) {
     bool removed = RM_displayable_entity::remove_dependent_in_view(view);
-    OnEverySection(*this, [&](TABNOT_section* section) { removed = section->remove_dependent_in_view(view) || removed; });
+    OnEverySection(*this, [&](TABNOT_section* section) {
+        removed = section->remove_dependent_in_view(view) || removed;
+    });
     return removed;
 }
 void TABNOT::move_view_dependency(Tag fromView, Tag toView) {
     const auto move = [&](RM_displayable_entity* entity, bool base) {
         const bool wasDependent = ES_VDG_ask_first_view(entity->GetTag()) != NULL_TAG;
-        if (base) entity->RM_displayable_entity::move_view_dependency(fromView, toView);
-        else entity->move_view_dependency(fromView, toView);
+        if (base)
+            entity->RM_displayable_entity::move_view_dependency(fromView, toView);
+        else
+            entity->move_view_dependency(fromView, toView);
         if (!wasDependent) ES_VDG_make_dependent(entity->GetTag(), toView);
     };
     move(this, true);
@@ -138,12 +147,14 @@ void TABNOT::move_view_dependency(Tag fromView, Tag toView) {
 }
 
 void TABNOT::process_blank() {
-    Blanking(*this, [this] { RM_displayable_entity::process_blank(); },
-             [](TABNOT_section* section) { DSS_ATTR_blank_object_privileged(section->GetTag()); });
+    Blanking(
+        *this, [this] { RM_displayable_entity::process_blank(); },
+        [](TABNOT_section* section) { DSS_ATTR_blank_object_privileged(section->GetTag()); });
 }
 void TABNOT::process_unblank() {
-    Blanking(*this, [this] { RM_displayable_entity::process_unblank(); },
-             [](TABNOT_section* section) { section->process_unblank(); });
+    Blanking(
+        *this, [this] { RM_displayable_entity::process_unblank(); },
+        [](TABNOT_section* section) { section->process_unblank(); });
 }
 
 void TABNOT::process_move_layer(int layer) {
@@ -160,18 +171,22 @@ void TABNOT::process_move_layer(int layer) {
 }
 
 bool TABNOT::can_save_as_template() const {
-    for (const TABNOT_section* section = ask_first_section(); section; section = section->ask_next())
+    for (const TABNOT_section* section = ask_first_section(); section;
+         section = section->ask_next())
         if (section->ask_nm_leaders() > 0) return false;
     return true;
 }
 
 char* TABNOT::ask_journal_class_name() { return SM_string_copy("Annotations.Table"); }
 
-JAM_naming_context_t* TABNOT::ask_sid_context() { return JAM_create_naming_context(GetOwningPart(), ".Annotations.Tables"); }
+JAM_naming_context_t* TABNOT::ask_sid_context() {
+    return JAM_create_naming_context(GetOwningPart(), ".Annotations.Tables");
+}
 
 int TABNOT::GetAutotestValidator() const {
     const OM::ClassInfo* partsList = OM::Registry::FindByName("Orvik::PLIST");
-    return partsList && OM::IsSubClass(GetClassId(), partsList->id) ? kPartsListValidator : kTableValidator;
+    return partsList && OM::IsSubClass(GetClassId(), partsList->id) ? kPartsListValidator
+                                                                    : kTableValidator;
 }
 
 void TABNOT::AskPmiRefsToLoad(OM::TagSet* refs) const {

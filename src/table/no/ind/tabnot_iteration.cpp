@@ -52,6 +52,7 @@ bool TABNOT_for_all_cells(const Orvik::TABNOT* table, TABNOT_cell_callback_t cal
 
 void TABNOT_display(const Orvik::TABNOT* table) {
     if (!table) return;
-    for (const Orvik::TABNOT_section* section = table->ask_first_section(); section; section = section->ask_next())
+    for (const Orvik::TABNOT_section* section = table->ask_first_section(); section;
+         section = section->ask_next())
         DSS_REGEN_regen_object(section->GetTag());
 }

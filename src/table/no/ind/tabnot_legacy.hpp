@@ -10,7 +10,11 @@ inline bool IsOfClassNamed(const OM::Object* object, const char* className) {
     const OM::ClassInfo* info = OM::Registry::FindByName(className);
     return info && OM::IsSubClass(object->GetClassId(), info->id);
 }
-inline bool IsLegacyRow(const OM::Object* row) { return IsOfClassNamed(row, "Orvik::TABNOT_pre_qj2_row"); }
-inline bool IsLegacyCol(const OM::Object* col) { return IsOfClassNamed(col, "Orvik::TABNOT_pre_qj2_col"); }
+inline bool IsLegacyRow(const OM::Object* row) {
+    return IsOfClassNamed(row, "Orvik::TABNOT_pre_qj2_row");
+}
+inline bool IsLegacyCol(const OM::Object* col) {
+    return IsOfClassNamed(col, "Orvik::TABNOT_pre_qj2_col");
+}
 
 }  // namespace Orvik::Table::Note

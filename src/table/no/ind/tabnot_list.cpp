@@ -48,8 +48,9 @@ std::string HtmlEscaped(std::string_view text) {
 // A separated field that would be split or misread is quoted, its quotes doubled.
 std::string SeparatedField(const std::string& field, int format) {
     const char separator = format == TABNOT_OUTPUT_COMMA_SEPARATED ? ',' : '\t';
-    const bool quote = field.find_first_of(std::string{separator, '"', '\r'}) != std::string::npos ||
-                       (!field.empty() && (field.front() == ' ' || field.front() == '\t'));
+    const bool quote =
+        field.find_first_of(std::string{separator, '"', '\r'}) != std::string::npos ||
+        (!field.empty() && (field.front() == ' ' || field.front() == '\t'));
     if (!quote) return field;
     std::string out = "\"";
     for (const char c : field) {
@@ -64,7 +65,8 @@ std::vector<std::string> Lines(const std::string& text) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        lines.push_back(
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos) return lines;
         start = end + 1;
     }
@@ -101,7 +103,8 @@ private:
     }
 
     bool ZeroWidth(int position) const {
-        const TABNOT_col* col = position < m_table->ask_nm_cols() ? m_table->ask_ith_col(position) : nullptr;
+        const TABNOT_col* col =
+            position < m_table->ask_nm_cols() ? m_table->ask_ith_col(position) : nullptr;
         return col && std::abs(col->ask_width()) < kZeroWidth;
     }
 
@@ -112,16 +115,18 @@ private:
         }
         if (m_location == TABNOT_OUTPUT_HTML_FILE) {
             const bool partsList = dynamic_cast<const PLIST*>(m_table) != nullptr;
-            const std::string file = HtmlEscaped(Locale(PART_ask_filename_of_part(m_table->GetOwningPart())));
+            const std::string file =
+                HtmlEscaped(Locale(PART_ask_filename_of_part(m_table->GetOwningPart())));
             Put("<HTML>\n");
             Put("<HEAD>\n");
-            Put(std::string("<TITLE>Brondel ") + (partsList ? "Parts List" : "Tabular Note") + " from part " + file +
-                "</TITLE>\n");
+            Put(std::string("<TITLE>Brondel ") + (partsList ? "Parts List" : "Tabular Note") +
+                " from part " + file + "</TITLE>\n");
             Put("</HEAD>\n\n");
             Put("<BODY>\n");
             const UString name = OM::UserObjectName::Get(m_table->GetTag());
             if (!name.empty())
-                Put("<CENTER><FONT SIZE=\"+1\"><B>" + HtmlEscaped(Locale(name.utf8_str())) + "</B></FONT></CENTER>\n");
+                Put("<CENTER><FONT SIZE=\"+1\"><B>" + HtmlEscaped(Locale(name.utf8_str())) +
+                    "</B></FONT></CENTER>\n");
             Put("    <TABLE BORDER=\"1\" WIDTH=\"100%\" CELLPADDING=\"5\" CELLSPACING=\"0\">\n");
             return;
         }
@@ -160,7 +165,8 @@ private:
                    ((partsListRow->ask_nm_members() == 0 && !partsListRow->is_manual()) ||
                     partsListRow->is_manually_removed());
         }
-        return OM::IsExactClass(m_table, TABNOTClassId) && row->IsLocked() && row->IsManuallyRemoved();
+        return OM::IsExactClass(m_table, TABNOTClassId) && row->IsLocked() &&
+               row->IsManuallyRemoved();
     }
 
     // The cell's text as listed, UTF-8.
@@ -193,7 +199,9 @@ private:
         for (int i = 0; i < row->ask_nm_cells(); ++i) {
             const TABNOT_cell* cell = row->ask_ith_cell(i);
             if (!cell || ZeroWidth(i)) continue;
-            const std::size_t width = static_cast<std::size_t>(i) < m_widths.size() ? m_widths[static_cast<std::size_t>(i)] : 0;
+            const std::size_t width = static_cast<std::size_t>(i) < m_widths.size()
+                                          ? m_widths[static_cast<std::size_t>(i)]
+                                          : 0;
             fields.push_back({width, Lines(ListedText(cell, false))});
             lineCount = std::max(lineCount, fields.back().lines.size());
         }
@@ -213,8 +221,10 @@ private:
                     line += m_format == TABNOT_OUTPUT_COMMA_SEPARATED ? ", " : "\t";
                 }
             }
-            if (m_location == TABNOT_OUTPUT_LISTING_WINDOW) base_ListWin_OutputLine(line.c_str());
-            else Put(line + "\n");
+            if (m_location == TABNOT_OUTPUT_LISTING_WINDOW)
+                base_ListWin_OutputLine(line.c_str());
+            else
+                Put(line + "\n");
         }
     }
 
@@ -224,7 +234,10 @@ private:
             const TABNOT_cell* cell = row->ask_ith_cell(i);
             if (!cell || ZeroWidth(i)) continue;
             if (!opened) {
-                Put(std::string("        <TR BGCOLOR=\"") + (header ? "#FFFFFF" : alternate ? "#FFCCCC" : "#CCCCFF") +
+                Put(std::string("        <TR BGCOLOR=\"") +
+                    (header      ? "#FFFFFF"
+                     : alternate ? "#FFCCCC"
+                                 : "#CCCCFF") +
                     "\">\n");
                 opened = true;
             }
@@ -252,8 +265,8 @@ private:
                             : prefs.record.horiz_just == 3 ? "ALIGN=\"RIGHT\""
                                                            : "ALIGN=\"LEFT\"";
         const char* valign = prefs.record.vert_just == 2 ? "VALIGN=\"CENTER\"" : "VALIGN=\"TOP\"";
-        Put("            <TD COLSPAN=\"" + std::to_string(colspan) + "\", ROWSPAN=\"" + std::to_string(rowspan) +
-            "\", " + align + " " + valign + ">\n");
+        Put("            <TD COLSPAN=\"" + std::to_string(colspan) + "\", ROWSPAN=\"" +
+            std::to_string(rowspan) + "\", " + align + " " + valign + ">\n");
         Put("                " + HtmlEscaped(Locale(ListedText(cell, true))) +
             (m_format == TABNOT_OUTPUT_COMMA_SEPARATED ? "," : "") + "<BR>\n");
         Put("            </TD>\n");

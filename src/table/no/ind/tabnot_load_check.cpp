@@ -16,20 +16,25 @@ namespace Orvik {
 
 namespace {
 
-[[noreturn]] void Refuse(const std::string& what) { GM_RAISE(OM::OM_ERR_BAD_FILE, "%s", what.c_str()); }
+[[noreturn]] void Refuse(const std::string& what) {
+    GM_RAISE(OM::OM_ERR_BAD_FILE, "%s", what.c_str());
+}
 
 template <class T>
 const T* As(Tag tag) {
     return dynamic_cast<const T*>(TAG_ask_pointer_of_tag(tag));
 }
 
-std::string Place(const char* list, std::size_t i) { return std::string(list) + " " + std::to_string(i); }
+std::string Place(const char* list, std::size_t i) {
+    return std::string(list) + " " + std::to_string(i);
+}
 
 // No other table lists the array (twice in one table is found by its own lists). Only a table's
 // lists of rows, columns and header rows refer from a table to an array.
 void CheckListedOnce(Tag array, const std::string& where) {
     int tables = 0;
-    for (const Tag referrer : OM::OM_ask_referrers(array)) tables += As<TABNOT>(referrer) != nullptr;
+    for (const Tag referrer : OM::OM_ask_referrers(array))
+        tables += As<TABNOT>(referrer) != nullptr;
     if (tables > 1) Refuse(where + " is listed by more than one table");
 }
 
@@ -38,9 +43,11 @@ template <class Array>
 void CheckItems(const Array& array, std::size_t count, const std::string& where) {
     const auto& items = array.att_items();
     if (items.size() != count)
-        Refuse(where + " has " + std::to_string(items.size()) + " cells for " + std::to_string(count));
+        Refuse(where + " has " + std::to_string(items.size()) + " cells for " +
+               std::to_string(count));
     for (std::size_t k = 0; k < items.size(); ++k)
-        if (!As<TABNOT_cell>(items[k])) Refuse(where + ": item " + std::to_string(k) + " is not a cell");
+        if (!As<TABNOT_cell>(items[k]))
+            Refuse(where + ": item " + std::to_string(k) + " is not a cell");
 }
 
 // No cell is its own merge child, and no chain of merge children comes back to where it began.
@@ -109,13 +116,15 @@ void CheckTable(const OM::Object& object) {
         const auto* header = As<TABNOT_row>(headers[h]);
         const std::string where = Place("header row", h);
         if (!header) Refuse(where + " is not a row");
-        if (!arrays.insert(headers[h]).second) Refuse(where + " is listed twice or is also a body row");
+        if (!arrays.insert(headers[h]).second)
+            Refuse(where + " is listed twice or is also a body row");
         CheckListedOnce(headers[h], where);
         CheckItems(*header, cols.size(), where);
         for (const Tag cell : header->att_items()) cells.push_back(As<TABNOT_cell>(cell));
     }
     for (std::size_t s = 0; s < table.att_sections().size(); ++s)
-        if (!As<TABNOT_section>(table.att_sections()[s])) Refuse(Place("section", s) + " is not a section");
+        if (!As<TABNOT_section>(table.att_sections()[s]))
+            Refuse(Place("section", s) + " is not a section");
     CheckMerges(cells);
 }
 

@@ -19,12 +19,13 @@ void ForEachSection(const Orvik::TABNOT* table, Visit visit) {
 }  // namespace
 
 void TABNOT_highlight(const Orvik::TABNOT* table) {
-    ForEachSection(table, [](const Orvik::TABNOT_section* s) { DSS_HILT_highlight_object(s->GetTag()); });
+    ForEachSection(table,
+                   [](const Orvik::TABNOT_section* s) { DSS_HILT_highlight_object(s->GetTag()); });
 }
 
 void TABNOT_unhighlight(const Orvik::TABNOT* table) {
-    ForEachSection(table,
-                   [](const Orvik::TABNOT_section* s) { DSS_HILT_unhighlight_object(s->GetTag()); });
+    ForEachSection(
+        table, [](const Orvik::TABNOT_section* s) { DSS_HILT_unhighlight_object(s->GetTag()); });
 }
 
 void TABNOT_ask_fit_box(const Orvik::TABNOT* table, const TRIVEX_matrix_t& matrix,

@@ -72,9 +72,12 @@ private:
     bool m_wasSet;
 };
 
-TEXT_s* TextOrNull(const std::string& text) { return text.empty() ? nullptr : TEXT_create(text.c_str()); }
+TEXT_s* TextOrNull(const std::string& text) {
+    return text.empty() ? nullptr : TEXT_create(text.c_str());
+}
 
-__attribute__((format(printf, 2, 3))) void Report(const OM::Object* object, const char* format, ...) {
+__attribute__((format(printf, 2, 3))) void Report(const OM::Object* object, const char* format,
+                                                  ...) {
     char message[256];
     va_list arguments;
     va_start(arguments, format);
@@ -92,7 +95,7 @@ std::uint32_t ClassNumber(const OM::Object* object) {
 // Classes a clipboard member may have; those this host does not register are left out.
 bool IsMemberClass(const OM::Object* object) {
     static constexpr const char* kNames[] = {
-        "Orvik::PNT_point",          "Orvik::CURVE_wireframe",  "Orvik::OCC_entity_occurrence",
+        "Orvik::PNT_point",           "Orvik::CURVE_wireframe",     "Orvik::OCC_entity_occurrence",
         "Orvik::OCC_shadow_part_occ", "Orvik::OCC_part_occurrence", "Orvik::GRP_group"};
     for (const char* name : kNames) {
         const OM::ClassInfo* info = OM::Registry::FindByName(name);
@@ -103,7 +106,8 @@ bool IsMemberClass(const OM::Object* object) {
 
 void UnmergeCellsOf(const TABNOT_array* array) {
     for (int i = 0; i < array->ask_nm_items(); ++i)
-        if (TABNOT_cell* cell = array->ask_ith_item(i); cell && cell->is_merge_parent()) cell->unmerge();
+        if (TABNOT_cell* cell = array->ask_ith_item(i); cell && cell->is_merge_parent())
+            cell->unmerge();
 }
 
 }  // namespace
@@ -238,7 +242,8 @@ void TABNOT_root::ask_cell_prefs(TABNOT_cell_prefs_t* prefs) const {
 }
 
 void TABNOT_root::set_cell_prefs(const TABNOT_cell_prefs_t* prefs) {
-    if (!Within(prefs->nm_fit_methods, 0, TABNOT_MAX_FIT_METHODS)) ThrowAttributeOutOfRange(fit_methodsAttId);
+    if (!Within(prefs->nm_fit_methods, 0, TABNOT_MAX_FIT_METHODS))
+        ThrowAttributeOutOfRange(fit_methodsAttId);
     const auto numberFormat = static_cast<std::int16_t>(prefs->format);
     store_text_font(prefs->text_font);
     store_text_height(prefs->text_height);
@@ -261,8 +266,10 @@ void TABNOT_root::set_cell_prefs(const TABNOT_cell_prefs_t* prefs) {
     store_precision(static_cast<std::uint8_t>(prefs->precision));
     store_is_a_formula(prefs->is_a_formula);
     store_zero_display(prefs->zero_display);
-    store_bottom_line_cfw({prefs->bottom_line_cfw[0], prefs->bottom_line_cfw[1], prefs->bottom_line_cfw[2]});
-    store_right_line_cfw({prefs->right_line_cfw[0], prefs->right_line_cfw[1], prefs->right_line_cfw[2]});
+    store_bottom_line_cfw(
+        {prefs->bottom_line_cfw[0], prefs->bottom_line_cfw[1], prefs->bottom_line_cfw[2]});
+    store_right_line_cfw(
+        {prefs->right_line_cfw[0], prefs->right_line_cfw[1], prefs->right_line_cfw[2]});
     store_url(TEXT_convert_to_utf8(prefs->url));
     store_prefix(TEXT_convert_to_utf8(prefs->prefix));
     store_suffix(TEXT_convert_to_utf8(prefs->suffix));
@@ -341,8 +348,8 @@ void TABNOT_root::copy_to_local_clipboard(int count, Tag* objects, int memberCou
             // A parent left behind is no parent of the copy.
             const OM::Object* parent = row->ask_attached_parent();
             if (parent && dynamic_cast<const PLIST_row*>(parent) &&
-                std::find(sources.begin(), sources.end(), OM_lookup_in_bimap_backwards(&map, parent->GetTag())) ==
-                    sources.end())
+                std::find(sources.begin(), sources.end(),
+                          OM_lookup_in_bimap_backwards(&map, parent->GetTag())) == sources.end())
                 row->detach_from_parent();
             if (from)
                 for (const Tag member : from->ask_members())
@@ -355,12 +362,13 @@ void TABNOT_root::copy_to_local_clipboard(int count, Tag* objects, int memberCou
         // they stand and only the copies are unmerged: the user's header merges stay.
         std::vector<Tag> headerCells;
         for (int h = 0; h < table->ask_nm_header_rows(); ++h)
-            if (TABNOT_cell* cell = TABNOT_ask_cell_at_row_col(table->ask_ith_header_row(h), column))
+            if (TABNOT_cell* cell =
+                    TABNOT_ask_cell_at_row_col(table->ask_ith_header_row(h), column))
                 headerCells.push_back(cell->GetTag());
         if (headerCells.empty()) continue;
         OM::Bimap headerMap;
-        XFER_transfer_objects_directly(static_cast<int>(headerCells.size()), headerCells.data(), part,
-                                       &headerMap);
+        XFER_transfer_objects_directly(static_cast<int>(headerCells.size()), headerCells.data(),
+                                       part, &headerMap);
         for (Tag cellTag : headerCells) {
             const Tag copyTag = OM_lookup_in_bimap(&headerMap, cellTag);
             auto* cell = TABNOT_cell::TaggedObjectFromTag(copyTag);
@@ -368,7 +376,8 @@ void TABNOT_root::copy_to_local_clipboard(int count, Tag* objects, int memberCou
             copies.push_back(copyTag);
         }
     }
-    for (Tag copy : copies) insert_clipboard_objects(static_cast<int>(clipboard_objects.size()), copy);
+    for (Tag copy : copies)
+        insert_clipboard_objects(static_cast<int>(clipboard_objects.size()), copy);
     for (int i = 0; i < memberCount && members; ++i)
         insert_clipboard_members(static_cast<int>(att_clipboard_members().size()), members[i]);
 
@@ -390,7 +399,8 @@ int TABNOT_root::read_from_local_clipboard(Tag** objects, int* memberCount, Tag*
     std::copy(held.begin(), held.end(), *objects);
     const auto& memberTags = att_clipboard_members();
     *memberCount = static_cast<int>(memberTags.size());
-    *members = static_cast<Tag*>(SM_alloc(sizeof(Tag) * std::max<std::size_t>(memberTags.size(), 1)));
+    *members =
+        static_cast<Tag*>(SM_alloc(sizeof(Tag) * std::max<std::size_t>(memberTags.size(), 1)));
     std::copy(memberTags.begin(), memberTags.end(), *members);
     return count;
 }
@@ -399,37 +409,47 @@ int TABNOT_root::read_from_local_clipboard(Tag** objects, int* memberCount, Tag*
 
 void TABNOT_root::implement_check_validity() {
     const Tag part = GetOwningPart();
-    if (part == NULL_TAG || !PART_is_part_fully_loaded(part) || part != CONTEXT_ask_work_part()) return;
-    if (!Within(header_location, 0, 2)) Report(this, "Header location(%d) out of valid range.", header_location);
+    if (part == NULL_TAG || !PART_is_part_fully_loaded(part) || part != CONTEXT_ask_work_part())
+        return;
+    if (!Within(header_location, 0, 2))
+        Report(this, "Header location(%d) out of valid range.", header_location);
     if (!Within(overflow_direction, 1, 5))
         Report(this, "Overflow direction(%d) out of valid range.", overflow_direction);
-    if (!Within(attach_point, 1, 4)) Report(this, "Attach point(%d) out of valid range.", attach_point);
+    if (!Within(attach_point, 1, 4))
+        Report(this, "Attach point(%d) out of valid range.", attach_point);
     if (!ZTFONT_is_font(text_font, ZTFONT_ask_fte_tag_of_part(part)))
         Report(this, "Text font(%u) outside of valid range.", static_cast<unsigned>(text_font));
     // The reals are shown in the messages' integer form.
     if (text_height <= 0)
         Report(this, "Text height(%d) must be greater than zero.", static_cast<int>(text_height));
     if (text_aspect_ratio <= 0)
-        Report(this, "Text aspect ratio(%d) must be greater than zero.", static_cast<int>(text_aspect_ratio));
-    if (!Within(horiz_just, 1, 3)) Report(this, "Horizontal justification(%d) out of valid range.", horiz_just);
-    if (!Within(vert_just, 1, 3)) Report(this, "Vertical justification(%d) out of valid range.", vert_just);
+        Report(this, "Text aspect ratio(%d) must be greater than zero.",
+               static_cast<int>(text_aspect_ratio));
+    if (!Within(horiz_just, 1, 3))
+        Report(this, "Horizontal justification(%d) out of valid range.", horiz_just);
+    if (!Within(vert_just, 1, 3))
+        Report(this, "Vertical justification(%d) out of valid range.", vert_just);
     if (line_space_factor < 0)
         Report(this, "Line space factor(%d) must be greater than or equal to zero.",
                static_cast<int>(line_space_factor));
     if (char_space_factor < 0)
-        Report(this, "Character space factor(%d) must be greater than zero.", static_cast<int>(char_space_factor));
+        Report(this, "Character space factor(%d) must be greater than zero.",
+               static_cast<int>(char_space_factor));
     for (std::uint8_t method : fit_methods)
-        if (method > TABNOT_MAX_FIT_METHODS) Report(this, "Fit methods(%d) outside of valid range.", method);
+        if (method > TABNOT_MAX_FIT_METHODS)
+            Report(this, "Fit methods(%d) outside of valid range.", method);
     if (text_color > kMaxColor) Report(this, "Text color(%d) out of valid range.", text_color);
     if (text_density > 4) Report(this, "Text density(%d) out of valid range.", text_density);
     if (!Within(format, 1, 24)) Report(this, "Format(%d) out of valid range.", format);
-    if (!Within(zero_display, 0, 2)) Report(this, "Zero display(%d) out of valid range.", zero_display);
+    if (!Within(zero_display, 0, 2))
+        Report(this, "Zero display(%d) out of valid range.", zero_display);
 
     const struct {
         const std::array<std::int32_t, 3>& cfw;
         const char* name;
         const char* line;
-    } lines[] = {{bottom_line_cfw, "bottom_line_cfw", "Bottom line"}, {right_line_cfw, "right_line_cfw", "Right line"}};
+    } lines[] = {{bottom_line_cfw, "bottom_line_cfw", "Bottom line"},
+                 {right_line_cfw, "right_line_cfw", "Right line"}};
     char message[128];
     for (const auto& [cfw, name, line] : lines) {
         if (!Within(cfw[0], -1, kMaxColor)) {
@@ -442,7 +462,8 @@ void TABNOT_root::implement_check_validity() {
         if (!Within(cfw[1], -1, 8)) {
             std::snprintf(message, sizeof message, "%s font outside of valid range.", line);
             OM_check_message_with_severity(this, 5, message);
-            std::snprintf(message, sizeof message, "%s[1]: %u\n", name, static_cast<unsigned>(cfw[1]));
+            std::snprintf(message, sizeof message, "%s[1]: %u\n", name,
+                          static_cast<unsigned>(cfw[1]));
             SYSLOG_write(message);
         }
         if (!Within(cfw[2], -1, 3)) {
@@ -452,14 +473,16 @@ void TABNOT_root::implement_check_validity() {
     }
     for (Tag tag : att_clipboard_objects()) {
         const OM::Object* object = TAG_ask_pointer_of_tag(tag);
-        if (object && !dynamic_cast<const TABNOT_array*>(object) && !dynamic_cast<const TABNOT_cell*>(object))
+        if (object && !dynamic_cast<const TABNOT_array*>(object) &&
+            !dynamic_cast<const TABNOT_cell*>(object))
             Report(this, "Clipboard objects(%d) must be TABNOT row, column, or cell.",
                    static_cast<int>(ClassNumber(object)));
     }
     for (Tag tag : att_clipboard_members()) {
         const OM::Object* object = TAG_ask_pointer_of_tag(tag);
         if (object && !IsMemberClass(object) && RM_ask_type_and_subtype(object).subtype != 0)
-            Report(this, "Clipboard members class type(%d) is not valid.", static_cast<int>(ClassNumber(object)));
+            Report(this, "Clipboard members class type(%d) is not valid.",
+                   static_cast<int>(ClassNumber(object)));
     }
 }
 
@@ -499,7 +522,8 @@ void InitTabularNotePreferencesForQJ8(TABNOT_root* root) {
     root->SetTabularNotePrefs(&tabular);
     HeldSectionPrefs section;
     root->ask_section_prefs(&section.record);
-    section.record.display_continuation_note = PMAN_ask_int("Drafting_tabnoteSectionDisplayContinuationNote");
+    section.record.display_continuation_note =
+        PMAN_ask_int("Drafting_tabnoteSectionDisplayContinuationNote");
     TEXT_free(section.record.continuation_note);
     section.record.continuation_note = nullptr;
     const std::string note = PMAN_ask_string("Drafting_tabnoteSectionContinuationNote");

@@ -250,17 +250,10 @@ bool TABNOT_row::HandleLockedDeletedRowMethod(Table::Note::LockedDeletedRowMetho
     if (!table) return false;
     if (m_locked) {
         switch (method) {
-            case Table::Note::LockedDeletedRowMethodStrikeThrough:
-                SetStrikethru(true);
-                break;
-            case Table::Note::LockedDeletedRowMethodBlank:
-                BlankCells();
-                break;
-            case Table::Note::LockedDeletedRowMethodRemove:
-                SetBlanked(true);
-                break;
-            case Table::Note::LockedDeletedRowMethodOrdinary:
-                break;
+            case Table::Note::LockedDeletedRowMethodStrikeThrough: SetStrikethru(true); break;
+            case Table::Note::LockedDeletedRowMethodBlank: BlankCells(); break;
+            case Table::Note::LockedDeletedRowMethodRemove: SetBlanked(true); break;
+            case Table::Note::LockedDeletedRowMethodOrdinary: break;
         }
         return false;
     }

@@ -48,7 +48,6 @@ Math::Point3 PlaneToPart(const TRIVEX_matrix_t& matrix, const Math::Point3& vect
 using Table::Note::HeldCellPrefs;
 using Table::Note::HeldSectionPrefs;
 
-
 // Top left, top right, bottom right, bottom left in part space, from the normalized origin and
 // the matrix, d outside the outline.
 std::array<Math::Point3, 4> Corners(const TABNOT_section& section) {
@@ -126,18 +125,12 @@ void TABNOT_section::set_alignment_position(int position) {
     set_prefs(&held.record);
 }
 
-int TABNOT_section::ask_alignment_position() const {
-    return AlignmentOfAttachPoint(attach_point);
-}
+int TABNOT_section::ask_alignment_position() const { return AlignmentOfAttachPoint(attach_point); }
 
 // --- rows and columns ---
 
-int TABNOT_section::ask_nm_rows() const {
-    return static_cast<int>(rows.size());
-}
-int TABNOT_section::ask_nm_cols() const {
-    return static_cast<int>(cols.size());
-}
+int TABNOT_section::ask_nm_rows() const { return static_cast<int>(rows.size()); }
+int TABNOT_section::ask_nm_cols() const { return static_cast<int>(cols.size()); }
 
 TABNOT_row* TABNOT_section::ask_ith_row(int index) const {
     return TABNOT_row::TaggedObjectFromTag(att_rows(index));

@@ -194,8 +194,8 @@ bool TABNOT_section_for_cells_in_range(Orvik::TABNOT_cell* corner, Orvik::TABNOT
                                        bool (*callback)(Orvik::TABNOT_cell* cell, void* data),
                                        void* data);
 // Grows the fit box by the four absolute corners.
-void TABNOT_section_ask_fit_box(const Orvik::TABNOT_section* section,
-                                const TRIVEX_matrix_t& matrix, DSS_FIT_box_t* box);
+void TABNOT_section_ask_fit_box(const Orvik::TABNOT_section* section, const TRIVEX_matrix_t& matrix,
+                                DSS_FIT_box_t* box);
 
 // Two points of three doubles.
 struct TABNOT_line_t {
@@ -217,8 +217,8 @@ struct DWG_drawing_view_pair_t;
 // corners compared as the section's first view maps them (map02); the earlier corner of top left,
 // top right, bottom right, bottom left wins a tie. The corner is given as the section's matrix
 // turns it, before the view's map.
-void TABNOT_section_select_control_point(const Orvik::TABNOT_section* section,
-                                         const double pick[3], double point[3]);
+void TABNOT_section_select_control_point(const Orvik::TABNOT_section* section, const double pick[3],
+                                         double point[3]);
 // Moves the section from the view of the pair onto the drawing: its plane turned by the view's
 // matrix, its origin mapped onto the view's drawing, dependent on the drawing's own view, then
 // updated. Unless forced, only when the view's clip holds all four corners (edges included);

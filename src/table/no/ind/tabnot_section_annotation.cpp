@@ -59,9 +59,7 @@ void TABNOT_section::set_saved_origin_delta(const Math::Point3& delta) {
     store_saved_origin_delta({delta.x, delta.y});
 }
 
-bool TABNOT_section::can_infer_leader_side() const {
-    return GetNumLeaders() > 0 && !is_retained();
-}
+bool TABNOT_section::can_infer_leader_side() const { return GetNumLeaders() > 0 && !is_retained(); }
 
 void* TABNOT_section::ask_leader_infer_data() const {
     auto* data = static_cast<LeaderInferData*>(SM_alloc_persistent(sizeof(LeaderInferData)));
@@ -87,9 +85,9 @@ void* TABNOT_section::ask_leader_infer_data() const {
 int TABNOT_section::infer_leader_side(const Math::Point3& origin, const void* record) const {
     const auto* data = static_cast<const LeaderInferData*>(record);
     const TRIVEX_matrix_t matrix = ask_matrix();
-    const Math::Point3 c = IntoPlane(
-        matrix, {origin.x + data->centre_offset[0], origin.y + data->centre_offset[1],
-                 origin.z + data->centre_offset[2]});
+    const Math::Point3 c =
+        IntoPlane(matrix, {origin.x + data->centre_offset[0], origin.y + data->centre_offset[1],
+                           origin.z + data->centre_offset[2]});
     const Math::Point3 x =
         IntoPlane(matrix, {data->x_direction[0], data->x_direction[1], data->x_direction[2]});
     const Math::Point3 end =
@@ -172,7 +170,9 @@ int TABNOT_section::ask_occurrenceability_type() {
 
 bool TABNOT_section::is_displayable_in_part_nav(Tag node) { return node == NULL_TAG; }
 
-char* TABNOT_section::ask_journal_class_name() { return SM_string_copy("Annotations.TableSection"); }
+char* TABNOT_section::ask_journal_class_name() {
+    return SM_string_copy("Annotations.TableSection");
+}
 
 JAM_naming_context_t* TABNOT_section::ask_sid_context() {
     return JAM_create_naming_context(GetOwningPart(), ".Annotations.TableSections");

@@ -54,8 +54,8 @@ std::array<int, 3> OwnCfw(const TABNOT_section& section) {
     return {data.color, data.font, data.width};
 }
 
-void DrawPolyline(TABNOT_section& section, void* draftData, const double (*corners)[3],
-                  int count, const int cfw[3], bool* drawn, Tag occurrence) {
+void DrawPolyline(TABNOT_section& section, void* draftData, const double (*corners)[3], int count,
+                  const int cfw[3], bool* drawn, Tag occurrence) {
     for (int i = 0; i + 1 < count; ++i)
         section.display_line(draftData, corners[i], corners[i + 1], cfw[0], cfw[1], cfw[2], drawn,
                              occurrence);
@@ -145,15 +145,14 @@ void FullDrawing(TABNOT_section& section, void* draftData, Tag occurrence, bool*
     const TRIVEX_matrix_t matrix = DrawingMatrix(section, occurrence);
     try {
         PushedRotation rotation(TRIVEX_transpose_matrix(matrix), draftData);
-        if (LooksEmpty(section))
-            DrawEmptyMarker(section, draftData, cfw.data(), drawn, occurrence);
+        if (LooksEmpty(section)) DrawEmptyMarker(section, draftData, cfw.data(), drawn, occurrence);
         if (section.att_use_double_width_border())
             DrawDoubleBorder(section, draftData, cfw.data(), drawn, occurrence);
         const int nmRows = section.ask_nm_rows();
         const int nmCols = section.ask_nm_cols();
         for (int i = 0; i < nmRows; ++i)
-            section.ask_ith_row(i)->display(&section, draftData, matrix, matrix, cfw.data(),
-                                            drawn, occurrence);
+            section.ask_ith_row(i)->display(&section, draftData, matrix, matrix, cfw.data(), drawn,
+                                            occurrence);
         for (int i = 0; i < nmCols; ++i)
             section.ask_ith_col(i)->display(&section, draftData, cfw.data(), drawn, occurrence);
         for (int i = 0; i < nmRows; ++i) {
@@ -194,8 +193,8 @@ void SimplifiedDrawing(TABNOT_section& section, void* draftData, bool* drawn) {
 
 }  // namespace
 
-void TABNOT_section::render(void* annotationData, void* draftData, Tag occurrence,
-                            bool rubberBand, int rubberBandMethod, bool* drawn) {
+void TABNOT_section::render(void* annotationData, void* draftData, Tag occurrence, bool rubberBand,
+                            int rubberBandMethod, bool* drawn) {
     TABNOT* table = ask_tabnote();
     const bool plain = IsPlainTable(table);
     if (plain && !HasShownRow(*this)) return;
@@ -210,8 +209,7 @@ void TABNOT_section::render(void* annotationData, void* draftData, Tag occurrenc
         ask_next()) {
         auto* note = dynamic_cast<ANNOT_annotation*>(TAG_ask_pointer_of_tag(GetContinuationNote()));
         if (note)
-            note->render(annotationData, draftData, NULL_TAG, rubberBand, rubberBandMethod,
-                         drawn);
+            note->render(annotationData, draftData, NULL_TAG, rubberBand, rubberBandMethod, drawn);
     }
 }
 

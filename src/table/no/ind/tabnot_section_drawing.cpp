@@ -18,8 +18,7 @@ struct Box {
 };
 
 Box BoxOf(const double (&a)[3], const double (&b)[3]) {
-    return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[0], b[0]),
-            std::max(a[1], b[1])};
+    return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[0], b[0]), std::max(a[1], b[1])};
 }
 
 void Grow(Box& box, const double (&point)[3]) {
@@ -58,8 +57,8 @@ bool FitsClip(const Orvik::TABNOT_section* section, const DWG_drawing_view_pair_
 
 }  // namespace
 
-void TABNOT_section_select_control_point(const Orvik::TABNOT_section* section,
-                                         const double pick[3], double point[3]) {
+void TABNOT_section_select_control_point(const Orvik::TABNOT_section* section, const double pick[3],
+                                         double point[3]) {
     if (!section) Orvik::OM::ThrowBadObjectError(NULL_TAG, "Orvik::TABNOT_section");
     const TRIVEX_matrix_t matrix = section->ask_matrix();
     const double d = section->att_use_double_width_border() ? section->att_border_width() : 0.0;
@@ -93,8 +92,8 @@ bool TABNOT_section_move_to_drawing(Orvik::TABNOT_section* section,
     if (!force && !FitsClip(section, from)) return false;
 
     // Everything that can fail is asked before the section changes.
-    const TRIVEX_matrix_t matrix = MTX3_multiply_t(VIEW_ask_matrix(from.view),
-                                                   section->ask_matrix());
+    const TRIVEX_matrix_t matrix =
+        MTX3_multiply_t(VIEW_ask_matrix(from.view), section->ask_matrix());
     const Tag drawingView = DWG_ask_drawing_view(drawing);
     // The origin is a part-space point: it goes onto the drawing as the corners went.
     const Orvik::Math::Point3 origin = section->ask_origin();

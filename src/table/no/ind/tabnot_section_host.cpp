@@ -68,8 +68,8 @@ bool IsBlanked(const TABNOT_section& section) { return RM_ask_display_data(&sect
 void TABNOT_section::highlight(DSS_highlight_context* context) {
     if (context->asks_special_kind()) {
         auto* selection = static_cast<Mornet::IMornetTabnot*>(
-            System::LibraryCallbackRegistrant::GetInterfaceInternal(
-                Mornet::kMornetLibraryName, Mornet::kMornetTabnotTypeName));
+            System::LibraryCallbackRegistrant::GetInterfaceInternal(Mornet::kMornetLibraryName,
+                                                                    Mornet::kMornetTabnotTypeName));
         if (selection && !selection->HighlightSection(this)) {
             context->mark_highlighted(GetTag());
             return;
@@ -141,7 +141,8 @@ void TABNOT_section::implement_fixup_xfered_object() { store_m_continuationNote(
 void TABNOT_section::implement_destroy() {
     for (int i = 0; i < ask_nm_rows(); ++i) {
         TABNOT_row* row = ask_ith_row(i);
-        if (row && row->ask_nm_cells() > 0 && dynamic_cast<TABNOT_shadow_cell*>(row->ask_ith_cell(0)))
+        if (row && row->ask_nm_cells() > 0 &&
+            dynamic_cast<TABNOT_shadow_cell*>(row->ask_ith_cell(0)))
             TABNOT_log_shadow_row_for_deletion(row);
     }
 }

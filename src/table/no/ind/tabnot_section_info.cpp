@@ -72,11 +72,11 @@ void ShowMarkers(TABNOT_section& section) {
     }
     const int sequence = DSS_ask_work_view_active_sequence();
     if (!associative.empty())
-        DSS_TEMP_display_markers(sequence, static_cast<int>(associative.size()),
-                                 associative.data(), kAssociativeMarker);
+        DSS_TEMP_display_markers(sequence, static_cast<int>(associative.size()), associative.data(),
+                                 kAssociativeMarker);
     if (!expressions.empty())
-        DSS_TEMP_display_markers(sequence, static_cast<int>(expressions.size()),
-                                 expressions.data(), kExpressionMarker);
+        DSS_TEMP_display_markers(sequence, static_cast<int>(expressions.size()), expressions.data(),
+                                 kExpressionMarker);
 }
 
 bool ReferencesPrivateSpreadsheet(const TABNOT* table) {
@@ -99,18 +99,16 @@ void TABNOT_section::annotation_info(ANNOT_INFO_data_t* data) {
     ANNOT_INFO_add_info_point(data, 0, "Object Origin", TRIVEX_apply_matrix(ask_matrix(), origin));
     ANNOT_INFO_add_blank_line(data);
     ANNOT_INFO_add_title(data, 0, "Section Preferences");
-    ANNOT_INFO_add_info_string(data, 1, "Display Column Header:",
-                               HeaderLocationText(header_location));
+    ANNOT_INFO_add_info_string(data, 1,
+                               "Display Column Header:", HeaderLocationText(header_location));
     ANNOT_INFO_add_info_double(data, 1, "Maximum Height:", max_height);
-    ANNOT_INFO_add_info_string(data, 1, "Continuation Property:",
-                               OverflowText(overflow_direction));
+    ANNOT_INFO_add_info_string(data, 1, "Continuation Property:", OverflowText(overflow_direction));
     ANNOT_INFO_add_info_double(data, 1, "Continuation Spacing:", overflow_spacing);
-    ANNOT_INFO_add_info_string(data, 1, "Display Continuation Note:",
-                               YesNo(m_displayContinuationNote != 0));
+    ANNOT_INFO_add_info_string(data, 1,
+                               "Display Continuation Note:", YesNo(m_displayContinuationNote != 0));
     ANNOT_INFO_add_info_string(data, 1, "Continuation Note:", m_continuationNoteString.c_str());
     ANNOT_INFO_add_info_string(data, 1, "Attach Point:", AttachPointText(attach_point));
-    ANNOT_INFO_add_info_string(data, 1, "Use Double Width Border:",
-                               YesNo(use_double_width_border));
+    ANNOT_INFO_add_info_string(data, 1, "Use Double Width Border:", YesNo(use_double_width_border));
     ANNOT_INFO_add_info_double(data, 1, "Border Width:", border_width);
     ANNOT_INFO_add_blank_line(data);
     ShowMarkers(*this);

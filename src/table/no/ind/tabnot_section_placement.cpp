@@ -13,9 +13,9 @@
 #include "table/no/ind/tabnot_section.hpp"
 #include "zentrak/error.hpp"
 
-using Orvik::Math::Point3;
 using Orvik::TABNOT;
 using Orvik::TABNOT_section;
+using Orvik::Math::Point3;
 
 namespace {
 
@@ -113,8 +113,8 @@ Tag TABNOT_find_or_create_next_sheet(Tag sheet) {
     return created;
 }
 
-Tag TABNOT_update_section_position(const TABNOT* table, int index, bool newSection,
-                                   Point3* origin, Point3* delta) {
+Tag TABNOT_update_section_position(const TABNOT* table, int index, bool newSection, Point3* origin,
+                                   Point3* delta) {
     *origin = {};
     const int count = table->ask_nm_sections();
     if (count == 0 || index < 1) return NULL_TAG;
@@ -187,8 +187,7 @@ Tag TABNOT_update_section_position(const TABNOT* table, int index, bool newSecti
     return sheet;
 }
 
-void TABNOT_determine_section_position_update_status(const TABNOT* table, bool* status,
-                                                     int count) {
+void TABNOT_determine_section_position_update_status(const TABNOT* table, bool* status, int count) {
     const int sections = table->ask_nm_sections();
     if (sections <= 1 || !status || count <= 0) return;
     const double tolerance = TRIVEX_ask_length_tolerance();

@@ -35,7 +35,8 @@ void StoreSectionPrefsOf(Holder& holder, const TABNOT_section_prefs_t* prefs) {
         {&Holder::max_heightAttId, static_cast<float>(prefs->max_height)},
         {&Holder::overflow_spacingAttId, static_cast<float>(prefs->overflow_spacing)},
         {&Holder::border_widthAttId, static_cast<float>(prefs->border_width)},
-        {&Holder::m_displayContinuationNoteAttId, static_cast<double>(prefs->display_continuation_note)},
+        {&Holder::m_displayContinuationNoteAttId,
+         static_cast<double>(prefs->display_continuation_note)},
     };
     for (const auto& [id, value] : checked)
         if (!holder.CheckAttributeValue(*id, value)) holder.ThrowAttributeOutOfRange(*id);
@@ -54,7 +55,8 @@ void StoreSectionPrefsOf(Holder& holder, const TABNOT_section_prefs_t* prefs) {
     holder.store_attach_point(static_cast<std::uint8_t>(prefs->attach_point));
     holder.store_use_double_width_border(prefs->use_double_width_border);
     holder.store_border_width(static_cast<float>(prefs->border_width));
-    holder.store_m_displayContinuationNote(static_cast<std::uint8_t>(prefs->display_continuation_note));
+    holder.store_m_displayContinuationNote(
+        static_cast<std::uint8_t>(prefs->display_continuation_note));
     holder.store_m_continuationNoteString(TEXT_convert_to_utf8(prefs->continuation_note));
 }
 

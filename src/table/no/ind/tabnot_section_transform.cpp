@@ -60,8 +60,7 @@ void TABNOT_section::transform(const ES_transform_t& transform, TABNOT_scaled_se
     if (std::fabs(s - 1.0) > kScaleTolerance) Scale(*this, s, scaled);
 
     // The plane turns with the part: its axes (the matrix's rows) go through the rotation.
-    set_matrix(TRIVEX_multiply_matrices(ask_matrix(),
-                                        TRIVEX_transpose_matrix(transform.rotation)));
+    set_matrix(TRIVEX_multiply_matrices(ask_matrix(), TRIVEX_transpose_matrix(transform.rotation)));
     const Math::Point3 origin = ANNOT_annotation::ask_origin();
     const double before[3] = {origin.x, origin.y, origin.z};
     double after[3];

@@ -42,13 +42,16 @@ TABNOT_shadow_cell* ShadowAtItsPlace(const TABNOT_cell* cell, const TABNOT_secti
     if (header < 0 || index < 0) return nullptr;
     const auto& rows = section->att_rows();
     const auto headers = static_cast<long>(table->att_header_rows().size());
-    for (const long at : {static_cast<long>(header), static_cast<long>(rows.size()) - headers + header}) {
+    for (const long at :
+         {static_cast<long>(header), static_cast<long>(rows.size()) - headers + header}) {
         if (at < 0 || at >= static_cast<long>(rows.size())) continue;
-        const auto* candidateRow = dynamic_cast<const TABNOT_row*>(TAG_ask_pointer_of_tag(rows[static_cast<std::size_t>(at)]));
+        const auto* candidateRow = dynamic_cast<const TABNOT_row*>(
+            TAG_ask_pointer_of_tag(rows[static_cast<std::size_t>(at)]));
         if (!candidateRow || index >= static_cast<int>(candidateRow->att_items().size())) continue;
         auto* shadow = dynamic_cast<TABNOT_shadow_cell*>(
             TAG_ask_pointer_of_tag(candidateRow->att_items()[static_cast<std::size_t>(index)]));
-        if (shadow && shadow->att_shadow_parent() == cell->GetTag() && shadow->ask_section() == section)
+        if (shadow && shadow->att_shadow_parent() == cell->GetTag() &&
+            shadow->ask_section() == section)
             return shadow;
     }
     return nullptr;
@@ -209,7 +212,8 @@ void TABNOT_shadow_cell::implement_check_validity() {
     const Tag part = GetOwningPart();
     if (part == NULL_TAG || !PART_is_part_fully_loaded(part)) return;
     if (!ask_shadow_parent())
-        OM_check_message_with_severity(this, 5, "TABNOT_shadow_cell: shadow parent cannot be NULL.");
+        OM_check_message_with_severity(this, 5,
+                                       "TABNOT_shadow_cell: shadow parent cannot be NULL.");
 }
 
 }  // namespace Orvik

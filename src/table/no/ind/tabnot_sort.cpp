@@ -81,7 +81,8 @@ int CompareByKeys(const TABNOT_row* a, const TABNOT_row* b) {
         const TABNOT_cell* second = TABNOT_ask_cell_at_row_col(b, column);
         if (!first || !second) continue;
         const int result = first->compare_formatted_text(second);
-        if (result != 0) return column->ask_sort_data().sort_direction == kDescending ? -result : result;
+        if (result != 0)
+            return column->ask_sort_data().sort_direction == kDescending ? -result : result;
     }
     return a->compare(b);
 }
@@ -127,9 +128,10 @@ void TABNOT_sort_rows(TABNOT* table, int count, TABNOT_row* const* given) {
     try {
         const KeyListScope scope(keys);
         const int bound = table->ask_nm_rows() + 1;
-        std::stable_sort(rows.begin(), rows.end(), [bound](const TABNOT_row* a, const TABNOT_row* b) {
-            return CompareRows(a, b, bound) < 0;
-        });
+        std::stable_sort(rows.begin(), rows.end(),
+                         [bound](const TABNOT_row* a, const TABNOT_row* b) {
+                             return CompareRows(a, b, bound) < 0;
+                         });
     } catch (Error::Exception& error) {
         error.addLocation(__FILE__, __LINE__);
         throw;

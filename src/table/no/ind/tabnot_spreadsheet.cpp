@@ -51,7 +51,8 @@ private:
 };
 
 bool IsParametricReference(const std::string& text) {
-    return text.starts_with("<X") || text.starts_with("<x") || text.starts_with("<W") || text.starts_with("<w");
+    return text.starts_with("<X") || text.starts_with("<x") || text.starts_with("<W") ||
+           text.starts_with("<w");
 }
 
 struct LoadContext {
@@ -74,9 +75,10 @@ bool PutCell(TABNOT_cell* cell, void* data) {
     if (prefs.record.referenced_spreadsheet->GetTag() != context->spreadsheet) return true;
     const TEXT_owned_t raw(ssCell->ask_raw_string());
     const TEXT_owned_t text(ssCell->ExpandInterPartExpressions(raw.get()));
-    const bool isFormula = ssCell->ask_is_a_formula() || IsParametricReference(TEXT_ask_locale_string(text.get()));
-    context->bridge->Put(prefs.record.ss_sheet, prefs.record.ss_row, prefs.record.ss_col, prefs.record.format,
-                         prefs.record.precision, isFormula, text.get());
+    const bool isFormula =
+        ssCell->ask_is_a_formula() || IsParametricReference(TEXT_ask_locale_string(text.get()));
+    context->bridge->Put(prefs.record.ss_sheet, prefs.record.ss_row, prefs.record.ss_col,
+                         prefs.record.format, prefs.record.precision, isFormula, text.get());
     return true;
 }
 
@@ -93,7 +95,8 @@ std::vector<TABNOT_cell*> BodyCells(const TABNOT* table) {
 bool OnlyShownBy(Tag spreadsheet, const std::unordered_set<Tag>& cells) {
     for (const Tag referrer : OM::OM_ask_referrers(spreadsheet)) {
         const auto* cell = dynamic_cast<const TABNOT_ss_cell*>(TAG_ask_pointer_of_tag(referrer));
-        if (cell && cell->att_referenced_spreadsheet() == spreadsheet && !cells.count(referrer)) return false;
+        if (cell && cell->att_referenced_spreadsheet() == spreadsheet && !cells.count(referrer))
+            return false;
     }
     return true;
 }
@@ -101,8 +104,9 @@ bool OnlyShownBy(Tag spreadsheet, const std::unordered_set<Tag>& cells) {
 }  // namespace
 
 Orvik::Halvex::IHalvexTabnot* TABNOT_ask_halvex() {
-    return static_cast<Orvik::Halvex::IHalvexTabnot*>(Orvik::System::LibraryCallbackRegistrant::GetInterfaceInternal(
-        Orvik::Halvex::kHalvexLibraryName, Orvik::Halvex::kHalvexTabnotTypeName));
+    return static_cast<Orvik::Halvex::IHalvexTabnot*>(
+        Orvik::System::LibraryCallbackRegistrant::GetInterfaceInternal(
+            Orvik::Halvex::kHalvexLibraryName, Orvik::Halvex::kHalvexTabnotTypeName));
 }
 
 bool TABNOT_is_a_private_ss(Tag spreadsheet) {
@@ -138,15 +142,16 @@ void TABNOT_convert_to_spreadsheet_tabnote(Orvik::TABNOT* table) {
         for (int j = 0; j < row->ask_nm_cells(); ++j) {
             TABNOT_cell* old = row->ask_ith_cell(j);
             const bool wasSpreadsheetCell = dynamic_cast<TABNOT_ss_cell*>(old) != nullptr;
-            const TEXT_owned_t text(wasSpreadsheetCell ? old->ask_eval_string() : old->ask_cell_text());
+            const TEXT_owned_t text(wasSpreadsheetCell ? old->ask_eval_string()
+                                                       : old->ask_cell_text());
             Table::Note::HeldCellPrefs prefs;
             old->ask_prefs(&prefs.record);
             prefs.record.referenced_spreadsheet = nullptr;
             prefs.record.ss_sheet = 1;
             prefs.record.ss_row = row->ask_index() + 1;
             prefs.record.ss_col = j;
-            TABNOT_ss_cell* cell =
-                TABNOT_ss_cellFactory::object(old->GetTag(), old->ask_algorithm_version(), &prefs.record);
+            TABNOT_ss_cell* cell = TABNOT_ss_cellFactory::object(
+                old->GetTag(), old->ask_algorithm_version(), &prefs.record);
             old->replace_cell(cell);
             cell->set_cell_text_dont_notify(text.get());
             // The old cell belongs to nothing any more.
@@ -172,7 +177,8 @@ void TABNOT_convert_to_non_spreadsheet_tabnote(Orvik::TABNOT* table) {
         const Tag spreadsheet = old->att_referenced_spreadsheet();
         prefs.record.referenced_spreadsheet = nullptr;
         prefs.record.ss_sheet = prefs.record.ss_row = prefs.record.ss_col = 0;
-        TABNOT_cell* plain = TABNOT_cellFactory::object(old->GetTag(), old->ask_algorithm_version(), &prefs.record);
+        TABNOT_cell* plain =
+            TABNOT_cellFactory::object(old->GetTag(), old->ask_algorithm_version(), &prefs.record);
         const TEXT_owned_t text(old->ask_cell_text());
         old->replace_cell(plain);
         plain->set_cell_text(text.get());
@@ -185,7 +191,8 @@ void TABNOT_convert_to_non_spreadsheet_tabnote(Orvik::TABNOT* table) {
             remembered = spreadsheet;
         }
     }
-    if (remembered != NULL_TAG && OnlyShownBy(remembered, replaced)) UPDATE_log_object_to_delete(remembered);
+    if (remembered != NULL_TAG && OnlyShownBy(remembered, replaced))
+        UPDATE_log_object_to_delete(remembered);
     TABNOT_log_for_edit_operation(table);
     UPDATE_do_update();
 }
@@ -198,7 +205,8 @@ void LogTabularNotesReferencingSpreadsheet(Tag spreadsheet) {
         const auto* cell = dynamic_cast<const TABNOT_ss_cell*>(TAG_ask_pointer_of_tag(referrer));
         if (!cell || cell->att_referenced_spreadsheet() != spreadsheet) continue;
         TABNOT* table = cell->ask_tabnote();
-        if (table && OM::IsExactClass(table, TABNOTClassId) && !table->GetOutOfDateFlag()) table->SetOutOfDateFlag(true);
+        if (table && OM::IsExactClass(table, TABNOTClassId) && !table->GetOutOfDateFlag())
+            table->SetOutOfDateFlag(true);
     }
 }
 

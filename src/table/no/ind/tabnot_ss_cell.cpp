@@ -80,7 +80,8 @@ bool Updates(const TABNOT_ss_cell* cell, const TABNOT* table) {
     if (table && OM::IsExactClass(table, TABNOTClassId)) {
         Table::Note::TabularNotePreferences prefs;
         table->AskPreferences(&prefs);
-        if (!prefs.automatic_update && !(table->ask_update_flags() & TABNOT_UPDATE_EVEN_IF_AUTO_OFF))
+        if (!prefs.automatic_update &&
+            !(table->ask_update_flags() & TABNOT_UPDATE_EVEN_IF_AUTO_OFF))
             return false;
     }
     return cell->should_update();
@@ -103,7 +104,8 @@ std::vector<TABNOT_ss_cell*> CellsShowing(const TABNOT* table, Tag spreadsheet) 
 // One pass over the cells of a table showing one spreadsheet: every flagged text is written
 // before any cell is read, so that a cell reads what the others wrote whatever their order.
 // True when any text was written.
-bool RefreshPass(TABNOT* table, TABNOT_ss_cell* self, Tag spreadsheet, Halvex::IHalvexTabnot* bridge) {
+bool RefreshPass(TABNOT* table, TABNOT_ss_cell* self, Tag spreadsheet,
+                 Halvex::IHalvexTabnot* bridge) {
     const RefreshGuard guard;
     std::vector<TABNOT_ss_cell*> cells = CellsShowing(table, spreadsheet);
     if (cells.empty()) cells.push_back(self);
@@ -126,7 +128,8 @@ Table::Note::SpreadsheetPassScope* g_passScope = nullptr;
 
 }  // namespace
 
-void TABNOT_ss_cell::init_object(Tag owner, int algorithmVersion, const TABNOT_cell_prefs_t* prefs) {
+void TABNOT_ss_cell::init_object(Tag owner, int algorithmVersion,
+                                 const TABNOT_cell_prefs_t* prefs) {
     TABNOT_cell::init_object(owner, algorithmVersion, prefs);
 }
 
@@ -143,7 +146,9 @@ void TABNOT_ss_cell::set_prefs(const TABNOT_cell_prefs_t* prefs) {
     const struct {
         const OM::AttributeId& id;
         int value;
-    } ranged[] = {{ss_sheetAttId, prefs->ss_sheet}, {ss_rowAttId, prefs->ss_row}, {ss_colAttId, prefs->ss_col}};
+    } ranged[] = {{ss_sheetAttId, prefs->ss_sheet},
+                  {ss_rowAttId, prefs->ss_row},
+                  {ss_colAttId, prefs->ss_col}};
     for (const auto& [id, value] : ranged) {
         if (!CheckAttributeValue(id, value)) ThrowAttributeOutOfRange(id);
     }
@@ -243,8 +248,8 @@ void TABNOT_ss_cell::read_style_and_text(Halvex::IHalvexTabnot* bridge) {
 }
 
 void TABNOT_ss_cell::display(void* draftingData, const TRIVEX_matrix_t& originMatrix,
-                             const TRIVEX_matrix_t& symbolMatrix, const int entityCfw[3], bool* drawn,
-                             unsigned int occurrence) {
+                             const TRIVEX_matrix_t& symbolMatrix, const int entityCfw[3],
+                             bool* drawn, unsigned int occurrence) {
     if (Table::Note::IsLegacyRow(ask_row()) || Table::Note::IsLegacyCol(ask_col())) return;
     TABNOT_cell::display(draftingData, originMatrix, symbolMatrix, entityCfw, drawn, occurrence);
 }
@@ -256,11 +261,14 @@ int TABNOT_ss_cell::recreate() {
     return 1;
 }
 
-bool TABNOT_ss_cell::can_copy() const { return !TABNOT_is_a_private_ss(att_referenced_spreadsheet()); }
+bool TABNOT_ss_cell::can_copy() const {
+    return !TABNOT_is_a_private_ss(att_referenced_spreadsheet());
+}
 bool TABNOT_ss_cell::can_cut() const { return can_copy(); }
 bool TABNOT_ss_cell::can_paste_over() const { return can_copy(); }
 
-int TABNOT_ss_cell::implement_on_reference_deleted(OM::Object* deleted, const OM::AttributeId& attribute) {
+int TABNOT_ss_cell::implement_on_reference_deleted(OM::Object* deleted,
+                                                   const OM::AttributeId& attribute) {
     if (!(attribute == referenced_spreadsheetAttId) ||
         !OM::IsSubClass(deleted->GetClassId(), XS_spreadsheetClassId))
         return OM::REFERENCE_ACTION_NONE;
@@ -279,12 +287,14 @@ int TABNOT_ss_cell::implement_on_reference_deleted(OM::Object* deleted, const OM
 
 void TABNOT_ss_cell::implement_check_validity() {
     const Tag part = GetOwningPart();
-    const auto* spreadsheet = dynamic_cast<const XS_spreadsheet*>(TAG_ask_pointer_of_tag(att_referenced_spreadsheet()));
+    const auto* spreadsheet =
+        dynamic_cast<const XS_spreadsheet*>(TAG_ask_pointer_of_tag(att_referenced_spreadsheet()));
     if (part == NULL_TAG || !PART_is_part_fully_loaded(part) || !spreadsheet) return;
     if (spreadsheet->IsStub())
         OM_check_message_with_severity(this, 5, "Referenced spreadsheet cannot be a stub.");
     if (spreadsheet->GetOwningPart() != part)
-        OM_check_message_with_severity(this, 5, "Referenced spreadsheet must be in the same part as the cell.");
+        OM_check_message_with_severity(
+            this, 5, "Referenced spreadsheet must be in the same part as the cell.");
 }
 
 void TABNOT_ss_cell::implement_fixup_xfered_object() {
@@ -299,7 +309,9 @@ namespace Orvik::Table::Note {
 SpreadsheetPassScope::SpreadsheetPassScope() : m_outer(g_passScope) { g_passScope = this; }
 SpreadsheetPassScope::~SpreadsheetPassScope() { g_passScope = m_outer; }
 
-bool SpreadsheetPassScope::Begin(Tag table, Tag spreadsheet) { return m_done.emplace(table, spreadsheet).second; }
+bool SpreadsheetPassScope::Begin(Tag table, Tag spreadsheet) {
+    return m_done.emplace(table, spreadsheet).second;
+}
 
 SpreadsheetPassScope* SpreadsheetPassScope::Current() { return g_passScope; }
 

@@ -45,7 +45,8 @@ std::string TextOf(const TABNOT_cell* cell) {
 }
 
 bool HasReference(const std::string& text, bool expressions) {
-    return text.find("<W") != std::string::npos || (expressions && text.find("<X") != std::string::npos);
+    return text.find("<W") != std::string::npos ||
+           (expressions && text.find("<X") != std::string::npos);
 }
 
 void SetOwnTextAgain(TABNOT_cell* cell) {
@@ -114,10 +115,12 @@ bool IsLastRowBeingDeleted(const TABNOT_row* row) {
     const TABNOT* table = row ? row->ask_tabnote() : nullptr;
     if (!table) return false;
     for (int i = 0; i < table->ask_nm_rows(); ++i)
-        if (const TABNOT_row* other = table->ask_ith_row(i); other != row && !UPDATE_is_object_logged_for_delete(other->GetTag()))
+        if (const TABNOT_row* other = table->ask_ith_row(i);
+            other != row && !UPDATE_is_object_logged_for_delete(other->GetTag()))
             return false;
     for (int i = 0; i < table->ask_nm_header_rows(); ++i)
-        if (!UPDATE_is_object_logged_for_delete(table->ask_ith_header_row(i)->GetTag())) return false;
+        if (!UPDATE_is_object_logged_for_delete(table->ask_ith_header_row(i)->GetTag()))
+            return false;
     return true;
 }
 
@@ -126,7 +129,8 @@ int GetAllTabNoteSectionsFromSingleTabNoteSection(Tag section, std::unordered_se
     const auto* placed = dynamic_cast<const TABNOT_section*>(Live(section));
     const TABNOT* table = placed ? placed->ask_tabnote() : nullptr;
     if (!table) return 0;
-    for (int i = 0; i < table->ask_nm_sections(); ++i) sections.insert(table->ask_ith_section(i)->GetTag());
+    for (int i = 0; i < table->ask_nm_sections(); ++i)
+        sections.insert(table->ask_ith_section(i)->GetTag());
     return static_cast<int>(sections.size());
 }
 
@@ -194,8 +198,10 @@ void LogParametricCellsInRmPart(Tag part) {
 void DeleteUnreferencedTablePoints(int, void* data, void*) {
     if (!data || !*static_cast<const bool*>(data)) return;
     bool deleted = false;
-    for (Tag tag : RM_ask_entities_of_type(RM_ask_current_part(), kTableEntityType, kSectionSubtype)) {
-        auto* section = dynamic_cast<TABNOT_section*>(TAG_ask_pointer_of_tag(OCC_ask_prototype(tag)));
+    for (Tag tag :
+         RM_ask_entities_of_type(RM_ask_current_part(), kTableEntityType, kSectionSubtype)) {
+        auto* section =
+            dynamic_cast<TABNOT_section*>(TAG_ask_pointer_of_tag(OCC_ask_prototype(tag)));
         if (!section || section->GetNumberOfCornerPoints() == 0) continue;
         for (int i = 0; i < section->GetNumberOfCornerPoints(); ++i)
             if (const Tag point = section->GetNthCornerPoint(i)) UPDATE_log_object_to_delete(point);
@@ -205,8 +211,10 @@ void DeleteUnreferencedTablePoints(int, void* data, void*) {
     if (deleted) UPDATE_do_update();
 }
 
-void DeriveTableSnapPoints(const void* pick, const void*, const TRELLWIN_selected_object_t* selected, int* count,
-                           TRELLWIN_selected_object_t** derived, const TRELLWIN_snap_support_t* support) {
+void DeriveTableSnapPoints(const void* pick, const void*,
+                           const TRELLWIN_selected_object_t* selected, int* count,
+                           TRELLWIN_selected_object_t** derived,
+                           const TRELLWIN_snap_support_t* support) {
     if (!selected || !count || !derived || !support) return;
     auto* section = dynamic_cast<TABNOT_section*>(Live(OCC_ask_prototype(selected->object)));
     if (!section) return;
@@ -217,18 +225,22 @@ void DeriveTableSnapPoints(const void* pick, const void*, const TRELLWIN_selecte
         constexpr double kScalars[kCornerPoints] = {0.0, 1.0, 0.0, 1.0};
         for (int i = 0; i < kCornerPoints; ++i) {
             const Tag scalar = SCALAR_create_double(workPart, 2, kScalars[i], 0);
-            const Tag point = POINT_create_on_annotation(workPart, 2, section->GetTag(), scalar, i < 2 ? 1 : 2, 0, false);
+            const Tag point = POINT_create_on_annotation(workPart, 2, section->GetTag(), scalar,
+                                                         i < 2 ? 1 : 2, 0, false);
             section->SetNthCornerPoint(i, point);
         }
     }
     *count = section->GetNumberOfCornerPoints();
     const RM_type_subtype_t type = RM_ask_type_and_subtype(section);
-    if (!support->accept_object || !support->accept_object(pick, 0, selected, section->GetTag(), &type)) return;
+    if (!support->accept_object ||
+        !support->accept_object(pick, 0, selected, section->GetTag(), &type))
+        return;
     TRELLWIN_selected_object_t* record = TRELLWIN_create_selected_object();
     for (int i = 0; i < section->GetNumberOfCornerPoints(); ++i) {
         *record = *selected;
         record->object = section->GetNthCornerPoint(i);
-        const RM_type_subtype_t pointType = RM_ask_type_and_subtype(TAG_ask_pointer_of_tag(record->object));
+        const RM_type_subtype_t pointType =
+            RM_ask_type_and_subtype(TAG_ask_pointer_of_tag(record->object));
         record->type = pointType.type;
         record->subtype = pointType.subtype;
         if (support->accept_derived && support->accept_derived(pick, record)) {
@@ -281,7 +293,8 @@ void TABNOT::annotation_info(ANNOT_INFO_data_t* data) {
     ANNOT_INFO_add_info_string(data, 1, "Automatic Update:", YesNo(GetAutomaticUpdate()));
     ANNOT_INFO_add_blank_line(data);
     if (GetOutOfDateFlag()) {
-        ANNOT_INFO_add_info_string(data, 0, nat110("Table is out of date with referenced objects."), "");
+        ANNOT_INFO_add_info_string(data, 0, nat110("Table is out of date with referenced objects."),
+                                   "");
         ANNOT_INFO_add_blank_line(data);
     }
 }
@@ -293,7 +306,8 @@ void TABNOT_info(Tag table) {
     if (!target) return;
     Orvik::ToListingWindow([&](ANNOT_INFO_data_t* data) {
         target->annotation_info(data);
-        for (Orvik::TABNOT_section* section = target->ask_first_section(); section; section = section->ask_next())
+        for (Orvik::TABNOT_section* section = target->ask_first_section(); section;
+             section = section->ask_next())
             section->annotation_info(data);
     });
 }

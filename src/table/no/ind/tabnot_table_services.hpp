@@ -10,7 +10,7 @@ struct TRELLWIN_snap_support_t;
 namespace Orvik {
 class TABNOT;
 class TABNOT_row;
-}
+}  // namespace Orvik
 
 namespace Orvik::Table::Note {
 
@@ -42,8 +42,10 @@ void LogParametricCellsInRmPart(Tag part);
 // With *(bool*)data set: every corner point of every section of the root part goes.
 void DeleteUnreferencedTablePoints(int reason, void* data, void* userData);
 // The snap hook: the corners of a picked section as snap points (made once, all four or none).
-void DeriveTableSnapPoints(const void* pick, const void* selection, const TRELLWIN_selected_object_t* selected,
-                           int* count, TRELLWIN_selected_object_t** derived, const TRELLWIN_snap_support_t* support);
+void DeriveTableSnapPoints(const void* pick, const void* selection,
+                           const TRELLWIN_selected_object_t* selected, int* count,
+                           TRELLWIN_selected_object_t** derived,
+                           const TRELLWIN_snap_support_t* support);
 
 }  // namespace Orvik::Table::Note
 

@@ -43,13 +43,18 @@ constexpr int kTableSubtype = 1;
 constexpr int kBroughtAlongTypes[] = {60, 62};
 constexpr int kTemplateLogFlags = 0xF5F;
 
-void RemoveAllViewDependencies(const RM_displayable_entity* entity) { ES_VDG_remove(entity->GetTag(), NULL_TAG); }
+void RemoveAllViewDependencies(const RM_displayable_entity* entity) {
+    ES_VDG_remove(entity->GetTag(), NULL_TAG);
+}
 
 // The copy's header rows, the rows its sections show and its columns lose every view.
 void DropViewsOfParts(TABNOT* copy) {
-    for (int i = 0; i < copy->ask_nm_header_rows(); ++i) RemoveAllViewDependencies(copy->ask_ith_header_row(i));
-    for (TABNOT_section* section = copy->ask_first_section(); section; section = section->ask_next())
-        for (int i = 0; i < section->ask_nm_rows(); ++i) RemoveAllViewDependencies(section->ask_ith_row(i));
+    for (int i = 0; i < copy->ask_nm_header_rows(); ++i)
+        RemoveAllViewDependencies(copy->ask_ith_header_row(i));
+    for (TABNOT_section* section = copy->ask_first_section(); section;
+         section = section->ask_next())
+        for (int i = 0; i < section->ask_nm_rows(); ++i)
+            RemoveAllViewDependencies(section->ask_ith_row(i));
     for (int i = 0; i < copy->ask_nm_cols(); ++i) RemoveAllViewDependencies(copy->ask_ith_col(i));
 }
 
@@ -61,12 +66,14 @@ TABNOT* Transferred(const OM::Bimap& map, const TABNOT* table) {
 class FontMap {
 public:
     FontMap(Tag sourcePart, Tag targetPart)
-        : m_source(ZTFONT_ask_fte_tag_of_part(sourcePart)), m_target(ZTFONT_ask_fte_tag_of_part(targetPart)) {}
+        : m_source(ZTFONT_ask_fte_tag_of_part(sourcePart)),
+          m_target(ZTFONT_ask_fte_tag_of_part(targetPart)) {}
     int Map(int font) {
         if (const auto found = m_mapped.find(font); found != m_mapped.end()) return found->second;
         const std::string name = ZTFONT_ask_font_name(font, m_source);
         int number = 0;
-        if (!name.empty()) ZTFONT_add_font(name.c_str(), Annot::Font::GetFontTypeAllowed(), m_target, &number);
+        if (!name.empty())
+            ZTFONT_add_font(name.c_str(), Annot::Font::GetFontTypeAllowed(), m_target, &number);
         if (number < 1) number = 1;
         m_mapped.emplace(font, number);
         return number;
@@ -79,7 +86,8 @@ private:
 };
 
 bool EndsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // Plain tables only: a subclass keeps its own locks.
@@ -140,8 +148,9 @@ std::string TABNOT_ask_template_file_name(const std::string& name) {
         path = name;
         if (name[0] == '\\' && (name.size() < 2 || name[1] != '\\')) {
             // A name on no drive takes the template folder's drive, else the current one.
-            const char drive = folder.size() >= 2 && folder[1] == ':' ? folder[0]
-                                                                       : static_cast<char>('A' + _getdrive() - 1);
+            const char drive = folder.size() >= 2 && folder[1] == ':'
+                                   ? folder[0]
+                                   : static_cast<char>('A' + _getdrive() - 1);
             path = std::string(1, drive) + ":" + name;
         }
     } else {
@@ -155,11 +164,13 @@ TABNOT* TABNOT_copy(TABNOT* table, Tag owner) {
     const Tag sourcePart = table->GetOwningPart();
     const OM::Object* ownerObject = TAG_ask_pointer_of_tag(owner);
     const Tag targetPart = !ownerObject ? CONTEXT_ask_work_part()
-                           : ownerObject->GetClassId() == PART_partClassId ? owner
-                                                                          : ownerObject->GetOwningPart();
+                           : ownerObject->GetClassId() == PART_partClassId
+                               ? owner
+                               : ownerObject->GetOwningPart();
     Tag view = NULL_TAG;
     if (targetPart == sourcePart) {
-        if (const TABNOT_section* first = table->ask_first_section()) view = ES_VDG_ask_first_view(first->GetTag());
+        if (const TABNOT_section* first = table->ask_first_section())
+            view = ES_VDG_ask_first_view(first->GetTag());
     } else {
         view = DSS_VIEW_ask_work_view();
     }
@@ -183,7 +194,8 @@ TABNOT* TABNOT_copy(TABNOT* table, Tag owner) {
     PLIST_fixup_after_xfer(copy);
     ES_VDG_remove(copy->GetTag(), NULL_TAG);
     if (view != NULL_TAG)
-        for (TABNOT_section* section = copy->ask_first_section(); section; section = section->ask_next())
+        for (TABNOT_section* section = copy->ask_first_section(); section;
+             section = section->ask_next())
             ES_VDG_make_dependent(section->GetTag(), view);
     DropViewsOfParts(copy);
     for (const auto& [from, to] : map.Forward().Entries()) {
@@ -215,8 +227,8 @@ void TABNOT_fixup_fonts(const TABNOT* source, TABNOT* copy) {
         }
         const TABNOT_row* fromRow = from->ask_nm_rows() > 0 ? from->ask_ith_row(0) : nullptr;
         const TABNOT_row* toRow = to->ask_nm_rows() > 0 ? to->ask_ith_row(0) : nullptr;
-        for (; fromRow && toRow;
-             fromRow = fromRow->ask_relative_row_in_section(1), toRow = toRow->ask_relative_row_in_section(1)) {
+        for (; fromRow && toRow; fromRow = fromRow->ask_relative_row_in_section(1),
+                                 toRow = toRow->ask_relative_row_in_section(1)) {
             for (int c = 0; c < fromRow->ask_nm_cells() && c < toRow->ask_nm_cells(); ++c) {
                 const TABNOT_cell* fromCell = fromRow->ask_ith_cell(c);
                 TABNOT_cell* toCell = toRow->ask_ith_cell(c);
@@ -246,7 +258,8 @@ Tag TABNOT_load_table_part(const char* name, bool* loaded) {
     return part;
 }
 
-TABNOT* TABNOT_copy_object_from_template_part(Tag part, Tag owner, int type, int subtype, bool anyLayer) {
+TABNOT* TABNOT_copy_object_from_template_part(Tag part, Tag owner, int type, int subtype,
+                                              bool anyLayer) {
     if (part == NULL_TAG) return nullptr;
     TABNOT* found = nullptr;
     try {
@@ -285,7 +298,8 @@ TABNOT* TABNOT_copy_object_from_template_part(Tag part, Tag owner, int type, int
 
 TABNOT* TABNOT_create_from_template(Tag part, Tag owner, const Math::Point3& origin) {
     const OM::RollbackScope rollback;
-    TABNOT* copy = TABNOT_copy_object_from_template_part(part, owner, kTableType, kTableSubtype, false);
+    TABNOT* copy =
+        TABNOT_copy_object_from_template_part(part, owner, kTableType, kTableSubtype, false);
     if (!copy) return nullptr;
     TABNOT_section* first = copy->ask_first_section();
     if (first) first->set_origin(origin);
@@ -303,7 +317,8 @@ void Orvik::Table::Note::ProcessTemplateTables(Tag part) {
     if (part == NULL_TAG) return;
     for (Tag tag : ES_cycle_entities_by_type(part, kTableType)) {
         OM::Object* object = TAG_ask_pointer_of_tag(tag);
-        if (OM::IsExactClass(object, TABNOTClassId)) MarkTemplateLocks(static_cast<TABNOT*>(object));
+        if (OM::IsExactClass(object, TABNOTClassId))
+            MarkTemplateLocks(static_cast<TABNOT*>(object));
     }
 }
 
@@ -313,17 +328,20 @@ bool TABNOT_create_template_part(TABNOT* table, const char* fileName, int* statu
     static constexpr double identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
     OM::Bimap map;
     const Tag source = table->GetTag();
-    XFER_transfer_objects(1, &source, part, identity, 1, 1, 1, false, &map, XFER_ask_annotation_app_data());
+    XFER_transfer_objects(1, &source, part, identity, 1, 1, 1, false, &map,
+                          XFER_ask_annotation_app_data());
     TABNOT* copy = Transferred(map, table);
     PLIST_fixup_after_xfer(copy);
     if (dynamic_cast<PLIST*>(copy)) {
         for (int i = 0; i < copy->ask_nm_rows(); ++i)
-            if (auto* row = dynamic_cast<PLIST_row*>(copy->ask_ith_row(i)); row && row->is_locked() && !row->is_manual())
+            if (auto* row = dynamic_cast<PLIST_row*>(copy->ask_ith_row(i));
+                row && row->is_locked() && !row->is_manual())
                 row->set_lock(false);
     }
     DropViewsOfParts(copy);
     // Spreadsheet values stay as plain text: a template refers to no spreadsheet.
-    for (TABNOT_section* section = copy->ask_first_section(); section; section = section->ask_next())
+    for (TABNOT_section* section = copy->ask_first_section(); section;
+         section = section->ask_next())
         for (int r = 0; r < section->ask_nm_rows(); ++r) {
             const TABNOT_row* row = section->ask_ith_row(r);
             for (int c = 0; c < row->ask_nm_cells(); ++c) {

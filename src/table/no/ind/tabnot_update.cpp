@@ -130,7 +130,8 @@ int TABNOT::do_update(int flags) {
     }
     const bool cells = flags & TABNOT_UPDATE_CELLS;
     const bool cellsInitFirst = flags & TABNOT_UPDATE_CELLS_INIT_FIRST;
-    if (cells && cellsInitFirst) ForAllBodyCells(body, [](TABNOT_cell* cell) { cell->init_update(); });
+    if (cells && cellsInitFirst)
+        ForAllBodyCells(body, [](TABNOT_cell* cell) { cell->init_update(); });
     if (cells || cellsInitFirst) {
         const Table::Note::SpreadsheetPassScope spreadsheetPasses;
         ForAllBodyCells(body, [](TABNOT_cell* cell) {

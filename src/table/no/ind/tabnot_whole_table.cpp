@@ -45,10 +45,13 @@ enum class CellLine { Bottom, Right };
 
 void ChangeCellLine(TABNOT_cell* cell, CellLine which, const BorderChange& change) {
     if (!cell) return;
-    Line line = which == CellLine::Bottom ? cell->att_bottom_line_cfw() : cell->att_right_line_cfw();
+    Line line =
+        which == CellLine::Bottom ? cell->att_bottom_line_cfw() : cell->att_right_line_cfw();
     if (!change.Apply(line)) return;
-    if (which == CellLine::Bottom) cell->store_bottom_line_cfw(line);
-    else cell->store_right_line_cfw(line);
+    if (which == CellLine::Bottom)
+        cell->store_bottom_line_cfw(line);
+    else
+        cell->store_right_line_cfw(line);
     TABNOT_log_for_edit_operation(cell);
 }
 
@@ -91,7 +94,8 @@ void TABNOT::SetColumnWidth(double width) {
 
 void TABNOT::SetSectionPreferences(const TABNOT_section_prefs_t* prefs) {
     const OM::RollbackScope rollback;
-    for (TABNOT_section* section = ask_first_section(); section; section = section->ask_next()) section->set_prefs(prefs);
+    for (TABNOT_section* section = ask_first_section(); section; section = section->ask_next())
+        section->set_prefs(prefs);
 }
 
 void TABNOT::SetCellPreferences(const TABNOT_cell_prefs_t* prefs) {
@@ -99,10 +103,13 @@ void TABNOT::SetCellPreferences(const TABNOT_cell_prefs_t* prefs) {
     const int nmCols = ask_nm_cols();
     const auto styleRow = [&](const TABNOT_row* row) {
         for (int j = 0; j < nmCols; ++j)
-            if (TABNOT_cell* cell = TABNOT_ask_cell_at_row_col(row, ask_ith_col(j))) CopyKeepingLines(prefs, cell);
+            if (TABNOT_cell* cell = TABNOT_ask_cell_at_row_col(row, ask_ith_col(j)))
+                CopyKeepingLines(prefs, cell);
     };
     for (TABNOT_section* section = ask_first_section(); section; section = section->ask_next())
-        for (const TABNOT_row* row = section->ask_first_row(); row; row = row->ask_relative_row_in_section(1)) styleRow(row);
+        for (const TABNOT_row* row = section->ask_first_row(); row;
+             row = row->ask_relative_row_in_section(1))
+            styleRow(row);
     // Rows past a section's maximum height are in none until the next split makes their
     // sections: they must not stay unstyled.
     for (int i = 0; i < ask_nm_rows(); ++i)
@@ -116,7 +123,9 @@ void TABNOT::SetBorderPreferences(const TABNOT_cell_prefs_t* prefs, int mask) {
     const BorderChange change(*prefs, mask);
     const int nmRows = section->ask_nm_rows();
     const int nmCols = section->ask_nm_cols();
-    const auto cellAt = [&](int i, int j) { return TABNOT_ask_cell_at_row_col(section->ask_ith_row(i), section->ask_ith_col(j)); };
+    const auto cellAt = [&](int i, int j) {
+        return TABNOT_ask_cell_at_row_col(section->ask_ith_row(i), section->ask_ith_col(j));
+    };
     const auto rowLines = [&] {
         for (int i = 0; i < nmRows; ++i) ChangeRowLine(section->ask_ith_row(i), change);
     };
@@ -136,18 +145,22 @@ void TABNOT::SetBorderPreferences(const TABNOT_cell_prefs_t* prefs, int mask) {
         case Table::Note::TableCellBorderLocationLeft: rowLines(); break;
         case Table::Note::TableCellBorderLocationTop: colLines(); break;
         case Table::Note::TableCellBorderLocationRight:
-            for (int i = 0; nmCols > 0 && i < nmRows; ++i) ChangeCellLine(cellAt(i, nmCols - 1), CellLine::Right, change);
+            for (int i = 0; nmCols > 0 && i < nmRows; ++i)
+                ChangeCellLine(cellAt(i, nmCols - 1), CellLine::Right, change);
             break;
         case Table::Note::TableCellBorderLocationBottom:
-            for (int j = 0; nmRows > 0 && j < nmCols; ++j) ChangeCellLine(cellAt(nmRows - 1, j), CellLine::Bottom, change);
+            for (int j = 0; nmRows > 0 && j < nmCols; ++j)
+                ChangeCellLine(cellAt(nmRows - 1, j), CellLine::Bottom, change);
             break;
         case Table::Note::TableCellBorderLocationMiddle:
             for (int i = 0; i + 1 < nmRows; ++i)
-                for (int j = 0; j < nmCols; ++j) ChangeCellLine(cellAt(i, j), CellLine::Bottom, change);
+                for (int j = 0; j < nmCols; ++j)
+                    ChangeCellLine(cellAt(i, j), CellLine::Bottom, change);
             break;
         case Table::Note::TableCellBorderLocationCenter:
             for (int i = 0; i < nmRows; ++i)
-                for (int j = 0; j + 1 < nmCols; ++j) ChangeCellLine(cellAt(i, j), CellLine::Right, change);
+                for (int j = 0; j + 1 < nmCols; ++j)
+                    ChangeCellLine(cellAt(i, j), CellLine::Right, change);
             break;
         default: break;
     }
@@ -160,10 +173,12 @@ namespace Orvik {
 namespace {
 
 void RefuseCount(int count, const char* what) {
-    if (count < 0) GM_RAISE(Error::OM_ERR_INDEX_OUT_OF_RANGE, "A table cannot have %d %s", count, what);
+    if (count < 0)
+        GM_RAISE(Error::OM_ERR_INDEX_OUT_OF_RANGE, "A table cannot have %d %s", count, what);
 }
 void RefuseSize(double size, const char* what) {
-    if (!(size >= 0.0) || !std::isfinite(size)) GM_RAISE(Error::OM_ERR_ATTRIBUTE_OUT_OF_RANGE, "A %s must be 0 or more", what);
+    if (!(size >= 0.0) || !std::isfinite(size))
+        GM_RAISE(Error::OM_ERR_ATTRIBUTE_OUT_OF_RANGE, "A %s must be 0 or more", what);
 }
 
 }  // namespace
@@ -240,12 +255,16 @@ void TABNOT::UpdateSections(int count, const Table::TableSectionData* data) {
     } else if (existing < count) {
         for (int k = existing; k < count; ++k) {
             prefs.record.attach_point = data[k].attachPoint;
-            add_section(TABNOT_sectionFactory::FromRegion(this, data[k].origin, &prefs.record, data[k].view), -1);
+            add_section(TABNOT_sectionFactory::FromRegion(this, data[k].origin, &prefs.record,
+                                                          data[k].view),
+                        -1);
         }
     } else {
         for (int k = 0; k < count; ++k) {
             TABNOT_section* section = ask_ith_section(k);
-            if (data[k].view == NULL_TAG || ES_VDG_is_dependent_in_view(section->GetTag(), data[k].view)) continue;
+            if (data[k].view == NULL_TAG ||
+                ES_VDG_is_dependent_in_view(section->GetTag(), data[k].view))
+                continue;
             ES_VDG_remove(section->GetTag(), NULL_TAG);
             ES_VDG_make_dependent(section->GetTag(), data[k].view);
         }
@@ -277,7 +296,8 @@ void TABNOT::UpdateSections(int count, const Table::TableSectionData* data) {
 
 int TABNOT::ask_eval_data(TABNOT_line_t** lines) const {
     std::vector<TABNOT_line_t> all;  // grows geometrically
-    for (const TABNOT_section* section = ask_first_section(); section; section = section->ask_next()) {
+    for (const TABNOT_section* section = ask_first_section(); section;
+         section = section->ask_next()) {
         TABNOT_line_t* border = nullptr;
         const int nmBorder = TABNOT_section_ask_border_lines(section, &border);
         all.insert(all.end(), border, border + nmBorder);

@@ -19,18 +19,23 @@ void TabularNoteStyleBuilder::InitCreate(Tag part, Tag annotation) {
     init_object(part);
     Note::TabularNotePreferences prefs{};
     const TABNOT_section* section = SectionOf(annotation);
-    if (const TABNOT* table = section ? section->ask_tabnote() : nullptr) table->AskPreferences(&prefs);
-    else Note::AskTabularNoteDefaultPrefs(&prefs);
+    if (const TABNOT* table = section ? section->ask_tabnote() : nullptr)
+        table->AskPreferences(&prefs);
+    else
+        Note::AskTabularNoteDefaultPrefs(&prefs);
     SetStyleData(&prefs);
 }
 
-char* TabularNoteStyleBuilder::ask_journal_class_name() { return SM_string_copy("Annotations.TabularNoteStyleBuilder"); }
+char* TabularNoteStyleBuilder::ask_journal_class_name() {
+    return SM_string_copy("Annotations.TabularNoteStyleBuilder");
+}
 
 void TabularNoteStyleBuilder::GetStyleData(Note::TabularNotePreferences* prefs) {
     prefs->lock_contents = m_lockedTableContents;
     prefs->lock_format = m_lockedTableFormat;
     prefs->locked_deleted_row_method = JAX_TABULAR_NOTE_map_from_JA_show_locked_deleted_row_method(
-        static_cast<JA_TABULAR_NOTE_STYLE_BUILDER_show_locked_deleted_row_method>(m_showLockedDeletedContent));
+        static_cast<JA_TABULAR_NOTE_STYLE_BUILDER_show_locked_deleted_row_method>(
+            m_showLockedDeletedContent));
     prefs->automatic_update = m_automaticUpdate;
 }
 
@@ -46,20 +51,27 @@ std::unique_ptr<Property::List> TabularNoteStyleBuilder::GetPropertyList() {
     auto list = std::make_unique<Property::List>();
     AddProperty(*list, this, "LockedTableFormat", Value::MakeLogical(m_lockedTableFormat));
     AddProperty(*list, this, "LockedTableContents", Value::MakeLogical(m_lockedTableContents));
-    AddProperty(*list, this, "ShowLockedDeletedContent", Value::MakeInteger(m_showLockedDeletedContent));
+    AddProperty(*list, this, "ShowLockedDeletedContent",
+                Value::MakeInteger(m_showLockedDeletedContent));
     AddProperty(*list, this, "AutomaticUpdate", Value::MakeLogical(m_automaticUpdate));
     return list;
 }
 
-void TabularNoteStyleBuilder::GetPreferencesFromProperty(const Property::Value& value, Note::TabularNotePreferences* prefs) {
+void TabularNoteStyleBuilder::GetPreferencesFromProperty(const Property::Value& value,
+                                                         Note::TabularNotePreferences* prefs) {
     for (const Property::Property& property : value.GetList()) {
         const std::string_view name = property.name.utf8_str();
-        if (name == "LockedTableFormat") prefs->lock_format = property.value.GetLogical();
-        else if (name == "LockedTableContents") prefs->lock_contents = property.value.GetLogical();
-        else if (name == "AutomaticUpdate") prefs->automatic_update = property.value.GetLogical();
+        if (name == "LockedTableFormat")
+            prefs->lock_format = property.value.GetLogical();
+        else if (name == "LockedTableContents")
+            prefs->lock_contents = property.value.GetLogical();
+        else if (name == "AutomaticUpdate")
+            prefs->automatic_update = property.value.GetLogical();
         else if (name == "ShowLockedDeletedContent")
-            prefs->locked_deleted_row_method = JAX_TABULAR_NOTE_map_from_JA_show_locked_deleted_row_method(
-                static_cast<JA_TABULAR_NOTE_STYLE_BUILDER_show_locked_deleted_row_method>(property.value.GetInteger()));
+            prefs->locked_deleted_row_method =
+                JAX_TABULAR_NOTE_map_from_JA_show_locked_deleted_row_method(
+                    static_cast<JA_TABULAR_NOTE_STYLE_BUILDER_show_locked_deleted_row_method>(
+                        property.value.GetInteger()));
     }
 }
 

@@ -20,7 +20,8 @@ public:
     virtual void GetStyleData(Note::TabularNotePreferences* prefs);
     virtual void SetStyleData(const Note::TabularNotePreferences* prefs);
     virtual std::unique_ptr<Property::List> GetPropertyList();
-    virtual void GetPreferencesFromProperty(const Property::Value& value, Note::TabularNotePreferences* prefs);
+    virtual void GetPreferencesFromProperty(const Property::Value& value,
+                                            Note::TabularNotePreferences* prefs);
 };
 
 }  // namespace Orvik::Table
