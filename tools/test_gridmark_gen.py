@@ -182,5 +182,65 @@ class OverrideTest(unittest.TestCase):
         self.assertIn("void A::destroy() { cascade_destroy(); }", unit)
 
 
+def public_and_private(fragment):
+    """The fragment's public part (up to protected:) and its private part."""
+    public = fragment[fragment.index("public:\n"):fragment.index("\nprotected:\n")]
+    return public, fragment[fragment.index("\nprivate:\n"):]
+
+
+class NamedAccessorTest(unittest.TestCase):
+    ARRAY = {"name": "m_methods", "type": "int32", "count": "variable"}
+    LINK = {"name": "m_origin", "type": "link", "class": "Orvik::OM::TaggedObject"}
+    FLAG = {"name": "m_shown", "type": "int32"}
+
+    def fragment(self, attributes, accessors):
+        _, classes = load(stored_class("A", 1000, attributes, accessors=accessors))
+        return gen.write_fragment(classes[0])
+
+    def test_indexed_style_gives_length_and_by_index_forms(self):
+        public, _ = public_and_private(self.fragment(
+            [self.ARRAY], [{"attribute": "m_methods", "name": "Methods", "style": "indexed"}]))
+        for line in ("int GetLengthMethods() const { return static_cast<int>(m_methods.size()); }",
+                     "void SetLengthMethods(int length) { set_length_m_methods(length); }",
+                     "GetMethods(int index) const { return att_m_methods(index); }",
+                     "void SetMethods(int index, ",
+                     "value) { store_m_methods(index, value); }"):
+            with self.subTest(line=line):
+                self.assertIn(line, public)
+        # Not the reference-list forms a variable array gets without the style.
+        self.assertNotIn("GetNumberOfMethodss", public)
+        self.assertNotIn("GetNthMethods", public)
+
+    def test_indexed_style_only_on_plain_arrays(self):
+        for attribute in (self.FLAG, {"name": "m_methods", "type": "link_list",
+                                      "class": "Orvik::OM::TaggedObject"}):
+            with self.subTest(attribute=attribute["type"]):
+                with self.assertRaises(gen.DescriptionError) as caught:
+                    self.fragment([dict(attribute, name="m_methods")],
+                                  [{"attribute": "m_methods", "name": "Methods", "style": "indexed"}])
+                self.assertIn("no plain array", str(caught.exception))
+
+    def test_private_setters_sit_under_private_and_getters_stay_public(self):
+        public, private = public_and_private(self.fragment(
+            [self.LINK, self.ARRAY, self.FLAG],
+            [{"attribute": "m_origin", "name": "Origin", "private": True},
+             {"attribute": "m_methods", "name": "Methods", "style": "indexed", "private": True},
+             {"attribute": "m_shown", "name": "Shown"}]))
+        cases = [
+            ("Tag GetOrigin() const", True),
+            ("void SetOrigin(Tag value)", False),
+            ("int GetLengthMethods() const", True),
+            ("GetMethods(int index) const", True),
+            ("void SetLengthMethods(int length)", False),
+            ("void SetMethods(int index, ", False),
+            ("GetShown() const", True),
+            ("void SetShown(", True),  # an accessor not marked private keeps its setter public
+        ]
+        for line, is_public in cases:
+            with self.subTest(line=line):
+                self.assertIn(line, public if is_public else private)
+                self.assertNotIn(line, private if is_public else public)
+
+
 if __name__ == "__main__":
     unittest.main()
