@@ -84,6 +84,39 @@ TEST_F(TextParseTest, NestingDepthIsBounded) {
     EXPECT_EQ(Parse(std::string(10000, '<'))->tokens.size(), 1u);
 }
 
+TEST_F(TextParseTest, RecursiveSearchStopsAtTheParsersDepth) {
+    std::string deep;
+    for (int i = 0; i <= TC_PARSE_MAX_DEPTH; ++i) deep = "<B" + deep + ">";
+    struct Case {
+        const char* name;
+        std::string text;
+        int depth;
+        bool relaxed;
+        int tokens;  // -1: null answer, -2: the parse error
+    };
+    const std::vector<Case> cases = {
+        {"first level", "a\"<WP@T>\"b", 0, false, 3},
+        {"last level searched", "a<B>", TC_PARSE_MAX_DEPTH - 1, false, 2},
+        {"beyond the levels, relaxed", "a<B>", TC_PARSE_MAX_DEPTH, true, -1},
+        {"beyond the levels, strict", "a<B>", TC_PARSE_MAX_DEPTH, false, -2},
+        {"nested too deep, relaxed", deep, 0, true, -1},
+        {"nested too deep, strict", deep, 0, false, -2},
+    };
+    for (const Case& c : cases) {
+        try {
+            const auto data =
+                TC_PARSE_init_recursive_search(Text(c.text.c_str()).get(), 61, c.depth, c.relaxed);
+            EXPECT_EQ(data ? static_cast<int>(data->tokens.size()) : -1, c.tokens) << c.name;
+            if (data) {
+                EXPECT_EQ(data->version, 61) << c.name;
+            }
+        } catch (const Orvik::Error::Exception& error) {
+            EXPECT_EQ(c.tokens, -2) << c.name;
+            EXPECT_EQ(error.askCode(), Orvik::Error::TC_PARSE_ERR_TOO_DEEP) << c.name;
+        }
+    }
+}
+
 TEST_F(TextParseTest, FindReplaceAndFormat) {
     auto data = Parse("<%A@1>x<%B@2><#C@3>");
     EXPECT_EQ(TC_PARSE_find_next_token(data.get(), TC_TOKEN_USER_SYMBOL, 0), 0);

@@ -115,6 +115,23 @@ TC_PARSE_data_p TC_PARSE_parse(const TEXT_s* text, int version,
     return data;
 }
 
+TC_PARSE_data_p TC_PARSE_init_recursive_search(const TEXT_s* text, int version, int depth,
+                                               bool relaxed) {
+    try {
+        if (depth >= TC_PARSE_MAX_DEPTH) {
+            ERROR_raise(__FILE__, __LINE__, Orvik::Error::TC_PARSE_ERR_TOO_DEEP,
+                        "Parametric text search nests quoted references deeper than %d",
+                        TC_PARSE_MAX_DEPTH);
+        }
+        return TC_PARSE_parse(
+            text, version,
+            [](const char*, std::unique_ptr<TC_PARSE_token_t> token) { return token; });
+    } catch (const Orvik::Error::Exception& error) {
+        if (!relaxed || error.askCode() != Orvik::Error::TC_PARSE_ERR_TOO_DEEP) throw;
+        return nullptr;
+    }
+}
+
 int TC_PARSE_find_next_token(const TC_PARSE_data_t* data, int kind, int from) {
     if (!data) return -1;
     for (std::size_t at = from < 0 ? 0 : static_cast<std::size_t>(from); at < data->tokens.size();

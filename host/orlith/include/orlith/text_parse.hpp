@@ -53,6 +53,13 @@ using TC_PARSE_token_factory_t = std::function<std::unique_ptr<TC_PARSE_token_t>
     const char* source, std::unique_ptr<TC_PARSE_token_t> token)>;
 TC_PARSE_data_p TC_PARSE_parse(const TEXT_s* text, int version,
                                const TC_PARSE_token_factory_t& factory);
+// One level of a recursive search (a text, then the texts of its quoted references, and so on):
+// the text parsed for the version with every token kept, `depth` the levels above it. A search
+// goes no deeper than TC_PARSE_MAX_DEPTH levels. A text nested too deep, or one at that last
+// level, raises the parse error under strict rules; relaxed rules answer null for it, and the
+// caller leaves it as it stands.
+TC_PARSE_data_p TC_PARSE_init_recursive_search(const TEXT_s* text, int version, int depth,
+                                               bool relaxed);
 // The index of the first token of that kind at `from` or after it; -1 when none.
 int TC_PARSE_find_next_token(const TC_PARSE_data_t* data, int kind, int from);
 // The token at the index takes the text (kind and fields stay); an index outside the tokens

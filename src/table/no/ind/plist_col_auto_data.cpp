@@ -54,15 +54,9 @@ std::string FireAutoDataReason(bool occurrenceName, TABNOT_cell* cell, std::stri
 std::string ReplaceMemberTokens(const std::string& text, const std::string& member,
                                 const std::string& occurrence, int version, int depth) {
     TEXT_owned_t source(TEXT_create(text.c_str()));
-    TC_PARSE_data_p parsed;
-    try {
-        parsed = TC_PARSE_parse(
-            source.get(), version,
-            [](const char*, std::unique_ptr<TC_PARSE_token_t> token) { return token; });
-    } catch (const Error::Exception& error) {
-        if (error.askCode() != Error::TC_PARSE_ERR_TOO_DEEP) throw;
-        return text;
-    }
+    TC_PARSE_data_p parsed =
+        TC_PARSE_init_recursive_search(source.get(), version, depth, /*relaxed=*/true);
+    if (!parsed) return text;
     bool replaced = false;
     for (int i = 0; i < static_cast<int>(parsed->tokens.size()); ++i) {
         const TC_PARSE_token_t& token = *parsed->tokens[static_cast<std::size_t>(i)];
@@ -74,7 +68,6 @@ std::string ReplaceMemberTokens(const std::string& text, const std::string& memb
                 updated = ReplaceAll(token.text, "$=", depth == 0 ? member : occurrence);
                 break;
             case TC_TOKEN_QUOTED:
-                if (depth + 1 >= TC_PARSE_MAX_DEPTH) continue;
                 updated = ReplaceMemberTokens(token.text, member, occurrence, version, depth + 1);
                 break;
             default: continue;
