@@ -1,8 +1,11 @@
+#include "calvoro/geometry.hpp"
+#include "hostrel/entity_type.hpp"
 #include "hostrel/user_attributes.hpp"
 #include "orlith/display.hpp"
 #include "oskaline/rtenv.hpp"
 #include "plist/plist_fixture.hpp"
 #include "table/no/ind/tabnot_section.hpp"
+#include "yarrowby/group.hpp"
 #include "zentrak/callback.hpp"
 #include "zentrak/error.hpp"
 
@@ -220,6 +223,32 @@ TEST_F(PlistRowTest, SymbolListsKeepOneEntryEach) {
     EXPECT_EQ(row->ask_symbols(false, true), (std::vector<Tag>{s, t}));
     row->remove_all_symbols(false, true);
     EXPECT_TRUE(row->ask_symbols(true, true).empty());
+}
+
+TEST_F(PlistRowTest, ValidityAcceptsHandPickedCurvesAndGroupsOfAnySubtype) {
+    struct Case {
+        const char* name;
+        ClassId cls;
+        int subtype;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"curve", Orvik::WireFrame::CurveClassId, 5, true},
+        {"group", Orvik::GROUPClassId, 1, true},
+        {"point", Orvik::POINTClassId, 2, true},
+        {"scalar of subtype 0", Orvik::SCALARClassId, 0, true},
+        {"scalar", Orvik::SCALARClassId, 1, false},
+    };
+    for (const Case& c : cases) {
+        RM_set_type_class_mapping(9, c.subtype, c.cls);
+        PLIST_row* row = AddRow(OM_create_object(c.cls));
+        Orvik::Host::Recorded().checkMessages.clear();
+        row->check_validity();
+        bool refused = false;
+        for (const auto& message : Orvik::Host::Recorded().checkMessages)
+            refused |= message.text == "Members class type is not valid.";
+        EXPECT_EQ(refused, !c.valid) << c.name;
+    }
 }
 
 TEST_F(PlistRowTest, MemberFitLeavesNoProbeBehind) {

@@ -12,6 +12,7 @@ namespace Orvik {
 
 constinit OM::ClassId SCALARClassId = 0;
 constinit OM::ClassId POINTClassId = 0;
+constinit OM::ClassId WireFrame::CurveClassId = 0;
 
 namespace {
 
@@ -39,7 +40,8 @@ std::uint64_t Size(void*) {
 }
 
 struct Registration {
-    std::array<OM::ClassRegistrant*, 2> holders{SCALAR::Register(), POINT::Register()};
+    std::array<OM::ClassRegistrant*, 3> holders{SCALAR::Register(), POINT::Register(),
+                                                WireFrame::Curve::Register()};
     ~Registration() {
         for (auto it = holders.rbegin(); it != holders.rend(); ++it)
             OM::ClassRegistrant::Destroy(*it);
@@ -83,6 +85,15 @@ OM::ClassRegistrant* POINT::Register() {
     return new OM::ClassRegistrant("Orvik::POINT", 0, nullptr, POINTClassId, 2000,
                                    OM::CLASS_ORDINARY, 0, nullptr, "Orvik::RM_entity",
                                    "Orvik::CALVORO", 0, nullptr, 1, &Create<POINT>, &Size<POINT>,
+                                   nullptr, nullptr);
+}
+
+WireFrame::Curve::Curve(int value, void* pointer) : RM_entity(value, pointer) {}
+WireFrame::Curve::~Curve() = default;
+OM::ClassRegistrant* WireFrame::Curve::Register() {
+    return new OM::ClassRegistrant("Orvik::WireFrame::Curve", 0, nullptr, CurveClassId, 3000,
+                                   OM::CLASS_ORDINARY, 0, nullptr, "Orvik::RM_entity",
+                                   "Orvik::CALVORO", 0, nullptr, 1, &Create<Curve>, &Size<Curve>,
                                    nullptr, nullptr);
 }
 

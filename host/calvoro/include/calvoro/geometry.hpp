@@ -23,6 +23,20 @@ public:
     static OM::ClassRegistrant* Register();
 };
 
+namespace WireFrame {
+
+extern OM::ClassId CurveClassId;
+
+// A wire-frame curve (edges drawn on their own, silhouettes, section edges).
+class Curve : public RM_entity {
+public:
+    Curve(int value, void* pointer);
+    ~Curve() override;
+    static OM::ClassRegistrant* Register();
+};
+
+}  // namespace WireFrame
+
 }  // namespace Orvik
 
 // Scalars, points on annotations and the ties of annotation origins to points. The objects are

@@ -11,6 +11,7 @@
 #include "table/no/ind/plist.hpp"
 #include "table/no/ind/plist_row.hpp"
 #include "table/no/ind/tabnot_update.hpp"
+#include "yarrowby/group.hpp"
 #include "zentrak/om_query.hpp"
 
 namespace Orvik {
@@ -23,8 +24,9 @@ bool InOtherPart(Tag object, Tag part) {
 }
 
 bool IsMemberClass(const OM::Object* object) {
-    for (const ClassId cls : {OCC_part_occurrenceClassId, OCC_shadow_part_occClassId,
-                              OCC_entity_occurrenceClassId, POINTClassId}) {
+    for (const ClassId cls :
+         {OCC_part_occurrenceClassId, OCC_shadow_part_occClassId, OCC_entity_occurrenceClassId,
+          POINTClassId, WireFrame::CurveClassId, GROUPClassId}) {
         if (OM::IsSubClass(object->GetClassId(), cls)) return true;
     }
     return RM_ask_type_and_subtype(object).subtype == 0;
