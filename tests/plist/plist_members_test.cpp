@@ -1,5 +1,6 @@
 #include <map>
 
+#include "hostrel/routing_root.hpp"
 #include "hostrel/user_attributes.hpp"
 #include "lusmere/pman.hpp"
 #include "molvane/vde.hpp"
@@ -144,6 +145,29 @@ TEST_F(PlistMembersTest, HandPickedEntitiesComeLastAtLevelZeroAndListenersAddObj
     EXPECT_EQ(plist->ask_nonmember_set(NULL_TAG), std::vector<Tag>{});
     plist->remove_member(a);
     EXPECT_EQ(plist->ask_nonmember_set(NULL_TAG), std::vector<Tag>{a});
+}
+
+TEST_F(PlistMembersTest, TheWalkIsHandedToThePartsRoutingRootOnly) {
+    struct Recorder : Orvik::Part::RoutingModuleRoot {
+        std::vector<std::pair<Tag, std::vector<Tag>>> walks;
+        void TakePlistMembers(Tag plist, const std::vector<Tag>& members) override {
+            walks.emplace_back(plist, members);
+        }
+    } own, other;
+    const Tag part = plist->GetOwningPart();
+    EXPECT_EQ(Orvik::Part::AskRoutingModuleRoot(part), nullptr);
+    Orvik::Part::SetRoutingModuleRoot(PART_create_part("other", PART_UNITS_MM), &other);
+    Orvik::Part::SetRoutingModuleRoot(part, &own);
+    plist->set_traversal_settings(NULL_TAG, false, false, true);
+    const std::vector<Tag> members = plist->ask_complete_member_set(NULL_TAG);
+    ASSERT_EQ(own.walks.size(), 1u);
+    EXPECT_EQ(own.walks[0].first, plist->GetTag());
+    EXPECT_EQ(own.walks[0].second, members);
+    EXPECT_EQ(Walk(), "B S2 S1 A");  // the root sees the walk, it does not change it
+    EXPECT_TRUE(other.walks.empty());
+    Orvik::Part::SetRoutingModuleRoot(part, nullptr);
+    Walk();
+    EXPECT_EQ(own.walks.size(), 2u);
 }
 
 TEST_F(PlistMembersTest, SelectionReasonsCarryTheirFlags) {

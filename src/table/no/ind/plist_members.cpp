@@ -7,6 +7,7 @@
 
 #include "dromick/ztmgr.hpp"
 #include "hostrel/part.hpp"
+#include "hostrel/routing_root.hpp"
 #include "hostrel/user_attributes.hpp"
 #include "molvane/vde.hpp"
 #include "orlith/pmtext_resolve.hpp"
@@ -277,6 +278,12 @@ void PLIST::collect_members(Tag start, MemberList* list) {
     }
     for (const Tag object : selected_members.Get()) {
         if (!OCC_is_part_occurrence_p(object)) list->Append(object, 0);
+    }
+    if (Part::RoutingModuleRoot* routing = Part::AskRoutingModuleRoot(GetOwningPart())) {
+        std::vector<Tag> members;
+        members.reserve(list->entries.size());
+        for (const auto& entry : list->entries) members.push_back(entry.member);
+        routing->TakePlistMembers(GetTag(), members);
     }
 }
 
