@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "host_fixture.hpp"
@@ -23,6 +24,7 @@
 #include "peldrin/occurrence_transform.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_col.hpp"
+#include "table/no/ind/tabnot_module.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 #include "table/rowcol_grid.hpp"
@@ -144,6 +146,92 @@ TEST_F(SectionDisplayTest, SplitTableDrawsItsGridAndTextsAtTheirAnchors) {
             const auto& position = cell->att_text_position();
             EXPECT_NEAR(drawnTexts[k].points[0].x, n.x + position[0], kEps) << k;
             EXPECT_NEAR(drawnTexts[k].points[0].y, n.y + position[1], kEps) << k;
+        }
+    }
+}
+
+// A merge set the split divides (rows 1 and 2, columns 0 and 1; row 2 goes to the second
+// section) is drawn in each section as the next update's repair will leave it: merged over the
+// parent's part in its section, as cells of no set in the other.
+TEST_F(SectionDisplayTest, MergeSetDividedByTheSplitIsDrawnInEachSectionApart) {
+    TABNOT* table = SplitTable::Make(ThreeByThree());
+    ASSERT_EQ(table->ask_nm_sections(), 2);
+    TABNOT_section* first = table->ask_ith_section(0);
+    TABNOT_section* second = table->ask_ith_section(1);
+    TABNOT_cell* parent = TABNOT_ask_cell_at_row_col(table->ask_ith_row(1), table->ask_ith_col(0));
+    std::vector<Tag> children;
+    const std::unique_ptr<TEXT_s, decltype(&TEXT_free)> empty(TEXT_create(""), &TEXT_free);
+    for (const auto& [i, j] : {std::pair{1, 1}, {2, 0}, {2, 1}}) {
+        TABNOT_cell* child =
+            TABNOT_ask_cell_at_row_col(table->ask_ith_row(i), table->ask_ith_col(j));
+        child->set_cell_text_dont_notify(empty.get());
+        children.push_back(child->GetTag());
+    }
+    parent->assign_merged_cell_children(children);  // stored as the split leaves it: no repair
+    ASSERT_EQ(parent->ask_section(), first);
+
+    Math::Point3 origin;
+    parent->ask_origin(true, &origin);
+    EXPECT_NEAR(origin.x, 0.0, kEps);
+    EXPECT_NEAR(origin.y, -0.55, kEps);
+    double height = 0.0;
+    double width = 0.0;
+    parent->ask_cell_sizes(true, &height, &width);
+    EXPECT_NEAR(height, 0.25, kEps);
+    EXPECT_NEAR(width, 2.5, kEps);
+
+    struct Box {
+        std::string text;
+        double left, top, right, bottom;  // of the cell, from the section's corner
+    };
+    struct Case {
+        TABNOT_section* section;
+        std::vector<double> ys;
+        std::vector<Segment> missing;  // lines of the plain grid not drawn
+        std::vector<Box> texts;
+    };
+    const std::vector<Case> cases = {
+        {first,
+         {0, -0.3, -0.55, -0.8},
+         {{1, -0.8, 1, -0.55}},  // between the parent and its child of the same row
+         {{"H0", 0, 0, 1, -0.3},
+          {"H1", 1, 0, 2.5, -0.3},
+          {"H2", 2.5, 0, 4.5, -0.3},
+          {"r0c0", 0, -0.3, 1, -0.55},
+          {"r0c1", 1, -0.3, 2.5, -0.55},
+          {"r0c2", 2.5, -0.3, 4.5, -0.55},
+          {"r1c0", 0, -0.55, 2.5, -0.8},
+          {"r1c2", 2.5, -0.55, 4.5, -0.8}}},
+        {second,
+         {0, -0.3, -0.55},
+         {},
+         {{"H0", 0, 0, 1, -0.3},
+          {"H1", 1, 0, 2.5, -0.3},
+          {"H2", 2.5, 0, 4.5, -0.3},
+          {"r2c2", 2.5, -0.3, 4.5, -0.55}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section == first ? "first section" : "second section");
+        const std::vector<ANN_DISP_entry_t> entries = Render(c.section);
+        const Math::Point3 n = PlaneCorner(c.section);
+        std::vector<Segment> expected = GridSegments(c.ys, {0, 1, 2.5, 4.5});
+        for (const Segment& gone : c.missing) std::erase(expected, gone);
+        // Every line once, none missing, none drawn twice.
+        EXPECT_EQ(Segments(Of(entries, ANN_DISP_kind::Line), n), expected);
+
+        const auto texts = Of(entries, ANN_DISP_kind::Text);
+        ASSERT_EQ(texts.size(), c.texts.size());
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            const Box& box = c.texts[k];
+            SCOPED_TRACE(box.text);
+            EXPECT_EQ(texts[k].text, std::vector<std::string>{box.text + '\x03'});
+            // Left and top justified: the text's box hangs from its origin inside the cell.
+            const double x = texts[k].points[0].x - n.x;
+            const double y = texts[k].points[0].y - n.y;
+            EXPECT_GT(x, box.left);
+            EXPECT_LT(x, box.right);
+            EXPECT_LT(y, box.top);
+            EXPECT_GT(y, box.bottom);
         }
     }
 }

@@ -38,16 +38,21 @@ struct TextFree {
     void operator()(TEXT_s* text) const { TEXT_free(text); }
 };
 
-// The cells of the merge set a cell belongs to, the parent first; empty when it is in none.
+// The cells of the merge set a cell belongs to that lie in the parent's section, the parent
+// first; empty when the cell is in none or lies in another section. A split can leave a set
+// across two sections until the next update's repair keeps only the parent's part of it; rows of
+// two sections have no common order, so the set is drawn as that repair will leave it.
 std::vector<TABNOT_cell*> MergeSet(const TABNOT_cell* cell) {
     TABNOT_cell* parent = cell->ask_merge_parent();
     if (!parent) {
         if (!cell->is_merge_parent()) return {};
         parent = const_cast<TABNOT_cell*>(cell);
     }
+    const TABNOT_section* section = parent->ask_section();
+    if (cell->ask_section() != section) return {};
     std::vector<TABNOT_cell*> set{parent};
     for (TABNOT_cell* child : parent->ask_merged_cell_children())
-        if (child) set.push_back(child);
+        if (child && child->ask_section() == section) set.push_back(child);
     return set;
 }
 
@@ -120,7 +125,8 @@ Extent TurnedExtent(int horizJust, int vertJust, double textHeight, double textW
 // -1, 0, +1 for the first, middle and last of the three justifications.
 int JustSign(int just) { return just == 1 ? -1 : just == 3 ? 1 : 0; }
 
-// The border flags of a cell: members of a merge set draw only the range's outer lines.
+// The border flags of a cell: members of a merge set draw only the range's outer lines; a child
+// in another section than its parent's draws as a cell of no set.
 void BorderFlags(const TABNOT_cell* cell, bool* bottom, bool* right) {
     const std::vector<TABNOT_cell*> set = MergeSet(cell);
     if (set.empty()) {
