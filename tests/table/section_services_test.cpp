@@ -234,6 +234,15 @@ TEST_F(SectionServicesTest, WhatTheAnnotationLibraryReadsOfTheCells) {
     OM::TagSet* refs = OM::TagSetFactory::object(section->GetOwningPart());
     section->ask_pmi_refs_to_load(refs);
     EXPECT_TRUE(refs->IsMember(table->GetTag()));
+    // With the table come its own references: every row, column and cell, not only this
+    // section's.
+    OM::TagSet* tableRefs = OM::TagSetFactory::object(section->GetOwningPart());
+    table->AskPmiRefsToLoad(tableRefs);
+    ASSERT_GT(tableRefs->Count(), 0);
+    for (const Tag ref : tableRefs->AskMembers()) EXPECT_TRUE(refs->IsMember(ref)) << ref;
+    EXPECT_TRUE(refs->IsMember(table->ask_ith_row(0)->GetTag()));  // a row of the first section
+    EXPECT_TRUE(refs->IsMember(table->ask_ith_col(0)->GetTag()));
+    OM_delete_object(tableRefs->GetTag());
     OM_delete_object(refs->GetTag());
 }
 

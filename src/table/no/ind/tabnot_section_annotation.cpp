@@ -156,7 +156,10 @@ void TABNOT_section::GetTextComponents(std::vector<ANNOT_text_component_t>* comp
 
 void TABNOT_section::ask_pmi_refs_to_load(OM::TagSet* refs) const {
     ANNOT_annotation::ask_pmi_refs_to_load(refs);
-    if (const TABNOT* table = ask_tabnote()) refs->Insert(table->GetTag());
+    if (const TABNOT* table = ask_tabnote()) {
+        refs->Insert(table->GetTag());
+        table->AskPmiRefsToLoad(refs);
+    }
 }
 
 int TABNOT_section::GetAutotestValidator() const {
