@@ -13,7 +13,7 @@ namespace Orvik::Text {
 
 namespace {
 
-struct Spec {
+struct Directive {
     bool left = false, plus = false, space = false, alternate = false, zero = false;
     int width = 0;
     int precision = -1;
@@ -21,23 +21,24 @@ struct Spec {
 
 // Pads the converted text to the width: spaces before (or after, left-justified), or zeros
 // between the sign or "0x" and the digits.
-void Pad(std::string& out, const Spec& spec, std::string_view prefix, std::string_view body,
-         bool zeroAllowed) {
+void Pad(std::string& out, const Directive& directive, std::string_view prefix,
+         std::string_view body, bool zeroAllowed) {
     const std::size_t length = prefix.size() + body.size();
-    const std::size_t fill = spec.width > 0 && static_cast<std::size_t>(spec.width) > length
-                                 ? static_cast<std::size_t>(spec.width) - length
-                                 : 0;
-    if (spec.left) {
+    const std::size_t fill =
+        directive.width > 0 && static_cast<std::size_t>(directive.width) > length
+            ? static_cast<std::size_t>(directive.width) - length
+            : 0;
+    if (directive.left) {
         out.append(prefix).append(body).append(fill, ' ');
-    } else if (spec.zero && zeroAllowed) {
+    } else if (directive.zero && zeroAllowed) {
         out.append(prefix).append(fill, '0').append(body);
     } else {
         out.append(fill, ' ').append(prefix).append(body);
     }
 }
 
-void Integer(std::string& out, const Spec& spec, char conversion, std::uintmax_t magnitude,
-             bool negative) {
+void Integer(std::string& out, const Directive& directive, char conversion,
+             std::uintmax_t magnitude, bool negative) {
     const int base = conversion == 'o' ? 8 : (conversion == 'x' || conversion == 'X') ? 16 : 10;
     char buffer[72];
     char* end = std::to_chars(buffer, buffer + sizeof buffer, magnitude, base).ptr;
@@ -46,42 +47,43 @@ void Integer(std::string& out, const Spec& spec, char conversion, std::uintmax_t
         std::transform(digits.begin(), digits.end(), digits.begin(), [](char c) {
             return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
         });
-    if (spec.precision >= 0) {
-        if (spec.precision == 0 && magnitude == 0) digits.clear();
-        if (digits.size() < static_cast<std::size_t>(spec.precision))
-            digits.insert(0, static_cast<std::size_t>(spec.precision) - digits.size(), '0');
+    if (directive.precision >= 0) {
+        if (directive.precision == 0 && magnitude == 0) digits.clear();
+        if (digits.size() < static_cast<std::size_t>(directive.precision))
+            digits.insert(0, static_cast<std::size_t>(directive.precision) - digits.size(), '0');
     }
     std::string prefix;
     if (base == 10) {
         if (negative)
             prefix = "-";
-        else if (spec.plus)
+        else if (directive.plus)
             prefix = "+";
-        else if (spec.space)
+        else if (directive.space)
             prefix = " ";
-    } else if (spec.alternate) {
+    } else if (directive.alternate) {
         if (base == 8 && (digits.empty() || digits[0] != '0')) digits.insert(0, "0");
         if (base == 16 && magnitude != 0) prefix = conversion == 'X' ? "0X" : "0x";
     }
-    Pad(out, spec, prefix, digits, spec.precision < 0);
+    Pad(out, directive, prefix, digits, directive.precision < 0);
 }
 
-void Real(std::string& out, const Spec& spec, char conversion, double value) {
+void Real(std::string& out, const Directive& directive, char conversion, double value) {
     const bool upper = conversion >= 'A' && conversion <= 'Z';
     const char lower = static_cast<char>(upper ? conversion - 'A' + 'a' : conversion);
     std::string prefix;
     if (std::signbit(value))
         prefix = "-";
-    else if (spec.plus)
+    else if (directive.plus)
         prefix = "+";
-    else if (spec.space)
+    else if (directive.space)
         prefix = " ";
     const double magnitude = std::fabs(value);
     std::string body;
     if (!std::isfinite(value)) {
         body = std::isnan(value) ? "nan" : "inf";
     } else {
-        const int precision = spec.precision < 0 ? (lower == 'a' ? -1 : 6) : spec.precision;
+        const int precision =
+            directive.precision < 0 ? (lower == 'a' ? -1 : 6) : directive.precision;
         // Fixed notation of the largest double takes 309 digits before the point.
         body.resize(static_cast<std::size_t>(std::max(precision, 0)) + 400);
         char* first = body.data();
@@ -108,7 +110,7 @@ void Real(std::string& out, const Spec& spec, char conversion, double value) {
                 break;
         }
         body.resize(static_cast<std::size_t>(result.ptr - first));
-        if (spec.alternate && body.find('.') == std::string::npos && lower != 'g') {
+        if (directive.alternate && body.find('.') == std::string::npos && lower != 'g') {
             const std::size_t exponent = body.find_first_of("ep");
             body.insert(exponent == std::string::npos ? body.size() : exponent, ".");
         }
@@ -118,7 +120,7 @@ void Real(std::string& out, const Spec& spec, char conversion, double value) {
             return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
         });
     if (upper && lower == 'a') prefix.back() = 'X';
-    Pad(out, spec, prefix, body, std::isfinite(value));
+    Pad(out, directive, prefix, body, std::isfinite(value));
 }
 
 }  // namespace
@@ -135,38 +137,38 @@ std::string VFormatC(const char* format, va_list args) {
             out += '%';
             continue;
         }
-        Spec spec;
+        Directive directive;
         for (;; ++at) {
             if (*at == '-')
-                spec.left = true;
+                directive.left = true;
             else if (*at == '+')
-                spec.plus = true;
+                directive.plus = true;
             else if (*at == ' ')
-                spec.space = true;
+                directive.space = true;
             else if (*at == '#')
-                spec.alternate = true;
+                directive.alternate = true;
             else if (*at == '0')
-                spec.zero = true;
+                directive.zero = true;
             else
                 break;
         }
         if (*at == '*') {
-            spec.width = va_arg(args, int);
-            if (spec.width < 0) spec.left = true, spec.width = -spec.width;
+            directive.width = va_arg(args, int);
+            if (directive.width < 0) directive.left = true, directive.width = -directive.width;
             ++at;
         } else {
-            while (*at >= '0' && *at <= '9') spec.width = spec.width * 10 + (*at++ - '0');
+            while (*at >= '0' && *at <= '9') directive.width = directive.width * 10 + (*at++ - '0');
         }
         if (*at == '.') {
             ++at;
-            spec.precision = 0;
+            directive.precision = 0;
             if (*at == '*') {
-                spec.precision = va_arg(args, int);
-                if (spec.precision < 0) spec.precision = -1;
+                directive.precision = va_arg(args, int);
+                if (directive.precision < 0) directive.precision = -1;
                 ++at;
             } else {
                 while (*at >= '0' && *at <= '9')
-                    spec.precision = spec.precision * 10 + (*at++ - '0');
+                    directive.precision = directive.precision * 10 + (*at++ - '0');
             }
         }
         enum { Int, Char, Short, Long, LongLong, Size, Max, Diff } length = Int;
@@ -199,7 +201,7 @@ std::string VFormatC(const char* format, va_list args) {
                 const std::uintmax_t magnitude =
                     negative ? std::uintmax_t{0} - static_cast<std::uintmax_t>(value)
                              : static_cast<std::uintmax_t>(value);
-                Integer(out, spec, 'd', magnitude, negative);
+                Integer(out, directive, 'd', magnitude, negative);
                 break;
             }
             case 'u':
@@ -219,21 +221,21 @@ std::string VFormatC(const char* format, va_list args) {
                     case Short: value = static_cast<unsigned short>(va_arg(args, unsigned)); break;
                     default: value = va_arg(args, unsigned); break;
                 }
-                Integer(out, spec, conversion, value, false);
+                Integer(out, directive, conversion, value, false);
                 break;
             }
             case 'c': {
                 const char c = static_cast<char>(va_arg(args, int));
-                Pad(out, spec, {}, std::string_view(&c, 1), false);
+                Pad(out, directive, {}, std::string_view(&c, 1), false);
                 break;
             }
             case 's': {
                 const char* text = va_arg(args, const char*);
                 std::string_view view = text ? text : "(null)";
-                if (spec.precision >= 0)
+                if (directive.precision >= 0)
                     view = view.substr(
-                        0, std::min(view.size(), static_cast<std::size_t>(spec.precision)));
-                Pad(out, spec, {}, view, false);
+                        0, std::min(view.size(), static_cast<std::size_t>(directive.precision)));
+                Pad(out, directive, {}, view, false);
                 break;
             }
             case 'f':
@@ -243,7 +245,7 @@ std::string VFormatC(const char* format, va_list args) {
             case 'g':
             case 'G':
             case 'a':
-            case 'A': Real(out, spec, conversion, va_arg(args, double)); break;
+            case 'A': Real(out, directive, conversion, va_arg(args, double)); break;
             default:
                 GM_INTERNAL("format conversion %%%c is not supported",
                             conversion ? conversion : '0');
