@@ -354,6 +354,18 @@ def named_accessor_lines(a, accessor, getter, name, get_name):
                   f"    void SetLength{name}(int length) {{ set_length_{a.name}(length); }}",
                   f"    {a.element} Get{name}(int index) const {{ return att_{a.name}(index); }}",
                   f"    void Set{name}(int index, {a.element} value) {{ store_{a.name}(index, value); }}"]
+    elif accessor.get("style") == "point":
+        if a.kind != "real8" or a.count != 3:
+            fail(a.cls.source, f"point accessor {name} of an attribute that is no three doubles")
+        lines += [f"    Orvik::Math::Point3 {get_name}() const {{ return {{{a.name}[0], {a.name}[1], {a.name}[2]}}; }}",
+                  f"    void Set{name}(const Orvik::Math::Point3& value) {{ store_{a.name}({{value.x, value.y, value.z}}); }}"]
+    elif accessor.get("style") == "counted":
+        if not (a.variable and a.is_reference):
+            fail(a.cls.source, f"counted accessor {name} of an attribute that is no reference array")
+        lines += [f"    int Get{name}Count() const {{ return static_cast<int>({a.name}.size()); }}",
+                  f"    void Set{name}Count(int count) {{ set_length_{a.name}(count); }}",
+                  f"    Tag Get{name}(int index) const {{ return att_{a.name}(index); }}",
+                  f"    void Set{name}(int index, Tag value) {{ store_{a.name}(index, value); }}"]
     elif getter is None:
         lines += [f"    void Set{name}(Tag value) {{ store_{a.name}(value); }}"]
     elif a.variable:

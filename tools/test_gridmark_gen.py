@@ -220,6 +220,32 @@ class NamedAccessorTest(unittest.TestCase):
                                   [{"attribute": "m_methods", "name": "Methods", "style": "indexed"}])
                 self.assertIn("no plain array", str(caught.exception))
 
+    def test_point_and_counted_styles(self):
+        point = {"name": "m_origin", "type": "real8", "count": 3}
+        tags = {"name": "m_tags", "type": "tag", "count": "variable"}
+        public, _ = public_and_private(self.fragment(
+            [point, tags], [{"attribute": "m_origin", "name": "Origin", "style": "point"},
+                            {"attribute": "m_tags", "name": "Tag", "style": "counted"}]))
+        for line in ("Orvik::Math::Point3 GetOrigin() const { return {m_origin[0], m_origin[1], m_origin[2]}; }",
+                     "void SetOrigin(const Orvik::Math::Point3& value) { store_m_origin({value.x, value.y, value.z}); }",
+                     "int GetTagCount() const { return static_cast<int>(m_tags.size()); }",
+                     "void SetTagCount(int count) { set_length_m_tags(count); }",
+                     "Tag GetTag(int index) const { return att_m_tags(index); }",
+                     "void SetTag(int index, Tag value) { store_m_tags(index, value); }"):
+            with self.subTest(line=line):
+                self.assertIn(line, public)
+
+    def test_point_and_counted_styles_refuse_other_attributes(self):
+        cases = [("point", {"name": "m_a", "type": "real8", "count": 2}, "no three doubles"),
+                 ("point", {"name": "m_a", "type": "real4", "count": 3}, "no three doubles"),
+                 ("counted", {"name": "m_a", "type": "int32", "count": "variable"}, "no reference array"),
+                 ("counted", {"name": "m_a", "type": "tag"}, "no reference array")]
+        for style, attribute, message in cases:
+            with self.subTest(style=style, attribute=attribute):
+                with self.assertRaises(gen.DescriptionError) as caught:
+                    self.fragment([attribute], [{"attribute": "m_a", "name": "A", "style": style}])
+                self.assertIn(message, str(caught.exception))
+
     def test_private_setters_sit_under_private_and_getters_stay_public(self):
         public, private = public_and_private(self.fragment(
             [self.LINK, self.ARRAY, self.FLAG],

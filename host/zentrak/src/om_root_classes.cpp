@@ -13,12 +13,13 @@ struct RootClass {
     std::uint32_t number;
 };
 
-constexpr std::array<RootClass, 5> kRootClasses{{
+constexpr std::array<RootClass, 6> kRootClasses{{
     {"Orvik::OM::Object", nullptr, 1},
     {"Orvik::OM::TaggedObject", "Orvik::OM::Object", 2},
     {"Orvik::OM::StorableObject", "Orvik::OM::TaggedObject", 3},
     {"Orvik::OM::MethodicObject", "Orvik::OM::Object", 4},
     {"Orvik::OM::VersionedObject", "Orvik::OM::StorableObject", 5},
+    {"Orvik::OM::SubObject", "Orvik::OM::StorableObject", 6},
 }};
 
 std::array<ClassId, kRootClasses.size()> rootClassIds{};

@@ -93,27 +93,58 @@ void Store::Reference(Object* object, const AttributeId&, Ref& member, Tag targe
     Host::FaultPoint(Host::Service::AttributeSet);
     ObjectStore::Get().SetRef(object, member, target);
 }
-void Store::RefElement(Object* object, const AttributeId&, RefVla& member, int index, Tag target) {
+namespace {
+// Sub-objects that an owning array no longer holds after a write are deleted with it.
+bool OwnsSubObjects(const AttributeId& id) {
+    return id.IsValid() && (Registry::Attribute(id).storage & STORAGE_SUBOBJECTS);
+}
+void DeleteDropped(const std::vector<Tag>& before, const RefVla& member) {
+    for (Tag tag : before) {
+        if (!tag || std::find(member.begin(), member.end(), tag) != member.end()) continue;
+        if (ObjectStore::Get().Find(tag)) ObjectStore::Get().Delete(tag);
+    }
+}
+template <class Write>
+void WriteOwned(const AttributeId& id, const RefVla& member, Write&& write) {
+    if (!OwnsSubObjects(id)) {
+        write();
+        return;
+    }
+    const std::vector<Tag> before = member.Get();
+    write();
+    DeleteDropped(before, member);
+}
+}  // namespace
+
+void Store::RefElement(Object* object, const AttributeId& id, RefVla& member, int index,
+                       Tag target) {
     Host::FaultPoint(Host::Service::AttributeSet);
-    ObjectStore::Get().SetVlaElement(object, member, index, target);
+    WriteOwned(id, member, [&] { ObjectStore::Get().SetVlaElement(object, member, index, target); });
 }
 void Store::RefInsert(Object* object, const AttributeId&, RefVla& member, int position,
                       Tag target) {
     Host::FaultPoint(Host::Service::AttributeSet);
     ObjectStore::Get().Insert(object, member, position, target);
 }
-void Store::RefErase(Object* object, const AttributeId&, RefVla& member, int position) {
+void Store::RefErase(Object* object, const AttributeId& id, RefVla& member, int position) {
     Host::FaultPoint(Host::Service::AttributeSet);
-    ObjectStore::Get().Erase(object, member, position);
+    WriteOwned(id, member, [&] { ObjectStore::Get().Erase(object, member, position); });
 }
-void Store::RefLength(Object* object, const AttributeId&, RefVla& member, int length) {
+void Store::RefLength(Object* object, const AttributeId& id, RefVla& member, int length) {
     Host::FaultPoint(Host::Service::AttributeSet);
-    ObjectStore::Get().Length(object, member, length);
+    WriteOwned(id, member, [&] { ObjectStore::Get().Length(object, member, length); });
 }
-void Store::RefAssign(Object* object, const AttributeId&, RefVla& member,
+void Store::RefAssign(Object* object, const AttributeId& id, RefVla& member,
                       std::vector<Tag> targets) {
     Host::FaultPoint(Host::Service::AttributeSet);
-    ObjectStore::Get().Assign(object, member, std::move(targets));
+    WriteOwned(id, member, [&] { ObjectStore::Get().Assign(object, member, std::move(targets)); });
+}
+
+void SubObject::init_object(Tag owner) {
+    ObjectStore& store = ObjectStore::Get();
+    const Object* holder = store.Find(owner);
+    const Tag part = holder && holder->GetOwningPart() ? holder->GetOwningPart() : owner;
+    store.MoveToPart(this, part);
 }
 
 void OM_set_opt_att(Object* object, const AttributeId& id, Tag target) {
@@ -216,7 +247,7 @@ void OM_copy_attributes(Object* dst, const Object* src) {
 std::vector<Tag> OM_ask_owned_references(const Object* object) {
     std::vector<Tag> tags;
     ObjectStore::ForEachAttribute(object->GetClassId(), [&](const ClassAttributeStruct& entry) {
-        if (entry.storage & STORAGE_OWNED)
+        if (entry.storage & (STORAGE_OWNED | STORAGE_SUBOBJECTS))
             ObjectStore::ForEachReference(object, entry, [&](Tag tag) { tags.push_back(tag); });
     });
     return tags;

@@ -443,9 +443,36 @@ public:
         }
     }
 
+    // A new object taken into another part (a sub-object joins its owner's).
+    void MoveToPart(Object* object, Tag part) {
+        if (object->m_part == part) return;
+        RemoveFromPart(object);
+        object->m_part = part;
+        AddToPart(object);
+    }
+
+    // The sub-objects the object holds in its owning arrays.
+    static std::vector<Tag> SubObjects(const Object* object) {
+        std::vector<Tag> tags;
+        ForEachAttribute(object->GetClassId(), [&](const ClassAttributeStruct& entry) {
+            if (entry.storage & STORAGE_SUBOBJECTS)
+                ForEachReference(object, entry, [&](Tag tag) { tags.push_back(tag); });
+        });
+        return tags;
+    }
+
+    // Its sub-objects go after it, so that no holder hears of their deletion.
     void Delete(Tag tag) {
         Object* object = Find(tag);
         if (!object) ThrowDeletedTagError(tag, "object");
+        const std::vector<Tag> owned = SubObjects(object);
+        DeleteOne(tag);
+        for (Tag sub : owned)
+            if (Find(sub)) Delete(sub);
+    }
+
+    void DeleteOne(Tag tag) {
+        Object* object = Find(tag);
         object->destroy();
         if (!Find(tag)) return;  // its own destroy deleted it
         std::vector<Tag> holders;

@@ -24,6 +24,8 @@
 #include "table/no/ind/tabnot_root.hpp"
 #include "table/no/ind/tabnot_root.hpp"
 #include "table/no/ind/tabnot_context.hpp"
+#include "table/no/ind/plist_callout_group_info.hpp"
+#include "table/no/ind/plist_callout_obj.hpp"
 #include "table/no/ind/tabular_note_style_builder.hpp"
 #include "table/no/ind/table_section_style_builder.hpp"
 #include "table/no/ind/table_cell_style_builder.hpp"
@@ -33,7 +35,7 @@
 namespace Orvik::Table::Schema {
 namespace {
 
-std::array<Orvik::OM::ClassRegistrant*, 25> holders{};
+std::array<Orvik::OM::ClassRegistrant*, 27> holders{};
 
 struct Registration {
     Registration() {
@@ -57,11 +59,13 @@ struct Registration {
         holders[17] = Orvik::TABNOT_root::Register();
         holders[18] = Orvik::TABNOT_general_node::Register();
         holders[19] = Orvik::Table::Context::Register();
-        holders[20] = Orvik::Table::TabularNoteStyleBuilder::Register();
-        holders[21] = Orvik::Table::TableSectionStyleBuilder::Register();
-        holders[22] = Orvik::Table::TableCellStyleBuilder::Register();
-        holders[23] = Orvik::Table::TableStyleBuilder::Register();
-        holders[24] = Orvik::Table::TableSectionBuilder::Register();
+        holders[20] = Orvik::Table::PartsList::CalloutGroupInfo::Register();
+        holders[21] = Orvik::Table::PartsList::CalloutObj::Register();
+        holders[22] = Orvik::Table::TabularNoteStyleBuilder::Register();
+        holders[23] = Orvik::Table::TableSectionStyleBuilder::Register();
+        holders[24] = Orvik::Table::TableCellStyleBuilder::Register();
+        holders[25] = Orvik::Table::TableStyleBuilder::Register();
+        holders[26] = Orvik::Table::TableSectionBuilder::Register();
     }
     ~Registration() { Unregister(); }
 } registration;

@@ -154,6 +154,22 @@ namespace Orvik::Table {
 class Context;
 extern Orvik::OM::ClassId ContextClassId;
 }  // namespace Orvik::Table
+namespace Orvik::Table::PartsList {
+class CalloutGroupInfo;
+extern Orvik::OM::ClassId CalloutGroupInfoClassId;
+class CalloutGroupInfoFactory {
+public:
+    static CalloutGroupInfo* object(Tag owner);
+};
+}  // namespace Orvik::Table::PartsList
+namespace Orvik::Table::PartsList {
+class CalloutObj;
+extern Orvik::OM::ClassId CalloutObjClassId;
+class CalloutObjFactory {
+public:
+    static CalloutObj* object(Tag owner);
+};
+}  // namespace Orvik::Table::PartsList
 namespace Orvik::Table {
 class TabularNoteStyleBuilder;
 extern Orvik::OM::ClassId TabularNoteStyleBuilderClassId;

@@ -111,6 +111,16 @@ public:
 class VersionedObject : public StorableObject {
 public:
     using StorableObject::StorableObject;
+    void init_object(Tag /*owner*/) {}
+};
+// An object stored inside the object that holds it in an array whose storage word carries
+// STORAGE_SUBOBJECTS: it leaves with its holder (deleted, undone, saved and copied with it) and
+// is deleted when the holder's array drops it.
+class SubObject : public StorableObject {
+public:
+    using StorableObject::StorableObject;
+    // Puts the new sub-object in the part of its owner (an object, or a part itself).
+    void init_object(Tag owner);
 };
 
 }  // namespace Orvik::OM
