@@ -89,7 +89,8 @@ TEST_F(SubObjectTest, RecordsSaveAndLoadWithTheirPart) {
 
     std::istringstream in(first.str());
     const Tag loaded = PART_load_from_stream(in);
-    const auto groups = OM::OM_ask_objects_of_class(Table::PartsList::CalloutGroupInfoClassId, loaded);
+    const auto groups =
+        OM::OM_ask_objects_of_class(Table::PartsList::CalloutGroupInfoClassId, loaded);
     ASSERT_EQ(groups.size(), 1u);
     auto* back = static_cast<CalloutGroupInfo*>(groups[0]);
     EXPECT_EQ(back->GetCalloutGroupStyle(), 1);

@@ -119,7 +119,8 @@ void WriteOwned(const AttributeId& id, const RefVla& member, Write&& write) {
 void Store::RefElement(Object* object, const AttributeId& id, RefVla& member, int index,
                        Tag target) {
     Host::FaultPoint(Host::Service::AttributeSet);
-    WriteOwned(id, member, [&] { ObjectStore::Get().SetVlaElement(object, member, index, target); });
+    WriteOwned(id, member,
+               [&] { ObjectStore::Get().SetVlaElement(object, member, index, target); });
 }
 void Store::RefInsert(Object* object, const AttributeId&, RefVla& member, int position,
                       Tag target) {
