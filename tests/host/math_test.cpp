@@ -42,14 +42,14 @@ TEST_F(TrivexTest, PointArithmetic) {
 
 TEST_F(TrivexTest, WcsAndToleranceAreSessionSettings) {
     TRIVEX_set_wcs_matrix_for_test(kTurnZ);
-    TRIVEX_set_length_tolerance_for_test(1e-3);
+    EQ_set_length_tolerance_for_test(1e-3);
     EXPECT_EQ(TRIVEX_ask_wcs_matrix().m[1], -1.0);
-    EXPECT_EQ(TRIVEX_ask_length_tolerance(), 1e-3);
+    EXPECT_EQ(EQ_ask_length_tolerance(), 1e-3);
 
     Orvik::Host::ResetSession();
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(TRIVEX_ask_wcs_matrix().m[i], TRIVEX_identity_matrix().m[i]);
-    EXPECT_EQ(TRIVEX_ask_length_tolerance(), 1e-6);
+    EXPECT_EQ(EQ_ask_length_tolerance(), 1e-6);
 }
 
 }  // namespace

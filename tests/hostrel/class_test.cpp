@@ -3,6 +3,7 @@
 #include <string>
 
 #include "hostrel/entity.hpp"
+#include "hostrel/matrix.hpp"
 #include "hostrel/part.hpp"
 #include "hostrel/test_classes.hpp"
 #include "zentrak/om.hpp"
@@ -154,6 +155,31 @@ TEST_F(HostrelClassTest, CopyIsMadeInTheEntitysOwnPartWithItsValues) {
     EXPECT_EQ(RM_ask_display_data(copy).layer, 30);
     EXPECT_EQ(RM_ask_entity_matrix(copy), RM_ask_entity_matrix(entity));
     EXPECT_EQ(OM::OM_ask_creation_part(), elsewhere) << "the work part's creation part comes back";
+}
+
+TEST_F(HostrelClassTest, APartKeepsOneMatrixObjectPerMatrixAndEntitiesTakeItsValues) {
+    const Tag home = PART_create_part("home", PART_UNITS_MM);
+    const Tag elsewhere = PART_create_part("elsewhere", PART_UNITS_MM);
+    const RM_matrix_values_t turned{0, 1, 0, -1, 0, 0, 0, 0, 1};
+    const Tag first = ES_create_matrix_in_part(home, turned, 3);
+    EXPECT_EQ(ES_create_matrix_in_part(home, turned, 3), first);
+    EXPECT_NE(ES_create_matrix_in_part(home, RM_identity_matrix, 3), first);
+    EXPECT_NE(ES_create_matrix_in_part(home, turned, 2), first) << "another kind";
+    const Tag there = ES_create_matrix_in_part(elsewhere, turned, 3);
+    EXPECT_NE(there, first);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(there)->GetOwningPart(), elsewhere);
+
+    CONTEXT_set_work_part(home);
+    RM_displayable_entity* entity = NewDisplayable();
+    entity->set_matrix_tag(first);
+    EXPECT_EQ(RM_ask_entity_matrix(entity), turned);
+    try {
+        entity->set_matrix_tag(entity->GetTag());
+        FAIL() << "an entity is no matrix";
+    } catch (const Orvik::Error::Exception& error) {
+        EXPECT_EQ(error.askCode(), Orvik::Error::OM_ERR_BAD_OBJECT);
+    }
+    EXPECT_EQ(RM_ask_entity_matrix(entity), turned);
 }
 
 TEST_F(HostrelClassTest, NullEntityIsABadObject) {

@@ -1,6 +1,7 @@
 // Table listings: padded, comma- and tab-separated text and HTML, the rows left out, and the
 // checks made before anything is written.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -188,7 +189,8 @@ TEST_F(ListTest, BadArgumentsAreRefusedBeforeAnythingIsWritten) {
     }
     // A file that refuses writes raises.
     const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / "gridmark_list_readonly.txt";
+        std::filesystem::temp_directory_path() /
+        ("gridmark_list_readonly_" + std::to_string(::getpid()) + ".txt");
     std::ofstream(path) << "";
     std::FILE* readOnly = std::fopen(path.c_str(), "r");
     ASSERT_NE(readOnly, nullptr);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host_fixture.hpp"
+#include "hostrel/matrix.hpp"
 #include "hostrel/part.hpp"
 #include "hostrel/record.hpp"
 #include "hostrel/update.hpp"
@@ -19,6 +20,7 @@
 #include "table/no/ind/tabnot_module.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
+#include "trivex/math.hpp"
 #include "zentrak/callback.hpp"
 #include "zentrak/error.hpp"
 #include "zentrak/session.hpp"
@@ -268,6 +270,19 @@ TEST_F(TableGridTest, CreationSetsTheCommonState) {
     EXPECT_EQ(RM_ask_display_data(table->ask_ith_row(1)).layer, 1);
     EXPECT_EQ(RM_ask_display_data(table->ask_ith_col(1)).layer, 1);
     EXPECT_EQ(RM_ask_display_data(table->ask_ith_row(1)->ask_ith_cell(1)).layer, 1);
+}
+
+TEST_F(TableGridTest, ATableTakesTheWorkCoordinateSystemThroughAMatrixOfItsPart) {
+    const TRIVEX_matrix_t turned{{0, 1, 0, -1, 0, 0, 0, 0, 1}};
+    TRIVEX_set_wcs_matrix_for_test(turned);
+    TABNOT* first = MakeTable(1, 1);
+    TABNOT* second = MakeTable(1, 1);
+    const RM_matrix_values_t expected{0, 1, 0, -1, 0, 0, 0, 0, 1};
+    EXPECT_EQ(RM_ask_entity_matrix(first), expected);
+    EXPECT_EQ(RM_ask_entity_matrix(second), expected);
+    const std::vector<Tag> matrices = OM::OM_ask_objects_of_class_in_part(part, ES_matrixClassId);
+    ASSERT_EQ(matrices.size(), 1u) << "tables of one coordinate system share its matrix";
+    EXPECT_EQ(ES_create_matrix_in_part(part, expected, 3), matrices[0]);
 }
 
 TEST_F(TableGridTest, ANullRecordMakesNothing) {

@@ -254,16 +254,18 @@ TEST_F(WholeTableTest, BorderLocationsAndMasks) {
 
 TEST_F(WholeTableTest, LineDataOfEverySection) {
     TABNOT* table = SplitTable::Make(TwoSections());
-    TABNOT_line_t* lines = nullptr;
-    const int count = table->ask_eval_data(&lines);
+    TABNOT_eval_data_t data;
+    table->ask_eval_data(&data);
     int borders = 0;
     for (int s = 0; s < table->ask_nm_sections(); ++s) {
         TABNOT_line_t* border = nullptr;
         borders += TABNOT_section_ask_border_lines(table->ask_ith_section(s), &border);
         SM_free(border);
     }
-    EXPECT_GT(count, borders);
-    SM_free(lines);
+    EXPECT_GT(data.nm_lines, borders);
+    table->free_eval_data(&data);
+    EXPECT_EQ(data.lines, nullptr);
+    EXPECT_EQ(data.nm_lines, 0);
 }
 
 TEST_F(WholeTableTest, HostOperationsReachEverySection) {

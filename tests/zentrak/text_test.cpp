@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "host_fixture.hpp"
 #include "zentrak/error.hpp"
@@ -165,6 +166,44 @@ TEST(TextNumbers, AtofReadsTheLeadingNumberOnly) {
     TEXT_s* huge = TEXT_create("-1e999");
     EXPECT_EQ(TEXT_atof(huge), -HUGE_VAL);
     TEXT_free(huge);
+}
+
+TEST(TextNumbers, AtoiReadsTheLeadingIntegerAndClampsToTheInts) {
+    struct Case {
+        const char* text;
+        int value;
+    };
+    const Case cases[] = {
+        {"12/05/2026", 12},
+        {"  -3", -3},
+        {"+7h", 7},
+        {"abc", 0},
+        {"", 0},
+        {"-", 0},
+        {"99999999999", 2147483647},
+        {"-99999999999", -2147483647 - 1},
+        {"00012", 12},
+        {"1.9", 1},
+    };
+    for (const Case& c : cases) {
+        TEXT_s* text = TEXT_create(c.text);
+        EXPECT_EQ(TEXT_atoi(text), c.value) << c.text;
+        TEXT_free(text);
+    }
+    EXPECT_EQ(TEXT_atoi(nullptr), 0);
+}
+
+TEST(TextNumbers, StripSpacesCutsBlanksAtBothEndsOnly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"  a b  ", "a b"}, {"\t x\t", "x"}, {"   ", ""}, {"", ""}, {"y", "y"},
+    };
+    for (const auto& [given, expected] : cases) {
+        TEXT_s* text = TEXT_create(given);
+        TEXT_s* stripped = TEXT_strip_spaces(text);
+        EXPECT_STREQ(TEXT_ask_utf8(stripped), expected) << given;
+        TEXT_free(stripped);
+        TEXT_free(text);
+    }
 }
 
 TEST(TextNumbers, ComparisonsTakeAMissingTextAsEmpty) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "hostrel/matrix.hpp"
 #include "hostrel/part.hpp"
 
 #pragma GCC diagnostic push
@@ -57,7 +58,7 @@ OM::ClassRegistrant* RM_entity::Register() {
                                     "Orvik::OM::StorableObject");
 }
 
-int RM_entity::update() { return 0; }
+OM::UpdateResult RM_entity::update() { return 0; }
 bool RM_entity::is_displayable_in_part_nav(Tag) { return false; }
 JAM_naming_context_t* RM_entity::ask_sid_context() { return nullptr; }
 char* RM_entity::ask_journal_class_name() { return nullptr; }
@@ -147,7 +148,11 @@ void RM_displayable_entity::process_move_layer(int layer) {
 void RM_displayable_entity::make_dependent_in_view(Tag) {}
 bool RM_displayable_entity::remove_dependent_in_view(Tag) { return false; }
 void RM_displayable_entity::move_view_dependency(Tag, Tag) {}
-void RM_displayable_entity::set_matrix_tag(Tag) {}
+void RM_displayable_entity::set_matrix_tag(Tag matrix) {
+    const auto* object = dynamic_cast<const ES_matrix*>(TAG_ask_pointer_of_tag(matrix));
+    if (!object) OM::ThrowBadObjectError(matrix, "Orvik::ES_matrix");
+    RM_set_entity_matrix(this, object->values());
+}
 
 }  // namespace Orvik
 

@@ -56,6 +56,6 @@ TRIVEX_matrix_t TRIVEX_ask_wcs_matrix() { return state().wcs; }
 
 void TRIVEX_set_wcs_matrix_for_test(const TRIVEX_matrix_t& matrix) { state().wcs = matrix; }
 
-double TRIVEX_ask_length_tolerance() { return state().lengthTolerance; }
+double EQ_ask_length_tolerance() { return state().lengthTolerance; }
 
-void TRIVEX_set_length_tolerance_for_test(double tolerance) { state().lengthTolerance = tolerance; }
+void EQ_set_length_tolerance_for_test(double tolerance) { state().lengthTolerance = tolerance; }

@@ -1,8 +1,10 @@
 #include "zentrak/text.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "text_utf8.hpp"
@@ -146,4 +148,27 @@ double TEXT_atof(const TEXT_s* text) {
         value = small ? 0.0 : HUGE_VAL;
     }
     return negative ? -value : value;
+}
+
+int TEXT_atoi(const TEXT_s* text) {
+    const std::string_view s = Utf8Of(text);
+    std::size_t at = s.find_first_not_of(" \t\n\v\f\r");
+    if (at == std::string_view::npos) return 0;
+    if (s[at] == '+') ++at;
+    long long value = 0;
+    const auto [end, error] = std::from_chars(s.data() + at, s.data() + s.size(), value);
+    (void)end;
+    constexpr long long lowest = std::numeric_limits<int>::min();
+    constexpr long long highest = std::numeric_limits<int>::max();
+    if (error == std::errc::result_out_of_range)
+        return static_cast<int>(s[at] == '-' ? lowest : highest);
+    return static_cast<int>(std::clamp(value, lowest, highest));
+}
+
+TEXT_s* TEXT_strip_spaces(const TEXT_s* text) {
+    const std::string_view s = Utf8Of(text);
+    const std::size_t first = s.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return Make({});
+    const std::size_t last = s.find_last_not_of(" \t");
+    return Make(std::string(s.substr(first, last - first + 1)));
 }

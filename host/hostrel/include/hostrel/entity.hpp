@@ -54,9 +54,8 @@ public:
     ~RM_entity() override;
     static Orvik::OM::ClassRegistrant* Register();
 
-    // Called by the update service for each logged object: 1 when it updated, 0 when not.
-    // Default: 0.
-    virtual int update();
+    // Called by the update service for each logged object. Default: 0, not updated.
+    virtual OM::UpdateResult update();
     // Whether the part navigator shows the entity under the given navigator node. Default: false.
     virtual bool is_displayable_in_part_nav(Tag node);
     // The journal naming context in which the entity is identified; null (the default) for none.
@@ -111,8 +110,8 @@ public:
     virtual void make_dependent_in_view(Tag view);
     virtual bool remove_dependent_in_view(Tag view);
     virtual void move_view_dependency(Tag fromView, Tag toView);
-    // This record manager keeps an entity's matrix as values (RM_set_entity_matrix), not as a
-    // matrix object; the default ignores the tag.
+    // The entity takes the values of the matrix object (hostrel/matrix.hpp); this record manager
+    // keeps an entity's matrix as values. A tag that is no matrix raises the bad-object error.
     virtual void set_matrix_tag(Tag matrix);
 
 private:

@@ -45,5 +45,5 @@ TRIVEX_matrix_t TRIVEX_ask_wcs_matrix();
 void TRIVEX_set_wcs_matrix_for_test(const TRIVEX_matrix_t& matrix);
 
 // Two lengths closer than this are equal; 1e-6 in a fresh session.
-double TRIVEX_ask_length_tolerance();
-void TRIVEX_set_length_tolerance_for_test(double tolerance);
+double EQ_ask_length_tolerance();
+void EQ_set_length_tolerance_for_test(double tolerance);

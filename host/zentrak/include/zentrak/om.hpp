@@ -20,6 +20,8 @@ using CreateCallback = Object* (*)(void* memory, int value, void* pointer);
 using SizeFunction = std::uint64_t (*)(void* pointer);
 using AllocationFunction = void* (*)(std::uint64_t size, int memoryKind, void* pointer);
 using PostCreationFunction = void (*)(Object* object);
+// What an object's update tells the update service: 1 when it updated, 0 when not.
+using UpdateResult = int;
 
 // Declares one class to the object manager. Made on the heap at load, destroyed at unload.
 class ClassRegistrant {

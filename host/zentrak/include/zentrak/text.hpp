@@ -44,6 +44,11 @@ int TEXT_compare_ascii(const TEXT_s* text, const char* ascii);
 // The decimal number at the start of the text (after blanks): sign, digits, a point and an
 // exponent, as far as they form a number; 0 when there is none, +-HUGE_VAL beyond the doubles.
 double TEXT_atof(const TEXT_s* text);
+// The decimal integer at the start of the text (after blanks, with a sign), as far as it goes;
+// 0 when there is none, clamped to the ints beyond them.
+int TEXT_atoi(const TEXT_s* text);
+// A new text: the text without its leading and trailing blanks (spaces and tabs).
+TEXT_s* TEXT_strip_spaces(const TEXT_s* text);
 
 // The one owning handle of a text: frees it when it goes.
 struct TEXT_deleter {

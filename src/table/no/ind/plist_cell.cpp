@@ -107,7 +107,7 @@ int PLIST_cell::ask_update_flags() const {
     return automatic ? 0x10000000 : 0;
 }
 
-int PLIST_cell::update() {
+OM::UpdateResult PLIST_cell::update() {
     const PLIST_col* col = ask_plist_col();
     if (!ask_row() || !col) return 0;
     const int flags = ask_update_flags();
@@ -121,7 +121,7 @@ int PLIST_cell::update() {
     return result;
 }
 
-int PLIST_cell::do_update(bool forced) {
+OM::UpdateResult PLIST_cell::do_update(bool forced) {
     if (!should_update() || is_cell_blanked()) return 0;
     PLIST_row* row = ask_plist_row();
     PLIST_col* col = ask_plist_col();

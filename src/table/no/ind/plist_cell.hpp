@@ -26,8 +26,8 @@ public:
     int test_merge_child_validity(const TABNOT_cell* parent) const override;
     Tag GetNamedObject(const std::string& name) const override;
     int ask_update_flags() const override;
-    int update() override;
-    int do_update(bool forced) override;
+    OM::UpdateResult update() override;
+    OM::UpdateResult do_update(bool forced) override;
 
     PLIST_row* ask_plist_row() const;
     PLIST_col* ask_plist_col() const;

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "hostrel/matrix.hpp"
 #include "hostrel/part.hpp"
 #include "hostrel/record.hpp"
 #include "hostrel/update.hpp"
@@ -112,10 +113,7 @@ void fillWithNewCells(Array* array, int count, Make make) {
 
 void TABNOT::init_common(Tag partHolder, const TABNOT_section_prefs_t* prefs) {
     init_displayable_entity(this, partHolder);
-    const TRIVEX_matrix_t wcs = TRIVEX_ask_wcs_matrix();
-    RM_matrix_values_t values{};
-    std::copy(std::begin(wcs.m), std::end(wcs.m), values.begin());
-    RM_set_entity_matrix(this, values);
+    set_matrix_tag(ES_create_matrix_in_part(GetOwningPart(), WCS_ask_matrix(), 3));
     RM_set_display_data(this, 0, 0, 0, 1);
     set_section_prefs(prefs);
     store_horiz_border_space_factor(0.5f);

@@ -13,6 +13,7 @@
 #include "zentrak/text.hpp"
 
 struct TABNOT_line_t;
+struct TABNOT_eval_data_t;
 
 namespace Orvik {
 
@@ -119,9 +120,10 @@ public:
     virtual void UpdateCellContent(int rows, int cols, const std::vector<UString>& texts);
     // The body rows dealt out again over sections made, kept or removed to match the records.
     virtual void UpdateSections(int count, const Table::TableSectionData* data);
-    // Every section's border lines and the cell lines it draws, in one array from SM_alloc that
-    // the caller frees; the count.
-    virtual int ask_eval_data(TABNOT_line_t** lines) const;
+    // Every section's border lines and the cell lines it draws, in one array the record owns.
+    virtual void ask_eval_data(TABNOT_eval_data_t* data) const;
+    // Releases the record's lines and empties it.
+    virtual void free_eval_data(TABNOT_eval_data_t* data) const;
 
     // The host's operations on the table as one entity: the table first, then every section.
     void set_display_data(const RM_display_data_t& data) override;

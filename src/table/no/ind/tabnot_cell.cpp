@@ -148,16 +148,9 @@ LeadingNumber ReadLeadingNumber(const std::string& text) {
     return number;
 }
 
-long long LeadingInteger(const std::string& text) {
-    std::size_t at = text.find_first_not_of(" \t\n\v\f\r");
-    if (at == std::string::npos) return 0;
-    if (text[at] == '+') ++at;
-    long long value = 0;
-    const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
-    if (error == std::errc::result_out_of_range)
-        value = text[at] == '-' ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
-    return std::clamp<long long>(value, std::numeric_limits<int>::min(),
-                                 std::numeric_limits<int>::max());
+int LeadingInteger(const std::string& text) {
+    const TEXT_owned_t owned(TEXT_init_string(text.c_str()));
+    return TEXT_atoi(owned.get());
 }
 
 // A Monetary text as the format writes it, "$$1,234.50" or "($$1,234.50)" (the separators
@@ -230,8 +223,8 @@ int CompareCellTexts(const TABNOT_cell* first, const TEXT_s* firstText, const TA
     if (IsDateFormat(format)) {
         // The sign only: a difference of two ints may not fit one, nor may its negation for a
         // descending sort.
-        const long long x = LeadingInteger(a);
-        const long long y = LeadingInteger(b);
+        const int x = LeadingInteger(a);
+        const int y = LeadingInteger(b);
         return (x > y) - (x < y);
     }
     return ByteCompare(a, b);

@@ -154,9 +154,9 @@ public:
     // table updates automatically.
     virtual int ask_update_flags() const;
     // The cell logged by itself: updates it and logs what its size change needs.
-    int update() override;
+    OM::UpdateResult update() override;
     // Fit methods run only on a forced update. The host's update result: 1 updated, 0 not.
-    virtual int do_update(bool forced);
+    virtual OM::UpdateResult do_update(bool forced);
 
     // The display settings of the entity reach the cell's text and lines.
     void set_display_data(const RM_display_data_t& data) override;

@@ -49,10 +49,6 @@ bool HasControlCharacter(std::string_view text) {
     });
 }
 
-bool IsBlankText(std::string_view text) {
-    return text.find_first_not_of(" \t") == std::string_view::npos;
-}
-
 bool HasReference(std::string_view text) {
     for (const char* opener : {"<W", "<X", "<x", "<w"}) {
         if (text.find(opener) != std::string_view::npos) return true;
@@ -181,8 +177,8 @@ void TABNOT_cell::init_eval_string() {
 TEXT_s* TABNOT_cell::evaluate_formula(TEXT_s* given) const {
     OwnedText text(given);
     if (!is_a_formula) return text.release();
+    if (TEXT_is_empty(OwnedText(TEXT_strip_spaces(text.get())).get())) return TEXT_create(kNoValue);
     std::string formula = Utf8(text);
-    if (IsBlankText(formula)) return TEXT_create(kNoValue);
     formula += formula_suffix;
     // A control character would end the definition early in a host that reads it by lines.
     if (formula.empty() || !IsAscii(formula) || HasControlCharacter(formula))

@@ -151,7 +151,7 @@ int TABNOT_cell::ask_update_flags() const {
     return flags;
 }
 
-int TABNOT_cell::update() {
+OM::UpdateResult TABNOT_cell::update() {
     PMTEXT::update();
     TABNOT_row* row = ask_row();
     TABNOT_col* col = ask_col();
@@ -191,7 +191,7 @@ int TABNOT_cell::update() {
     return 1;
 }
 
-int TABNOT_cell::do_update(bool forced) {
+OM::UpdateResult TABNOT_cell::do_update(bool forced) {
     TABNOT* table = ask_tabnote();
     // -61 is the other drafting product's current version, on the same base as 61.
     if (!DRAWINGS_ask_version_objects() &&

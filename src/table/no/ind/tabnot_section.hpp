@@ -203,6 +203,12 @@ struct TABNOT_line_t {
     double end[3];
 };
 
+// A table's lines: the count and an array the record owns (free_eval_data releases it).
+struct TABNOT_eval_data_t {
+    int nm_lines = 0;
+    TABNOT_line_t* lines = nullptr;
+};
+
 // The four corners of the section (of its prototype when it is an occurrence) in part space:
 // top left, top right, bottom right, bottom left, as x, y, z each.
 void TABNOT_section_ask_absolute_corners(const Orvik::TABNOT_section* section, double corners[12]);

@@ -190,7 +190,7 @@ Tag TABNOT_update_section_position(const TABNOT* table, int index, bool newSecti
 void TABNOT_determine_section_position_update_status(const TABNOT* table, bool* status, int count) {
     const int sections = table->ask_nm_sections();
     if (sections <= 1 || !status || count <= 0) return;
-    const double tolerance = TRIVEX_ask_length_tolerance();
+    const double tolerance = EQ_ask_length_tolerance();
     for (int i = 0; i < count; ++i) status[i] = false;
     for (int i = 1; i < sections && i < count; ++i) {
         const TABNOT_section* section = table->ask_ith_section(i);

@@ -179,7 +179,7 @@ void TABNOT_shadow_cell::init_update() {
     TABNOT_cell::init_update();
 }
 
-int TABNOT_shadow_cell::do_update(bool forced) {
+OM::UpdateResult TABNOT_shadow_cell::do_update(bool forced) {
     if (TABNOT_cell* parent = ask_shadow_parent()) parent->do_update(forced);
     return TABNOT_cell::do_update(forced);
 }

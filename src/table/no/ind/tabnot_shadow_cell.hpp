@@ -39,7 +39,7 @@ public:
     // The header cell repairs its own set when its update runs through this one.
     void update_merge_children() override {}
     void init_update() override;
-    int do_update(bool forced) override;
+    OM::UpdateResult do_update(bool forced) override;
 
     // The parent's answers, a shadow other standing for its own parent. A shadow that lost its
     // parent, on either side, is unequal to everything.

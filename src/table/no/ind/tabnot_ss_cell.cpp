@@ -172,14 +172,14 @@ void TABNOT_ss_cell::init_eval_string() {
     }
 }
 
-int TABNOT_ss_cell::update() {
+OM::UpdateResult TABNOT_ss_cell::update() {
     TABNOT* table = ask_tabnote();
     if (!ask_row() || !ask_col() || !table) return 0;
     if (att_referenced_spreadsheet() == NULL_TAG) TABNOT_log_for_edit_operation(table);
     return TABNOT_cell::update();
 }
 
-int TABNOT_ss_cell::do_update(bool forced) {
+OM::UpdateResult TABNOT_ss_cell::do_update(bool forced) {
     TABNOT* table = ask_tabnote();
     if (!Updates(this, table)) return 0;
     const Tag tag = GetTag();

@@ -26,8 +26,8 @@ public:
     // With a spreadsheet the cached text is cleared first; without one only a cell that has no
     // eval string yet makes one.
     void init_eval_string() override;
-    int update() override;
-    int do_update(bool forced) override;
+    OM::UpdateResult update() override;
+    OM::UpdateResult do_update(bool forced) override;
     void display(void* draftingData, const TRIVEX_matrix_t& originMatrix,
                  const TRIVEX_matrix_t& symbolMatrix, const int entityCfw[3], bool* drawn,
                  unsigned int occurrence) override;

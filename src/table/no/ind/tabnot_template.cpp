@@ -303,8 +303,8 @@ TABNOT* TABNOT_create_from_template(Tag part, Tag owner, const Math::Point3& ori
     if (!copy) return nullptr;
     TABNOT_section* first = copy->ask_first_section();
     if (first) first->set_origin(origin);
-    if (const Tag wcs = ES_find_wcs_in_part(CONTEXT_ask_work_part()); wcs != NULL_TAG) {
-        const Tag matrix = ES_ask_matrix_tag_of_entity(wcs);
+    const Tag wcs = ES_find_wcs_in_part(CONTEXT_ask_work_part());
+    if (const Tag matrix = ES_ask_matrix_tag_of_entity(wcs); matrix != NULL_TAG) {
         copy->set_matrix_tag(matrix);
         if (first) first->set_matrix_tag(matrix);
     }

@@ -294,7 +294,7 @@ void TABNOT::UpdateSections(int count, const Table::TableSectionData* data) {
     }
 }
 
-int TABNOT::ask_eval_data(TABNOT_line_t** lines) const {
+void TABNOT::ask_eval_data(TABNOT_eval_data_t* data) const {
     std::vector<TABNOT_line_t> all;  // grows geometrically
     for (const TABNOT_section* section = ask_first_section(); section;
          section = section->ask_next()) {
@@ -325,9 +325,14 @@ int TABNOT::ask_eval_data(TABNOT_line_t** lines) const {
             }
         }
     }
-    *lines = static_cast<TABNOT_line_t*>(SM_alloc(sizeof(TABNOT_line_t) * all.size()));
-    std::copy(all.begin(), all.end(), *lines);
-    return static_cast<int>(all.size());
+    data->lines = static_cast<TABNOT_line_t*>(SM_alloc(sizeof(TABNOT_line_t) * all.size()));
+    std::copy(all.begin(), all.end(), data->lines);
+    data->nm_lines = static_cast<int>(all.size());
+}
+
+void TABNOT::free_eval_data(TABNOT_eval_data_t* data) const {
+    SM_free(data->lines);
+    *data = {};
 }
 
 }  // namespace Orvik
