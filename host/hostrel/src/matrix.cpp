@@ -60,7 +60,8 @@ RM_matrix_values_t WCS_ask_matrix() {
 Tag ES_create_matrix_in_part(Tag part, const RM_matrix_values_t& values, int kind) {
     using Orvik::ES_matrix;
     // A part holds few distinct matrices: the walk is over those, not over its objects.
-    for (const Tag tag : Orvik::OM::OM_ask_objects_of_class_in_part(part, Orvik::ES_matrixClassId)) {
+    for (const Tag tag :
+         Orvik::OM::OM_ask_objects_of_class_in_part(part, Orvik::ES_matrixClassId)) {
         const auto* matrix = static_cast<const ES_matrix*>(TAG_ask_pointer_of_tag(tag));
         if (matrix->values() == values && matrix->kind() == kind) return tag;
     }
