@@ -207,6 +207,9 @@ class ClassDescription:
         self.factories = raw.get("factories", [])
         self.overrides = raw.get("overrides", [])
         self.abstract = raw.get("abstract", [])
+        # A class kept inside the library: its create callback is not exported and it has no
+        # ThisClassId.
+        self.exported = bool(raw.get("exported", True))
         if self.property not in (0, 1, 512, 4096):
             fail(self.source, f"unknown class property {self.property}")
         if not self.transient:
@@ -324,73 +327,105 @@ def accessor_declarations(cls):
     return lines
 
 
+def accessor_names(accessor):
+    """The getter and setter names of a named accessor; None where the class has no such one.
+
+    A getter is `Get<Name>` (a name that already begins with `Is` keeps it after `Get`), `Is<Name>`
+    when the description asks for it, or `ask_<name>`; the setter `Set<Name>` or `set_<name>`.
+    """
+    name = accessor["name"]
+    getter = accessor.get("getter", "Get")
+    setter = accessor.get("setter", "set_" if getter == "ask_" else "Set")
+    if getter is None:
+        get_name = None
+    elif getter == "Is" and name.startswith("Is"):
+        get_name = name
+    else:
+        get_name = f"{getter}{name}"
+    return get_name, (None if setter is None else f"{setter}{name}")
+
+
 def named_accessor_declarations(cls, private=False):
     """The named accessors of the class's public part, or (private) the setters kept private."""
     lines = []
     for accessor in cls.accessors:
         a = cls.attribute(accessor["attribute"])
-        getter = accessor.get("getter", "Get")
-        name = accessor["name"]
-        get_name = name if getter == "Is" and name.startswith("Is") else f"{getter}{name}"
-        made = named_accessor_lines(a, accessor, getter, name, get_name)
+        made = named_accessor_lines(a, accessor)
         if accessor.get("private"):
             # A private accessor keeps its setters in the class's private part.
-            lines += [line for line in made if is_setter(line) == private]
+            lines += [line for line, is_setter in made if is_setter == private]
         elif not private:
-            lines += made
+            lines += [line for line, _ in made]
     return lines
 
 
-def is_setter(line):
-    return " Set" in line.split("(")[0]
+ARRAY_STYLES = {
+    # style: (length getter, length setter, element getter, element setter), of the accessor name
+    "nth": ("GetNumberOf{}s", "SetNumberOf{}s", "GetNth{}", "SetNth{}"),
+    "indexed": ("GetLength{}", "SetLength{}", "Get{}", "Set{}"),
+    "counted": ("Get{}Count", "Set{}Count", "Get{}", "Set{}"),
+}
 
 
-def named_accessor_lines(a, accessor, getter, name, get_name):
-    lines = []
-    if accessor.get("style") == "indexed":
-        if not a.variable or a.is_reference:
-            fail(a.cls.source, f"indexed accessor {name} of an attribute that is no plain array")
-        lines += [f"    int GetLength{name}() const {{ return static_cast<int>({a.name}.size()); }}",
-                  f"    void SetLength{name}(int length) {{ set_length_{a.name}(length); }}",
-                  f"    {a.element} Get{name}(int index) const {{ return att_{a.name}(index); }}",
-                  f"    void Set{name}(int index, {a.element} value) {{ store_{a.name}(index, value); }}"]
-    elif accessor.get("style") == "point":
-        if a.kind != "real8" or a.count != 3:
-            fail(a.cls.source, f"point accessor {name} of an attribute that is no three doubles")
-        lines += [f"    Orvik::Math::Point3 {get_name}() const {{ return {{{a.name}[0], {a.name}[1], {a.name}[2]}}; }}",
-                  f"    void Set{name}(const Orvik::Math::Point3& value) {{ store_{a.name}({{value.x, value.y, value.z}}); }}"]
-    elif accessor.get("style") == "counted":
-        if not (a.variable and a.is_reference):
-            fail(a.cls.source, f"counted accessor {name} of an attribute that is no reference array")
-        lines += [f"    int Get{name}Count() const {{ return static_cast<int>({a.name}.size()); }}",
-                  f"    void Set{name}Count(int count) {{ set_length_{a.name}(count); }}",
-                  f"    Tag Get{name}(int index) const {{ return att_{a.name}(index); }}",
-                  f"    void Set{name}(int index, Tag value) {{ store_{a.name}(index, value); }}"]
-    elif getter is None:
-        lines += [f"    void Set{name}(Tag value) {{ store_{a.name}(value); }}"]
-    elif a.variable:
-        lines += [f"    int GetNumberOf{name}s() const {{ return static_cast<int>({a.name}.size()); }}",
-                  f"    void SetNumberOf{name}s(int count) {{ set_length_{a.name}(count); }}",
-                  f"    Tag GetNth{name}(int index) const {{ return att_{a.name}(index); }}",
-                  f"    void SetNth{name}(int index, Tag value) {{ store_{a.name}(index, value); }}"]
+def is_point(a):
+    return a.kind == "real8" and a.count == 3 and not a.variable
+
+
+# style: (which attributes take it, what the others are)
+STYLE_FITS = {
+    "nth": (lambda a: a.variable, "no variable array"),
+    "indexed": (lambda a: a.variable and not a.is_reference, "no plain array"),
+    "counted": (lambda a: a.variable and a.is_reference, "no reference array"),
+    "point": (is_point, "no three doubles"),
+}
+
+
+def named_accessor_lines(a, accessor):
+    """(declaration, whether it is a setter) of one named accessor."""
+    name = accessor["name"]
+    get_name, set_name = accessor_names(accessor)
+    gets, sets = [], []
+    style = accessor.get("style", "nth" if a.variable else None)
+    fits = STYLE_FITS.get(style)
+    if style is not None and not fits:
+        fail(a.cls.source, f"accessor {name}: unknown style {style}")
+    if fits and not fits[0](a):
+        fail(a.cls.source, f"{style} accessor {name} of an attribute that is {fits[1]}")
+    if a.variable:
+        if a.optional:
+            fail(a.cls.source, f"accessor {name}: optional lists have no named accessors")
+        element = "Tag" if a.is_reference else a.element
+        length_get, length_set, nth_get, nth_set = (f.format(name) for f in ARRAY_STYLES[style])
+        gets += [f"    int {length_get}() const {{ return static_cast<int>({a.name}.size()); }}",
+                 f"    {element} {nth_get}(int index) const {{ return att_{a.name}(index); }}"]
+        # The object manager sets the length, so that undo and the reverse index follow.
+        sets += [f"    void {length_set}(int length) {{ OM_vset_array_length(this, {a.name}AttId, length); }}",
+                 f"    void {nth_set}(int index, {element} value) {{ store_{a.name}(index, value); }}"]
     elif a.kind == "string":
-        lines += [f"    Orvik::UString {get_name}() const;",
-                  f"    void Set{name}(const Orvik::UString& value);"]
+        gets.append(f"    Orvik::UString {get_name}() const;")
+        sets.append(f"    void {set_name}(const Orvik::UString& value);")
     elif a.optional:
-        lines += [f"    Tag {get_name}() const {{ return att_{a.name}(); }}",
-                  f"    bool Has{name}() const {{ return has_{a.name}(); }}",
-                  f"    void Set{name}(Tag value) {{ store_{a.name}(value); }}",
-                  f"    void Remove{name}() {{ remove_{a.name}(); }}"]
-    elif a.is_reference and not a.variable:
-        lines += [f"    Tag {get_name}() const {{ return att_{a.name}(); }}",
-                  f"    void Set{name}(Tag value) {{ store_{a.name}(value); }}"]
+        gets += [f"    Tag {get_name}() const {{ return att_{a.name}(); }}",
+                 f"    bool Has{name}() const {{ return has_{a.name}(); }}"]
+        sets += [f"    void {set_name}(Tag value) {{ store_{a.name}(value); }}",
+                 f"    void Remove{name}() {{ remove_{a.name}(); }}"]
+    elif a.is_reference:
+        gets.append(f"    Tag {get_name}() const {{ return att_{a.name}(); }}")
+        sets.append(f"    void {set_name}(Tag value) {{ store_{a.name}(value); }}")
+    elif is_point(a):
+        gets.append(f"    Orvik::Math::Point3 {get_name}() const {{ return {{{a.name}[0], {a.name}[1], {a.name}[2]}}; }}")
+        # One store of the three doubles: one undo record.
+        sets.append(f"    void {set_name}(const Orvik::Math::Point3& value) {{ store_{a.name}({{value.x, value.y, value.z}}); }}")
+    elif a.count:
+        fail(a.cls.source, f"accessor {name}: fixed arrays other than points have no named accessors")
     else:
         t = a.element
         result = "std::uint8_t" if a.kind == "logical" else t
         value = f"static_cast<std::uint8_t>({a.name})" if a.kind == "logical" else a.name
-        lines += [f"    {result} {get_name}() const {{ return {value}; }}",
-                  f"    void Set{name}({t} value) {{ store_{a.name}(value); }}"]
-    return lines
+        gets.append(f"    {result} {get_name}() const {{ return {value}; }}")
+        sets.append(f"    void {set_name}({t} value) {{ store_{a.name}(value); }}")
+    lines = [] if get_name is None else [(line, False) for line in gets]
+    return lines + ([] if set_name is None else [(line, True) for line in sets])
 
 
 def operation_declarations(cls):
@@ -411,7 +446,8 @@ def write_fragment(cls):
     out = [BANNER.format(source=cls.source)]
     out.append("// Included in the class body: the class's attributes and their object-manager binding.\n")
     out.append("public:\n")
-    out.append(f"    static Orvik::OM::ClassId& ThisClassId;\n")
+    if cls.exported:
+        out.append(f"    static Orvik::OM::ClassId& ThisClassId;\n")
     for a in cls.attributes:
         out.append(f"    static Orvik::OM::AttributeId {a.name}AttId;\n")
     out.append(f"    {cls.short}(int value, void* pointer);\n")
@@ -516,11 +552,11 @@ def accessor_definitions(cls):
         a = cls.attribute(accessor["attribute"])
         if a.kind != "string":
             continue
-        getter = accessor.get("getter", "Get")
-        name = accessor["name"]
-        get_name = name if getter == "Is" and name.startswith("Is") else f"{getter}{name}"
-        out.append(f"Orvik::UString {q}::{get_name}() const {{ return Orvik::UString({a.name}); }}\n")
-        out.append(f"void {q}::Set{name}(const Orvik::UString& value) {{ store_{a.name}(value.utf8_str()); }}\n")
+        get_name, set_name = accessor_names(accessor)
+        if get_name:
+            out.append(f"Orvik::UString {q}::{get_name}() const {{ return Orvik::UString({a.name}); }}\n")
+        if set_name:
+            out.append(f"void {q}::{set_name}(const Orvik::UString& value) {{ store_{a.name}(value.utf8_str()); }}\n")
     return out
 
 
@@ -579,7 +615,8 @@ def write_unit(cls):
     out.append("#pragma GCC diagnostic push\n#pragma GCC diagnostic ignored \"-Winvalid-offsetof\"\n\n")
     out.append(f"namespace {cls.namespace} {{\n\n")
     out.append(f"constinit Orvik::OM::ClassId {cls.id_variable} = 0;\n")
-    out.append(f"Orvik::OM::ClassId& {q}::ThisClassId = {cls.id_variable};\n")
+    if cls.exported:
+        out.append(f"Orvik::OM::ClassId& {q}::ThisClassId = {cls.id_variable};\n")
     for a in cls.attributes:
         out.append(f"constinit Orvik::OM::AttributeId {q}::{a.name}AttId{{}};\n")
     out.append("\nnamespace {\n\n")
@@ -597,11 +634,15 @@ def write_unit(cls):
     out.append(f"constexpr const char* classAliases[] = {{{aliases}}};\n")
     out.append(f"constexpr const char* schemaAliases[] = {{{schema_aliases}}};\n\n")
     creatable = cls.property != 1
-    out.append(f"Orvik::OM::Object* Create{q}Callback(void* memory, int value, void* pointer) {{\n"
-               f"    return memory ? new (memory) {q}(value, pointer) : nullptr;\n}}\n")
+    callback = (f"Orvik::OM::Object* Create{q}Callback(void* memory, int value, void* pointer) {{\n"
+                f"    return memory ? new (memory) {q}(value, pointer) : nullptr;\n}}\n")
+    if not cls.exported:
+        out.append(callback)
     if creatable:
         out.append(f"std::uint64_t {q}Size(void*) {{ return sizeof({q}); }}\n")
     out.append("\n}  // namespace\n\n")
+    if cls.exported:
+        out.append(callback + "\n")
     out.append(f"{q}::{q}(int value, void* pointer) : {cls.base}(value, pointer) {{}}\n")
     out.append(f"{q}::~{q}() = default;\n\n")
     out.append(f"const Orvik::OM::ClassAttributeStruct* {q}::AttributeTable() {{\n")
@@ -619,6 +660,7 @@ def write_unit(cls):
                f"        schemaAliases, {schema['version']}, Create{q}Callback, {f'{q}Size' if creatable else 'nullptr'}, nullptr, nullptr);\n}}\n\n")
     out.append(f"{q}* {q}::TaggedObjectFromTag(Tag tag) {{\n"
                f"    if (tag == NULL_TAG) return nullptr;\n"
+               f"    if (MACH__checking_level > 0) OM_check_tag_class(tag, {cls.id_variable});\n"
                f"    Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);\n"
                f"    if (!object) Orvik::OM::ThrowDeletedTagError(tag, \"{cls.name}\");\n"
                f"    // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.\n"
@@ -647,6 +689,8 @@ def write_ids(classes):
         out.append(f"namespace {cls.namespace} {{\n"
                    f"class {cls.short};\n"
                    f"extern Orvik::OM::ClassId {cls.id_variable};\n")
+        if cls.exported:
+            out.append(f"Orvik::OM::Object* Create{cls.short}Callback(void* memory, int value, void* pointer);\n")
         if cls.factories:
             out.append(f"class {cls.short}Factory {{\npublic:\n")
             for factory in cls.factories:

@@ -197,28 +197,71 @@ class NamedAccessorTest(unittest.TestCase):
         _, classes = load(stored_class("A", 1000, attributes, accessors=accessors))
         return gen.write_fragment(classes[0])
 
-    def test_indexed_style_gives_length_and_by_index_forms(self):
-        public, _ = public_and_private(self.fragment(
-            [self.ARRAY], [{"attribute": "m_methods", "name": "Methods", "style": "indexed"}]))
-        for line in ("int GetLengthMethods() const { return static_cast<int>(m_methods.size()); }",
-                     "void SetLengthMethods(int length) { set_length_m_methods(length); }",
-                     "GetMethods(int index) const { return att_m_methods(index); }",
-                     "void SetMethods(int index, ",
-                     "value) { store_m_methods(index, value); }"):
-            with self.subTest(line=line):
-                self.assertIn(line, public)
-        # Not the reference-list forms a variable array gets without the style.
-        self.assertNotIn("GetNumberOfMethodss", public)
-        self.assertNotIn("GetNthMethods", public)
+    TAGS = {"name": "m_tags", "type": "tag", "count": "variable", "transient": True}
+    POINT = {"name": "m_at", "type": "real8", "count": 3}
 
-    def test_indexed_style_only_on_plain_arrays(self):
-        for attribute in (self.FLAG, {"name": "m_methods", "type": "link_list",
-                                      "class": "Orvik::OM::TaggedObject"}):
-            with self.subTest(attribute=attribute["type"]):
+    def test_array_styles(self):
+        # Lengths are set through the object manager, so undo and the reverse index follow.
+        cases = [
+            (self.ARRAY, "indexed", ["int GetLengthMethods() const",
+                                     "std::int32_t GetMethods(int index) const { return att_m_methods(index); }",
+                                     "void SetLengthMethods(int length) { OM_vset_array_length(this, m_methodsAttId, length); }",
+                                     "void SetMethods(int index, std::int32_t value) { store_m_methods(index, value); }"]),
+            (self.ARRAY, None, ["int GetNumberOfMethodss() const",
+                                "std::int32_t GetNthMethods(int index) const",
+                                "void SetNumberOfMethodss(int length) { OM_vset_array_length(",
+                                "void SetNthMethods(int index, std::int32_t value)"]),
+            (dict(self.TAGS, name="m_methods"), "counted",
+             ["int GetMethodsCount() const", "Tag GetMethods(int index) const",
+              "void SetMethodsCount(int length) { OM_vset_array_length(this, m_methodsAttId, length); }",
+              "void SetMethods(int index, Tag value) { store_m_methods(index, value); }"]),
+        ]
+        for attribute, style, lines in cases:
+            accessor = {"attribute": "m_methods", "name": "Methods"}
+            if style:
+                accessor["style"] = style
+            public, _ = public_and_private(self.fragment([attribute], [accessor]))
+            for line in lines:
+                with self.subTest(style=style, line=line):
+                    self.assertIn(line, public)
+            if style:
+                self.assertNotIn("GetNth", public)
+
+    def test_single_value_forms(self):
+        cases = [
+            (self.POINT, {"name": "At"},
+             ["Orvik::Math::Point3 GetAt() const { return {m_at[0], m_at[1], m_at[2]}; }",
+              "void SetAt(const Orvik::Math::Point3& value) { store_m_at({value.x, value.y, value.z}); }"], []),
+            (self.FLAG, {"name": "shown", "getter": "ask_"},
+             ["std::int32_t ask_shown() const", "void set_shown(std::int32_t value)"], ["Getshown", "Setshown"]),
+            (self.FLAG, {"name": "Shown", "setter": None}, ["std::int32_t GetShown() const"], ["SetShown"]),
+            (self.FLAG, {"name": "IsShown"}, ["std::int32_t GetIsShown() const"], []),
+            (self.FLAG, {"name": "IsShown", "getter": "Is"}, ["std::int32_t IsShown() const"], ["IsIsShown"]),
+            (dict(self.LINK, name="m_shown"), {"name": "Shown", "getter": None},
+             ["void SetShown(Tag value)"], ["GetShown"]),
+        ]
+        for attribute, accessor, present, absent in cases:
+            attribute = dict(attribute)
+            accessor = dict(accessor, attribute=attribute["name"])
+            public, _ = public_and_private(self.fragment([attribute], [accessor]))
+            with self.subTest(accessor=accessor):
+                for line in present:
+                    self.assertIn(line, public)
+                for name in absent:
+                    self.assertNotIn(name, public)
+
+    def test_accessor_refusals(self):
+        cases = [
+            ("no plain array", self.FLAG, {"style": "indexed"}),
+            ("unknown style", self.ARRAY, {"style": "sideways"}),
+            ("fixed arrays other than points", {"name": "m_shown", "type": "int32", "count": 2}, {}),
+        ]
+        for fragment, attribute, extra in cases:
+            with self.subTest(fragment=fragment):
                 with self.assertRaises(gen.DescriptionError) as caught:
-                    self.fragment([dict(attribute, name="m_methods")],
-                                  [{"attribute": "m_methods", "name": "Methods", "style": "indexed"}])
-                self.assertIn("no plain array", str(caught.exception))
+                    self.fragment([dict(attribute, name="m_shown")],
+                                  [dict({"attribute": "m_shown", "name": "Shown"}, **extra)])
+                self.assertIn(fragment, str(caught.exception))
 
     def test_point_and_counted_styles(self):
         point = {"name": "m_origin", "type": "real8", "count": 3}
@@ -229,7 +272,7 @@ class NamedAccessorTest(unittest.TestCase):
         for line in ("Orvik::Math::Point3 GetOrigin() const { return {m_origin[0], m_origin[1], m_origin[2]}; }",
                      "void SetOrigin(const Orvik::Math::Point3& value) { store_m_origin({value.x, value.y, value.z}); }",
                      "int GetTagCount() const { return static_cast<int>(m_tags.size()); }",
-                     "void SetTagCount(int count) { set_length_m_tags(count); }",
+                     "void SetTagCount(int length) { OM_vset_array_length(this, m_tagsAttId, length); }",
                      "Tag GetTag(int index) const { return att_m_tags(index); }",
                      "void SetTag(int index, Tag value) { store_m_tags(index, value); }"):
             with self.subTest(line=line):
@@ -267,6 +310,33 @@ class NamedAccessorTest(unittest.TestCase):
                 self.assertIn(line, public if is_public else private)
                 self.assertNotIn(line, private if is_public else public)
 
+
+
+class ExportTest(unittest.TestCase):
+    def test_create_callbacks_are_exported_unless_the_class_is_kept_inside(self):
+        _, classes = load(stored_class("A", 1000), stored_class("B", 2000, exported=False))
+        ids = gen.write_ids(classes)
+        for cls, exported in zip(classes, (True, False)):
+            unit, fragment = gen.write_unit(cls), gen.write_fragment(cls)
+            callback = f"Orvik::OM::Object* Create{cls.short}Callback(void* memory, int value, void* pointer)"
+            anonymous = unit[unit.index("namespace {"):unit.index("}  // namespace\n")]
+            with self.subTest(cls=cls.short):
+                self.assertIn(callback, unit)
+                self.assertEqual(callback in anonymous, not exported)
+                self.assertEqual(callback + ";" in ids, exported)
+                self.assertEqual("ThisClassId" in fragment, exported)
+                self.assertEqual("ThisClassId" in unit, exported)
+                # The class identifier itself is always there: the registrant writes it.
+                self.assertIn(f"extern Orvik::OM::ClassId {cls.short}ClassId;", ids)
+
+    def test_tag_lookup_checks_the_class_when_checking_is_on(self):
+        _, classes = load(stored_class("A", 1000))
+        unit = gen.write_unit(classes[0])
+        body = unit[unit.index("A* A::TaggedObjectFromTag(Tag tag) {"):]
+        order = ["tag == NULL_TAG", "MACH__checking_level > 0) OM_check_tag_class(tag, AClassId)",
+                 "TAG_ask_pointer_of_tag(tag)", "ThrowDeletedTagError", "IsSubClass", "ThrowBadObjectError"]
+        positions = [body.index(step) for step in order]
+        self.assertEqual(positions, sorted(positions))
 
 if __name__ == "__main__":
     unittest.main()

@@ -24,6 +24,12 @@ constexpr std::array<RootClass, 6> kRootClasses{{
 
 std::array<ClassId, kRootClasses.size()> rootClassIds{};
 
+}  // namespace
+
+ClassId& TaggedObject::ThisClassId = rootClassIds[1];
+
+namespace {
+
 struct Registration {
     std::array<ClassRegistrant*, kRootClasses.size()> holders{};
     Registration() {

@@ -11,6 +11,7 @@
 namespace Orvik {
 class PLIST;
 extern Orvik::OM::ClassId PLISTClassId;
+Orvik::OM::Object* CreatePLISTCallback(void* memory, int value, void* pointer);
 class PLISTFactory {
 public:
     static PLIST* object(Tag owner, const Orvik::Math::Point3& origin, const PLIST_prefs_s* prefs, Tag configuration, bool master_model, bool top_level_only, bool leaves_only);
@@ -20,6 +21,7 @@ public:
 namespace Orvik {
 class PLIST_row;
 extern Orvik::OM::ClassId PLIST_rowClassId;
+Orvik::OM::Object* CreatePLIST_rowCallback(void* memory, int value, void* pointer);
 class PLIST_rowFactory {
 public:
     static PLIST_row* object(Tag owner, double height);
@@ -29,10 +31,12 @@ public:
 namespace Orvik {
 class PLIST_col;
 extern Orvik::OM::ClassId PLIST_colClassId;
+Orvik::OM::Object* CreatePLIST_colCallback(void* memory, int value, void* pointer);
 }  // namespace Orvik
 namespace Orvik {
 class PLIST_general_col;
 extern Orvik::OM::ClassId PLIST_general_colClassId;
+Orvik::OM::Object* CreatePLIST_general_colCallback(void* memory, int value, void* pointer);
 class PLIST_general_colFactory {
 public:
     static PLIST_general_col* object(Tag owner, const PLIST_col_prefs_s* prefs, double width);
@@ -41,6 +45,7 @@ public:
 namespace Orvik {
 class PLIST_qty_col;
 extern Orvik::OM::ClassId PLIST_qty_colClassId;
+Orvik::OM::Object* CreatePLIST_qty_colCallback(void* memory, int value, void* pointer);
 class PLIST_qty_colFactory {
 public:
     static PLIST_qty_col* object(Tag owner, const PLIST_col_prefs_s* prefs, double width);
@@ -49,6 +54,7 @@ public:
 namespace Orvik {
 class PLIST_callout_col;
 extern Orvik::OM::ClassId PLIST_callout_colClassId;
+Orvik::OM::Object* CreatePLIST_callout_colCallback(void* memory, int value, void* pointer);
 class PLIST_callout_colFactory {
 public:
     static PLIST_callout_col* object(Tag owner, const PLIST_col_prefs_s* prefs, double width);
@@ -57,6 +63,7 @@ public:
 namespace Orvik {
 class PLIST_cell;
 extern Orvik::OM::ClassId PLIST_cellClassId;
+Orvik::OM::Object* CreatePLIST_cellCallback(void* memory, int value, void* pointer);
 class PLIST_cellFactory {
 public:
     static PLIST_cell* object(Tag owner, int version, const TABNOT_cell_prefs_t* prefs);
@@ -65,6 +72,7 @@ public:
 namespace Orvik {
 class PLIST_root;
 extern Orvik::OM::ClassId PLIST_rootClassId;
+Orvik::OM::Object* CreatePLIST_rootCallback(void* memory, int value, void* pointer);
 class PLIST_rootFactory {
 public:
     static PLIST_root* object(Tag owner);
@@ -73,6 +81,7 @@ public:
 namespace Orvik {
 class TABNOT;
 extern Orvik::OM::ClassId TABNOTClassId;
+Orvik::OM::Object* CreateTABNOTCallback(void* memory, int value, void* pointer);
 class TABNOTFactory {
 public:
     static TABNOT* object(Tag owner, const Orvik::Math::Point3& origin, const TABNOT_section_prefs_t* prefs);
@@ -84,6 +93,7 @@ public:
 namespace Orvik {
 class TABNOT_section;
 extern Orvik::OM::ClassId TABNOT_sectionClassId;
+Orvik::OM::Object* CreateTABNOT_sectionCallback(void* memory, int value, void* pointer);
 class TABNOT_sectionFactory {
 public:
     static TABNOT_section* object(Tag owner, const Orvik::Math::Point3& origin, const TABNOT_section_prefs_t* prefs);
@@ -93,10 +103,12 @@ public:
 namespace Orvik {
 class TABNOT_array;
 extern Orvik::OM::ClassId TABNOT_arrayClassId;
+Orvik::OM::Object* CreateTABNOT_arrayCallback(void* memory, int value, void* pointer);
 }  // namespace Orvik
 namespace Orvik {
 class TABNOT_row;
 extern Orvik::OM::ClassId TABNOT_rowClassId;
+Orvik::OM::Object* CreateTABNOT_rowCallback(void* memory, int value, void* pointer);
 class TABNOT_rowFactory {
 public:
     static TABNOT_row* object(Tag owner, double height);
@@ -105,6 +117,7 @@ public:
 namespace Orvik {
 class TABNOT_col;
 extern Orvik::OM::ClassId TABNOT_colClassId;
+Orvik::OM::Object* CreateTABNOT_colCallback(void* memory, int value, void* pointer);
 class TABNOT_colFactory {
 public:
     static TABNOT_col* object(Tag owner, double width);
@@ -113,6 +126,7 @@ public:
 namespace Orvik {
 class TABNOT_cell;
 extern Orvik::OM::ClassId TABNOT_cellClassId;
+Orvik::OM::Object* CreateTABNOT_cellCallback(void* memory, int value, void* pointer);
 class TABNOT_cellFactory {
 public:
     static TABNOT_cell* object(Tag owner, int algorithmVersion, const TABNOT_cell_prefs_t* prefs);
@@ -121,6 +135,7 @@ public:
 namespace Orvik {
 class TABNOT_ss_cell;
 extern Orvik::OM::ClassId TABNOT_ss_cellClassId;
+Orvik::OM::Object* CreateTABNOT_ss_cellCallback(void* memory, int value, void* pointer);
 class TABNOT_ss_cellFactory {
 public:
     static TABNOT_ss_cell* object(Tag owner, int algorithmVersion, const TABNOT_cell_prefs_t* prefs);
@@ -129,6 +144,7 @@ public:
 namespace Orvik {
 class TABNOT_shadow_cell;
 extern Orvik::OM::ClassId TABNOT_shadow_cellClassId;
+Orvik::OM::Object* CreateTABNOT_shadow_cellCallback(void* memory, int value, void* pointer);
 class TABNOT_shadow_cellFactory {
 public:
     static TABNOT_shadow_cell* object(Orvik::TABNOT_cell* parent);
@@ -137,10 +153,12 @@ public:
 namespace Orvik {
 class TABNOT_session_root;
 extern Orvik::OM::ClassId TABNOT_session_rootClassId;
+Orvik::OM::Object* CreateTABNOT_session_rootCallback(void* memory, int value, void* pointer);
 }  // namespace Orvik
 namespace Orvik {
 class TABNOT_root;
 extern Orvik::OM::ClassId TABNOT_rootClassId;
+Orvik::OM::Object* CreateTABNOT_rootCallback(void* memory, int value, void* pointer);
 class TABNOT_rootFactory {
 public:
     static TABNOT_root* object(Tag owner);
@@ -149,14 +167,17 @@ public:
 namespace Orvik {
 class TABNOT_general_node;
 extern Orvik::OM::ClassId TABNOT_general_nodeClassId;
+Orvik::OM::Object* CreateTABNOT_general_nodeCallback(void* memory, int value, void* pointer);
 }  // namespace Orvik
 namespace Orvik::Table {
 class Context;
 extern Orvik::OM::ClassId ContextClassId;
+Orvik::OM::Object* CreateContextCallback(void* memory, int value, void* pointer);
 }  // namespace Orvik::Table
 namespace Orvik::Table::PartsList {
 class CalloutGroupInfo;
 extern Orvik::OM::ClassId CalloutGroupInfoClassId;
+Orvik::OM::Object* CreateCalloutGroupInfoCallback(void* memory, int value, void* pointer);
 class CalloutGroupInfoFactory {
 public:
     static CalloutGroupInfo* object(Tag owner);
@@ -165,6 +186,7 @@ public:
 namespace Orvik::Table::PartsList {
 class CalloutObj;
 extern Orvik::OM::ClassId CalloutObjClassId;
+Orvik::OM::Object* CreateCalloutObjCallback(void* memory, int value, void* pointer);
 class CalloutObjFactory {
 public:
     static CalloutObj* object(Tag owner);
@@ -173,6 +195,7 @@ public:
 namespace Orvik::Table {
 class TabularNoteStyleBuilder;
 extern Orvik::OM::ClassId TabularNoteStyleBuilderClassId;
+Orvik::OM::Object* CreateTabularNoteStyleBuilderCallback(void* memory, int value, void* pointer);
 class TabularNoteStyleBuilderFactory {
 public:
     static TabularNoteStyleBuilder* Create(Tag part, Tag annotation);
@@ -181,6 +204,7 @@ public:
 namespace Orvik::Table {
 class TableSectionStyleBuilder;
 extern Orvik::OM::ClassId TableSectionStyleBuilderClassId;
+Orvik::OM::Object* CreateTableSectionStyleBuilderCallback(void* memory, int value, void* pointer);
 class TableSectionStyleBuilderFactory {
 public:
     static TableSectionStyleBuilder* Create(Tag part, Tag annotation);
@@ -189,6 +213,7 @@ public:
 namespace Orvik::Table {
 class TableCellStyleBuilder;
 extern Orvik::OM::ClassId TableCellStyleBuilderClassId;
+Orvik::OM::Object* CreateTableCellStyleBuilderCallback(void* memory, int value, void* pointer);
 class TableCellStyleBuilderFactory {
 public:
     static TableCellStyleBuilder* Create(Tag part, Tag annotation);
@@ -197,6 +222,7 @@ public:
 namespace Orvik::Table {
 class TableStyleBuilder;
 extern Orvik::OM::ClassId TableStyleBuilderClassId;
+Orvik::OM::Object* CreateTableStyleBuilderCallback(void* memory, int value, void* pointer);
 class TableStyleBuilderFactory {
 public:
     static TableStyleBuilder* Create(Tag part, Tag annotation);
@@ -205,6 +231,7 @@ public:
 namespace Orvik::Table {
 class TableSectionBuilder;
 extern Orvik::OM::ClassId TableSectionBuilderClassId;
+Orvik::OM::Object* CreateTableSectionBuilderCallback(void* memory, int value, void* pointer);
 class TableSectionBuilderFactory {
 public:
     static TableSectionBuilder* Create(Tag part, Tag section);

@@ -32,12 +32,13 @@ constexpr const char* m_originalAssocViewTagClass = "Orvik::VIEW_base";
 constexpr const char* classAliases[] = {nullptr};
 constexpr const char* schemaAliases[] = {nullptr};
 
-Orvik::OM::Object* CreateCalloutGroupInfoCallback(void* memory, int value, void* pointer) {
-    return memory ? new (memory) CalloutGroupInfo(value, pointer) : nullptr;
-}
 std::uint64_t CalloutGroupInfoSize(void*) { return sizeof(CalloutGroupInfo); }
 
 }  // namespace
+
+Orvik::OM::Object* CreateCalloutGroupInfoCallback(void* memory, int value, void* pointer) {
+    return memory ? new (memory) CalloutGroupInfo(value, pointer) : nullptr;
+}
 
 CalloutGroupInfo::CalloutGroupInfo(int value, void* pointer) : Orvik::OM::SubObject(value, pointer) {}
 CalloutGroupInfo::~CalloutGroupInfo() = default;
@@ -84,6 +85,7 @@ Orvik::OM::ClassRegistrant* CalloutGroupInfo::Register() {
 
 CalloutGroupInfo* CalloutGroupInfo::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, CalloutGroupInfoClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::Table::PartsList::CalloutGroupInfo");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

@@ -38,12 +38,13 @@ constexpr const char* m_leaderTerminatorViewClass = "Orvik::VIEW_base";
 constexpr const char* classAliases[] = {nullptr};
 constexpr const char* schemaAliases[] = {nullptr};
 
-Orvik::OM::Object* CreateCalloutObjCallback(void* memory, int value, void* pointer) {
-    return memory ? new (memory) CalloutObj(value, pointer) : nullptr;
-}
 std::uint64_t CalloutObjSize(void*) { return sizeof(CalloutObj); }
 
 }  // namespace
+
+Orvik::OM::Object* CreateCalloutObjCallback(void* memory, int value, void* pointer) {
+    return memory ? new (memory) CalloutObj(value, pointer) : nullptr;
+}
 
 CalloutObj::CalloutObj(int value, void* pointer) : Orvik::OM::SubObject(value, pointer) {}
 CalloutObj::~CalloutObj() = default;
@@ -102,6 +103,7 @@ Orvik::OM::ClassRegistrant* CalloutObj::Register() {
 
 CalloutObj* CalloutObj::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, CalloutObjClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::Table::PartsList::CalloutObj");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

@@ -18,11 +18,12 @@ namespace {
 constexpr const char* classAliases[] = {nullptr};
 constexpr const char* schemaAliases[] = {"Orvik::Table::Context"};
 
+
+}  // namespace
+
 Orvik::OM::Object* CreateContextCallback(void* memory, int value, void* pointer) {
     return memory ? new (memory) Context(value, pointer) : nullptr;
 }
-
-}  // namespace
 
 Context::Context(int value, void* pointer) : Orvik::OM::VersionedObject(value, pointer) {}
 Context::~Context() = default;
@@ -40,6 +41,7 @@ Orvik::OM::ClassRegistrant* Context::Register() {
 
 Context* Context::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, ContextClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::Table::Context");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

@@ -18,12 +18,13 @@ namespace {
 constexpr const char* classAliases[] = {"PLIST_callout_col"};
 constexpr const char* schemaAliases[] = {"PLIST", "Orvik::PLIST"};
 
-Orvik::OM::Object* CreatePLIST_callout_colCallback(void* memory, int value, void* pointer) {
-    return memory ? new (memory) PLIST_callout_col(value, pointer) : nullptr;
-}
 std::uint64_t PLIST_callout_colSize(void*) { return sizeof(PLIST_callout_col); }
 
 }  // namespace
+
+Orvik::OM::Object* CreatePLIST_callout_colCallback(void* memory, int value, void* pointer) {
+    return memory ? new (memory) PLIST_callout_col(value, pointer) : nullptr;
+}
 
 PLIST_callout_col::PLIST_callout_col(int value, void* pointer) : Orvik::PLIST_col(value, pointer) {}
 PLIST_callout_col::~PLIST_callout_col() = default;
@@ -41,6 +42,7 @@ Orvik::OM::ClassRegistrant* PLIST_callout_col::Register() {
 
 PLIST_callout_col* PLIST_callout_col::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, PLIST_callout_colClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::PLIST_callout_col");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

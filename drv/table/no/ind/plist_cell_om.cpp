@@ -21,12 +21,13 @@ namespace {
 constexpr const char* classAliases[] = {"PLIST_cell"};
 constexpr const char* schemaAliases[] = {"PLIST", "Orvik::PLIST"};
 
-Orvik::OM::Object* CreatePLIST_cellCallback(void* memory, int value, void* pointer) {
-    return memory ? new (memory) PLIST_cell(value, pointer) : nullptr;
-}
 std::uint64_t PLIST_cellSize(void*) { return sizeof(PLIST_cell); }
 
 }  // namespace
+
+Orvik::OM::Object* CreatePLIST_cellCallback(void* memory, int value, void* pointer) {
+    return memory ? new (memory) PLIST_cell(value, pointer) : nullptr;
+}
 
 PLIST_cell::PLIST_cell(int value, void* pointer) : Orvik::TABNOT_cell(value, pointer) {}
 PLIST_cell::~PLIST_cell() = default;
@@ -55,6 +56,7 @@ Orvik::OM::ClassRegistrant* PLIST_cell::Register() {
 
 PLIST_cell* PLIST_cell::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, PLIST_cellClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::PLIST_cell");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

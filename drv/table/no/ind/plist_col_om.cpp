@@ -23,11 +23,12 @@ constexpr const char* cell_prefs_cellClass = "Orvik::PLIST_cell";
 constexpr const char* classAliases[] = {"PLIST_col"};
 constexpr const char* schemaAliases[] = {"PLIST", "Orvik::PLIST"};
 
+
+}  // namespace
+
 Orvik::OM::Object* CreatePLIST_colCallback(void* memory, int value, void* pointer) {
     return memory ? new (memory) PLIST_col(value, pointer) : nullptr;
 }
-
-}  // namespace
 
 PLIST_col::PLIST_col(int value, void* pointer) : Orvik::TABNOT_col(value, pointer) {}
 PLIST_col::~PLIST_col() = default;
@@ -59,6 +60,7 @@ Orvik::OM::ClassRegistrant* PLIST_col::Register() {
 
 PLIST_col* PLIST_col::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, PLIST_colClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::PLIST_col");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

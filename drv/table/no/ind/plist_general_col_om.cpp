@@ -18,12 +18,13 @@ namespace {
 constexpr const char* classAliases[] = {"PLIST_general_col"};
 constexpr const char* schemaAliases[] = {"PLIST", "Orvik::PLIST"};
 
-Orvik::OM::Object* CreatePLIST_general_colCallback(void* memory, int value, void* pointer) {
-    return memory ? new (memory) PLIST_general_col(value, pointer) : nullptr;
-}
 std::uint64_t PLIST_general_colSize(void*) { return sizeof(PLIST_general_col); }
 
 }  // namespace
+
+Orvik::OM::Object* CreatePLIST_general_colCallback(void* memory, int value, void* pointer) {
+    return memory ? new (memory) PLIST_general_col(value, pointer) : nullptr;
+}
 
 PLIST_general_col::PLIST_general_col(int value, void* pointer) : Orvik::PLIST_col(value, pointer) {}
 PLIST_general_col::~PLIST_general_col() = default;
@@ -41,6 +42,7 @@ Orvik::OM::ClassRegistrant* PLIST_general_col::Register() {
 
 PLIST_general_col* PLIST_general_col::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, PLIST_general_colClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::PLIST_general_col");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

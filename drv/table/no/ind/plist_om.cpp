@@ -60,12 +60,13 @@ constexpr const char* m_calloutGroupClass = "Orvik::Table::PartsList::CalloutGro
 constexpr const char* classAliases[] = {"PLIST"};
 constexpr const char* schemaAliases[] = {"PLIST", "Orvik::PLIST"};
 
-Orvik::OM::Object* CreatePLISTCallback(void* memory, int value, void* pointer) {
-    return memory ? new (memory) PLIST(value, pointer) : nullptr;
-}
 std::uint64_t PLISTSize(void*) { return sizeof(PLIST); }
 
 }  // namespace
+
+Orvik::OM::Object* CreatePLISTCallback(void* memory, int value, void* pointer) {
+    return memory ? new (memory) PLIST(value, pointer) : nullptr;
+}
 
 PLIST::PLIST(int value, void* pointer) : Orvik::TABNOT(value, pointer) {}
 PLIST::~PLIST() = default;
@@ -181,6 +182,7 @@ Orvik::OM::ClassRegistrant* PLIST::Register() {
 
 PLIST* PLIST::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, PLISTClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::PLIST");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

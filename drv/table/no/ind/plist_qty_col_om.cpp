@@ -20,12 +20,13 @@ constexpr const char* parent_occClass = "Orvik::OCC_part_occurrence";
 constexpr const char* classAliases[] = {"PLIST_qty_col"};
 constexpr const char* schemaAliases[] = {"PLIST", "Orvik::PLIST"};
 
-Orvik::OM::Object* CreatePLIST_qty_colCallback(void* memory, int value, void* pointer) {
-    return memory ? new (memory) PLIST_qty_col(value, pointer) : nullptr;
-}
 std::uint64_t PLIST_qty_colSize(void*) { return sizeof(PLIST_qty_col); }
 
 }  // namespace
+
+Orvik::OM::Object* CreatePLIST_qty_colCallback(void* memory, int value, void* pointer) {
+    return memory ? new (memory) PLIST_qty_col(value, pointer) : nullptr;
+}
 
 PLIST_qty_col::PLIST_qty_col(int value, void* pointer) : Orvik::PLIST_col(value, pointer) {}
 PLIST_qty_col::~PLIST_qty_col() = default;
@@ -48,6 +49,7 @@ Orvik::OM::ClassRegistrant* PLIST_qty_col::Register() {
 
 PLIST_qty_col* PLIST_qty_col::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, PLIST_qty_colClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::PLIST_qty_col");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

@@ -38,12 +38,13 @@ constexpr bool m_allowManualRowsValues[3] = {true, false, false};
 constexpr const char* classAliases[] = {"PLIST_root"};
 constexpr const char* schemaAliases[] = {"PLIST", "Orvik::PLIST"};
 
-Orvik::OM::Object* CreatePLIST_rootCallback(void* memory, int value, void* pointer) {
-    return memory ? new (memory) PLIST_root(value, pointer) : nullptr;
-}
 std::uint64_t PLIST_rootSize(void*) { return sizeof(PLIST_root); }
 
 }  // namespace
+
+Orvik::OM::Object* CreatePLIST_rootCallback(void* memory, int value, void* pointer) {
+    return memory ? new (memory) PLIST_root(value, pointer) : nullptr;
+}
 
 PLIST_root::PLIST_root(int value, void* pointer) : Orvik::ES_base_parameter(value, pointer) {}
 PLIST_root::~PLIST_root() = default;
@@ -117,6 +118,7 @@ Orvik::OM::ClassRegistrant* PLIST_root::Register() {
 
 PLIST_root* PLIST_root::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, PLIST_rootClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::PLIST_root");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

@@ -39,12 +39,13 @@ constexpr const char* reference_symbolsClass = "Orvik::ANNOT_annotation";
 constexpr const char* classAliases[] = {"PLIST_row"};
 constexpr const char* schemaAliases[] = {"PLIST", "Orvik::PLIST"};
 
-Orvik::OM::Object* CreatePLIST_rowCallback(void* memory, int value, void* pointer) {
-    return memory ? new (memory) PLIST_row(value, pointer) : nullptr;
-}
 std::uint64_t PLIST_rowSize(void*) { return sizeof(PLIST_row); }
 
 }  // namespace
+
+Orvik::OM::Object* CreatePLIST_rowCallback(void* memory, int value, void* pointer) {
+    return memory ? new (memory) PLIST_row(value, pointer) : nullptr;
+}
 
 PLIST_row::PLIST_row(int value, void* pointer) : Orvik::TABNOT_row(value, pointer) {}
 PLIST_row::~PLIST_row() = default;
@@ -103,6 +104,7 @@ Orvik::OM::ClassRegistrant* PLIST_row::Register() {
 
 PLIST_row* PLIST_row::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, PLIST_rowClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::PLIST_row");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

@@ -35,12 +35,13 @@ namespace {
 constexpr const char* classAliases[] = {nullptr};
 constexpr const char* schemaAliases[] = {"Orvik::Table::TableCellStyleBuilder"};
 
-Orvik::OM::Object* CreateTableCellStyleBuilderCallback(void* memory, int value, void* pointer) {
-    return memory ? new (memory) TableCellStyleBuilder(value, pointer) : nullptr;
-}
 std::uint64_t TableCellStyleBuilderSize(void*) { return sizeof(TableCellStyleBuilder); }
 
 }  // namespace
+
+Orvik::OM::Object* CreateTableCellStyleBuilderCallback(void* memory, int value, void* pointer) {
+    return memory ? new (memory) TableCellStyleBuilder(value, pointer) : nullptr;
+}
 
 TableCellStyleBuilder::TableCellStyleBuilder(int value, void* pointer) : Orvik::JAX_BASE_BUILDER(value, pointer) {}
 TableCellStyleBuilder::~TableCellStyleBuilder() = default;
@@ -111,6 +112,7 @@ Orvik::OM::ClassRegistrant* TableCellStyleBuilder::Register() {
 
 TableCellStyleBuilder* TableCellStyleBuilder::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, TableCellStyleBuilderClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::Table::TableCellStyleBuilder");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

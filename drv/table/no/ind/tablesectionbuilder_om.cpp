@@ -30,12 +30,13 @@ constexpr const char* m_tabularNoteClass = "Orvik::TABNOT_section";
 constexpr const char* classAliases[] = {nullptr};
 constexpr const char* schemaAliases[] = {"Orvik::Table::TableSectionBuilder"};
 
-Orvik::OM::Object* CreateTableSectionBuilderCallback(void* memory, int value, void* pointer) {
-    return memory ? new (memory) TableSectionBuilder(value, pointer) : nullptr;
-}
 std::uint64_t TableSectionBuilderSize(void*) { return sizeof(TableSectionBuilder); }
 
 }  // namespace
+
+Orvik::OM::Object* CreateTableSectionBuilderCallback(void* memory, int value, void* pointer) {
+    return memory ? new (memory) TableSectionBuilder(value, pointer) : nullptr;
+}
 
 TableSectionBuilder::TableSectionBuilder(int value, void* pointer) : Orvik::Annot::GlueBuilder(value, pointer) {}
 TableSectionBuilder::~TableSectionBuilder() = default;
@@ -79,6 +80,7 @@ Orvik::OM::ClassRegistrant* TableSectionBuilder::Register() {
 
 TableSectionBuilder* TableSectionBuilder::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, TableSectionBuilderClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::Table::TableSectionBuilder");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

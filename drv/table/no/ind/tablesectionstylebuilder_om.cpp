@@ -27,12 +27,13 @@ namespace {
 constexpr const char* classAliases[] = {nullptr};
 constexpr const char* schemaAliases[] = {"Orvik::Table::TableSectionStyleBuilder"};
 
-Orvik::OM::Object* CreateTableSectionStyleBuilderCallback(void* memory, int value, void* pointer) {
-    return memory ? new (memory) TableSectionStyleBuilder(value, pointer) : nullptr;
-}
 std::uint64_t TableSectionStyleBuilderSize(void*) { return sizeof(TableSectionStyleBuilder); }
 
 }  // namespace
+
+Orvik::OM::Object* CreateTableSectionStyleBuilderCallback(void* memory, int value, void* pointer) {
+    return memory ? new (memory) TableSectionStyleBuilder(value, pointer) : nullptr;
+}
 
 TableSectionStyleBuilder::TableSectionStyleBuilder(int value, void* pointer) : Orvik::JAX_BASE_BUILDER(value, pointer) {}
 TableSectionStyleBuilder::~TableSectionStyleBuilder() = default;
@@ -79,6 +80,7 @@ Orvik::OM::ClassRegistrant* TableSectionStyleBuilder::Register() {
 
 TableSectionStyleBuilder* TableSectionStyleBuilder::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, TableSectionStyleBuilderClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::Table::TableSectionStyleBuilder");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

@@ -24,12 +24,13 @@ constexpr const char* m_tableCellStyleBuilderClass = "Orvik::Table::TableCellSty
 constexpr const char* classAliases[] = {nullptr};
 constexpr const char* schemaAliases[] = {"Orvik::Table::TableStyleBuilder"};
 
-Orvik::OM::Object* CreateTableStyleBuilderCallback(void* memory, int value, void* pointer) {
-    return memory ? new (memory) TableStyleBuilder(value, pointer) : nullptr;
-}
 std::uint64_t TableStyleBuilderSize(void*) { return sizeof(TableStyleBuilder); }
 
 }  // namespace
+
+Orvik::OM::Object* CreateTableStyleBuilderCallback(void* memory, int value, void* pointer) {
+    return memory ? new (memory) TableStyleBuilder(value, pointer) : nullptr;
+}
 
 TableStyleBuilder::TableStyleBuilder(int value, void* pointer) : Orvik::Annot::StyleBuilder(value, pointer) {}
 TableStyleBuilder::~TableStyleBuilder() = default;
@@ -58,6 +59,7 @@ Orvik::OM::ClassRegistrant* TableStyleBuilder::Register() {
 
 TableStyleBuilder* TableStyleBuilder::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, TableStyleBuilderClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::Table::TableStyleBuilder");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

@@ -21,11 +21,12 @@ constexpr const char* itemsClass = "Orvik::OM::TaggedObject";
 constexpr const char* classAliases[] = {"TABNOT_array"};
 constexpr const char* schemaAliases[] = {"TABNOT", "Orvik::TABNOT"};
 
+
+}  // namespace
+
 Orvik::OM::Object* CreateTABNOT_arrayCallback(void* memory, int value, void* pointer) {
     return memory ? new (memory) TABNOT_array(value, pointer) : nullptr;
 }
-
-}  // namespace
 
 TABNOT_array::TABNOT_array(int value, void* pointer) : Orvik::RM_displayable_entity(value, pointer) {}
 TABNOT_array::~TABNOT_array() = default;
@@ -51,6 +52,7 @@ Orvik::OM::ClassRegistrant* TABNOT_array::Register() {
 
 TABNOT_array* TABNOT_array::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, TABNOT_arrayClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::TABNOT_array");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

@@ -56,12 +56,13 @@ constexpr Orvik::OM::UnitEntry plainUnit{Orvik::OM::UNIT_NONE, 0, 0};
 constexpr const char* classAliases[] = {"TABNOT_cell"};
 constexpr const char* schemaAliases[] = {"TABNOT", "Orvik::TABNOT"};
 
-Orvik::OM::Object* CreateTABNOT_cellCallback(void* memory, int value, void* pointer) {
-    return memory ? new (memory) TABNOT_cell(value, pointer) : nullptr;
-}
 std::uint64_t TABNOT_cellSize(void*) { return sizeof(TABNOT_cell); }
 
 }  // namespace
+
+Orvik::OM::Object* CreateTABNOT_cellCallback(void* memory, int value, void* pointer) {
+    return memory ? new (memory) TABNOT_cell(value, pointer) : nullptr;
+}
 
 TABNOT_cell::TABNOT_cell(int value, void* pointer) : Orvik::PMTEXT(value, pointer) {}
 TABNOT_cell::~TABNOT_cell() = default;
@@ -177,6 +178,7 @@ Orvik::OM::ClassRegistrant* TABNOT_cell::Register() {
 
 TABNOT_cell* TABNOT_cell::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, TABNOT_cellClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::TABNOT_cell");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

@@ -29,12 +29,13 @@ constexpr Orvik::OM::UnitEntry plainUnit{Orvik::OM::UNIT_NONE, 0, 0};
 constexpr const char* classAliases[] = {"TABNOT_col"};
 constexpr const char* schemaAliases[] = {"TABNOT", "Orvik::TABNOT"};
 
-Orvik::OM::Object* CreateTABNOT_colCallback(void* memory, int value, void* pointer) {
-    return memory ? new (memory) TABNOT_col(value, pointer) : nullptr;
-}
 std::uint64_t TABNOT_colSize(void*) { return sizeof(TABNOT_col); }
 
 }  // namespace
+
+Orvik::OM::Object* CreateTABNOT_colCallback(void* memory, int value, void* pointer) {
+    return memory ? new (memory) TABNOT_col(value, pointer) : nullptr;
+}
 
 TABNOT_col::TABNOT_col(int value, void* pointer) : Orvik::TABNOT_array(value, pointer) {}
 TABNOT_col::~TABNOT_col() = default;
@@ -69,6 +70,7 @@ Orvik::OM::ClassRegistrant* TABNOT_col::Register() {
 
 TABNOT_col* TABNOT_col::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, TABNOT_colClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::TABNOT_col");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

@@ -19,12 +19,13 @@ namespace {
 constexpr const char* classAliases[] = {"TABNOT_general_node"};
 constexpr const char* schemaAliases[] = {"TABNOT", "Orvik::TABNOT"};
 
-Orvik::OM::Object* CreateTABNOT_general_nodeCallback(void* memory, int value, void* pointer) {
-    return memory ? new (memory) TABNOT_general_node(value, pointer) : nullptr;
-}
 std::uint64_t TABNOT_general_nodeSize(void*) { return sizeof(TABNOT_general_node); }
 
 }  // namespace
+
+Orvik::OM::Object* CreateTABNOT_general_nodeCallback(void* memory, int value, void* pointer) {
+    return memory ? new (memory) TABNOT_general_node(value, pointer) : nullptr;
+}
 
 TABNOT_general_node::TABNOT_general_node(int value, void* pointer) : Orvik::OM::MethodicObject(value, pointer) {}
 TABNOT_general_node::~TABNOT_general_node() = default;
@@ -47,6 +48,7 @@ Orvik::OM::ClassRegistrant* TABNOT_general_node::Register() {
 
 TABNOT_general_node* TABNOT_general_node::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, TABNOT_general_nodeClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::TABNOT_general_node");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

@@ -67,12 +67,13 @@ constexpr Orvik::OM::UnitEntry plainUnit{Orvik::OM::UNIT_NONE, 0, 0};
 constexpr const char* classAliases[] = {"TABNOT"};
 constexpr const char* schemaAliases[] = {"TABNOT", "Orvik::TABNOT"};
 
-Orvik::OM::Object* CreateTABNOTCallback(void* memory, int value, void* pointer) {
-    return memory ? new (memory) TABNOT(value, pointer) : nullptr;
-}
 std::uint64_t TABNOTSize(void*) { return sizeof(TABNOT); }
 
 }  // namespace
+
+Orvik::OM::Object* CreateTABNOTCallback(void* memory, int value, void* pointer) {
+    return memory ? new (memory) TABNOT(value, pointer) : nullptr;
+}
 
 TABNOT::TABNOT(int value, void* pointer) : Orvik::RM_displayable_entity(value, pointer) {}
 TABNOT::~TABNOT() = default;
@@ -176,6 +177,7 @@ Orvik::OM::ClassRegistrant* TABNOT::Register() {
 
 TABNOT* TABNOT::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, TABNOTClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::TABNOT");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

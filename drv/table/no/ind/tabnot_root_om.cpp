@@ -75,12 +75,13 @@ constexpr Orvik::OM::UnitEntry plainUnit{Orvik::OM::UNIT_NONE, 0, 0};
 constexpr const char* classAliases[] = {"TABNOT_root"};
 constexpr const char* schemaAliases[] = {"TABNOT", "Orvik::TABNOT"};
 
-Orvik::OM::Object* CreateTABNOT_rootCallback(void* memory, int value, void* pointer) {
-    return memory ? new (memory) TABNOT_root(value, pointer) : nullptr;
-}
 std::uint64_t TABNOT_rootSize(void*) { return sizeof(TABNOT_root); }
 
 }  // namespace
+
+Orvik::OM::Object* CreateTABNOT_rootCallback(void* memory, int value, void* pointer) {
+    return memory ? new (memory) TABNOT_root(value, pointer) : nullptr;
+}
 
 TABNOT_root::TABNOT_root(int value, void* pointer) : Orvik::ES_base_parameter(value, pointer) {}
 TABNOT_root::~TABNOT_root() = default;
@@ -232,6 +233,7 @@ Orvik::OM::ClassRegistrant* TABNOT_root::Register() {
 
 TABNOT_root* TABNOT_root::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, TABNOT_rootClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::TABNOT_root");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

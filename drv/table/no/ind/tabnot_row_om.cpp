@@ -33,12 +33,13 @@ constexpr Orvik::OM::UnitEntry plainUnit{Orvik::OM::UNIT_NONE, 0, 0};
 constexpr const char* classAliases[] = {"TABNOT_row"};
 constexpr const char* schemaAliases[] = {"TABNOT", "Orvik::TABNOT"};
 
-Orvik::OM::Object* CreateTABNOT_rowCallback(void* memory, int value, void* pointer) {
-    return memory ? new (memory) TABNOT_row(value, pointer) : nullptr;
-}
 std::uint64_t TABNOT_rowSize(void*) { return sizeof(TABNOT_row); }
 
 }  // namespace
+
+Orvik::OM::Object* CreateTABNOT_rowCallback(void* memory, int value, void* pointer) {
+    return memory ? new (memory) TABNOT_row(value, pointer) : nullptr;
+}
 
 TABNOT_row::TABNOT_row(int value, void* pointer) : Orvik::TABNOT_array(value, pointer) {}
 TABNOT_row::~TABNOT_row() = default;
@@ -88,6 +89,7 @@ Orvik::OM::ClassRegistrant* TABNOT_row::Register() {
 
 TABNOT_row* TABNOT_row::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, TABNOT_rowClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::TABNOT_row");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

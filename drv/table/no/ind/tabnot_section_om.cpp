@@ -44,12 +44,13 @@ constexpr Orvik::OM::UnitEntry plainUnit{Orvik::OM::UNIT_NONE, 0, 0};
 constexpr const char* classAliases[] = {"TABNOT_section"};
 constexpr const char* schemaAliases[] = {"TABNOT", "Orvik::TABNOT"};
 
-Orvik::OM::Object* CreateTABNOT_sectionCallback(void* memory, int value, void* pointer) {
-    return memory ? new (memory) TABNOT_section(value, pointer) : nullptr;
-}
 std::uint64_t TABNOT_sectionSize(void*) { return sizeof(TABNOT_section); }
 
 }  // namespace
+
+Orvik::OM::Object* CreateTABNOT_sectionCallback(void* memory, int value, void* pointer) {
+    return memory ? new (memory) TABNOT_section(value, pointer) : nullptr;
+}
 
 TABNOT_section::TABNOT_section(int value, void* pointer) : Orvik::ANNOT_annotation(value, pointer) {}
 TABNOT_section::~TABNOT_section() = default;
@@ -114,6 +115,7 @@ Orvik::OM::ClassRegistrant* TABNOT_section::Register() {
 
 TABNOT_section* TABNOT_section::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, TABNOT_sectionClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::TABNOT_section");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

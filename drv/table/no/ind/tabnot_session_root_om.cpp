@@ -18,12 +18,13 @@ namespace {
 constexpr const char* classAliases[] = {"TABNOT_session_root"};
 constexpr const char* schemaAliases[] = {"TABNOT", "Orvik::TABNOT"};
 
-Orvik::OM::Object* CreateTABNOT_session_rootCallback(void* memory, int value, void* pointer) {
-    return memory ? new (memory) TABNOT_session_root(value, pointer) : nullptr;
-}
 std::uint64_t TABNOT_session_rootSize(void*) { return sizeof(TABNOT_session_root); }
 
 }  // namespace
+
+Orvik::OM::Object* CreateTABNOT_session_rootCallback(void* memory, int value, void* pointer) {
+    return memory ? new (memory) TABNOT_session_root(value, pointer) : nullptr;
+}
 
 TABNOT_session_root::TABNOT_session_root(int value, void* pointer) : Orvik::OM::TaggedObject(value, pointer) {}
 TABNOT_session_root::~TABNOT_session_root() = default;
@@ -41,6 +42,7 @@ Orvik::OM::ClassRegistrant* TABNOT_session_root::Register() {
 
 TABNOT_session_root* TABNOT_session_root::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, TABNOT_session_rootClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::TABNOT_session_root");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

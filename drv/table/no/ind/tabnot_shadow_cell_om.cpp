@@ -20,12 +20,13 @@ constexpr const char* shadow_parentClass = "Orvik::TABNOT_cell";
 constexpr const char* classAliases[] = {"TABNOT_shadow_cell"};
 constexpr const char* schemaAliases[] = {"TABNOT", "Orvik::TABNOT"};
 
-Orvik::OM::Object* CreateTABNOT_shadow_cellCallback(void* memory, int value, void* pointer) {
-    return memory ? new (memory) TABNOT_shadow_cell(value, pointer) : nullptr;
-}
 std::uint64_t TABNOT_shadow_cellSize(void*) { return sizeof(TABNOT_shadow_cell); }
 
 }  // namespace
+
+Orvik::OM::Object* CreateTABNOT_shadow_cellCallback(void* memory, int value, void* pointer) {
+    return memory ? new (memory) TABNOT_shadow_cell(value, pointer) : nullptr;
+}
 
 TABNOT_shadow_cell::TABNOT_shadow_cell(int value, void* pointer) : Orvik::TABNOT_cell(value, pointer) {}
 TABNOT_shadow_cell::~TABNOT_shadow_cell() = default;
@@ -48,6 +49,7 @@ Orvik::OM::ClassRegistrant* TABNOT_shadow_cell::Register() {
 
 TABNOT_shadow_cell* TABNOT_shadow_cell::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, TABNOT_shadow_cellClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::TABNOT_shadow_cell");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

@@ -30,12 +30,13 @@ constexpr const char* referenced_spreadsheetClass = "Orvik::XS_spreadsheet";
 constexpr const char* classAliases[] = {"TABNOT_ss_cell"};
 constexpr const char* schemaAliases[] = {"TABNOT", "Orvik::TABNOT"};
 
-Orvik::OM::Object* CreateTABNOT_ss_cellCallback(void* memory, int value, void* pointer) {
-    return memory ? new (memory) TABNOT_ss_cell(value, pointer) : nullptr;
-}
 std::uint64_t TABNOT_ss_cellSize(void*) { return sizeof(TABNOT_ss_cell); }
 
 }  // namespace
+
+Orvik::OM::Object* CreateTABNOT_ss_cellCallback(void* memory, int value, void* pointer) {
+    return memory ? new (memory) TABNOT_ss_cell(value, pointer) : nullptr;
+}
 
 TABNOT_ss_cell::TABNOT_ss_cell(int value, void* pointer) : Orvik::TABNOT_cell(value, pointer) {}
 TABNOT_ss_cell::~TABNOT_ss_cell() = default;
@@ -76,6 +77,7 @@ Orvik::OM::ClassRegistrant* TABNOT_ss_cell::Register() {
 
 TABNOT_ss_cell* TABNOT_ss_cell::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, TABNOT_ss_cellClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::TABNOT_ss_cell");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

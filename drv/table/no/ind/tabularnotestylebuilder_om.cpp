@@ -22,12 +22,13 @@ namespace {
 constexpr const char* classAliases[] = {nullptr};
 constexpr const char* schemaAliases[] = {"Orvik::Table::TabularNoteStyleBuilder"};
 
-Orvik::OM::Object* CreateTabularNoteStyleBuilderCallback(void* memory, int value, void* pointer) {
-    return memory ? new (memory) TabularNoteStyleBuilder(value, pointer) : nullptr;
-}
 std::uint64_t TabularNoteStyleBuilderSize(void*) { return sizeof(TabularNoteStyleBuilder); }
 
 }  // namespace
+
+Orvik::OM::Object* CreateTabularNoteStyleBuilderCallback(void* memory, int value, void* pointer) {
+    return memory ? new (memory) TabularNoteStyleBuilder(value, pointer) : nullptr;
+}
 
 TabularNoteStyleBuilder::TabularNoteStyleBuilder(int value, void* pointer) : Orvik::JAX_BASE_BUILDER(value, pointer) {}
 TabularNoteStyleBuilder::~TabularNoteStyleBuilder() = default;
@@ -59,6 +60,7 @@ Orvik::OM::ClassRegistrant* TabularNoteStyleBuilder::Register() {
 
 TabularNoteStyleBuilder* TabularNoteStyleBuilder::TaggedObjectFromTag(Tag tag) {
     if (tag == NULL_TAG) return nullptr;
+    if (MACH__checking_level > 0) OM_check_tag_class(tag, TabularNoteStyleBuilderClassId);
     Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) Orvik::OM::ThrowDeletedTagError(tag, "Orvik::Table::TabularNoteStyleBuilder");
     // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.

@@ -99,6 +99,8 @@ private:
 class TaggedObject : public Object {
 public:
     using Object::Object;
+    // Written when the object manager's root classes register.
+    static ClassId& ThisClassId;
 };
 class StorableObject : public TaggedObject {
 public:
