@@ -5,6 +5,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
@@ -141,6 +142,10 @@ void CheckFormulas(const Data& data, const std::string& source) {
         for (const std::string& value : row.values) {
             if (!IsFormula(value)) continue;
             const Place place(source, row.line);
+            if (const std::string word = FirstNonAddressOf(value); !word.empty())
+                place.Fail("formula \"" + value + "\" names \"" + word +
+                           "\", which is not a cell address (a column letter and a row number "
+                           "from 1)");
             for (const Reference& ref : ReferencesOf(value)) {
                 const std::string address = AddressOf(ref);
                 if (ref.column >= static_cast<int>(data.columns.size()) ||
@@ -160,8 +165,12 @@ void CheckFormulas(const Data& data, const std::string& source) {
 
 bool IsFormula(const std::string& value) { return !value.empty() && value.front() == '='; }
 
-std::vector<Reference> ReferencesOf(const std::string& formula) {
-    std::vector<Reference> refs;
+namespace {
+
+// Each whole word of the formula, and whether it is an address: one capital letter and a row
+// number from 1, nothing else. Words that start with a digit are numbers.
+template <class Visit>
+void ForEachWord(const std::string& formula, Visit visit) {
     const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     const auto word = [](char c) {
@@ -173,21 +182,39 @@ std::vector<Reference> ReferencesOf(const std::string& formula) {
             ++i;
             continue;
         }
-        // A whole word: an address is one capital letter and a row number, nothing else.
         std::size_t end = i;
         while (end < formula.size() && word(formula[end])) ++end;
         const std::string_view token(formula.data() + i, end - i);
+        std::optional<Reference> ref;
         if (token.size() >= 2 && upper(token[0]) &&
             std::all_of(token.begin() + 1, token.end(), digit) && token[1] != '0') {
             int row = 0;
             const auto [stop, error] =
                 std::from_chars(token.data() + 1, token.data() + token.size(), row);
             if (error == std::errc() && stop == token.data() + token.size())
-                refs.push_back({token[0] - 'A', row - 1});
+                ref = Reference{token[0] - 'A', row - 1};
         }
+        if (!digit(token[0])) visit(token, ref);
         i = end;
     }
+}
+
+}  // namespace
+
+std::vector<Reference> ReferencesOf(const std::string& formula) {
+    std::vector<Reference> refs;
+    ForEachWord(formula, [&](std::string_view, const std::optional<Reference>& ref) {
+        if (ref) refs.push_back(*ref);
+    });
     return refs;
+}
+
+std::string FirstNonAddressOf(const std::string& formula) {
+    std::string found;
+    ForEachWord(formula, [&](std::string_view token, const std::optional<Reference>& ref) {
+        if (!ref && found.empty()) found = token;
+    });
+    return found;
 }
 
 std::string AddressOf(const Reference& cell) {
@@ -210,6 +237,8 @@ Data ReadData(std::istream& in, const std::string& source) {
     std::string text;
     for (int number = 1; std::getline(in, text); ++number) {
         const Place place(source, number);
+        // A cell text ends at a NUL on its way to the table: refuse it rather than cut the text.
+        if (text.find('\0') != std::string::npos) place.Fail("a NUL character");
         const std::string trimmed = Trim(text);
         if (trimmed.empty() || trimmed.front() == '#') continue;
         std::vector<std::string> fields = SplitFields(trimmed, place);

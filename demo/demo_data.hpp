@@ -38,6 +38,8 @@ struct Data {
 bool IsFormula(const std::string& value);
 // The addresses of a formula, in the order they appear.
 std::vector<Reference> ReferencesOf(const std::string& formula);
+// The formula's first word that is neither a number nor a cell address; empty when none is.
+std::string FirstNonAddressOf(const std::string& formula);
 // The name a cell takes as an expression of the part: its address.
 std::string AddressOf(const Reference& cell);
 

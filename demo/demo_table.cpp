@@ -1,5 +1,6 @@
 #include "demo_table.hpp"
 
+#include <cmath>
 #include <memory>
 #include <set>
 
@@ -103,6 +104,24 @@ std::set<std::string> ReferencedAddresses(const Data& data) {
     return addresses;
 }
 
+// Once every cell a formula reads is an expression of the part: each formula must have a value.
+void CheckFormulaValues(const Data& data, Tag part, const std::string& source) {
+    for (const Row& row : data.rows) {
+        for (const std::string& value : row.values) {
+            if (!IsFormula(value)) continue;
+            const Tag check =
+                MakeExpression(part, "demo_check=" + value.substr(1),
+                               "formula \"" + value + "\" does not parse", source, row.line);
+            double result = 0.0;
+            const bool valued = EXP_zvq_ask_value_of_exp(check, 1, &result) == EXP_OK;
+            EXP_delete_exp(check);
+            if (!valued || !std::isfinite(result))
+                throw DataError(source + ":" + std::to_string(row.line) + ": formula \"" + value +
+                                "\" has no finite value");
+        }
+    }
+}
+
 void FillBody(TABNOT* table, const Data& data, Tag part, const std::string& source) {
     const std::set<std::string> referenced = ReferencedAddresses(data);
     for (std::size_t i = 0; i < data.rows.size(); ++i) {
@@ -196,6 +215,7 @@ Built BuildPart(const Data& data, const std::string& partName, const std::string
         built.table->ask_ith_col(static_cast<int>(j))->set_width(data.columns[j].width);
     AddHeader(built.table, data);
     FillBody(built.table, data, built.part, source);
+    CheckFormulaValues(data, built.part, source);
 
     TABNOT_put_section_on_drawing(built.table->ask_first_section(), sheet);
     TABNOT_log_for_edit_operation(built.table);

@@ -1,6 +1,7 @@
 // The demo's data reader: a good file read whole, and every malformed input refused with the
 // line to blame.
 #include "demo_data.hpp"
+#include "demo_table.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -26,9 +27,11 @@ Demo::Data Read(const std::string& text) {
     return Demo::ReadData(in, "parts.csv");
 }
 
+// What reading the data and building its part refuse.
 std::string ErrorOf(const std::string& text) {
     try {
-        Read(text);
+        static int parts = 0;  // a refused build may leave its part loaded
+        Demo::BuildPart(Read(text), "demo" + std::to_string(++parts), "parts.csv");
     } catch (const Demo::DataError& error) {
         return error.what();
     }
@@ -139,6 +142,21 @@ TEST_F(DemoDataTest, MalformedInputNamesTheLine) {
          "parts.csv:4: formula \"=C2*D1\" refers to C2, which is outside the table"},
         {"formula reads a formula", kHead + row + "row,2,Nut,1,0.5,=E1*2\n",
          "parts.csv:5: formula \"=E1*2\" refers to E1, which is not a number"},
+        {"formula of an unknown name", kHead + "row,1,Bolt,4,0.25,=foo+1\n",
+         "parts.csv:4: formula \"=foo+1\" names \"foo\", which is not a cell address (a column "
+         "letter and a row number from 1)"},
+        {"formula of row 0", kHead + "row,1,Bolt,4,0.25,=B0*2\n",
+         "parts.csv:4: formula \"=B0*2\" names \"B0\", which is not a cell address (a column "
+         "letter and a row number from 1)"},
+        {"formula of two letters", kHead + "row,1,Bolt,4,0.25,=AA1*2\n",
+         "parts.csv:4: formula \"=AA1*2\" names \"AA1\", which is not a cell address (a column "
+         "letter and a row number from 1)"},
+        {"formula without a value", kHead + "row,1,Bolt,4,0.25,=1/0\n",
+         "parts.csv:4: formula \"=1/0\" has no finite value"},
+        {"formula dividing by a cell of 0", kHead + "row,1,Bolt,0,0.25,=D1/C1\n",
+         "parts.csv:4: formula \"=D1/C1\" has no finite value"},
+        {"NUL in a cell", kHead + std::string("row,1,Bo\0lt,4,0.25,1\n", 21),
+         "parts.csv:4: a NUL character"},
         {"header without columns", "title,T\nheader\nwidth\nrow\n",
          "parts.csv:2: the header names no columns"},
         {"no title", "header,A\nwidth,1\nrow,x\n", "parts.csv: no title line"},
