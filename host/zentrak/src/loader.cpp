@@ -16,6 +16,8 @@ struct State {
     // Images are kept for the process so that handles never dangle; a reset only empties them.
     std::unordered_map<std::string, std::unique_ptr<LDR_image_s>> images;
     std::unordered_map<std::string, void*> interfaces;
+    std::unordered_map<std::string, int> loadErrors;
+    std::unordered_map<std::string, int> loadCounts;
 };
 
 // Never destroyed: other libraries' static objects may still call in at exit.
@@ -35,6 +37,8 @@ void Reset() {
     State& state = S();
     for (auto& [name, image] : state.images) *image = LDR_image_s{};
     state.interfaces.clear();
+    state.loadErrors.clear();
+    state.loadCounts.clear();
 }
 
 const bool kResetRegistered = (Orvik::Host::AddSessionReset(&Reset), true);
@@ -50,9 +54,26 @@ void LDR_register_module(const char* name, std::unordered_map<std::string, void*
 
 LDR_handle_t LDR_load_image(const char* name, int /*flags*/) {
     if (!name) return nullptr;
+    ++S().loadCounts[name];
+    if (const auto error = S().loadErrors.find(name); error != S().loadErrors.end())
+        GM_RAISE(error->second, "Cannot load the module %s", name);
     const auto found = S().images.find(name);
     if (found == S().images.end() || !found->second->registered) return nullptr;
     return found->second.get();
+}
+
+void LDR_set_load_error_for_test(const char* name, int code) {
+    if (!name) GM_INTERNAL("LDR_set_load_error_for_test: no module name");
+    if (code == 0)
+        S().loadErrors.erase(name);
+    else
+        S().loadErrors[name] = code;
+}
+
+int LDR_ask_load_count_for_test(const char* name) {
+    if (!name) return 0;
+    const auto found = S().loadCounts.find(name);
+    return found == S().loadCounts.end() ? 0 : found->second;
 }
 
 void* LDR_find_symbol(LDR_handle_t image, const char* symbol) {
