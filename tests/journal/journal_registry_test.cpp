@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "host_fixture.hpp"
-#include "kandor/journal_class.hpp"
+#include "kandor/classes.hpp"
+#include "kandor/interface.hpp"
 #include "kandor/journal_pause.hpp"
 #include "kandor/property_mapper.hpp"
 #include "zentrak/error.hpp"
@@ -37,7 +38,8 @@ protected:
 
 TEST_F(JournalRegistryTest, FileInitializersRunByNameUntilTheyGo) {
     {
-        FileInitializer unit("Test.Unit", [] { ++g_initialised; }, [] { ++g_terms; });
+        FileInitializer unit(
+            "Test.Unit", [] { ++g_initialised; }, [] { ++g_terms; });
         FileInitializer::Initialize("Test.Unit");
         FileInitializer::Initialize("Test.Unit");
         EXPECT_EQ(g_initialised, 2);  // the unit's own flag stops a second declaration
@@ -50,10 +52,9 @@ TEST_F(JournalRegistryTest, FileInitializersRunByNameUntilTheyGo) {
 }
 
 TEST_F(JournalRegistryTest, ClassInitializersHandOutBothInterfacesByName) {
-    struct Journalled : JAM::IJAInterface {
-    } journalled;
-    struct Unjournalled : JAM::IJAInterface {
-    } unjournalled;
+    struct Interface : JAM::IJAInterface {
+        std::uint32_t GetInterfaceIdentifier() const override { return 1; }
+    } journalled, unjournalled;
     {
         JAM::ClassInitializer cls("Test.Class", &journalled, &unjournalled);
         EXPECT_EQ(JAM::ClassInitializer::GetJournalledInterface("Test.Class"), &journalled);
@@ -79,8 +80,8 @@ TEST_F(JournalRegistryTest, ClassesAreDeclaredOnceAndWithdrawnWithWhatWasDeclare
               std::vector<std::string>{"Style"});
 
     JAM_destroy_class("Test.Class", "TaggedObject");
-    const JAM::ClassRecord* withdrawn = JAM::FindClassRecord("Test.Class");
-    EXPECT_FALSE(withdrawn->declared);
+    const JAM_class_s* withdrawn = JAM::FindClassRecord("Test.Class");
+    EXPECT_FALSE(withdrawn->created);
     EXPECT_TRUE(withdrawn->pointerProperties.empty());
     EXPECT_TRUE(withdrawn->interfaces.empty());
     EXPECT_EQ(JAM::FindPrintFunction("Test.Class"), nullptr);
@@ -91,32 +92,34 @@ TEST_F(JournalRegistryTest, ClassesAreDeclaredOnceAndWithdrawnWithWhatWasDeclare
 }
 
 TEST_F(JournalRegistryTest, EnumerationMembersTakeOneValueEach) {
-    JAM_enum_t location = JAM_lookup_or_create_enum("Test.Location", 4);
+    JAM_enum_t location = JAM_lookup_or_create_enum("Test.Location", 4, 4);
     JAM_add_enum_member(location, "Above", 0);
     JAM_add_enum_member(location, "Below", 1);
     JAM_add_enum_member(location, "Above", 0);
     EXPECT_EQ(JAM::FindEnumRecord("Test.Location")->members.size(), 2u);
     EXPECT_STREQ(JAM_ask_enum_member_name(location, 1), "Below");
     EXPECT_EQ(JAM_ask_enum_member_name(location, 5), nullptr);
-    EXPECT_EQ(Code([] { JAM_add_enum_member(JAM_lookup_or_create_enum("Test.Location", 4), "Above", 3); }),
+    EXPECT_EQ(Code([] {
+                  JAM_add_enum_member(JAM_lookup_or_create_enum("Test.Location", 4, 4), "Above", 3);
+              }),
               Error::JAM_ERR_BAD_DECLARATION);
-    EXPECT_EQ(Code([] { JAM_lookup_or_create_enum("Test.Wide", 8); }),
+    EXPECT_EQ(Code([] { JAM_lookup_or_create_enum("Test.Wide", 4, 8); }),
               Error::JAM_ERR_BAD_DECLARATION);
 }
 
 TEST_F(JournalRegistryTest, AHostResetWithdrawsTheSessionsDeclarations) {
     JAM_class_t cls = JAM_create_class("Test.Class", "TaggedObject");
-    JAM_add_enum_member(JAM_lookup_or_create_enum("Test.Location", 4), "Above", 0);
+    JAM_add_enum_member(JAM_lookup_or_create_enum("Test.Location", 4, 4), "Above", 0);
     FileInitializer::Initialize("Builder");
     Host::ResetSession();
-    EXPECT_FALSE(JAM::FindClassRecord("Test.Class")->declared);
-    EXPECT_FALSE(JAM::FindClassRecord("Builder")->declared);
+    EXPECT_FALSE(JAM::FindClassRecord("Test.Class")->created);
+    EXPECT_FALSE(JAM::FindClassRecord("Builder")->created);
     EXPECT_TRUE(JAM::FindEnumRecord("Test.Location")->members.empty());
     EXPECT_TRUE(JAM::JournalRegistry().trace.empty());
     EXPECT_EQ(JAM_create_class("Test.Class", "TaggedObject"), cls);
     // The host's own units declare themselves again in the new session.
     FileInitializer::Initialize("Builder");
-    EXPECT_TRUE(JAM::FindClassRecord("Builder")->declared);
+    EXPECT_TRUE(JAM::FindClassRecord("Builder")->created);
 }
 
 TEST_F(JournalRegistryTest, PausesNest) {

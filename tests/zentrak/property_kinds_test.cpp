@@ -39,16 +39,24 @@ TEST(PropertyKindsTest, TypedGettersRefuseOtherKinds) {
     UtfString text;
     text.SetTextString(TEXT_owned_t(TEXT_create("(")).get());
     EXPECT_EQ(text.GetTextString(), Orvik::UString("("));
-    const Value values[] = {Integer(3), Double(0.5), Logical(true), text, object,
-                            Enum(Enum::CreateStringVector("A"), Enum::CreateEnumMap({"A"}), 0)};
+    const Value values[] = {
+        Integer(3),    Double(0.5),
+        Logical(true), text,
+        object,        Enum(Enum::CreateStringVector("A"), Enum::CreateEnumMap({"A"}), 0)};
     for (const Value& value : values) {
         const int refusals = (value.GetKind() != Kind::Integer) + (value.GetKind() != Kind::Enum);
         int raised = 0;
-        try { value.GetInteger(); } catch (const Orvik::Error::Exception& e) {
+        try {
+            value.GetInteger();
+        } catch (const Orvik::Error::Exception& e) {
             EXPECT_EQ(e.askCode(), Orvik::Error::PROPERTY_ERR_BAD_KIND);
             ++raised;
         }
-        try { value.GetEnum(); } catch (const Orvik::Error::Exception&) { ++raised; }
+        try {
+            value.GetEnum();
+        } catch (const Orvik::Error::Exception&) {
+            ++raised;
+        }
         EXPECT_EQ(raised, refusals);
     }
     EXPECT_THROW(Integer(1).GetSubobject(), Orvik::Error::Exception);

@@ -94,8 +94,9 @@ void JAM_test_print_enum_prop(const char* getter, Tag object, JAM_enum_t enumera
     int value = 0;
     const int status = reader ? reader(object, &value) : 0;
     const char* member = JAM_ask_enum_member_name(enumeration, value);
-    Property(getter, valueName, status,
-             std::string(enumName ? enumName : "") + "." + (member ? member : std::to_string(value)));
+    Property(
+        getter, valueName, status,
+        std::string(enumName ? enumName : "") + "." + (member ? member : std::to_string(value)));
 }
 
 void JAM_test_print_int_prop(const char* getter, Tag object, JAM_int_reader_t reader,

@@ -2,7 +2,7 @@
 // its class once per session.
 #include <cstddef>
 
-#include "kandor/journal_class.hpp"
+#include "kandor/classes.hpp"
 #include "zentrak/session.hpp"
 
 namespace {

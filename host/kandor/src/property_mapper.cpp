@@ -177,7 +177,8 @@ Property::Value Parse(const Property::Value& like, const char* property, const c
 void JAM_set_named_attribute_value(Orvik::OM::TaggedObject* object, const char* property,
                                    const char* value) {
     if (!object || !property || !value)
-        GM_RAISE(Error::JAM_ERR_NO_SUCH_PROPERTY, "A named value needs an object, a name and a text");
+        GM_RAISE(Error::JAM_ERR_NO_SUCH_PROPERTY,
+                 "A named value needs an object, a name and a text");
     const std::string className = JournalClassName(object);
     auto* owner = JAM::PropertyMapper::GetPropertyOwner(className.c_str());
     if (!owner)

@@ -118,8 +118,7 @@ const UString& Value::GetClassName() const {
     return m_className;
 }
 
-Enum::Enum(std::shared_ptr<const StringVector> names, std::shared_ptr<const EnumMap> map,
-           int value)
+Enum::Enum(std::shared_ptr<const StringVector> names, std::shared_ptr<const EnumMap> map, int value)
     : Value(Kind::Enum) {
     if (!names || !map) GM_INTERNAL("Property::Enum: no name list or map");
     m_enumNames = std::move(names);

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "kandor/journal_class.hpp"
+#include "kandor/classes.hpp"
 
 // API printing: a client's print functions write an object's properties into the autotest
 // listing through the JAM_test_print_* calls, one line each.
@@ -34,8 +34,7 @@ using JAM_text_reader_t = int (*)(Tag object, TEXT_s** value);
 void JAM_test_print_tag_start(Tag object, const char* label, int indent);
 void JAM_test_print_tag_end();
 void JAM_test_print_enum_prop(const char* getter, Tag object, JAM_enum_t enumeration,
-                              JAM_int_reader_t reader, const char* valueName,
-                              const char* enumName);
+                              JAM_int_reader_t reader, const char* valueName, const char* enumName);
 void JAM_test_print_int_prop(const char* getter, Tag object, JAM_int_reader_t reader,
                              const char* valueName);
 void JAM_test_print_double_prop(const char* getter, Tag object, JAM_double_reader_t reader,

@@ -38,7 +38,8 @@ public:
     static TaggedObjectPropertyOwner* GetPropertyOwner(const char* name);
     // The owner of the owner's superclass; null at the end of the chain.
     static TaggedObjectPropertyOwner* GetSuperclassOwner(const TaggedObjectPropertyOwner* owner);
-    // The host owners' calls, "Builder SetProperty Style", for tests to read; a host reset empties it.
+    // The host owners' calls, "Builder SetProperty Style", for tests to read; a host reset empties
+    // it.
     static const std::vector<std::string>& HostOwnerTrace();
 };
 

@@ -102,8 +102,7 @@ public:
 class Enum : public Value {
 public:
     // Refuses a missing name list or map (internal error).
-    Enum(std::shared_ptr<const StringVector> names, std::shared_ptr<const EnumMap> map,
-         int value);
+    Enum(std::shared_ptr<const StringVector> names, std::shared_ptr<const EnumMap> map, int value);
     // A value of the same enumeration as `like`, which must be one.
     Enum(const Value& like, int value);
     void SetEnum(int value) { m_integer = value; }

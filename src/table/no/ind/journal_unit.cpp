@@ -68,7 +68,7 @@ void Unit::Initialise() {
                                        lookup.name, lookup.templateName, lookup.parameterClass)
                                  : JAM_lookup_or_create_class(lookup.name));
     for (const EnumDescription& enumeration : d.enums)
-        m_enums.push_back(JAM_lookup_or_create_enum(enumeration.name, sizeof(std::int32_t)));
+        m_enums.push_back(JAM_lookup_or_create_enum(enumeration.name, 4, sizeof(std::int32_t)));
     for (std::size_t i = 0; i < d.enums.size(); ++i)
         for (const EnumMember& member : d.enums[i].members)
             JAM_add_enum_member(m_enums[i], member.name, member.value);

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "kandor/journal_class.hpp"
+#include "kandor/classes.hpp"
 
 // A journal unit: what one automation class declares to the journal the first time it is used
 // (its class, superclass, the classes and enumerations it refers to, its print and builder

@@ -14,11 +14,6 @@ struct TEXT_s;
 
 namespace Orvik::JAM {
 class Call;
-// The base of every automation interface handed out by class name.
-class IJAInterface {
-public:
-    virtual ~IJAInterface() = default;
-};
 }  // namespace Orvik::JAM
 
 namespace Orvik::Error {
@@ -27,17 +22,30 @@ namespace Orvik::Error {
 inline constexpr int JAM_ERR_BAD_DECLARATION = 3670001;
 }  // namespace Orvik::Error
 
-struct JAM_class_s;
-struct JAM_enum_s;
-// Handles stay valid for the process; a withdrawn class keeps its handle and may be declared again.
-using JAM_class_t = JAM_class_s*;
-using JAM_enum_t = JAM_enum_s*;
-
 using JAM_replay_fn_t = int (*)(Orvik::JAM::Call* call);
 // The address of the object's tag, the label (null: no marks) and the indent.
 using JAM_print_fn_t = void (*)(const Tag* object, const char* label, int indent);
 using JAM_initialisation_fn_t = void (*)(Tag builder, bool flag);
 using JAM_find_object_fn_t = int (*)(Tag part, const TEXT_s* identifier, Tag* found);
+
+// A journal class as the journal knows it. Handles stay valid for the process; a withdrawn class
+// keeps its handle and may be declared again.
+struct JAM_class_s {
+    std::string name;
+    std::string superclass;  // empty until the class is created
+    bool created = false;
+    std::string templateName, templateParameter;  // a template class
+    std::vector<std::string> interfaces;
+    std::vector<std::string> pointerProperties;
+    JAM_find_object_fn_t find = nullptr;
+};
+struct JAM_enum_s {
+    std::string name;
+    int size = 4;
+    std::vector<std::pair<std::string, int>> members;
+};
+using JAM_class_t = JAM_class_s*;
+using JAM_enum_t = JAM_enum_s*;
 
 namespace Orvik::JAM {
 
@@ -57,29 +65,14 @@ private:
     std::string m_name;
 };
 
-// A class's two interface implementations, handed out by class name.
-class ClassInitializer {
-public:
-    ClassInitializer(const char* name, IJAInterface* journalled, IJAInterface* unjournalled);
-    ~ClassInitializer();
-    ClassInitializer(const ClassInitializer&) = delete;
-    ClassInitializer& operator=(const ClassInitializer&) = delete;
-    // Null for a name nothing registered.
-    static IJAInterface* GetJournalledInterface(const char* name);
-    static IJAInterface* GetUnjournalledInterface(const char* name);
-
-private:
-    std::string m_name;
-};
-
 }  // namespace Orvik::JAM
 
 void JAM_register_creator_method_name(const char* collectionClass, const char* method);
 JAM_class_t JAM_lookup_or_create_class(const char* name);
 JAM_class_t JAM_lookup_or_create_template_class(const char* name, const char* templateName,
                                                 const char* parameterClass);
-// Size is the value's size in bytes; only 4 is taken.
-JAM_enum_t JAM_lookup_or_create_enum(const char* name, int size);
+// Kind 4 is an enumeration of integers, size the value's size in bytes; only 4 and 4 are taken.
+JAM_enum_t JAM_lookup_or_create_enum(const char* name, int kind, int size);
 // Adding a member again with its own value changes nothing; another value is refused.
 void JAM_add_enum_member(JAM_enum_t enumeration, const char* member, int value);
 // Declares the class with its superclass; a class already declared is refused.
@@ -107,21 +100,9 @@ const char* JAM_ask_enum_member_name(JAM_enum_t enumeration, int value);  // nul
 namespace Orvik::JAM {
 
 // What the journal was told, for tests to read.
-struct EnumRecord {
-    std::string name;
-    std::vector<std::pair<std::string, int>> members;
-};
-struct ClassRecord {
-    std::string name;
-    bool declared = false;
-    std::string superclass;
-    std::string templateName, templateParameter;  // a template class
-    std::vector<std::string> interfaces;
-    std::vector<std::string> pointerProperties;
-    JAM_find_object_fn_t find = nullptr;
-};
 struct Registry {
-    // Every declaration in order, one line each: "create_class Annotations.Table DisplayableObject".
+    // Every declaration in order, one line each: "create_class Annotations.Table
+    // DisplayableObject".
     std::vector<std::string> trace;
     std::vector<std::pair<std::string, std::string>> creatorMethods;
     // Names with a file initialiser, in order of registration.
@@ -129,8 +110,8 @@ struct Registry {
 };
 const Registry& JournalRegistry();
 // Null when the journal never heard of the name.
-const ClassRecord* FindClassRecord(const char* name);
-const EnumRecord* FindEnumRecord(const char* name);
+const JAM_class_s* FindClassRecord(const char* name);
+const JAM_enum_s* FindEnumRecord(const char* name);
 JAM_print_fn_t FindPrintFunction(const char* className);
 const void* FindTemplateAssociation(const void* object);  // the class handle, or null
 

@@ -1,19 +1,10 @@
-#include "kandor/journal_class.hpp"
+#include "kandor/classes.hpp"
 
 #include <memory>
 #include <unordered_map>
 
 #include "zentrak/error.hpp"
 #include "zentrak/session.hpp"
-
-struct JAM_class_s {
-    Orvik::JAM::ClassRecord record;
-};
-struct JAM_enum_s {
-    Orvik::JAM::EnumRecord record;
-    std::unordered_map<std::string, int> byName;
-    std::unordered_map<int, std::string> byValue;
-};
 
 namespace {
 
@@ -23,19 +14,21 @@ struct FileUnit {
     void (*initialise)();
     void (*term)();
 };
-struct Interfaces {
-    IJAInterface* journalled;
-    IJAInterface* unjournalled;
+// An enumeration with its members found by name and by value.
+struct Enumeration {
+    JAM_enum_s record;
+    std::unordered_map<std::string, int> byName;
+    std::unordered_map<int, std::string> byValue;
 };
 
 struct State {
     // Registered at load: kept for the process.
     std::unordered_map<std::string, FileUnit> files;
-    std::unordered_map<std::string, Interfaces> interfaces;
     Registry registry;
     // Handles stay for the process; a host reset withdraws what the session declared.
     std::unordered_map<std::string, std::unique_ptr<JAM_class_s>> classes;
-    std::unordered_map<std::string, std::unique_ptr<JAM_enum_s>> enums;
+    std::unordered_map<std::string, std::unique_ptr<Enumeration>> enums;
+    std::unordered_map<const JAM_enum_s*, Enumeration*> enumsByHandle;
     std::unordered_map<std::string, JAM_print_fn_t> printFunctions;
     std::unordered_map<std::string, JAM_initialisation_fn_t> initialisationFunctions;
     std::unordered_map<const void*, JAM_class_t> templateAssociations;
@@ -59,15 +52,15 @@ JAM_class_t Class(const char* name) {
     auto& slot = S().classes[name];
     if (!slot) {
         slot = std::make_unique<JAM_class_s>();
-        slot->record.name = name;
+        slot->name = name;
     }
     return slot.get();
 }
 
 void Withdraw(JAM_class_s& cls) {
-    const std::string name = cls.record.name;
-    cls.record = ClassRecord{};
-    cls.record.name = name;
+    const std::string name = cls.name;
+    cls = JAM_class_s{};
+    cls.name = name;
     S().printFunctions.erase(name);
     S().initialisationFunctions.erase(name);
 }
@@ -111,32 +104,14 @@ void FileInitializer::Initialize(const char* name) {
     if (found->second.initialise) found->second.initialise();
 }
 
-ClassInitializer::ClassInitializer(const char* name, IJAInterface* journalled,
-                                   IJAInterface* unjournalled)
-    : m_name(name ? name : "") {
-    S().interfaces[m_name] = Interfaces{journalled, unjournalled};
-}
-
-ClassInitializer::~ClassInitializer() { S().interfaces.erase(m_name); }
-
-IJAInterface* ClassInitializer::GetJournalledInterface(const char* name) {
-    const auto found = name ? S().interfaces.find(name) : S().interfaces.end();
-    return found == S().interfaces.end() ? nullptr : found->second.journalled;
-}
-
-IJAInterface* ClassInitializer::GetUnjournalledInterface(const char* name) {
-    const auto found = name ? S().interfaces.find(name) : S().interfaces.end();
-    return found == S().interfaces.end() ? nullptr : found->second.unjournalled;
-}
-
 const Registry& JournalRegistry() { return S().registry; }
 
-const ClassRecord* FindClassRecord(const char* name) {
+const JAM_class_s* FindClassRecord(const char* name) {
     const auto found = name ? S().classes.find(name) : S().classes.end();
-    return found == S().classes.end() ? nullptr : &found->second->record;
+    return found == S().classes.end() ? nullptr : found->second.get();
 }
 
-const EnumRecord* FindEnumRecord(const char* name) {
+const JAM_enum_s* FindEnumRecord(const char* name) {
     const auto found = name ? S().enums.find(name) : S().enums.end();
     return found == S().enums.end() ? nullptr : &found->second->record;
 }
@@ -169,57 +144,57 @@ JAM_class_t JAM_lookup_or_create_template_class(const char* name, const char* te
     Checked(name, "a class name");
     Checked(templateName, "a template name");
     Checked(parameterClass, "a parameter class");
-    Trace(std::string("lookup_template_class ") + name + " " + templateName + " " +
-          parameterClass);
+    Trace(std::string("lookup_template_class ") + name + " " + templateName + " " + parameterClass);
     JAM_class_t cls = Class(name);
-    cls->record.templateName = templateName;
-    cls->record.templateParameter = parameterClass;
+    cls->templateName = templateName;
+    cls->templateParameter = parameterClass;
     Class(templateName);
     Class(parameterClass);
     return cls;
 }
 
-JAM_enum_t JAM_lookup_or_create_enum(const char* name, int size) {
+JAM_enum_t JAM_lookup_or_create_enum(const char* name, int kind, int size) {
     Checked(name, "an enumeration name");
-    if (size != 4)
+    if (kind != 4 || size != 4)
         GM_RAISE(Orvik::Error::JAM_ERR_BAD_DECLARATION,
-                 "The enumeration %s has values of %d bytes, not 4", name, size);
+                 "The enumeration %s is of kind %d with values of %d bytes, not 4 and 4", name,
+                 kind, size);
     Trace(std::string("enum ") + name);
     auto& slot = S().enums[name];
     if (!slot) {
-        slot = std::make_unique<JAM_enum_s>();
+        slot = std::make_unique<Enumeration>();
         slot->record.name = name;
+        S().enumsByHandle.emplace(&slot->record, slot.get());
     }
-    return slot.get();
+    return &slot->record;
 }
 
-void JAM_add_enum_member(JAM_enum_t enumeration, const char* member, int value) {
-    if (!enumeration) GM_RAISE(Orvik::Error::JAM_ERR_BAD_DECLARATION, "No enumeration");
+void JAM_add_enum_member(JAM_enum_t handle, const char* member, int value) {
+    if (!handle) GM_RAISE(Orvik::Error::JAM_ERR_BAD_DECLARATION, "No enumeration");
     Checked(member, "a member name");
+    Enumeration* enumeration = S().enumsByHandle.at(handle);
     const auto [at, added] = enumeration->byName.try_emplace(member, value);
     if (!added) {
         if (at->second != value)
-            GM_RAISE(Orvik::Error::JAM_ERR_BAD_DECLARATION,
-                     "The member %s of %s is %d, not %d", member,
-                     enumeration->record.name.c_str(), at->second, value);
+            GM_RAISE(Orvik::Error::JAM_ERR_BAD_DECLARATION, "The member %s of %s is %d, not %d",
+                     member, enumeration->record.name.c_str(), at->second, value);
         return;
     }
     enumeration->byValue.try_emplace(value, member);
     enumeration->record.members.emplace_back(member, value);
-    Trace("enum_member " + enumeration->record.name + " " + member + " " +
-          std::to_string(value));
+    Trace("enum_member " + enumeration->record.name + " " + member + " " + std::to_string(value));
 }
 
 JAM_class_t JAM_create_class(const char* name, const char* superclass) {
     Checked(name, "a class name");
     Checked(superclass, "a superclass");
     JAM_class_t cls = Class(name);
-    if (cls->record.declared)
+    if (cls->created)
         GM_RAISE(Orvik::Error::JAM_ERR_BAD_DECLARATION, "The journal class %s exists already",
                  name);
     Class(superclass);
-    cls->record.declared = true;
-    cls->record.superclass = superclass;
+    cls->created = true;
+    cls->superclass = superclass;
     Trace(std::string("create_class ") + name + " " + superclass);
     return cls;
 }
@@ -227,7 +202,7 @@ JAM_class_t JAM_create_class(const char* name, const char* superclass) {
 void JAM_destroy_class(const char* name, const char* superclass) {
     if (!name) return;
     const auto found = S().classes.find(name);
-    if (found == S().classes.end() || !found->second->record.declared) return;
+    if (found == S().classes.end() || !found->second->created) return;
     Withdraw(*found->second);
     Trace(std::string("destroy_class ") + name + " " + (superclass ? superclass : ""));
 }
@@ -249,26 +224,26 @@ void JAM_declare_ptr_property_accessor(JAM_class_t cls, const char* property,
                                        bool /*isPointer*/) {
     if (!cls) GM_RAISE(Orvik::Error::JAM_ERR_BAD_DECLARATION, "No class for a property");
     Checked(property, "a property name");
-    cls->record.pointerProperties.emplace_back(property);
-    Trace("ptr_property " + cls->record.name + " " + property);
+    cls->pointerProperties.emplace_back(property);
+    Trace("ptr_property " + cls->name + " " + property);
 }
 
 void JAM_add_interface(JAM_class_t cls, const char* interfaceName) {
     if (!cls) GM_RAISE(Orvik::Error::JAM_ERR_BAD_DECLARATION, "No class for an interface");
     Checked(interfaceName, "an interface name");
-    cls->record.interfaces.emplace_back(interfaceName);
-    Trace("interface " + cls->record.name + " " + interfaceName);
+    cls->interfaces.emplace_back(interfaceName);
+    Trace("interface " + cls->name + " " + interfaceName);
 }
 
 void JAM_declare_find_object_fn(JAM_class_t cls, JAM_find_object_fn_t find) {
     if (!cls) GM_RAISE(Orvik::Error::JAM_ERR_BAD_DECLARATION, "No class for a finder");
-    cls->record.find = find;
-    Trace("find_fn " + cls->record.name);
+    cls->find = find;
+    Trace("find_fn " + cls->name);
 }
 
 void JAM_traverse_builder_objects(JAM_class_t cls, Tag builder, bool needsDefaults) {
-    Trace("traverse " + std::string(cls ? cls->record.name : "") + " " +
-          std::to_string(builder) + " " + (needsDefaults ? "1" : "0"));
+    Trace("traverse " + std::string(cls ? cls->name : "") + " " + std::to_string(builder) + " " +
+          (needsDefaults ? "1" : "0"));
 }
 
 void JAM_AssociateTemplateTypeClass(const void* object, JAM_class_t templateClass) {
@@ -276,17 +251,18 @@ void JAM_AssociateTemplateTypeClass(const void* object, JAM_class_t templateClas
 }
 
 bool JAM_run_initialisation_function(const char* className, Tag builder, bool flag) {
-    const auto found = className ? S().initialisationFunctions.find(className)
-                                 : S().initialisationFunctions.end();
+    const auto found =
+        className ? S().initialisationFunctions.find(className) : S().initialisationFunctions.end();
     if (found == S().initialisationFunctions.end() || !found->second) return false;
     found->second(builder, flag);
     return true;
 }
 
-const char* JAM_ask_class_name(JAM_class_t cls) { return cls ? cls->record.name.c_str() : ""; }
+const char* JAM_ask_class_name(JAM_class_t cls) { return cls ? cls->name.c_str() : ""; }
 
-const char* JAM_ask_enum_member_name(JAM_enum_t enumeration, int value) {
-    if (!enumeration) return nullptr;
+const char* JAM_ask_enum_member_name(JAM_enum_t handle, int value) {
+    if (!handle) return nullptr;
+    const Enumeration* enumeration = S().enumsByHandle.at(handle);
     const auto found = enumeration->byValue.find(value);
     return found == enumeration->byValue.end() ? nullptr : found->second.c_str();
 }
