@@ -4,6 +4,7 @@
 #include <array>
 #include <unordered_map>
 
+#include "hostrel/entity_type.hpp"
 #include "hostrel/part.hpp"
 #include "zentrak/error.hpp"
 #include "zentrak/session.hpp"
@@ -42,6 +43,10 @@ std::uint64_t Size(void*) {
 struct Registration {
     std::array<OM::ClassRegistrant*, 3> holders{SCALAR::Register(), POINT::Register(),
                                                 WireFrame::Curve::Register()};
+    Registration() {
+        RM_set_host_type_class_mapping(2, 0, POINTClassId);
+        RM_set_host_type_class_mapping(3, 0, WireFrame::CurveClassId);
+    }
     ~Registration() {
         for (auto it = holders.rbegin(); it != holders.rend(); ++it)
             OM::ClassRegistrant::Destroy(*it);

@@ -9,8 +9,17 @@
 
 namespace {
 
+using ClassTypes = std::unordered_map<ClassId, RM_type_subtype_t>;
+
+// The types host libraries give their own classes when they load; every session starts with them.
+ClassTypes& HostTypes() {
+    static ClassTypes types;
+    return types;
+}
+
 struct TypeSession {
-    std::unordered_map<ClassId, RM_type_subtype_t> byClass;
+    ClassTypes byClass = HostTypes();
+    std::unordered_map<Tag, RM_type_subtype_t> byObject;
     std::unordered_map<int, std::vector<RM_entity_checker_t>> checkers;
     std::unordered_map<Tag, std::string> names;
 };
@@ -36,8 +45,21 @@ void RM_set_type_class_mapping(int type, int subtype, ClassId cls) {
     Session().byClass[cls] = {type, subtype};
 }
 
+void RM_set_host_type_class_mapping(int type, int subtype, ClassId cls) {
+    RM_set_type_class_mapping(type, subtype, cls);
+    HostTypes()[cls] = {type, subtype};
+}
+
+void RM_set_object_type(Tag object, int type, int subtype) {
+    CheckType(type);
+    if (!TAG_ask_pointer_of_tag(object)) Orvik::OM::ThrowDeletedTagError(object, "entity");
+    Session().byObject[object] = {type, subtype};
+}
+
 RM_type_subtype_t RM_ask_type_and_subtype(const Orvik::OM::Object* object) {
     if (!object) return {};
+    if (const auto own = Session().byObject.find(object->GetTag()); own != Session().byObject.end())
+        return own->second;
     const auto& byClass = Session().byClass;
     for (const auto* info = Orvik::OM::Registry::Find(object->GetClassId()); info;
          info = Orvik::OM::Registry::Base(info->id)) {

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
+#include "hostrel/entity.hpp"
 #include "zentrak/session.hpp"
 
 namespace {
@@ -20,8 +22,16 @@ std::unordered_map<Key, std::vector<int>>& Records() {
     return records;
 }
 
-[[maybe_unused]] const bool registered =
-    (Orvik::Host::AddSessionReset([] { Records().clear(); }), true);
+std::unordered_set<Tag>& Dead() {
+    static std::unordered_set<Tag> dead;
+    return dead;
+}
+
+[[maybe_unused]] const bool registered = (Orvik::Host::AddSessionReset([] {
+                                              Records().clear();
+                                              Dead().clear();
+                                          }),
+                                          true);
 
 }  // namespace
 
@@ -67,4 +77,19 @@ void rmwdsp(Tag object, int mode, int flag) { WriteDisplays()[object] = {mode, f
 RM_write_display_t RM_ask_write_display_for_test(Tag object) {
     const auto found = WriteDisplays().find(object);
     return found == WriteDisplays().end() ? RM_write_display_t{} : found->second;
+}
+
+int RM_ask_alive_state(Tag entity) {
+    return TAG_ask_pointer_of_tag(entity) && !Dead().contains(entity) ? 1 : 0;
+}
+
+void RM_set_alive_state_for_test(Tag entity, bool alive) {
+    if (alive)
+        Dead().erase(entity);
+    else
+        Dead().insert(entity);
+}
+
+bool RM_is_entity_displayable(Tag entity) {
+    return dynamic_cast<const Orvik::RM_displayable_entity*>(TAG_ask_pointer_of_tag(entity));
 }

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "hostrel/part.hpp"
+#include "peldrin/entity_occurrence.hpp"
 #include "hostrel/user_attributes.hpp"
 #include "zentrak/error.hpp"
 #include "zentrak/session.hpp"
@@ -32,6 +33,7 @@ struct Occurrence {
 struct Assembly {
     std::unordered_map<Tag, Occurrence> occurrences;
     std::unordered_map<Tag, Tag> rootOf;  // part -> root occurrence
+    std::unordered_map<Tag, Tag> realOf;  // shadow -> the occurrence it stands for
 };
 
 Assembly& State() {
@@ -205,6 +207,12 @@ Tag OCC_ask_shadow_part_occ(Tag occurrence) {
     return found && TAG_ask_pointer_of_tag(found->shadow) ? found->shadow : NULL_TAG;
 }
 
+Tag OCC_ask_real_part_occ(Tag occurrence) {
+    const auto& realOf = Orvik::State().realOf;
+    const auto found = realOf.find(occurrence);
+    return found == realOf.end() ? occurrence : found->second;
+}
+
 Tag OCC_create_root_part_occ_for_test(Tag part) {
     if (!TAG_ask_pointer_of_tag(part)) Orvik::OM::ThrowDeletedTagError(part, "Orvik::PART_part");
     const Tag root = Orvik::MakeIn(part, Orvik::OCC_part_occurrenceClassId);
@@ -246,6 +254,7 @@ Tag OCC_create_shadow_part_occ_for_test(Tag occurrence) {
     Orvik::Occurrence& found = Get(occurrence);
     found.shadow = Orvik::MakeIn(TAG_ask_pointer_of_tag(occurrence)->GetOwningPart(),
                                  Orvik::OCC_shadow_part_occClassId);
+    Orvik::State().realOf[found.shadow] = occurrence;
     return found.shadow;
 }
 

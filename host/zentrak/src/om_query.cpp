@@ -64,6 +64,11 @@ bool OM_is_stub(const Orvik::OM::Object* object) {
     return object && object->GetClassId() == Orvik::OM::StubClassId;
 }
 
+bool TAG_ask_tag_loaded(Tag tag) {
+    const Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
+    return object && !OM_is_stub(object);
+}
+
 Orvik::OM::Object* OM_ask_tombstone() {
     using namespace Orvik::OM;
     if (Object* existing = TAG_ask_pointer_of_tag(g_tombstone)) return existing;

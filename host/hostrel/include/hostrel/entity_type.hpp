@@ -18,7 +18,14 @@ struct RM_type_subtype_t {
 
 // Several classes may share one type and subtype; mapping a class again replaces its pair.
 void RM_set_type_class_mapping(int type, int subtype, ClassId cls);
-// The pair of the nearest mapped class in the object's lineage; {0, 0} when none is mapped.
+// As RM_set_type_class_mapping, and every later session starts with it: how a host library types
+// its own classes when it loads.
+void RM_set_host_type_class_mapping(int type, int subtype, ClassId cls);
+// The object answers this pair whatever its class (an entity occurrence answers its prototype's).
+// The entity-type listings below go by class and do not see it.
+void RM_set_object_type(Tag object, int type, int subtype);
+// The object's own pair when it has one, else that of the nearest mapped class in its lineage;
+// {0, 0} when none is mapped.
 RM_type_subtype_t RM_ask_type_and_subtype(const Orvik::OM::Object* object);
 
 // The live entities of the part whose nearest mapped type and subtype are these (subtype -1:

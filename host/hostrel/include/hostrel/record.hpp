@@ -33,3 +33,10 @@ struct RM_write_display_t {
 };
 // What rmwdsp last set for the object; all 0 when never.
 RM_write_display_t RM_ask_write_display_for_test(Tag object);
+
+// Record-manager states of an entity: 1 alive, 0 deleted or never made; a test may mark a live
+// entity dead (as one whose deletion is pending).
+int RM_ask_alive_state(Tag entity);
+void RM_set_alive_state_for_test(Tag entity, bool alive);
+// Whether the entity is a live one of a displayable class.
+bool RM_is_entity_displayable(Tag entity);

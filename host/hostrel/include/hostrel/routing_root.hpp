@@ -12,6 +12,8 @@ public:
     virtual ~RoutingModuleRoot() = default;
     // The parts list and the members its walk found, in walk order.
     virtual void TakePlistMembers(Tag plist, const std::vector<Tag>& members) = 0;
+    // The solid bodies a routing object (entity type 224) is built of, in order; none by default.
+    virtual std::vector<Tag> AskRoutingObjectParts(Tag /*routingObject*/) { return {}; }
 };
 
 // The part's routing module root; null when no routing add-on is active, the default.

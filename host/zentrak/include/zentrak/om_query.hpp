@@ -32,6 +32,8 @@ public:
 }  // namespace Orvik::OM
 
 bool OM_is_stub(const Orvik::OM::Object* object);
+// Whether the tag is a live object that is loaded: neither deleted nor a stub.
+bool TAG_ask_tag_loaded(Tag tag);
 // The session's tombstone, made at the first call.
 Orvik::OM::Object* OM_ask_tombstone();
 // A stub in the part (0: the creation part), as loading a part that refers to an unloaded one
