@@ -85,8 +85,7 @@ const CURVE_conic_t& LiveConic(Tag curve, const char* className) {
     return found->second;
 }
 
-void Circle(const CURVE_conic_t& conic, double centre[3], double* radius,
-            TRIVEX_matrix_t* matrix) {
+void Circle(const CURVE_conic_t& conic, double centre[3], double* radius, TRIVEX_matrix_t* matrix) {
     for (int i = 0; i < 3; ++i) centre[i] = conic.centre[i];
     *radius = conic.major;
     *matrix = conic.matrix;
@@ -117,14 +116,16 @@ using Orvik::State;
 
 Tag ARC_create_for_test(Tag owner, const double centre[3], double radius,
                         const TRIVEX_matrix_t& matrix, double start, double end) {
-    return Orvik::CreateConic(owner, Orvik::ARCClassId,
-                              {{centre[0], centre[1], centre[2]}, radius, radius, matrix, start, end});
+    return Orvik::CreateConic(
+        owner, Orvik::ARCClassId,
+        {{centre[0], centre[1], centre[2]}, radius, radius, matrix, start, end});
 }
 
 Tag CONIC_create_ellipse_for_test(Tag owner, const double centre[3], double major, double minor,
                                   const TRIVEX_matrix_t& matrix, double start, double end) {
-    return Orvik::CreateConic(owner, Orvik::CONICClassId,
-                              {{centre[0], centre[1], centre[2]}, major, minor, matrix, start, end});
+    return Orvik::CreateConic(
+        owner, Orvik::CONICClassId,
+        {{centre[0], centre[1], centre[2]}, major, minor, matrix, start, end});
 }
 
 Tag CURVE_create_line_for_test(Tag owner, const double start[3], const double end[3]) {

@@ -58,7 +58,8 @@ Tag Make(Tag owner, Tag source, Kind kind, const double start[3], const double e
     const OM::CreationPartScope scope(part);
     const Tag curve = OM_create_object(DRAFT_curveClassId);
     auto* live = static_cast<DRAFT_curve*>(TAG_ask_pointer_of_tag(curve));
-    if (source != NULL_TAG) OM::Store::Reference(live, DRAFT_curve::sourceAttId, live->m_source, source);
+    if (source != NULL_TAG)
+        OM::Store::Reference(live, DRAFT_curve::sourceAttId, live->m_source, source);
     CURVE_set_line(curve, start, end);
     State().kinds[curve] = kind;
     return curve;
@@ -70,8 +71,9 @@ bool Is(Tag curve, Kind kind) {
 }
 
 Tag SourceIf(Tag curve, Kind kind) {
-    return Is(curve, kind) ? static_cast<DRAFT_curve*>(TAG_ask_pointer_of_tag(curve))->m_source.Get()
-                           : NULL_TAG;
+    return Is(curve, kind)
+               ? static_cast<DRAFT_curve*>(TAG_ask_pointer_of_tag(curve))->m_source.Get()
+               : NULL_TAG;
 }
 
 }  // namespace

@@ -148,7 +148,8 @@ std::vector<VDE_edit_t> HiddenStretches(Tag curve, Tag view) {
     ES_transform_t placement;
     const Tag prototype = Resolve(curve, &placement);
     Tag source = prototype;
-    for (const Tag drawnFrom : {SL_ask_face(prototype), SXE_ask_face(prototype), DROP_ask_edge(prototype)})
+    for (const Tag drawnFrom :
+         {SL_ask_face(prototype), SXE_ask_face(prototype), DROP_ask_edge(prototype)})
         if (drawnFrom != NULL_TAG) source = drawnFrom;
     const Tag ownBody = BodyOf(source);
     const Tag ownOwner = OCC_ask_part_occ_of_entity_occ(curve);
@@ -157,8 +158,8 @@ std::vector<VDE_edit_t> HiddenStretches(Tag curve, Tag view) {
     for (const Occluder& o : Occluders(view)) {
         if (o.body == ownBody && o.owner == ownOwner) continue;
         const std::vector<std::array<double, 2>> constraints{
-            {a[0] - o.low[0], b[0] - a[0]},  {o.high[0] - a[0], a[0] - b[0]},
-            {a[1] - o.low[1], b[1] - a[1]},  {o.high[1] - a[1], a[1] - b[1]},
+            {a[0] - o.low[0], b[0] - a[0]}, {o.high[0] - a[0], a[0] - b[0]},
+            {a[1] - o.low[1], b[1] - a[1]}, {o.high[1] - a[1], a[1] - b[1]},
             {o.front - a[2], a[2] - b[2]},
         };
         double lo, hi;

@@ -186,12 +186,12 @@ void DSS_FIT_set_failure_for_test(DSS_FIT_failure_t failure) { State().fitFailur
 VIEW_layer_data_t es6041(Tag view) { return Read(view).layers; }
 
 void VIEW_set_layer_shown_for_test(Tag view, int layer, bool shown) {
-    if (layer >= 0 && layer <= 256) Settings(view).layers.shown.set(static_cast<std::size_t>(layer), shown);
+    if (layer >= 0 && layer <= 256)
+        Settings(view).layers.shown.set(static_cast<std::size_t>(layer), shown);
 }
 
 int mbtts(const VIEW_layer_data_t& layers, int layer) {
-    return layer >= 0 && layer <= 256 && layers.shown.test(static_cast<std::size_t>(layer)) ? 1
-                                                                                           : 0;
+    return layer >= 0 && layer <= 256 && layers.shown.test(static_cast<std::size_t>(layer)) ? 1 : 0;
 }
 
 Tag ES_ask_object_for_view(Tag object, Tag view) {
@@ -244,6 +244,7 @@ bool ES_is_hidden_or_erased_in_view(Tag entity, Tag view, const VIEW_layer_data_
     if (const auto found = State().erased.find(Key(entity, view));
         found != State().erased.end() && !found->second.empty())
         return true;
-    const auto* drawn = dynamic_cast<const Orvik::RM_displayable_entity*>(TAG_ask_pointer_of_tag(entity));
+    const auto* drawn =
+        dynamic_cast<const Orvik::RM_displayable_entity*>(TAG_ask_pointer_of_tag(entity));
     return drawn && mbtts(layers, RM_ask_display_data(drawn).layer) == 0;
 }

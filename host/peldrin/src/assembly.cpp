@@ -6,8 +6,8 @@
 #include <unordered_map>
 
 #include "hostrel/part.hpp"
-#include "peldrin/entity_occurrence.hpp"
 #include "hostrel/user_attributes.hpp"
+#include "peldrin/entity_occurrence.hpp"
 #include "zentrak/error.hpp"
 #include "zentrak/session.hpp"
 

@@ -33,7 +33,8 @@ Counts& State() {
     static Counts counts;
     return counts;
 }
-[[maybe_unused]] const bool reset = (Orvik::Host::AddSessionReset([] { State() = Counts{}; }), true);
+[[maybe_unused]] const bool reset =
+    (Orvik::Host::AddSessionReset([] { State() = Counts{}; }), true);
 
 // Occurrences of occurrences are few levels deep; the bound keeps a bad chain from looping.
 constexpr int kMaxOccurrenceDepth = 64;
@@ -88,25 +89,25 @@ EVC_evaluator_t EVC_initialize(Tag object) {
 void EVC_evaluate(EVC_evaluator_t evaluator, double t, double point[3]) {
     double local[3];
     switch (evaluator->type) {
-    case EVC_CURVE_LINE: {
-        const double span = evaluator->range[1] - evaluator->range[0];
-        const double u = span == 0.0 ? 0.0 : (t - evaluator->range[0]) / span;
-        for (int i = 0; i < 3; ++i)
-            local[i] = evaluator->start[i] + u * (evaluator->end[i] - evaluator->start[i]);
-        break;
-    }
-    case EVC_CURVE_BOUNDED: {
-        const CURVE_conic_t& c = evaluator->conic;
-        const Orvik::Math::Point3 planar{c.centre[0] + c.major * std::cos(t),
-                                         c.centre[1] + c.minor * std::sin(t), c.centre[2]};
-        const Orvik::Math::Point3 placed = TRIVEX_apply_matrix(c.matrix, planar);
-        local[0] = placed.x;
-        local[1] = placed.y;
-        local[2] = placed.z;
-        break;
-    }
-    default:
-        for (int i = 0; i < 3; ++i) local[i] = evaluator->start[i];
+        case EVC_CURVE_LINE: {
+            const double span = evaluator->range[1] - evaluator->range[0];
+            const double u = span == 0.0 ? 0.0 : (t - evaluator->range[0]) / span;
+            for (int i = 0; i < 3; ++i)
+                local[i] = evaluator->start[i] + u * (evaluator->end[i] - evaluator->start[i]);
+            break;
+        }
+        case EVC_CURVE_BOUNDED: {
+            const CURVE_conic_t& c = evaluator->conic;
+            const Orvik::Math::Point3 planar{c.centre[0] + c.major * std::cos(t),
+                                             c.centre[1] + c.minor * std::sin(t), c.centre[2]};
+            const Orvik::Math::Point3 placed = TRIVEX_apply_matrix(c.matrix, planar);
+            local[0] = placed.x;
+            local[1] = placed.y;
+            local[2] = placed.z;
+            break;
+        }
+        default:
+            for (int i = 0; i < 3; ++i) local[i] = evaluator->start[i];
     }
     ES__transform_point(evaluator->placement, local, point);
 }

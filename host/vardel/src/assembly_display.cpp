@@ -10,8 +10,7 @@ std::unordered_set<Tag>& Hidden() {
     static std::unordered_set<Tag> hidden;
     return hidden;
 }
-[[maybe_unused]] const bool reset =
-    (Orvik::Host::AddSessionReset([] { Hidden().clear(); }), true);
+[[maybe_unused]] const bool reset = (Orvik::Host::AddSessionReset([] { Hidden().clear(); }), true);
 
 }  // namespace
 

@@ -61,14 +61,13 @@ std::uint64_t Size(void*) {
 template <class T>
 OM::ClassRegistrant* RegisterClass(const char* name, OM::ClassId& id, std::uint32_t number) {
     return new OM::ClassRegistrant(name, 0, nullptr, id, number, OM::CLASS_ORDINARY, 0, nullptr,
-                                   "Orvik::RM_displayable_entity", "Orvik::ES_SOLID", 0, nullptr,
-                                   1, &Create<T>, &Size<T>, nullptr, nullptr);
+                                   "Orvik::RM_displayable_entity", "Orvik::ES_SOLID", 0, nullptr, 1,
+                                   &Create<T>, &Size<T>, nullptr, nullptr);
 }
 
 struct Registration {
-    std::array<OM::ClassRegistrant*, 3> holders{ES_solid_body::Register(),
-                                                ES_solid_edge::Register(),
-                                                ES_solid_face::Register()};
+    std::array<OM::ClassRegistrant*, 3> holders{
+        ES_solid_body::Register(), ES_solid_edge::Register(), ES_solid_face::Register()};
     Registration() {
         RM_set_host_type_class_mapping(70, 0, ES_solid_bodyClassId);
         RM_set_host_type_class_mapping(70, 3, ES_solid_edgeClassId);
@@ -144,12 +143,13 @@ Tag ES_solid_create_box_for_test(Tag owner, const double corner[3], const double
         record.edges.push_back(edge);
     }
     // Each face by the indexes of its edges.
-    static constexpr int kFaces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7},  {0, 9, 4, 8},
+    static constexpr int kFaces[6][4] = {{0, 1, 2, 3},  {4, 5, 6, 7},   {0, 9, 4, 8},
                                          {1, 10, 5, 9}, {2, 11, 6, 10}, {3, 8, 7, 11}};
     for (const auto& edges : kFaces) {
         const Tag face = OM_create_object(ES_solid_faceClassId);
         Face faceRecord{body, {}};
-        for (const int e : edges) faceRecord.edges.push_back(record.edges[static_cast<std::size_t>(e)]);
+        for (const int e : edges)
+            faceRecord.edges.push_back(record.edges[static_cast<std::size_t>(e)]);
         State().faces[face] = std::move(faceRecord);
         record.faces.push_back(face);
     }

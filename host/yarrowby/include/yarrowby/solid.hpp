@@ -54,8 +54,8 @@ void ES_solid_ask_box(Tag body, double low[3], double high[3]);
 // Of an entity occurrence of a body, the occurrences of its prototype's edges and faces.
 std::vector<Tag> ES_solid_ask_edges(Tag body);
 std::vector<Tag> ES_solid_ask_faces(Tag body);
-// The body of a body, an edge or a face (of their occurrences, the body occurrence); any other object raises ES_SOLID_ERR_NOT_SOLID, and so
-// does every call while a test set a failure.
+// The body of a body, an edge or a face (of their occurrences, the body occurrence); any other
+// object raises ES_SOLID_ERR_NOT_SOLID, and so does every call while a test set a failure.
 Tag ES_solid_ask_body(Tag object);
 void ES_solid_set_ask_body_failure_for_test(bool failing);
 // The modeller's kernel entity of a body, edge or face; 0 for any other tag and once a test took

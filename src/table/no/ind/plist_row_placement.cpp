@@ -108,8 +108,9 @@ Tag PLIST_row_facet_object(Tag component, Tag view) {
     for (const Tag facet : DMV_facet_ask_component_facets(component)) {
         if (rm503(facet, DMV_FACET_RECORD_CODE) == 0 || ES_VDG_ask_first_view(facet) != view)
             continue;
-        const Tag found = ASSY_is_geom_visible(component) ? FacetFromEntities(component, facet, view)
-                                                          : PointOnFacet(facet, view);
+        const Tag found = ASSY_is_geom_visible(component)
+                              ? FacetFromEntities(component, facet, view)
+                              : PointOnFacet(facet, view);
         if (found != NULL_TAG) return found;
     }
     return NULL_TAG;
@@ -172,30 +173,26 @@ PLIST_placement_candidates_t PLIST_row_gather_candidates(Tag member, Tag view) {
         return candidates;
     }
     switch (type.type) {
-    case 70:
-        if (type.subtype == 0 && PLIST_row_body_is_visible_in_view(member, view))
-            PLIST_row_collect_body_edges(member, candidates.tags);
-        break;
-    case 3:
-    case 5:
-    case 9:
-        candidates.tags.push_back(member);
-        break;
-    case 224: {
-        const OM::Object* object = TAG_ask_pointer_of_tag(member);
-        if (Part::RoutingModuleRoot* root = Part::AskRoutingModuleRoot(object->GetOwningPart()))
-            for (const Tag part : root->AskRoutingObjectParts(member))
-                PLIST_row_collect_body_edges(part, candidates.tags);
-        break;
-    }
-    default:
-        break;
+        case 70:
+            if (type.subtype == 0 && PLIST_row_body_is_visible_in_view(member, view))
+                PLIST_row_collect_body_edges(member, candidates.tags);
+            break;
+        case 3:
+        case 5:
+        case 9: candidates.tags.push_back(member); break;
+        case 224: {
+            const OM::Object* object = TAG_ask_pointer_of_tag(member);
+            if (Part::RoutingModuleRoot* root = Part::AskRoutingModuleRoot(object->GetOwningPart()))
+                for (const Tag part : root->AskRoutingObjectParts(member))
+                    PLIST_row_collect_body_edges(part, candidates.tags);
+            break;
+        }
+        default: break;
     }
     return candidates;
 }
 
-Tag PLIST_row_choose_object(const PLIST_placement_candidates_t& candidates, Tag drawing,
-                            Tag view) {
+Tag PLIST_row_choose_object(const PLIST_placement_candidates_t& candidates, Tag drawing, Tag view) {
     const bool pruned = VIEW_is_drafting_member(view) && DMV_is_pruned(view);
     Tag chosen = NULL_TAG;
     double best = 0.0;

@@ -25,8 +25,7 @@ bool PLIST_row_body_is_visible_in_view(Tag body, Tag view);
 void PLIST_row_collect_body_edges(Tag body, std::vector<Tag>& candidates);
 // The view's object for the best candidate (one pass, the first of equal scores kept); 0 for
 // none. drawing is the view's drawing, 0 for a model view.
-Tag PLIST_row_choose_object(const PLIST_placement_candidates_t& candidates, Tag drawing,
-                            Tag view);
+Tag PLIST_row_choose_object(const PLIST_placement_candidates_t& candidates, Tag drawing, Tag view);
 bool PLIST_row_curve_is_visible_in_view(Tag curve, Tag view, bool pruned);
 // Host errors inside count as no overlap.
 bool PLIST_row_overlaps_pruning_box(Tag curve, Tag view);
