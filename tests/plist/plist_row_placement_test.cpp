@@ -14,8 +14,8 @@
 #include "hostrel/entity_type.hpp"
 #include "hostrel/part.hpp"
 #include "hostrel/record.hpp"
-#include "hostrel/wcs.hpp"
 #include "hostrel/routing_root.hpp"
+#include "hostrel/wcs.hpp"
 #include "molvane/drafting_curve.hpp"
 #include "molvane/drawing.hpp"
 #include "molvane/facet.hpp"
@@ -174,10 +174,10 @@ TEST_F(SymbolPlacementTest, ChoiceKeepsTheFirstOfEqualScoresAndTakesOnlyAStrictl
     DWG_add_view(drawing, view, origin, 1.0);
     const double centre[2] = {50, 50}, bounds[4] = {0, 0, 100, 100};
     DMV_set_view_center_and_bounds_for_test(view, centre, bounds);
-    const Tag left = Line({10, 40, 0}, {10, 60, 0});     // 10 from the left side
-    const Tag right = Line({90, 40, 0}, {90, 60, 0});    // 10 from the right side
-    const Tag nearer = Line({40, 95, 0}, {60, 95, 0});   // 5 from the top
-    const Tag hidden = Line({50, 99, 0}, {60, 99, 0});   // would be 1, but hidden all along
+    const Tag left = Line({10, 40, 0}, {10, 60, 0});    // 10 from the left side
+    const Tag right = Line({90, 40, 0}, {90, 60, 0});   // 10 from the right side
+    const Tag nearer = Line({40, 95, 0}, {60, 95, 0});  // 5 from the top
+    const Tag hidden = Line({50, 99, 0}, {60, 99, 0});  // would be 1, but hidden all along
     ES_VDE_set_edits_for_test(hidden, view, 2, {Edit(0, 1)});
     EXPECT_EQ(PLIST_row_choose_object({{left, right}, false}, drawing, view), left);
     EXPECT_EQ(PLIST_row_choose_object({{right, left}, false}, drawing, view), right);
@@ -194,9 +194,9 @@ TEST_F(SymbolPlacementTest, ChoiceSkipsWhatDoesNotCountAndAsksTheViewsOwnObject)
     const Tag face = ES_solid_ask_faces(boxA)[0];  // type 70/3 but not a curve: no point
     const Tag point = POINT_create_at(part, std::vector<double>{1, 1, 1}.data());
     EXPECT_EQ(PLIST_row_choose_object({{NULL_TAG, boxA, line}, false}, NULL_TAG, top), line);
-    EXPECT_EQ(PLIST_row_choose_object({{SCALAR_create_double(part, 0, 1, 0)}, false}, NULL_TAG,
-                                      top),
-              NULL_TAG);
+    EXPECT_EQ(
+        PLIST_row_choose_object({{SCALAR_create_double(part, 0, 1, 0)}, false}, NULL_TAG, top),
+        NULL_TAG);
     // A point is chosen at once, without a score, when the candidates are a facet's.
     EXPECT_EQ(PLIST_row_choose_object({{point, line}, true}, NULL_TAG, top), point);
     EXPECT_EQ(PLIST_row_choose_object({{face, line}, false}, NULL_TAG, top), face);
@@ -214,8 +214,13 @@ TEST_F(SymbolPlacementTest, CurveVisibility) {
         bool visible;
     };
     const std::vector<Case> cases{
-        {"a plain line", [](SymbolPlacementTest& t) { return t.Line({0, 0, 0}, {1, 0, 0}); }, true},
-        {"a solid edge", [](SymbolPlacementTest& t) { return ES_solid_ask_edges(t.boxA)[0]; }, true},
+        {"a plain line",
+         [](SymbolPlacementTest& t) {
+             return t.Line({0, 0, 0}, {1, 0, 0});
+         },
+         true},
+        {"a solid edge", [](SymbolPlacementTest& t) { return ES_solid_ask_edges(t.boxA)[0]; },
+         true},
         {"dependent in another view only",
          [](SymbolPlacementTest& t) {
              const Tag c = ES_solid_ask_edges(t.boxA)[0];
@@ -262,7 +267,8 @@ TEST_F(SymbolPlacementTest, CurveVisibility) {
         {"an occurrence of a stub",
          [](SymbolPlacementTest& t) {
              const Tag root = OCC_create_root_part_occ_for_test(t.part);
-             const Tag occurrence = OCC_create_entity_occ_for_test(root, OM_create_stub_for_test(t.part));
+             const Tag occurrence =
+                 OCC_create_entity_occ_for_test(root, OM_create_stub_for_test(t.part));
              RM_set_object_type(occurrence, 3, 0);
              return occurrence;
          },
@@ -427,8 +433,8 @@ protected:
 };
 
 TEST_F(FacetSymbolPlacementTest, HiddenGeometryGetsAPointOnTheFacet) {
-    DMV_facet_create_for_test(component, top, anchor);                   // another view
-    DMV_facet_create_for_test(component, front, anchor, false);          // no facet record
+    DMV_facet_create_for_test(component, top, anchor);           // another view
+    DMV_facet_create_for_test(component, front, anchor, false);  // no facet record
     const Tag facet = DMV_facet_create_for_test(component, front, anchor);
     ASSY_set_geom_visible_for_test(component, false);
     const PLIST_placement_candidates_t candidates = PLIST_row_gather_candidates(component, front);
@@ -491,8 +497,8 @@ TEST_F(FacetSymbolPlacementTest, FacetedEntityGivesAPointAndAStubFirstGivesNothi
 
 TEST_F(SymbolPlacementTest, ClosedCircleIsPlacedByItsOwnMatrix) {
     const double centre[3] = {1, 2, 3};
-    const Tag circle = ARC_create_for_test(part, centre, 2.0, kQuarterTurn, 0.0,
-                                           2 * std::numbers::pi);
+    const Tag circle =
+        ARC_create_for_test(part, centre, 2.0, kQuarterTurn, 0.0, 2 * std::numbers::pi);
     const Tag round = CONIC_create_ellipse_for_test(part, centre, 2.0, 2.0, kQuarterTurn, 0.0,
                                                     2 * std::numbers::pi);
     const Tag open = ARC_create_for_test(part, centre, 2.0, kQuarterTurn, 0.0, std::numbers::pi);
@@ -562,8 +568,7 @@ TEST_F(SymbolPlacementTest, VisiblePointSwallowsHostErrors) {
 TEST_F(SymbolPlacementTest, EveryChosenPointLiesOnAVisibleStretch) {
     for (const Tag body : {boxA, boxB}) {
         for (const Tag view : {front, top}) {
-            const PLIST_placement_candidates_t candidates =
-                PLIST_row_gather_candidates(body, view);
+            const PLIST_placement_candidates_t candidates = PLIST_row_gather_candidates(body, view);
             ASSERT_EQ(candidates.tags.size(), 12u);
             const Tag chosen = PLIST_row_choose_object(candidates, drawing, view);
             ASSERT_NE(chosen, NULL_TAG);
