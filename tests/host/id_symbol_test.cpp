@@ -20,12 +20,12 @@
 #include "zentrak/om.hpp"
 
 using namespace Orvik;
+using Annot::ANN_IDSYM_ask_live;
 using Annot::IdSymbol;
 using Annot::LeaderDefinition;
-using Annot::ANN_IDSYM_ask_live;
+using OM::OM_ask_objects_of_part;
 using OM::OM_UNDO_set_mark;
 using OM::OM_UNDO_undo_to_mark;
-using OM::OM_ask_objects_of_part;
 
 namespace {
 
@@ -139,8 +139,8 @@ TEST_F(IdSymbolTest, StackingPutsTheSymbolAtParentOriginPlusOffsetTimesParentSiz
 
 TEST_F(IdSymbolTest, SvgShowsOutlineTextAndLeader) {
     const double size[2] = {297, 420}, scale[2] = {1, 1};
-    const Tag sheet = DWG_create_drawing_no_display("S", size, scale, DWG_UNITS_MM,
-                                                    DWG_PROJECTION_THIRD_ANGLE);
+    const Tag sheet =
+        DWG_create_drawing_no_display("S", size, scale, DWG_UNITS_MM, DWG_PROJECTION_THIRD_ANGLE);
     const Tag symbol = Create(3, "17");
     ES_VDG_make_dependent(symbol, DWG_ask_drawing_view(sheet));
     const std::string plain = ORLITH_render_sheet_svg(sheet);

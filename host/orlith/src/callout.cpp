@@ -49,8 +49,8 @@ struct Registration {
     Registration()
         : holder(new OM::ClassRegistrant("Orvik::CALLOUT", 0, nullptr, CALLOUTClassId, 2700,
                                          OM::CLASS_ORDINARY, 2, Table(),
-                                         "Orvik::RM_displayable_entity", "Orvik::ANNOT", 0,
-                                         nullptr, 1, &Create, &Size, nullptr, nullptr)) {}
+                                         "Orvik::RM_displayable_entity", "Orvik::ANNOT", 0, nullptr,
+                                         1, &Create, &Size, nullptr, nullptr)) {}
     ~Registration() { OM::ClassRegistrant::Destroy(holder); }
     OM::ClassRegistrant* holder;
 };

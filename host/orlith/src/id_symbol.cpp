@@ -197,9 +197,9 @@ struct IdSymbolRegistration {
         holders.push_back(Make("Orvik::Annot::IdSymbol", IdSymbolClassId, 2400,
                                OM::CLASS_NOT_CREATED, 14, SymbolTable(), "Orvik::ANNOT_annotation",
                                nullptr, nullptr));
-#define ORLITH_SHAPE(Name, number)                                                            \
-    holders.push_back(Make("Orvik::Annot::" #Name, Name##ClassId, number, OM::CLASS_ORDINARY, \
-                           0, nullptr, "Orvik::Annot::IdSymbol", &Create<Name>, &Size<Name>));
+#define ORLITH_SHAPE(Name, number)                                                               \
+    holders.push_back(Make("Orvik::Annot::" #Name, Name##ClassId, number, OM::CLASS_ORDINARY, 0, \
+                           nullptr, "Orvik::Annot::IdSymbol", &Create<Name>, &Size<Name>));
         ORLITH_SHAPE(CircleIdSymbol, 2421)
         ORLITH_SHAPE(DividedCircleIdSymbol, 2422)
         ORLITH_SHAPE(SquareIdSymbol, 2423)
@@ -342,12 +342,11 @@ Math::Point3 LeaderDefinition::GetTerminatorPointOnDrawing() const {
 }
 
 OM::ClassId ANN_IDSYM_class_of_type(ANN_IDSYM_type_t type) {
-    const OM::ClassId ids[] = {CircleIdSymbolClassId,         DividedCircleIdSymbolClassId,
-                               SquareIdSymbolClassId,         DividedSquareIdSymbolClassId,
-                               HexagonIdSymbolClassId,        DividedHexagonIdSymbolClassId,
-                               TriangleUpIdSymbolClassId,     TriangleDownIdSymbolClassId,
-                               QuadrantCircleIdSymbolClassId, RoundedBoxIdSymbolClassId,
-                               UnderlineIdSymbolClassId};
+    const OM::ClassId ids[] = {
+        CircleIdSymbolClassId,        DividedCircleIdSymbolClassId, SquareIdSymbolClassId,
+        DividedSquareIdSymbolClassId, HexagonIdSymbolClassId,       DividedHexagonIdSymbolClassId,
+        TriangleUpIdSymbolClassId,    TriangleDownIdSymbolClassId,  QuadrantCircleIdSymbolClassId,
+        RoundedBoxIdSymbolClassId,    UnderlineIdSymbolClassId};
     return type >= 1 && type <= 11 ? ids[type - 1] : 0;
 }
 
@@ -375,8 +374,7 @@ void IdSymbol::set_alignment_position(int position) {
 }
 
 void IdSymbol::set_leader_orientation(ANN_GBL_leader_orientation_t orientation) {
-    OM::Store::Value(this, leader_orientationAttId, leader_orientation,
-                     std::int32_t{orientation});
+    OM::Store::Value(this, leader_orientationAttId, leader_orientation, std::int32_t{orientation});
 }
 
 LeaderDefinition IdSymbol::GetNthLeader(int index) const {
@@ -436,8 +434,8 @@ void IdSymbol::add_associated_view(Tag view) {
     if (view == NULL_TAG ||
         std::find(assoc_views.begin(), assoc_views.end(), view) != assoc_views.end())
         return;
-    OM::Store::RefInsert(this, assoc_viewsAttId, assoc_views,
-                         static_cast<int>(assoc_views.size()), view);
+    OM::Store::RefInsert(this, assoc_viewsAttId, assoc_views, static_cast<int>(assoc_views.size()),
+                         view);
 }
 
 void IdSymbol::set_associated_geometry(const std::vector<Tag>& geometry) {
@@ -542,9 +540,9 @@ void IdSymbol::render(void*, void* draftData, Tag, bool, int, bool* drawn) {
             TC_DRAFT_init_settings(symbolData, text, &settings);
             TC_text_box_t box;
             TC_calc_text_box({lines[i]}, settings, &box);
-            const double middle = divided ? (i == 0 ? h / 2 : -h / 2)
-                                          : (static_cast<double>(lines.size()) / 2 - i - 0.5) *
-                                                box.height;
+            const double middle =
+                divided ? (i == 0 ? h / 2 : -h / 2)
+                        : (static_cast<double>(lines.size()) / 2 - i - 0.5) * box.height;
             const double corner[3] = {o.x - box.width / 2, o.y + middle + box.height / 2, o.z};
             settings.text.position = {corner[0], corner[1], corner[2]};
             if (ANN_DISP_render_text({lines[i]}, corner, settings, draftData) == 1 && drawn)

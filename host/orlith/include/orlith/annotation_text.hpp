@@ -34,5 +34,5 @@ double ANN_TEXT_ask_char_size(Tag annotation, int block);
 
 // The lines an ID symbol of the version and host type shows for its upper and lower text: the
 // upper text, then for a divided shape the lower text when one is given. Answers their count.
-int ANN_IDSYM_format_id_symbol_text(int version, int type, const TEXT_s* upper,
-                                    const TEXT_s* lower, std::vector<std::string>* lines);
+int ANN_IDSYM_format_id_symbol_text(int version, int type, const TEXT_s* upper, const TEXT_s* lower,
+                                    std::vector<std::string>* lines);

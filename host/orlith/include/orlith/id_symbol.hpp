@@ -197,10 +197,10 @@ protected:
 };
 
 // One subclass per shape; they differ only in their class.
-#define ORLITH_ID_SYMBOL_SHAPE(Name)                                      \
-    class Name : public IdSymbol {                                        \
-    public:                                                               \
-        Name(int value, void* pointer) : IdSymbol(value, pointer) {}      \
+#define ORLITH_ID_SYMBOL_SHAPE(Name)                                 \
+    class Name : public IdSymbol {                                   \
+    public:                                                          \
+        Name(int value, void* pointer) : IdSymbol(value, pointer) {} \
     };
 ORLITH_ID_SYMBOL_SHAPE(CircleIdSymbol)
 ORLITH_ID_SYMBOL_SHAPE(DividedCircleIdSymbol)
