@@ -218,26 +218,21 @@ struct IdSymbolRegistration {
         holders.push_back(Make("Orvik::Annot::ApplicationData", ApplicationDataClassId, 2600,
                                OM::CLASS_NOT_CREATED, 0, nullptr, "Orvik::OM::StorableObject",
                                nullptr, nullptr));
-        MapTypes();
+        RM_set_host_type_class_mapping(25, 3, IdSymbolClassId);
     }
     ~IdSymbolRegistration() {
         for (auto it = holders.rbegin(); it != holders.rend(); ++it)
             OM::ClassRegistrant::Destroy(*it);
     }
-    // Entity type 25 subtype 3; the record manager forgets mappings at a session reset.
-    static void MapTypes() { RM_set_type_class_mapping(25, 3, IdSymbolClassId); }
     std::vector<OM::ClassRegistrant*> holders;
 };
 
 namespace {
 
 const IdSymbolRegistration registration;
-[[maybe_unused]] const bool remapped =
-    (Host::AddSessionReset([] { IdSymbolRegistration::MapTypes(); }), true);
 
 struct MoveState {
     std::vector<ANN_INH_move_call_t> moves;
-    std::vector<std::pair<Tag, Math::Point3>> positions;
 };
 MoveState& moveState() {
     static MoveState s;
@@ -637,21 +632,4 @@ void ANN_INH_move_annotation(const std::vector<Tag>& annotations, Tag view) {
 
 const std::vector<ANN_INH_move_call_t>& ANN_INH_move_calls_for_test() {
     return Orvik::Annot::moveState().moves;
-}
-
-void ANN_LEADER_compute_position_on_object(Tag object, const TRIVEX_matrix_t&,
-                                           const double start[3], double position[3]) {
-    for (const auto& [tag, point] : Orvik::Annot::moveState().positions) {
-        if (tag == object) {
-            position[0] = point.x;
-            position[1] = point.y;
-            position[2] = point.z;
-            return;
-        }
-    }
-    std::copy(start, start + 3, position);
-}
-
-void ANN_LEADER_set_position_on_object_for_test(Tag object, const Orvik::Math::Point3& position) {
-    Orvik::Annot::moveState().positions.emplace_back(object, position);
 }

@@ -252,9 +252,3 @@ struct ANN_INH_move_call_t {
     Tag view = NULL_TAG;
 };
 const std::vector<ANN_INH_move_call_t>& ANN_INH_move_calls_for_test();
-
-// Where a leader meets an object seen through the view matrix, from a start point: the stand-in
-// answers the start point unless a test set a position for the object.
-void ANN_LEADER_compute_position_on_object(Tag object, const TRIVEX_matrix_t& matrix,
-                                           const double start[3], double position[3]);
-void ANN_LEADER_set_position_on_object_for_test(Tag object, const Orvik::Math::Point3& position);
