@@ -11,6 +11,8 @@ import json
 import pathlib
 import sys
 
+import automation_gen
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SCHEMA_DIR = ROOT / "schema"
 OUT_DIR = ROOT / "drv" / "table" / "no" / "ind"
@@ -736,6 +738,8 @@ def outputs():
         files[f"{cls.stem}.cpp"] = write_unit(cls)
     files["TABNOT_class_ids.hpp"] = write_ids(classes)
     files["TABNOT_SchemaRegistrant.cpp"], files["TABNOT_SchemaRegistrant.hpp"] = write_registrant(schemas, classes)
+    # The automation units come from their own descriptions and generator module.
+    files.update(automation_gen.outputs())
     return files
 
 
@@ -745,7 +749,7 @@ def main():
     args = parser.parse_args()
     try:
         files = outputs()
-    except DescriptionError as error:
+    except (DescriptionError, automation_gen.DescriptionError) as error:
         print(f"gridmark_gen: {error}", file=sys.stderr)
         return 2
     existing = {p.name for p in OUT_DIR.glob("*") if p.is_file()}

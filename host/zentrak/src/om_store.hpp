@@ -64,15 +64,20 @@ public:
     // (part, exact class) -> live objects in tag order, so "the part's entities of a type" costs
     // what it finds, not the whole session.
     std::unordered_map<std::uint64_t, std::vector<Tag>> byPartClass;
+    // Addresses of the live objects, kept with the part index: a pointer handed in from outside
+    // is tested without reading through it.
+    std::unordered_set<const void*> live;
 
     static std::uint64_t PartClassKey(Tag part, ClassId cls) {
         return (static_cast<std::uint64_t>(part) << 32) | static_cast<std::uint32_t>(cls);
     }
     void AddToPart(const Object* object) {
+        live.insert(object);
         auto& list = byPartClass[PartClassKey(object->m_part, object->m_classId)];
         list.insert(std::lower_bound(list.begin(), list.end(), object->m_tag), object->m_tag);
     }
     void RemoveFromPart(const Object* object) {
+        live.erase(object);
         const auto found = byPartClass.find(PartClassKey(object->m_part, object->m_classId));
         if (found == byPartClass.end()) return;
         auto& list = found->second;
@@ -583,6 +588,7 @@ public:
         roots.clear();
         byClass.clear();
         byPartClass.clear();
+        live.clear();
         // Objects may refer to each other in their destructors' eyes; drop them from the top.
         while (objects.size() > 1) objects.pop_back();
         creationPart = NULL_TAG;

@@ -23,6 +23,12 @@ struct Note {
     int code;
     std::string text;
 };
+// An operation called on a host error: "Acknowledge" with its value, or "Report".
+struct ErrorOperation {
+    int code;
+    std::string operation;
+    int value;
+};
 
 // What the host saw, for tests to inspect.
 struct Recorder {
@@ -31,6 +37,7 @@ struct Recorder {
     std::vector<std::string> assertions;
     std::vector<Note> notes;
     std::vector<std::string> log;  // the host's log, one entry per write
+    std::vector<ErrorOperation> errorOperations;
 };
 Recorder& Recorded();
 
