@@ -86,15 +86,14 @@ TEST_F(AutomationFrameTest, ADeadOrNullBuilderOrResultAddressIsAFaultTheFilterTa
     EXPECT_EQ(XJA_TABLE_SECTION_BUILDER_get_NumberOfRows(builder, nullptr), 65);
     // A live object of another class is no builder of this one.
     TableCellStyleBuilder* cell = CellStyle(builder);
-    EXPECT_EQ(XJA_TABLE_SECTION_BUILDER_get_NumberOfRows(reinterpret_cast<TableSectionBuilder*>(cell),
-                                                         &rows),
+    EXPECT_EQ(XJA_TABLE_SECTION_BUILDER_get_NumberOfRows(
+                  reinterpret_cast<TableSectionBuilder*>(cell), &rows),
               65);
     Orvik::JAX_BUILDER_destroy(OM_ask_object_tag(builder));
     EXPECT_EQ(XJA_TABLE_SECTION_BUILDER_set_NumberOfRows(builder, 3), 65);
 
-    Orvik::JAM::SetFaultPolicyForTest([](std::uint32_t, const Orvik::Host::FaultInformation*) {
-        return false;
-    });
+    Orvik::JAM::SetFaultPolicyForTest(
+        [](std::uint32_t, const Orvik::Host::FaultInformation*) { return false; });
     EXPECT_THROW(XJA_TABLE_SECTION_BUILDER_set_NumberOfRows(builder, 3), Orvik::Host::MachineFault);
 }
 
@@ -119,9 +118,8 @@ TEST_F(AutomationFrameTest, AnErrorTheJournalWantsTravelsOnToTheFilter) {
     EXPECT_EQ(XJA_TABLE_SECTION_COLLECTION_create_table_section_builder(part, part, &builder), 65);
     EXPECT_TRUE(LastCall().aborted);
     EXPECT_TRUE(Orvik::Host::Recorded().errorOperations.empty());
-    Orvik::JAM::SetFaultPolicyForTest([](std::uint32_t, const Orvik::Host::FaultInformation*) {
-        return false;
-    });
+    Orvik::JAM::SetFaultPolicyForTest(
+        [](std::uint32_t, const Orvik::Host::FaultInformation*) { return false; });
     try {
         XJA_TABLE_SECTION_COLLECTION_create_table_section_builder(part, part, &builder);
         FAIL() << "the error should travel on";
