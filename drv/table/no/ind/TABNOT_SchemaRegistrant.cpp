@@ -12,6 +12,7 @@
 #include "table/no/ind/plist_callout_col.hpp"
 #include "table/no/ind/plist_cell.hpp"
 #include "table/no/ind/plist_root.hpp"
+#include "table/no/ind/plist_module_root.hpp"
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 #include "table/no/ind/tabnot_array.hpp"
@@ -35,7 +36,7 @@
 namespace Orvik::Table::Schema {
 namespace {
 
-std::array<Orvik::OM::ClassRegistrant*, 27> holders{};
+std::array<Orvik::OM::ClassRegistrant*, 28> holders{};
 
 struct Registration {
     Registration() {
@@ -47,25 +48,26 @@ struct Registration {
         holders[5] = Orvik::PLIST_callout_col::Register();
         holders[6] = Orvik::PLIST_cell::Register();
         holders[7] = Orvik::PLIST_root::Register();
-        holders[8] = Orvik::TABNOT::Register();
-        holders[9] = Orvik::TABNOT_section::Register();
-        holders[10] = Orvik::TABNOT_array::Register();
-        holders[11] = Orvik::TABNOT_row::Register();
-        holders[12] = Orvik::TABNOT_col::Register();
-        holders[13] = Orvik::TABNOT_cell::Register();
-        holders[14] = Orvik::TABNOT_ss_cell::Register();
-        holders[15] = Orvik::TABNOT_shadow_cell::Register();
-        holders[16] = Orvik::TABNOT_session_root::Register();
-        holders[17] = Orvik::TABNOT_root::Register();
-        holders[18] = Orvik::TABNOT_general_node::Register();
-        holders[19] = Orvik::Table::Context::Register();
-        holders[20] = Orvik::Table::PartsList::CalloutGroupInfo::Register();
-        holders[21] = Orvik::Table::PartsList::CalloutObj::Register();
-        holders[22] = Orvik::Table::TabularNoteStyleBuilder::Register();
-        holders[23] = Orvik::Table::TableSectionStyleBuilder::Register();
-        holders[24] = Orvik::Table::TableCellStyleBuilder::Register();
-        holders[25] = Orvik::Table::TableStyleBuilder::Register();
-        holders[26] = Orvik::Table::TableSectionBuilder::Register();
+        holders[8] = Orvik::PLIST_module_root::Register();
+        holders[9] = Orvik::TABNOT::Register();
+        holders[10] = Orvik::TABNOT_section::Register();
+        holders[11] = Orvik::TABNOT_array::Register();
+        holders[12] = Orvik::TABNOT_row::Register();
+        holders[13] = Orvik::TABNOT_col::Register();
+        holders[14] = Orvik::TABNOT_cell::Register();
+        holders[15] = Orvik::TABNOT_ss_cell::Register();
+        holders[16] = Orvik::TABNOT_shadow_cell::Register();
+        holders[17] = Orvik::TABNOT_session_root::Register();
+        holders[18] = Orvik::TABNOT_root::Register();
+        holders[19] = Orvik::TABNOT_general_node::Register();
+        holders[20] = Orvik::Table::Context::Register();
+        holders[21] = Orvik::Table::PartsList::CalloutGroupInfo::Register();
+        holders[22] = Orvik::Table::PartsList::CalloutObj::Register();
+        holders[23] = Orvik::Table::TabularNoteStyleBuilder::Register();
+        holders[24] = Orvik::Table::TableSectionStyleBuilder::Register();
+        holders[25] = Orvik::Table::TableCellStyleBuilder::Register();
+        holders[26] = Orvik::Table::TableStyleBuilder::Register();
+        holders[27] = Orvik::Table::TableSectionBuilder::Register();
     }
     ~Registration() { Unregister(); }
 } registration;

@@ -79,6 +79,11 @@ public:
 };
 }  // namespace Orvik
 namespace Orvik {
+class PLIST_module_root;
+extern Orvik::OM::ClassId PLIST_module_rootClassId;
+Orvik::OM::Object* CreatePLIST_module_rootCallback(void* memory, int value, void* pointer);
+}  // namespace Orvik
+namespace Orvik {
 class TABNOT;
 extern Orvik::OM::ClassId TABNOTClassId;
 Orvik::OM::Object* CreateTABNOTCallback(void* memory, int value, void* pointer);
