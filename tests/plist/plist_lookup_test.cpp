@@ -10,17 +10,17 @@
 #include "dromick/ztmgr.hpp"
 #include "hostrel/entity.hpp"
 #include "hostrel/entity_type.hpp"
-#include "zentrak/callback.hpp"
 #include "hostrel/part_file.hpp"
 #include "hostrel/part_hooks.hpp"
-#include "oskaline/rtenv.hpp"
 #include "orlith/gridmark_functions.hpp"
+#include "oskaline/rtenv.hpp"
 #include "plist_fixture.hpp"
 #include "table/no/ind/plist_lookup.hpp"
 #include "table/no/ind/plist_merge.hpp"
 #include "table/no/ind/plist_services.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 #include "table/no/ind/tabnot_template.hpp"
+#include "zentrak/callback.hpp"
 #include "zentrak/env.hpp"
 #include "zentrak/memory.hpp"
 
@@ -225,7 +225,11 @@ TEST_F(PlistLookupTest, TheNameIsReadOncePerSession) {
 TEST_F(PlistLookupTest, BadTemplatesGiveNullWithTheirNoteAndChangeNothing) {
     const std::string inch = SaveTemplate("inch.prt", PART_UNITS_INCH);
     // A file that is no part file.
-    { std::FILE* f = std::fopen((folder / "corrupt.prt").string().c_str(), "w"); std::fputs("x", f); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen((folder / "corrupt.prt").string().c_str(), "w");
+        std::fputs("x", f);
+        std::fclose(f);
+    }
     // A template part without parts list.
     const Tag empty = PART_create_part((folder / "empty.prt").string().c_str(), PART_UNITS_MM);
     PART_save(empty, 50);
@@ -312,8 +316,8 @@ TEST_F(PlistLookupTest, ManagedNamesAreDecodedAndTriedWithTheItemSuffixed) {
         const std::string second =
             name.size() >= 8 ? name.substr(0, 8) + "_metric" + name.substr(8) : name;
         const std::string decoded = c.decoded && std::string(c.decoded) == "path" ? path
-                                    : c.decoded                                  ? c.decoded
-                                                                                 : "";
+                                    : c.decoded                                   ? c.decoded
+                                                                                  : "";
         ZTMGR_set_decoded_name_for_test(c.name, nullptr);  // the first try fails
         if (second != name)
             ZTMGR_set_decoded_name_for_test(second.c_str(), c.decoded ? decoded.c_str() : nullptr);
@@ -337,9 +341,9 @@ TEST_F(PlistLookupTest, IgnoringTheLayerZeroPartsListByEnvironmentAndPdm) {
         bool answer;
         bool note;
     } const cases[] = {
-        {nullptr, false, false, false}, {"1", false, true, false},   {"Yes", false, true, false},
-        {"on", false, false, false},    {"2", false, false, false},  {nullptr, true, true, false},
-        {"1", true, true, true},        {"True", true, true, true},  {"no", true, true, false},
+        {nullptr, false, false, false}, {"1", false, true, false},  {"Yes", false, true, false},
+        {"on", false, false, false},    {"2", false, false, false}, {nullptr, true, true, false},
+        {"1", true, true, true},        {"True", true, true, true}, {"no", true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.value ? c.value : "(unset)") + (c.pdm ? " pdm" : ""));

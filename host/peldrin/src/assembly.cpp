@@ -33,9 +33,9 @@ struct Occurrence {
 
 struct Assembly {
     std::unordered_map<Tag, Occurrence> occurrences;
-    std::unordered_map<Tag, Tag> rootOf;  // part -> root occurrence
-    std::unordered_map<Tag, Tag> realOf;  // shadow -> the occurrence it stands for
-    std::unordered_map<Tag, std::vector<Tag>> ofInstance;   // instance -> its occurrences
+    std::unordered_map<Tag, Tag> rootOf;                   // part -> root occurrence
+    std::unordered_map<Tag, Tag> realOf;                   // shadow -> the occurrence it stands for
+    std::unordered_map<Tag, std::vector<Tag>> ofInstance;  // instance -> its occurrences
     std::unordered_map<Tag, std::vector<Tag>> ofComponent;  // part -> occurrences showing it
 };
 

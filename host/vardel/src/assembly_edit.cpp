@@ -52,7 +52,8 @@ void ASSY_replace_component(const std::vector<Tag>& instances, Tag component) {
     PART_open_as_part_data_t data{replaced, component, set.get()};
     for (const PART_open_as_part_cb_t callback : PART_ask_pre_open_as_part_cbs()) callback(&data);
     for (const Tag occurrence : old) {
-        const Tag made = OCC_create_part_occ_for_test(OCC_ask_parent_part_occ(occurrence), component);
+        const Tag made =
+            OCC_create_part_occ_for_test(OCC_ask_parent_part_occ(occurrence), component);
         OCC_set_instance_for_test(made, OCC_ask_instance_of_part_occ(occurrence));
         UPDATE_log_entity_to_delete(occurrence);
     }

@@ -64,8 +64,7 @@ Cached& Cache() {
     static Cached cached;
     return cached;
 }
-[[maybe_unused]] const bool registered =
-    (Host::AddSessionReset([] { Cache() = Cached{}; }), true);
+[[maybe_unused]] const bool registered = (Host::AddSessionReset([] { Cache() = Cached{}; }), true);
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -107,7 +106,7 @@ PLIST* MakeLayerZeroPlist(Tag workPart) {
 // The units suffix of the second try; none for units that have no template of their own.
 std::optional<std::string> UnitsSuffix(Tag owner) {
     const OM::Object* object = TAG_ask_pointer_of_tag(owner);
-    const Tag part = !object ? CONTEXT_ask_work_part()
+    const Tag part = !object                                    ? CONTEXT_ask_work_part()
                      : object->GetClassId() == PART_partClassId ? owner
                                                                 : object->GetOwningPart();
     if (part == NULL_TAG) return std::nullopt;

@@ -51,7 +51,8 @@ void CopyCells(const PLIST* source, PLIST* target, const PLIST_row* from, PLIST_
         TABNOT_cell* toCell = TABNOT_ask_cell_at_row_col(to, target->ask_ith_col(c));
         if (!fromCell || !toCell) continue;
         const TEXT_owned_t text(fromCell->ask_cell_text());
-        if (from->is_manual() || TEXT_convert_to_utf8(text.get()) != DefaultText(source->ask_ith_col(c)))
+        if (from->is_manual() ||
+            TEXT_convert_to_utf8(text.get()) != DefaultText(source->ask_ith_col(c)))
             toCell->set_cell_text(text.get());
         toCell->init_update();
         if (keepShown) {
@@ -72,8 +73,9 @@ void PLIST_merge(PLIST* source, PLIST* target) {
     ReplaySelections(source, target);
     for (const PLIST_row* from : source->ask_plist_rows()) {
         const double height = from->ask_height();
-        PLIST_row* to = from->is_manual() ? PLIST_rowFactory::manual_object(target->GetTag(), height)
-                                          : PLIST_rowFactory::object(target->GetTag(), height);
+        PLIST_row* to = from->is_manual()
+                            ? PLIST_rowFactory::manual_object(target->GetTag(), height)
+                            : PLIST_rowFactory::object(target->GetTag(), height);
         if (!from->is_manual() && from->is_locked()) to->set_lock(true);
         target->add_row(-1, to);
         for (const Tag member : from->ask_members()) to->add_member(member);

@@ -17,8 +17,8 @@
 #include "table/no/ind/plist_cell.hpp"
 #include "table/no/ind/plist_general_col.hpp"
 #include "table/no/ind/plist_qty_col.hpp"
-#include "table/no/ind/plist_root.hpp"
 #include "table/no/ind/plist_replace.hpp"
+#include "table/no/ind/plist_root.hpp"
 #include "table/no/ind/plist_row.hpp"
 #include "table/no/ind/plist_services.hpp"
 #include "table/no/ind/tabnot_section.hpp"
@@ -134,8 +134,7 @@ Orvik::PLIST* PLIST_ask_legacy_plist(Tag part) {
     if (part == NULL_TAG) return nullptr;
     for (const Tag tag : RM_ask_entities_of_type(part, kTableEntityType, kPlistSubtype)) {
         auto* plist = dynamic_cast<Orvik::PLIST*>(TAG_ask_pointer_of_tag(tag));
-        if (plist && !OCC_is_occurrence(tag) && RM_ask_display_data(plist).layer == 0)
-            return plist;
+        if (plist && !OCC_is_occurrence(tag) && RM_ask_display_data(plist).layer == 0) return plist;
     }
     return nullptr;
 }

@@ -171,9 +171,7 @@ void PLIST_add_part_occ_to_assy(Tag root, Tag occurrence, bool from_replace) {
     }
 }
 
-bool PLIST_is_in_replace() {
-    return !Replace().rows.empty() || !Replace().selections.empty();
-}
+bool PLIST_is_in_replace() { return !Replace().rows.empty() || !Replace().selections.empty(); }
 
 void PLIST_clear_in_replace() {
     Replace().rows.clear();

@@ -200,9 +200,8 @@ bool IsPartsListCallout(Tag tag) {
 bool HasAssociatedIdSymbols(const PLIST* plist) {
     if (!plist) return false;
     const std::vector<PLIST_row*> rows = plist->ask_plist_rows();
-    return std::any_of(rows.begin(), rows.end(), [](const PLIST_row* row) {
-        return !row->ask_symbols(true, true).empty();
-    });
+    return std::any_of(rows.begin(), rows.end(),
+                       [](const PLIST_row* row) { return !row->ask_symbols(true, true).empty(); });
 }
 
 bool IsOutOfDatePartsListPresentOnSheet(Tag sheetView) {
