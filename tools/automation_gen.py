@@ -151,6 +151,8 @@ class AutomationClass:
         self.classes = raw.get("classes", [])
         self.enumerations = raw.get("enumerations", [])
         self.implementation_headers = raw.get("implementation_headers", [])
+        # The builder initialisation function the journal runs on a new builder of the class.
+        self.initialisation = raw.get("initialisation")
         self.persistent = persistent.get(self.cpp) if self.cpp else None
         self.operations = []
         for entry in raw.get("operations", []):
@@ -411,15 +413,20 @@ def write_unit(cls, by_name):
         out.append(f"constexpr {J}::EnumMember k{e['name']}Members[] = {{{members}}};\n")
     enums = ", ".join(f"{{\"{cls.name}.{e['name']}\", k{e['name']}Members}}" for e in cls.enumerations)
     out.append(f"constexpr {J}::EnumDescription kEnums[] = {{{enums or '{nullptr, {}}'}}};\n")
+    if cls.initialisation:
+        out.append(f"void InitialiseBuilder(Tag builder, bool flag);\n")
     out.append(f"const {J}::UnitDescription kUnit{{\"{cls.name}\", \"{cls.superclass}\",\n"
                f"                                      std::span(kFirst, {len(cls.first)}),\n"
                f"                                      std::span(kLookups, {len(cls.classes)}),\n"
                f"                                      std::span(kEnums, {len(cls.enumerations)}),\n"
-               f"                                      nullptr, nullptr, {{}}, nullptr, nullptr}};\n\n")
+               f"                                      nullptr, {'&InitialiseBuilder' if cls.initialisation else 'nullptr'}, {{}}, nullptr, nullptr}};\n\n")
     out.append("}  // namespace\n\n")
     out.append(f"{J}::Unit& {cls.unit_function}() {{\n"
                f"    static {J}::Unit unit(kUnit);\n"
                f"    return unit;\n}}\n\n")
+    if cls.initialisation:
+        out.append(f"namespace {{\nvoid InitialiseBuilder(Tag builder, bool flag) {{\n"
+                   f"    {cls.initialisation}({cls.unit_function}(), builder, flag);\n}}\n}}  // namespace\n\n")
     out.append(f"namespace {{\nconst Orvik::JAM::FileInitializer fileInitializer(\n"
                f"    \"{cls.name}\", [] {{ {cls.unit_function}().Initialise(); }}, [] {{ {cls.unit_function}().Terminate(); }});\n"
                f"}}  // namespace\n\n")

@@ -275,7 +275,13 @@ void CopyArray(Parameter& parameter, std::int32_t count, const T* values, F&& ea
     for (std::int32_t i = 0; i < count && values; ++i) each(values[i]);
 }
 
-void ReadResult(Call& call, Parameter& parameter) {
+// A builder the journal meets for the first time as a result, for its initialisation function.
+struct NewObject {
+    std::string className;
+    Tag tag;
+};
+
+void ReadResult(Call& call, Parameter& parameter, std::vector<NewObject>& made) {
     using Orvik::JAM::NamePointer;
     using Orvik::JAM::NameTag;
     void* at = parameter.resultAddress;
@@ -301,15 +307,17 @@ void ReadResult(Call& call, Parameter& parameter) {
                 break;
             }
             // From now on the journal names this object by the call and result that made it.
-            Orvik::JAM::ObjectName made;
-            made.form = Orvik::JAM::ObjectName::Form::Made;
-            made.number = call.index;
-            made.context = parameter.name;
+            Orvik::JAM::ObjectName name;
+            name.form = Orvik::JAM::ObjectName::Form::Made;
+            name.number = call.index;
+            name.context = parameter.name;
             const Tag tag = OM_is_live_object(pointer)
                                 ? static_cast<const Orvik::OM::Object*>(pointer)->GetTag()
                                 : NULL_TAG;
-            State().made[pointer] = {made, tag};
-            parameter.object = made;
+            if (Orvik::JAM::NamePointer(pointer).form != Orvik::JAM::ObjectName::Form::Made && tag)
+                made.push_back({parameter.className, tag});
+            State().made[pointer] = {name, tag};
+            parameter.object = name;
             break;
         }
         case ParameterKind::IntArray: {
@@ -422,16 +430,21 @@ void JAM_end_of_arguments() {}
 void JAM_end_call(int status) {
     auto& open = State().open;
     if (open.empty()) return;
+    std::vector<NewObject> made;
     if (Call* call = open.back()) {
         for (Parameter& parameter : call->parameters) {
             if (!parameter.result) continue;
-            ReadResult(*call, parameter);
+            ReadResult(*call, parameter, made);
             parameter.resultAddress = nullptr;
             parameter.resultArrayAddress = nullptr;
         }
         call->status = status;
         call->ended = true;
     }
+    // A new builder gets its class's defaults while the call that made it is still open, so that
+    // an error there ends this call (with its code), not the one around it.
+    for (const NewObject& object : made)
+        JAM_run_initialisation_function(object.className.c_str(), object.tag, false);
     open.pop_back();
 }
 

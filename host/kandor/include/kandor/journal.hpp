@@ -132,7 +132,9 @@ private:
 
 // Recording. A call opens with JAM_start_call or JAM_start_property_call, names its object,
 // adds its parameters in order, ends its argument list and is closed by JAM_end_call, which
-// reads the results then. While a JournalPauser (journal_pause.hpp) lives nothing is recorded.
+// reads the results then and runs the class's initialisation function (flag false) on every
+// builder a result hands the journal for the first time. While a JournalPauser (journal_pause.hpp)
+// lives nothing is recorded.
 void JAM_start_call(JAM_class_t cls, const char* method, Orvik::JAM::ReplayFunction replay);
 // kind: 1 get, 2 set.
 void JAM_start_property_call(JAM_class_t cls, int kind, const char* property,
