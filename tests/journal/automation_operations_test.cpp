@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "builders/builder_fixture.hpp"
+#include "kandor/interface.hpp"
 #include "kandor/journal.hpp"
 #include "kandor/naming_context.hpp"
-#include "kandor/interface.hpp"
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 #include "zentrak/error.hpp"
