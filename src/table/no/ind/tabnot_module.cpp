@@ -1,4 +1,5 @@
 #include "table/no/ind/tabnot_module.hpp"
+#include "table/no/ind/session_reset.hpp"
 
 #include <array>
 #include <cstdint>
@@ -71,7 +72,7 @@ void resetModule() {
     startedInSession = false;
 }
 
-[[maybe_unused]] const bool registered = (Orvik::Host::AddSessionReset(&resetModule), true);
+[[maybe_unused]] const bool registered = Orvik::Table::AddLibrarySessionReset(&resetModule);
 
 // The class registry outlives sessions, so the moves are declared once per process.
 void declareOldClassMoves() {
