@@ -11,6 +11,8 @@ import json
 import pathlib
 import sys
 
+import automation_gen
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SCHEMA_DIR = ROOT / "schema"
 OUT_DIR = ROOT / "drv" / "table" / "no" / "ind"
@@ -55,16 +57,6 @@ FORWARDERS = {"destroy": "cascade_destroy", "post_load": "cascade_post_load"}
 
 class DescriptionError(Exception):
     pass
-
-
-def parse_number(source, value):
-    """A number as descriptions write it: an integer, or a text "0x..." for transient numbers."""
-    if not (isinstance(value, str) and value.startswith("0x")):
-        return value  # the checks of the number refuse what is not one
-    try:
-        return int(value, 16)
-    except ValueError:
-        fail(source, f"bad number {value!r}")
 
 
 def fail(source, message):
@@ -121,7 +113,6 @@ class Attribute:
         self.maximum = raw.get("max")
         self.ordinal = ordinal
         self.number = None
-        self.stated_number = parse_number(cls.source, raw.get("number"))
         self.is_reference = self.kind in REFERENCE_TYPES
         if self.kind in ("link", "link_list") and not self.referenced:
             fail(cls.source, f"attribute {self.name}: a link names its class")
@@ -201,13 +192,8 @@ class ClassDescription:
         self.schema_info = schema_info
         self.property = int(raw.get("property", 0))
         self.transient = self.property == 4096
-        # A harness stub adds nothing to its base: its whole header is generated.
-        self.stub = bool(raw.get("stub", False))
-        self.added = raw.get("added", [])
-        self.header = f"{INCLUDE_PREFIX}{self.short.lower()}_om.hpp" if self.stub else raw["header"]
-        self.number = parse_number(self.source, raw.get("number"))
-        # What the description states of a transient number, checked against the count.
-        self.stated_number = self.number if self.transient else None
+        self.header = raw["header"]
+        self.number = raw.get("number")
         self.retired = set(raw.get("retired", []))
         self.attributes = []
         ordinal = 0
@@ -228,12 +214,6 @@ class ClassDescription:
         self.exported = bool(raw.get("exported", True))
         if self.property not in (0, 1, 512, 4096):
             fail(self.source, f"unknown class property {self.property}")
-        if self.stub and (self.property != 1 or raw.get("attributes") or raw.get("factories")
-                          or raw.get("overrides") or raw.get("abstract") or not raw.get("base_header")):
-            fail(self.source, "a stub is of property 1, has no attributes, factories or overrides, "
-                              "and names its base's header")
-        if self.added and not self.stub:
-            fail(self.source, "only stubs add operations by description")
         if not self.transient:
             if not isinstance(self.number, int) or self.number <= 0 or self.number % 1000:
                 fail(self.source, "a stored class number is a positive multiple of 1000")
@@ -306,12 +286,6 @@ def number_transients(schemas, ordered):
         for cls in transient:
             cls.number = counter
             counter += 1
-    for cls in ordered:
-        for item in [cls] + cls.attributes:
-            if item.stated_number is not None and item.stated_number != item.number:
-                what = "class" if item is cls else f"attribute {item.name}"
-                fail(cls.source, f"{what} states number 0x{item.stated_number:X}, "
-                                 f"its place gives 0x{item.number:X}")
 
 
 # ---------------------------------------------------------------------------------------------
@@ -480,11 +454,8 @@ def write_fragment(cls):
         out.append(f"    static Orvik::OM::AttributeId {a.name}AttId;\n")
     out.append(f"    {cls.short}(int value, void* pointer);\n")
     out.append(f"    ~{cls.short}() override;\n")
-    if not cls.stub:
-        out.append(f"    static {cls.short}* TaggedObjectFromTag(Tag tag);\n")
+    out.append(f"    static {cls.short}* TaggedObjectFromTag(Tag tag);\n")
     out.append(f"    static Orvik::OM::ClassRegistrant* Register();\n")
-    for op in cls.added:
-        out.append(f"    virtual {op['returns']} {op['op']}() const {{ return {op['answer']}; }}\n")
     for line in accessor_declarations(cls) + named_accessor_declarations(cls) + operation_declarations(cls):
         out.append(line + "\n")
     out.append("\nprotected:\n")
@@ -689,19 +660,15 @@ def write_unit(cls):
                f"        \"{cls.name}\", {len(cls.aliases)}, classAliases, {cls.id_variable}, {number}, {cls.property},\n"
                f"        {len(cls.attributes)}, AttributeTable(), \"{cls.base}\", \"{schema['name']}\", {len(schema['aliases'])},\n"
                f"        schemaAliases, {schema['version']}, Create{q}Callback, {f'{q}Size' if creatable else 'nullptr'}, nullptr, nullptr);\n}}\n\n")
-    if cls.stub:
-        # Loaded objects of a stub are objects of its base, with the stub's class.
-        out.append(f"static_assert(sizeof({q}) == sizeof({cls.base}));\n\n")
-    else:
-        out.append(f"{q}* {q}::TaggedObjectFromTag(Tag tag) {{\n"
-                   f"    if (tag == NULL_TAG) return nullptr;\n"
-                   f"    if (MACH__checking_level > 0) OM_check_tag_class(tag, {cls.id_variable});\n"
-                   f"    Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);\n"
-                   f"    if (!object) Orvik::OM::ThrowDeletedTagError(tag, \"{cls.name}\");\n"
-                   f"    // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.\n"
-                   f"    if (!Orvik::OM::IsSubClass(object->GetClassId(), {cls.id_variable}))\n"
-                   f"        Orvik::OM::ThrowBadObjectError(tag, \"{cls.name}\");\n"
-                   f"    return static_cast<{q}*>(object);\n}}\n\n")
+    out.append(f"{q}* {q}::TaggedObjectFromTag(Tag tag) {{\n"
+               f"    if (tag == NULL_TAG) return nullptr;\n"
+               f"    if (MACH__checking_level > 0) OM_check_tag_class(tag, {cls.id_variable});\n"
+               f"    Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);\n"
+               f"    if (!object) Orvik::OM::ThrowDeletedTagError(tag, \"{cls.name}\");\n"
+               f"    // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.\n"
+               f"    if (!Orvik::OM::IsSubClass(object->GetClassId(), {cls.id_variable}))\n"
+               f"        Orvik::OM::ThrowBadObjectError(tag, \"{cls.name}\");\n"
+               f"    return static_cast<{q}*>(object);\n}}\n\n")
     out.extend(accessor_definitions(cls))
     out.extend(operation_definitions(cls))
     out.extend(factory_definitions(cls))
@@ -735,170 +702,31 @@ def write_ids(classes):
     return "".join(out)
 
 
-def write_stub_header(cls):
-    out = [BANNER.format(source=cls.source), "#pragma once\n"]
-    out.append(f"#include \"{cls.raw['base_header']}\"\n#include \"table/no/ind/TABNOT_class_ids.hpp\"\n\n")
-    out.append(f"namespace {cls.namespace} {{\n\n")
-    out.append(f"// Objects stored under {cls.schema} load as this class and behave as its base.\n")
-    out.append(f"class {cls.short} : public {cls.base} {{\n#include \"{INCLUDE_PREFIX}{cls.stem}.inc\"\n}};\n\n")
-    out.append(f"}}  // namespace {cls.namespace}\n")
-    return "".join(out)
-
-
-INTERFACES = "Formboard/interfaces.json"
-
-
-def write_interfaces():
-    """The harness interfaces: no data, default operations that raise, protected ends of life."""
-    raw = json.loads((SCHEMA_DIR / INTERFACES).read_text())
-    header = [BANNER.format(source=f"schema/{INTERFACES}"), "#pragma once\n"]
-    header.extend(f"#include \"{h}\"\n" for h in raw.get("includes", []))
-    unit = [BANNER.format(source=f"schema/{INTERFACES}"),
-            "#include \"table/no/ind/formboard_interfaces.hpp\"\n\n#include <typeinfo>\n\n#include \"zentrak/error.hpp\"\n"]
-    for iface in raw["interfaces"]:
-        q, namespace = short_name(iface["name"]), namespace_of(iface["name"])
-        header.append(f"\nnamespace {namespace} {{\n\nclass {q} {{\npublic:\n")
-        unit.append(f"\nnamespace {namespace} {{\n\n")
-        for op in iface["operations"]:
-            header.append(f"    virtual {op['returns']} {op['op']}({op['params']});\n")
-            params = ", ".join(f"[[maybe_unused]] {p}" for p in split_params(op["params"]))
-            unit.append(f"{op['returns']} {q}::{op['op']}({params}) {{\n"
-                        f"    ERROR_raise(__FILE__, __LINE__, Orvik::Error::OM_ERR_ABSTRACT_METHOD,\n"
-                        f"                \"Attempt to invoke abstract method {q}::{op['op']} on &%p of class %s\",\n"
-                        f"                static_cast<const void*>(this), typeid(*this).name());\n}}\n\n")
-        header.append(f"\nprotected:\n    {q}() = default;\n    {q}(const {q}&) = default;\n"
-                      f"    {q}& operator=(const {q}&) = default;\n    virtual ~{q}();\n}};\n\n"
-                      f"}}  // namespace {namespace}\n")
-        unit.append(f"{q}::~{q}() = default;\n\n}}  // namespace {namespace}\n")
-    return "".join(header), "".join(unit)
-
-
-STUB_REGISTRANT = "Formboard_AnnotationInterface_SchemaRegistrant"
-# Where each load-time item of schemas.json's "load_items" runs: module globals (1) and property
-# owners (2) before the stubs (3), journal initialisers (4) after them, then the classes.
-LOAD_ITEM_SLOTS = (1, 2, 4)
-
-
-def load_items():
-    config = json.loads((SCHEMA_DIR / "schemas.json").read_text())
-    items = config.get("load_items", [])
-    for item in items:
-        if item.get("item") not in LOAD_ITEM_SLOTS or not item.get("make") or not item.get("tear_down"):
-            raise DescriptionError(f"load item {item}: needs item 1, 2 or 4, make and tear_down")
-    return items
-
-
-def is_stub(cls):
-    return cls.schema_info.get("registrant") == STUB_REGISTRANT
-
-
-def write_registrant(schemas, classes, items=()):
-    """The one ordered list of what the library makes at load, and its tear-down in reverse."""
-    stubs = [c for c in classes if is_stub(c)]
-    others = [c for c in classes if not is_stub(c)]
+def write_registrant(schemas, classes):
     out = [BANNER.format(source="schema/schemas.json")]
-    out.append("// Everything the library makes at load, in one fixed order from one translation unit, so\n"
-               "// that no order of static initialisation across files matters. Each step's tear-down is\n"
-               "// known as soon as the step is made; unload, or a step refused at load, runs the tear-downs\n"
-               "// of what was made in exact reverse.\n")
-    out.append("#include <array>\n#include <cstddef>\n#include <string>\n\n"
-               "#include \"table/no/ind/TABNOT_SchemaRegistrant.hpp\"\n")
-    if stubs:
-        out.append(f"#include \"table/no/ind/{STUB_REGISTRANT}.hpp\"\n")
-    headers = []
-    for h in [i["header"] for i in items if i.get("header")] + [c.header for c in others] + ["table/no/ind/session_reset.hpp"]:
-        if h not in headers:
-            headers.append(h)
-    out.extend(f"#include \"{h}\"\n" for h in headers)
-    out.append("#include \"zentrak/error.hpp\"\n#include \"zentrak/session.hpp\"\n")
+    out.append("// Registers every class in the one fixed order, from one translation unit, so that no\n"
+               "// order of static initialisation across files matters; unregisters in reverse at unload.\n")
+    out.append("#include <array>\n\n#include \"table/no/ind/TABNOT_SchemaRegistrant.hpp\"\n")
+    for cls in classes:
+        out.append(f"#include \"{cls.header}\"\n")
     out.append("\nnamespace Orvik::Table::Schema {\nnamespace {\n\n")
-    out.append(f"std::array<Orvik::OM::ClassRegistrant*, {len(others)}> holders{{}};\n\n")
-    out.append("void Destroy(Orvik::OM::ClassRegistrant*& holder) {\n"
-               "    Orvik::OM::ClassRegistrant::Destroy(holder);\n    holder = nullptr;\n}\n\n")
-    out.append("struct Step {\n    void (*make)();\n    void (*tearDown)();\n};\n\n")
-    steps = ["    // The library's session state is reset with the host's, until unload.\n"
-             "    {[] { Orvik::Host::AddSessionReset(&RunLibrarySessionResets); },\n"
-             "     [] { Orvik::Host::RemoveSessionReset(&RunLibrarySessionResets); }},\n"]
-    def item_steps(slot):
-        return [f"    {{[] {{ {i['make']}(); }}, [] {{ {i['tear_down']}(); }}}},\n" for i in items if i["item"] == slot]
-    steps += item_steps(1) + item_steps(2)
-    steps += [f"    {{[] {{ Orvik::Formboard::Schema::RegisterStub({n}); }}, [] {{ Orvik::Formboard::Schema::DestroyStub({n}); }}}},\n"
-              for n in range(len(stubs))]
-    steps += item_steps(4)
-    # The attribute identifiers of each class are constant-initialised, so they exist before its
-    # registrant fills them; they are never destroyed.
-    steps += [f"    {{[] {{ holders[{n}] = {c.name}::Register(); }}, [] {{ Destroy(holders[{n}]); }}}},\n"
-              for n, c in enumerate(others)]
-    out.append(f"constexpr std::array<Step, {len(steps)}> kSteps{{{{\n")
-    out.extend(steps)
-    out.append("}};\n\n")
-    out.append("struct Registration {\n"
-               "    std::size_t made = 0;\n"
-               "    int refusedCode = 0;\n"
-               "    std::string refusedText;\n\n"
-               "    Registration() {\n"
-               "        try {\n"
-               "            for (; made < kSteps.size(); ++made) kSteps[made].make();\n"
-               "        } catch (const Orvik::Error::Exception& error) {\n"
-               "            // Static initialisation cannot pass an error on: what this copy made goes, the\n"
-               "            // refusal is recorded and the entry raises it.\n"
-               "            refusedCode = error.askCode();\n"
-               "            refusedText = error.askText();\n"
-               "            TearDown();\n"
-               "            ERROR_note(__FILE__, __LINE__, refusedCode, \"%s\", refusedText.c_str());\n"
-               "        }\n"
-               "    }\n"
-               "    ~Registration() { TearDown(); }\n"
-               "    Registration(const Registration&) = delete;\n"
-               "    Registration& operator=(const Registration&) = delete;\n\n"
-               "    void TearDown() {\n"
-               "        while (made > 0) kSteps[--made].tearDown();\n"
-               "    }\n"
-               "} registration;\n\n}  // namespace\n\n")
+    out.append(f"std::array<Orvik::OM::ClassRegistrant*, {len(classes)}> holders{{}};\n\n")
+    out.append("struct Registration {\n    Registration() {\n")
+    for i, cls in enumerate(classes):
+        out.append(f"        holders[{i}] = {cls.name}::Register();\n")
+    out.append("    }\n    ~Registration() { Unregister(); }\n} registration;\n\n}  // namespace\n\n")
     out.append("std::span<Orvik::OM::ClassRegistrant* const> RegistrantHolders() { return holders; }\n\n")
-    out.append("void Unregister() { registration.TearDown(); }\n\n")
-    out.append("void RaiseLoadRefusal() {\n"
-               "    if (registration.refusedCode != 0)\n"
-               "        ERROR_raise(__FILE__, __LINE__, registration.refusedCode, \"%s\",\n"
-               "                    registration.refusedText.c_str());\n}\n\n")
+    out.append("void Unregister() {\n"
+               "    for (auto it = holders.rbegin(); it != holders.rend(); ++it) {\n"
+               "        if (*it) Orvik::OM::ClassRegistrant::Destroy(*it);\n"
+               "        *it = nullptr;\n    }\n}\n\n")
     out.append("}  // namespace Orvik::Table::Schema\n")
     header = [BANNER.format(source="schema/schemas.json"), "#pragma once\n\n#include <span>\n\n#include \"zentrak/om.hpp\"\n\n",
               "namespace Orvik::Table::Schema {\n\n",
-              "// One holder per registered class of the library's own schemas, in registration order;\n"
-              "// null after unload.\n",
+              "// One holder per registered class, in registration order; null after unload.\n",
               "std::span<Orvik::OM::ClassRegistrant* const> RegistrantHolders();\n",
-              "// What unload does: every tear-down of what load made, in reverse order of making.\n",
-              "void Unregister();\n",
-              "// Raises the error that refused a registration at load (a second copy of the library);\n"
-              "// nothing when load went through.\n",
-              "void RaiseLoadRefusal();\n\n}  // namespace Orvik::Table::Schema\n"]
-    return "".join(out), "".join(header)
-
-
-def write_stub_registrant(stubs):
-    out = [BANNER.format(source="schema/schemas.json")]
-    out.append("// The harness stub classes, registered one by one from the library's load-time list.\n")
-    out.append(f"#include <array>\n\n#include \"table/no/ind/{STUB_REGISTRANT}.hpp\"\n")
-    out.extend(f"#include \"{c.header}\"\n" for c in stubs)
-    out.append("\nnamespace Orvik::Formboard::Schema {\nnamespace {\n\n")
-    out.append(f"std::array<Orvik::OM::ClassRegistrant*, {len(stubs)}> holders{{}};\n")
-    out.append(f"constexpr std::array<Orvik::OM::ClassRegistrant* (*)(), {len(stubs)}> kRegistrants{{\n")
-    out.extend(f"    &{c.name}::Register,\n" for c in stubs)
-    out.append("};\n\n}  // namespace\n\n")
-    out.append("void RegisterStub(std::size_t index) { holders.at(index) = kRegistrants.at(index)(); }\n\n")
-    out.append("void DestroyStub(std::size_t index) {\n"
-               "    Orvik::OM::ClassRegistrant::Destroy(holders.at(index));\n"
-               "    holders[index] = nullptr;\n}\n\n")
-    out.append("std::span<Orvik::OM::ClassRegistrant* const> RegistrantHolders() { return holders; }\n\n")
-    out.append("}  // namespace Orvik::Formboard::Schema\n")
-    header = [BANNER.format(source="schema/schemas.json"),
-              "#pragma once\n\n#include <cstddef>\n#include <span>\n\n#include \"zentrak/om.hpp\"\n\n",
-              "namespace Orvik::Formboard::Schema {\n\n",
-              "// Registers or destroys the stub at this place of the stubs' registration order.\n",
-              "void RegisterStub(std::size_t index);\nvoid DestroyStub(std::size_t index);\n",
-              "// One holder per stub class; null while it is not registered.\n",
-              "std::span<Orvik::OM::ClassRegistrant* const> RegistrantHolders();\n\n",
-              "}  // namespace Orvik::Formboard::Schema\n"]
+              "// What unload does: every registrant destroyed in reverse order of registration.\n",
+              "void Unregister();\n\n}  // namespace Orvik::Table::Schema\n"]
     return "".join(out), "".join(header)
 
 
@@ -909,15 +737,9 @@ def outputs():
         files[f"{cls.stem}.inc"] = write_fragment(cls)
         files[f"{cls.stem}.cpp"] = write_unit(cls)
     files["TABNOT_class_ids.hpp"] = write_ids(classes)
-    files["TABNOT_SchemaRegistrant.cpp"], files["TABNOT_SchemaRegistrant.hpp"] = write_registrant(
-        schemas, classes, load_items())
-    stubs = [c for c in classes if is_stub(c)]
-    if stubs:
-        files[f"{STUB_REGISTRANT}.cpp"], files[f"{STUB_REGISTRANT}.hpp"] = write_stub_registrant(stubs)
-    for cls in stubs:
-        files[f"{cls.stem}.hpp"] = write_stub_header(cls)
-    if (SCHEMA_DIR / INTERFACES).exists():
-        files["formboard_interfaces.hpp"], files["formboard_interfaces.cpp"] = write_interfaces()
+    files["TABNOT_SchemaRegistrant.cpp"], files["TABNOT_SchemaRegistrant.hpp"] = write_registrant(schemas, classes)
+    # The automation units come from their own descriptions and generator module.
+    files.update(automation_gen.outputs())
     return files
 
 
@@ -927,7 +749,7 @@ def main():
     args = parser.parse_args()
     try:
         files = outputs()
-    except DescriptionError as error:
+    except (DescriptionError, automation_gen.DescriptionError) as error:
         print(f"gridmark_gen: {error}", file=sys.stderr)
         return 2
     existing = {p.name for p in OUT_DIR.glob("*") if p.is_file()}

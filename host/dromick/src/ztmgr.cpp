@@ -1,5 +1,7 @@
 #include "dromick/ztmgr.hpp"
 
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -13,6 +15,8 @@ struct State {
     std::unordered_set<Tag> referenceOnly;
     std::vector<ZTMGR_call_t> calls;
     bool plistCallbacksEnabled = true;
+    std::unordered_map<std::string, std::optional<std::string>> decoded;
+    std::unordered_set<std::string> partSpecs;
 };
 
 State& Get() {
@@ -60,12 +64,31 @@ void ZTMGR_set_reference_only_for_test(Tag occurrence, bool referenceOnly) {
 
 const std::vector<ZTMGR_call_t>& ZTMGR_ask_calls_for_test() { return Get().calls; }
 
-void ZTMGR_disable_plist_callbacks() {
+int ZTMGR_disable_plist_callbacks() {
     Get().plistCallbacksEnabled = false;
     Get().calls.push_back({"disable_plist_callbacks", NULL_TAG, {}, {}});
+    return 0;
 }
-void ZTMGR_enable_plist_callbacks() {
+int ZTMGR_enable_plist_callbacks() {
     Get().plistCallbacksEnabled = true;
     Get().calls.push_back({"enable_plist_callbacks", NULL_TAG, {}, {}});
+    return 0;
 }
 bool ZTMGR_ask_plist_callbacks_enabled() { return Get().plistCallbacksEnabled; }
+
+char* ZTMGR_decode_cli_part_file(const char* name) {
+    if (!name) return nullptr;
+    const auto found = Get().decoded.find(name);
+    if (found == Get().decoded.end()) return SM_string_copy(name);
+    return found->second ? SM_string_copy(found->second->c_str()) : nullptr;
+}
+
+bool ZTMGR_is_ztmanager_part_spec(const char* name) {
+    return name && Get().partSpecs.contains(name);
+}
+
+void ZTMGR_set_decoded_name_for_test(const char* name, const char* decoded) {
+    Get().decoded[name] = decoded ? std::optional<std::string>(decoded) : std::nullopt;
+}
+
+void ZTMGR_set_part_spec_for_test(const char* name) { Get().partSpecs.insert(name); }

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "hostrel/update.hpp"
 #include "zentrak/session.hpp"
 
 namespace {
@@ -115,6 +116,26 @@ std::vector<Tag> ES_cycle_entities_by_type(Tag part, int type) {
     }
     std::sort(found.begin(), found.end());
     return found;
+}
+
+void RM_cycle_entities_by_type(Tag part, int type, RM_cycle_t* cycle) {
+    cycle->entities = ES_cycle_entities_by_type(part, type);
+    cycle->next = 0;
+}
+
+int RM_next_entity_of_type(RM_cycle_t* cycle, Tag* entity) {
+    *entity = NULL_TAG;
+    while (cycle->next < cycle->entities.size()) {
+        const Tag next = cycle->entities[cycle->next++];
+        if (!TAG_ask_pointer_of_tag(next)) continue;  // deleted while the walk went on
+        *entity = next;
+        return UPDATE_is_object_logged_for_delete(next) ? 2 : 3;
+    }
+    return 0;
+}
+
+int RM_ask_entity_subtype(Tag entity) {
+    return RM_ask_type_and_subtype(TAG_ask_pointer_of_tag(entity)).subtype;
 }
 
 void RM_add_entity_checker(int type, RM_entity_checker_t checker) {

@@ -149,6 +149,9 @@ Tag PART_create_part(const char* name, int units) {
                  units);
     if (PART_find_by_name(name) != NULL_TAG)
         GM_RAISE(E::PART_ERR_NAME_IN_USE, "a part named %s is already loaded", name);
+    // A part belongs to no part, whatever part is being filled at the time: made inside one, it
+    // would be stored in that part's file, which could then not be loaded again.
+    const Orvik::OM::CreationPartScope outside(NULL_TAG);
     const Tag tag = OM_create_object(PART_partClassId);
     Orvik::PART& part = LivePart(tag);
     part.store_name(name);

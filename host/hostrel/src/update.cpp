@@ -203,6 +203,13 @@ const std::vector<Tag>& UPDATE_ask_updated_objects_for_test() {
 
 void UPDATE_do_update_no_message() { UPDATE_do_update(); }
 
+void UPDATE_do_update_no_delete() {
+    if (Session().running) return;
+    const RunScope scope;
+    int passes = 0;
+    RunPasses(passes);
+}
+
 void UPDATE_log_entity_to_delete(Tag entity) { UPDATE_log_object_to_delete(entity); }
 bool UPDATE_is_entity_logged_for_delete(Tag entity) {
     return UPDATE_is_object_logged_for_delete(entity);

@@ -11,6 +11,7 @@ namespace {
 struct State {
     std::unordered_map<Tag, Tag> wcsOfPart;
     std::unordered_map<Tag, Tag> matrixOf;
+    double origin[3] = {0, 0, 0};
 };
 State& Get() {
     static State state;
@@ -40,4 +41,12 @@ void ES_layer_move_entity(Tag entity, int layer) {
     auto* displayable = dynamic_cast<Orvik::RM_displayable_entity*>(TAG_ask_pointer_of_tag(entity));
     if (!displayable) Orvik::OM::ThrowBadObjectError(entity, "Orvik::RM_displayable_entity");
     displayable->process_move_layer(layer);
+}
+
+void WCS_ask_origin(double origin[3]) {
+    for (int i = 0; i < 3; ++i) origin[i] = Get().origin[i];
+}
+
+void WCS_set_origin(const double origin[3]) {
+    for (int i = 0; i < 3; ++i) Get().origin[i] = origin[i];
 }

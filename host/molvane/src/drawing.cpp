@@ -40,6 +40,7 @@ struct Drawings {
     std::unordered_map<Tag, std::unordered_map<std::string, Tag>> byName;
     Tag current = NULL_TAG;
     int creationFailure = 0;
+    std::unordered_map<Tag, double> factors;  // set by tests
 };
 
 Drawings& State() {
@@ -273,10 +274,17 @@ void AssignSheetNumbersToSheetsInPart(Tag part) {
 
 double DWG_ask_part_to_drawing_factor(Tag drawing) {
     const Orvik::DWG_drawing& sheet = Orvik::SheetOf(drawing);
+    if (const auto set = Orvik::State().factors.find(drawing); set != Orvik::State().factors.end())
+        return set->second;
     const int partUnits = PART_ask_units(sheet.GetOwningPart());
     if (sheet.m_units == DWG_UNITS_MM && partUnits == PART_UNITS_INCH) return TRIVEX_MM_PER_INCH;
     if (sheet.m_units == DWG_UNITS_INCH && partUnits == PART_UNITS_MM) return TRIVEX_INCH_PER_MM;
     return 1.0;
+}
+
+void DWG_set_part_to_drawing_factor_for_test(Tag drawing, double factor) {
+    Orvik::SheetOf(drawing);
+    Orvik::State().factors[drawing] = factor;
 }
 
 bool DWG_is_point_on_dwg(Tag drawing, const double point[2]) {

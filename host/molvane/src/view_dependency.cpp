@@ -104,3 +104,11 @@ void ES_VDG_set_display_bit(Tag entity, bool on) {
 }
 
 bool ES_VDG_ask_display_bit(Tag entity) { return State().displayBits.contains(entity); }
+
+void ES_VDG_make_dependent_in_view(Tag entity, Tag view) { ES_VDG_make_dependent(entity, view); }
+
+void ES_VDG_move_view_dependency(Tag entity, Tag fromView, Tag toView) {
+    if (fromView == toView) return;
+    ES_VDG_make_dependent(entity, toView);
+    ES_VDG_remove_dependent_in_view(entity, fromView);
+}

@@ -71,6 +71,13 @@ std::vector<Tag> PMTEXT::GetReferencedObjects() const {
     return tags;
 }
 
+void PMTEXT::CopyAttributeRMReferences(const PMTEXT* source) {
+    if (!source || source == this || GetReferencedObjects() == source->GetReferencedObjects())
+        return;
+    const TEXT_owned_t raw{source->ask_raw_string()};
+    replace(raw.get());
+}
+
 TEXT_s* PMTEXT::ExpandInterPartExpressions(const TEXT_s* text) const {
     const TC_PARSE_data_p data = CreateParseData(text);
     for (const auto& token : data->tokens) {

@@ -1,5 +1,7 @@
 #include "orlith/retain.hpp"
 
+#include "orlith/annotation.hpp"
+#include "zentrak/om.hpp"
 #include "zentrak/session.hpp"
 
 namespace {
@@ -26,3 +28,9 @@ void ANN_RETAIN_set_gbl_cfw_for_test(const ANN_cfw_t& cfw) { state().retained = 
 const ANNOT_module_root_t* ANNOT_ask_module_root() { return &state().root; }
 
 void ANNOT_set_module_root_for_test(const ANNOT_module_root_t& root) { state().root = root; }
+
+bool ANN_RETAIN_is_object_retained(Tag object) {
+    const auto* annotation =
+        dynamic_cast<const Orvik::ANNOT_annotation*>(TAG_ask_pointer_of_tag(object));
+    return annotation && annotation->is_retained();
+}

@@ -28,12 +28,15 @@ struct Occurrence {
     OCC_quantity_t quantity;
     std::string name;
     Tag shadow = NULL_TAG;
+    Tag instance = NULL_TAG;
 };
 
 struct Assembly {
     std::unordered_map<Tag, Occurrence> occurrences;
-    std::unordered_map<Tag, Tag> rootOf;  // part -> root occurrence
-    std::unordered_map<Tag, Tag> realOf;  // shadow -> the occurrence it stands for
+    std::unordered_map<Tag, Tag> rootOf;                   // part -> root occurrence
+    std::unordered_map<Tag, Tag> realOf;                   // shadow -> the occurrence it stands for
+    std::unordered_map<Tag, std::vector<Tag>> ofInstance;  // instance -> its occurrences
+    std::unordered_map<Tag, std::vector<Tag>> ofComponent;  // part -> occurrences showing it
 };
 
 Assembly& State() {
@@ -232,6 +235,9 @@ Tag OCC_create_part_occ_for_test(Tag parent, Tag componentPart) {
     Orvik::Occurrence& made = State().occurrences[child];
     made.component = componentPart;
     made.parent = parent;
+    made.instance = child;
+    State().ofInstance[child].push_back(child);
+    State().ofComponent[componentPart].push_back(child);
     ES_attribute_value_t name;
     name.text = PART_ask_name(componentPart);
     ES_add_attribute(child, "$PART_NAME", name);
@@ -263,4 +269,44 @@ Tag OCC_create_entity_occurrence_for_test(Tag owner) {
     if (!object) Orvik::OM::ThrowDeletedTagError(owner, "owner");
     return Orvik::MakeIn(object->GetOwningPart() ? object->GetOwningPart() : owner,
                          Orvik::OCC_entity_occurrenceClassId);
+}
+
+void OCC_set_instance_for_test(Tag occurrence, Tag instance) {
+    Orvik::Occurrence& found = Get(occurrence);
+    auto& before = State().ofInstance[found.instance];
+    before.erase(std::remove(before.begin(), before.end(), occurrence), before.end());
+    found.instance = instance;
+    State().ofInstance[instance].push_back(occurrence);
+}
+
+Tag OCC_ask_instance_of_part_occ(Tag occurrence) {
+    const Orvik::Occurrence* found = Find(occurrence);
+    return found ? found->instance : NULL_TAG;
+}
+
+std::vector<Tag> OCC_ask_part_occs_of_instance(Tag instance) {
+    std::vector<Tag> live;
+    const auto found = State().ofInstance.find(instance);
+    if (found == State().ofInstance.end()) return live;
+    for (const Tag occurrence : found->second)
+        if (Find(occurrence)) live.push_back(occurrence);
+    return live;
+}
+
+std::vector<Tag> OCC_ask_part_occs_of_instance_in_dp(Tag instance) {
+    std::vector<Tag> shown;
+    const Tag displayed = RM_ask_current_part();
+    for (const Tag occurrence : OCC_ask_part_occs_of_instance(instance))
+        if (TAG_ask_pointer_of_tag(occurrence)->GetOwningPart() == displayed)
+            shown.push_back(occurrence);
+    return shown;
+}
+
+std::vector<Tag> OCC_ask_occs_of_part(Tag part) {
+    std::vector<Tag> live;
+    const auto found = State().ofComponent.find(part);
+    if (found == State().ofComponent.end()) return live;
+    for (const Tag occurrence : found->second)
+        if (Find(occurrence)) live.push_back(occurrence);
+    return live;
 }

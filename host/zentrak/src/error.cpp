@@ -33,6 +33,15 @@ void Exception::addLocation(const char* file, int line, int level) {
     m_trace.push_back({file ? file : "", line, level});
 }
 
+void Exception::Acknowledge(int disposition) {
+    Host::Recorded().errorOperations.push_back({m_code, "Acknowledge", disposition});
+}
+
+void Exception::Report() {
+    Host::Recorded().errorOperations.push_back({m_code, "Report", 0});
+    Host::Recorded().log.push_back("error " + std::to_string(m_code) + ": " + m_text);
+}
+
 void Exception::Rethrow() const { throw *this; }
 
 void Severe::Rethrow() const { throw *this; }

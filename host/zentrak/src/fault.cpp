@@ -3,6 +3,7 @@
 #include <array>
 
 #include "zentrak/error.hpp"
+#include "zentrak/machine_fault.hpp"
 #include "zentrak/session.hpp"
 
 namespace Orvik::Host {
@@ -11,6 +12,7 @@ namespace {
 struct Counters {
     std::array<std::uint64_t, kServiceCount> calls{};
     std::array<std::uint64_t, kServiceCount> failAt{};
+    std::array<std::uint64_t, kServiceCount> faultAt{};
 };
 
 Counters& State() {
@@ -28,11 +30,20 @@ void InjectFault(Service service, std::uint64_t nth) { State().failAt[Index(serv
 
 std::uint64_t CallCount(Service service) { return State().calls[Index(service)]; }
 
+void InjectMachineFault(Service service, std::uint64_t nth) {
+    State().faultAt[Index(service)] = nth;
+}
+
+void RaiseMachineFault(std::uint32_t code, const void* address) {
+    throw MachineFault(code, address);
+}
+
 void ClearCallCounts() { State().calls = {}; }
 
 void FaultPoint(Service service) {
     Counters& state = State();
     const std::uint64_t call = ++state.calls[Index(service)];
+    if (state.faultAt[Index(service)] == call) RaiseMachineFault(FAULT_ACCESS_VIOLATION);
     if (state.failAt[Index(service)] == call)
         GM_RAISE(HOST_ERR_INJECTED_FAULT, "injected fault in call %llu of service %d",
                  static_cast<unsigned long long>(call), static_cast<int>(service));

@@ -2,6 +2,7 @@
 #include "om_store.hpp"
 #include "zentrak/fault.hpp"
 
+#include <algorithm>
 #include <exception>
 
 namespace Orvik::OM {
@@ -291,6 +292,20 @@ std::vector<Tag> OM_ask_objects_of_class_in_part(Tag part, ClassId cls) {
     return found == index.end() ? std::vector<Tag>{} : found->second;
 }
 
+Tag OM_ask_next_object_in_part(Tag part, ClassId base, Tag after) {
+    const auto& index = ObjectStore::Get().byPartClass;
+    Tag next = NULL_TAG;
+    for (const ClassId cls : Registry::AllClasses()) {
+        if (!IsSubClass(cls, base)) continue;
+        const auto found = index.find(ObjectStore::PartClassKey(part, cls));
+        if (found == index.end()) continue;
+        const auto& tags = found->second;
+        const auto at = std::upper_bound(tags.begin(), tags.end(), after);
+        if (at != tags.end() && (next == NULL_TAG || *at < next)) next = *at;
+    }
+    return next;
+}
+
 void OM_set_creation_part(Tag part) { ObjectStore::Get().creationPart = part; }
 Tag OM_ask_creation_part() { return ObjectStore::Get().creationPart; }
 
@@ -302,6 +317,10 @@ using Orvik::OM::ObjectStore;
 Tag OM_ask_object_tag(const Object* object) { return object ? object->GetTag() : NULL_TAG; }
 
 Object* TAG_ask_pointer_of_tag(Tag tag) { return ObjectStore::Get().Find(tag); }
+
+bool OM_is_live_object(const void* pointer) {
+    return pointer && ObjectStore::Get().live.contains(pointer);
+}
 
 void OM_check_tag_class(Tag tag, ClassId cls) {
     if (MACH__checking_level < 1 || tag == NULL_TAG) return;

@@ -64,15 +64,20 @@ public:
     // (part, exact class) -> live objects in tag order, so "the part's entities of a type" costs
     // what it finds, not the whole session.
     std::unordered_map<std::uint64_t, std::vector<Tag>> byPartClass;
+    // Addresses of the live objects, kept with the part index: a pointer handed in from outside
+    // is tested without reading through it.
+    std::unordered_set<const void*> live;
 
     static std::uint64_t PartClassKey(Tag part, ClassId cls) {
         return (static_cast<std::uint64_t>(part) << 32) | static_cast<std::uint32_t>(cls);
     }
     void AddToPart(const Object* object) {
+        live.insert(object);
         auto& list = byPartClass[PartClassKey(object->m_part, object->m_classId)];
         list.insert(std::lower_bound(list.begin(), list.end(), object->m_tag), object->m_tag);
     }
     void RemoveFromPart(const Object* object) {
+        live.erase(object);
         const auto found = byPartClass.find(PartClassKey(object->m_part, object->m_classId));
         if (found == byPartClass.end()) return;
         auto& list = found->second;
@@ -85,16 +90,6 @@ public:
         static ObjectStore store;
         return store;
     }
-    static bool& AliveFlag() {
-        static bool alive = false;  // trivially destroyed: readable to the end
-        return alive;
-    }
-    // False once the store is gone at exit, when late registrants may still be destroyed.
-    static bool Alive() { return AliveFlag(); }
-    ObjectStore() { AliveFlag() = true; }
-    ~ObjectStore() { AliveFlag() = false; }
-    ObjectStore(const ObjectStore&) = delete;
-    ObjectStore& operator=(const ObjectStore&) = delete;
 
     // The class whose size function gives the storage of an object of cls; null when the class
     // cannot be created. A class without its own size function is made in the storage of its
@@ -593,6 +588,7 @@ public:
         roots.clear();
         byClass.clear();
         byPartClass.clear();
+        live.clear();
         // Objects may refer to each other in their destructors' eyes; drop them from the top.
         while (objects.size() > 1) objects.pop_back();
         creationPart = NULL_TAG;

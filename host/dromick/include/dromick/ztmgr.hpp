@@ -17,10 +17,20 @@ bool ZTMGR_ask_reference_only(Tag occurrence);
 char* ZTMGR_plist_to_file(Tag plist, const char* fileName, bool withRows, const char* setting);
 void ZTMGR_plist_file_comparison(const char* before, const char* after);
 
-// The PDM manager's parts-list callbacks, on in a new session; each switch is recorded.
-void ZTMGR_disable_plist_callbacks();
-void ZTMGR_enable_plist_callbacks();
+// The PDM manager's parts-list callbacks, on in a new session; each switch is recorded and
+// answers 0.
+int ZTMGR_disable_plist_callbacks();
+int ZTMGR_enable_plist_callbacks();
 bool ZTMGR_ask_plist_callbacks_enabled();
+
+// The file name a command-line part name stands for (SM_alloc, the caller frees it); null for a
+// name the manager cannot decode. A name a test did not map decodes to itself.
+char* ZTMGR_decode_cli_part_file(const char* name);
+// Whether the name is a managed part specification ("@DB/..." as a test maps it).
+bool ZTMGR_is_ztmanager_part_spec(const char* name);
+// A decoded name for the name; null: the name cannot be decoded.
+void ZTMGR_set_decoded_name_for_test(const char* name, const char* decoded);
+void ZTMGR_set_part_spec_for_test(const char* name);
 
 // What the hook-up maps a row to.
 void ZTMGR_set_hookup_member_for_test(Tag row, Tag member);

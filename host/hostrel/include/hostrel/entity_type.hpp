@@ -32,6 +32,18 @@ RM_type_subtype_t RM_ask_type_and_subtype(const Orvik::OM::Object* object);
 // any), in class then tag order. Costs O(objects of the mapped classes), not a walk of the part.
 std::vector<Tag> RM_ask_entities_of_type(Tag part, int type, int subtype);
 
+// A walk over a part's entities of one type (ES_cycle_entities_by_type's order). Each entity comes
+// with the record manager's value for it: 3 for an entity in use, 2 for one logged for deletion.
+struct RM_cycle_t {
+    std::vector<Tag> entities;
+    std::size_t next = 0;
+};
+void RM_cycle_entities_by_type(Tag part, int type, RM_cycle_t* cycle);
+// The next entity and its value; 0 (and entity 0) at the end.
+int RM_next_entity_of_type(RM_cycle_t* cycle, Tag* entity);
+// The subtype of the entity's nearest mapped class; 0 for none.
+int RM_ask_entity_subtype(Tag entity);
+
 // The names entities are stored under, as stored (trailing blanks kept); "" for none.
 void RM_set_entity_name(Tag entity, const char* name);
 std::string RM_ask_entity_name(Tag entity);

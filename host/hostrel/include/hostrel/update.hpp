@@ -52,6 +52,9 @@ void UPDATE_delete_objects_immediately(const std::vector<Tag>& objects);
 void UPDATE_do_update();
 // The same run without messages to the user; this host shows none, so it is UPDATE_do_update.
 void UPDATE_do_update_no_message();
+// The update passes alone: objects logged for deletion stay logged for a later run. A call made
+// during a run returns at once.
+void UPDATE_do_update_no_delete();
 
 // The objects whose update ran in the latest run, in the order run.
 const std::vector<Tag>& UPDATE_ask_updated_objects_for_test();

@@ -111,6 +111,8 @@ void AssignSheetNumbersToSheetsInPart(Tag part);
 // f: 25.4 for a millimetre sheet of an inch part, 1 / 25.4 for an inch sheet of a millimetre
 // part, else 1.
 double DWG_ask_part_to_drawing_factor(Tag drawing);
+// From then on the drawing answers this factor.
+void DWG_set_part_to_drawing_factor_for_test(Tag drawing, double factor);
 // Whether (x, y), in the sheet's units, lies on the sheet, its edges included.
 bool DWG_is_point_on_dwg(Tag drawing, const double point[2]);
 

@@ -27,3 +27,9 @@ std::vector<Tag> ES_VDG_ask_dependents(Tag view);
 // Setting the bit needs a live displayable entity, as for making it dependent.
 void ES_VDG_set_display_bit(Tag entity, bool on);
 bool ES_VDG_ask_display_bit(Tag entity);
+
+// The entity becomes dependent in the view (as ES_VDG_make_dependent).
+void ES_VDG_make_dependent_in_view(Tag entity, Tag view);
+// The entity's record for the first view becomes one for the second; an entity not dependent in
+// the first view becomes dependent in the second all the same.
+void ES_VDG_move_view_dependency(Tag entity, Tag fromView, Tag toView);

@@ -187,6 +187,9 @@ public:
     std::vector<Tag> GetTagReferences() const;
     // Those, then the objects its attribute references name, each once.
     std::vector<Tag> GetReferencedObjects() const;
+    // This text refers to what the source's attribute references name. References live in the
+    // raw string here, so a text naming other objects takes the source's raw string.
+    void CopyAttributeRMReferences(const PMTEXT* source);
     // A new text: every "<Xw.p@part::name>" (the "w.p" optional) naming an expression of another
     // live part is replaced by that expression's value now, as a reference of this part would
     // write it; other references stay as written.

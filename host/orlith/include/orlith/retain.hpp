@@ -7,6 +7,8 @@
 // (thin) unless a test set another.
 ANN_cfw_t ANN_RETAIN_ask_gbl_cfw(Tag part);
 void ANN_RETAIN_set_gbl_cfw_for_test(const ANN_cfw_t& cfw);
+// Whether the object is a retained annotation (ANNOT_annotation::is_retained).
+bool ANN_RETAIN_is_object_retained(Tag object);
 
 // The annotation library's module root: settings read by the annotations. Setting
 // ANNOT_ROOT_FULL_DRAW_WHILE_DRAGGING answers 1 when dragged annotations draw in full; 0 in a

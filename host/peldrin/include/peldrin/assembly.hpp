@@ -93,4 +93,15 @@ void OCC_set_loaded_for_test(Tag occurrence, bool loaded);
 void OCC_set_suppressed_for_test(Tag occurrence, bool suppressed);
 void OCC_set_name_for_test(Tag occurrence, const std::string& name);
 Tag OCC_create_shadow_part_occ_for_test(Tag occurrence);
+
+// Instances: one placement of a component that shows as a part occurrence in every assembly
+// using the part that holds it. A new occurrence is its own instance until a test shares one.
+void OCC_set_instance_for_test(Tag occurrence, Tag instance);
+Tag OCC_ask_instance_of_part_occ(Tag occurrence);
+// The instance's live occurrences in the order made (also those waiting for a deferred delete).
+std::vector<Tag> OCC_ask_part_occs_of_instance(Tag instance);
+// The live occurrences (not roots) that show the part, in the order made.
+std::vector<Tag> OCC_ask_occs_of_part(Tag part);
+// The instance's occurrences in the displayed part (RM_ask_current_part).
+std::vector<Tag> OCC_ask_part_occs_of_instance_in_dp(Tag instance);
 Tag OCC_create_entity_occurrence_for_test(Tag owner);

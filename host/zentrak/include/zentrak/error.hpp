@@ -33,7 +33,11 @@ public:
     const SourceLocation& askLocation() const noexcept { return m_location; }
     const std::vector<SourceLocation>& askTrace() const noexcept { return m_trace; }
     // Records a frame the error passed through; the first stamp also fills an empty origin.
-    void addLocation(const char* file, int line, int level = 0);
+    virtual void addLocation(const char* file, int line, int level = 0);
+    // Tells the host how the error was dealt with (2: handed to the caller as a status); recorded.
+    virtual void Acknowledge(int disposition);
+    // Writes the error to the host's log and records that it was reported.
+    virtual void Report();
     [[noreturn]] virtual void Rethrow() const;
     virtual ~Exception() override = default;
 

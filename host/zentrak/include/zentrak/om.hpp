@@ -71,19 +71,8 @@ struct ClassMove {
     std::string newClass;
 };
 
-// One registration or Destroy of a class, in the order the registry saw them.
-struct RegistryEvent {
-    bool registered;  // false: its registrant was destroyed
-    std::string name;
-    ClassId id;
-    // At a Destroy: objects of the class still alive, which now have no class.
-    std::size_t liveObjects = 0;
-};
-
 class Registry {
 public:
-    // Every registration and Destroy since the process started.
-    static const std::vector<RegistryEvent>& Events();
     static const ClassInfo* Find(ClassId id);
     static const ClassInfo& Get(ClassId id);  // raises for an unknown class
     static const ClassInfo* FindByName(std::string_view nameOrAlias);
@@ -329,6 +318,9 @@ void OM_remap_references(Object* object, const TagMap& map);
 std::vector<Object*> OM_ask_objects_of_part(Tag part);
 // The live objects of exactly that class in the part, in tag order (the order they were made).
 std::vector<Tag> OM_ask_objects_of_class_in_part(Tag part, ClassId cls);
+// The part's first live object after `after` (0: from the start) of the class or one derived
+// from it, in tag order; 0 at the end. A step costs one binary search per registered class.
+Tag OM_ask_next_object_in_part(Tag part, ClassId base, Tag after);
 
 // The live objects of exactly the class in the part, in tag order. Costs O(objects ever made
 // of the class), never a walk of all objects.
@@ -358,6 +350,9 @@ using Orvik::OM::ClassId;
 
 Tag OM_ask_object_tag(const Orvik::OM::Object* object);
 Orvik::OM::Object* TAG_ask_pointer_of_tag(Tag tag);
+// Whether the address is that of a live object (as an Orvik::OM::Object*); never reads through
+// it, so a null, freed or foreign pointer answers false. O(1).
+bool OM_is_live_object(const void* pointer);
 // At checking level 1 or more: a tag of another class is reported (assertion, not raised).
 void OM_check_tag_class(Tag tag, ClassId cls);
 

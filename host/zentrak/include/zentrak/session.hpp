@@ -23,6 +23,12 @@ struct Note {
     int code;
     std::string text;
 };
+// An operation called on a host error: "Acknowledge" with its value, or "Report".
+struct ErrorOperation {
+    int code;
+    std::string operation;
+    int value;
+};
 
 // What the host saw, for tests to inspect.
 struct Recorder {
@@ -31,6 +37,7 @@ struct Recorder {
     std::vector<std::string> assertions;
     std::vector<Note> notes;
     std::vector<std::string> log;  // the host's log, one entry per write
+    std::vector<ErrorOperation> errorOperations;
 };
 Recorder& Recorded();
 
@@ -38,10 +45,6 @@ Recorder& Recorded();
 void ResetSession();
 // Each host library adds how its own state resets; run in the order added.
 void AddSessionReset(void (*reset)());
-// Withdraws one reset added before (a library about to be unloaded); nothing if it is not there.
-void RemoveSessionReset(void (*reset)());
-// Resets whose code lies in no loaded image: left behind by a library that was unloaded.
-int SessionResetsOutsideLoadedImages();
 
 // Moves on whenever something preference records are made from changes (customer defaults,
 // lettering defaults, fonts) and at every reset, so a reader may keep what it read while the

@@ -1,5 +1,4 @@
 #include "table/no/ind/journal_unit.hpp"
-#include "table/no/ind/session_reset.hpp"
 
 #include <cstring>
 
@@ -38,7 +37,7 @@ void ResetUnits() {
 }
 
 namespace {
-[[maybe_unused]] const bool reset = Orvik::Table::AddLibrarySessionReset(&ResetUnits);
+[[maybe_unused]] const bool reset = (Host::AddSessionReset(&ResetUnits), true);
 }  // namespace
 
 Unit::Unit(const UnitDescription& description) : m_description(description) {

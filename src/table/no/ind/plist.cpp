@@ -37,19 +37,6 @@ constexpr int kCellVersion = 61;
 
 std::string Utf8(const TEXT_s* text) { return TEXT_convert_to_utf8(text); }
 
-// Master model from its default: 1 yes, 2 when the owner's assembly is one component holding
-// the rest, anything else no.
-bool DecideMasterModel(Tag owner) {
-    const int choice = PMAN_ask_int("Drafting_plistMasterModel");
-    if (choice == 1) return true;
-    if (choice != 2) return false;
-    OM::Object* object = TAG_ask_pointer_of_tag(owner);
-    const Tag part =
-        object ? (object->GetOwningPart() ? object->GetOwningPart() : owner) : NULL_TAG;
-    const std::vector<Tag> top = OCC_ask_children_of_part_occ(OCC_ask_root_part_occ(part));
-    return top.size() == 1 && !OCC_ask_children_of_part_occ(top.front()).empty();
-}
-
 bool DefaultIsOne(const char* key) {
     int value = 0;
     cdUIgetDefault(key, CDUI_OPTION, 0, &value);
@@ -62,6 +49,19 @@ void FillColumnCellPrefs(TABNOT_cell_prefs_t* prefs) {
 }
 
 }  // namespace
+
+// Master model from its default: 1 yes, 2 when the owner's assembly is one component holding
+// the rest, anything else no.
+bool Table::PartsList::DecideMasterModel(Tag owner) {
+    const int choice = PMAN_ask_int("Drafting_plistMasterModel");
+    if (choice == 1) return true;
+    if (choice != 2) return false;
+    OM::Object* object = TAG_ask_pointer_of_tag(owner);
+    const Tag part =
+        object ? (object->GetOwningPart() ? object->GetOwningPart() : owner) : NULL_TAG;
+    const std::vector<Tag> top = OCC_ask_children_of_part_occ(OCC_ask_root_part_occ(part));
+    return top.size() == 1 && !OCC_ask_children_of_part_occ(top.front()).empty();
+}
 
 Table::PartsList::MemberList::MemberList() : set(OM::TagSetFactory::object(NULL_TAG)) {}
 
@@ -110,7 +110,7 @@ void PLIST::init_object(Tag owner, const Math::Point3& origin, const PLIST_prefs
 
 void PLIST::init_generic(Tag owner, const Math::Point3& origin, const PLIST_prefs_s* prefs) {
     init_common(owner, prefs);
-    set_traversal_settings(NULL_TAG, DecideMasterModel(owner),
+    set_traversal_settings(NULL_TAG, Table::PartsList::DecideMasterModel(owner),
                            DefaultIsOne("Drafting_plistTopLevelOnly"),
                            DefaultIsOne("Drafting_plistLeavesOnly"));
     add_generic_columns();

@@ -29,6 +29,9 @@ struct MemberList {
     bool Append(Tag member, int level);
 };
 class KeySet;
+// Master model from its default: 1 yes, 2 when the owner's assembly is one component holding
+// the rest, anything else no.
+bool DecideMasterModel(Tag owner);
 }  // namespace Table::PartsList
 
 // The parts list: a table that fills its rows from the members of an assembly.
@@ -73,6 +76,9 @@ public:
     virtual void set_traversal_settings(Tag configuration, bool masterModel, bool topLevelOnly,
                                         bool leavesOnly);
     virtual void hide_row(PLIST_row* row);
+    // New occurrences reach parts lists through PLIST_add_part_occ_to_assy; a subclass may take
+    // them itself.
+    virtual void add_part_occ_to_assy(Tag, Tag) {}
     virtual void unhide_row(PLIST_row* row);
 
     // Views whose ID symbols the parts list manages, in order of addition.

@@ -1,7 +1,6 @@
 // Parts-list cells: the text as given, evaluated for the row's member through the column; name
 // lookups try the row's member first; key and callout cells rebuild their parts list.
 #include "table/no/ind/plist_cell.hpp"
-#include "table/no/ind/session_reset.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -25,8 +24,7 @@ std::vector<Tag>& Candidates() {
     static std::vector<Tag> candidates;
     return candidates;
 }
-[[maybe_unused]] const bool reset =
-    Orvik::Table::AddLibrarySessionReset([] { Candidates().clear(); });
+[[maybe_unused]] const bool reset = (Host::AddSessionReset([] { Candidates().clear(); }), true);
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),

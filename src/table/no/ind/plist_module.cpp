@@ -1,5 +1,4 @@
 #include "table/no/ind/plist_module.hpp"
-#include "table/no/ind/session_reset.hpp"
 
 #include <algorithm>
 #include <array>
@@ -10,15 +9,20 @@
 
 #include "hostrel/entity.hpp"
 #include "hostrel/entity_type.hpp"
+#include "hostrel/part_hooks.hpp"
+#include "orlith/gridmark_functions.hpp"
 #include "peldrin/occurrence.hpp"
 #include "table/no/ind/plist.hpp"
 #include "table/no/ind/plist_callout_col.hpp"
 #include "table/no/ind/plist_cell.hpp"
 #include "table/no/ind/plist_general_col.hpp"
 #include "table/no/ind/plist_qty_col.hpp"
+#include "table/no/ind/plist_replace.hpp"
 #include "table/no/ind/plist_root.hpp"
 #include "table/no/ind/plist_row.hpp"
+#include "table/no/ind/plist_services.hpp"
 #include "table/no/ind/tabnot_section.hpp"
+#include "table/no/ind/tabnot_table_services.hpp"
 #include "zentrak/callback.hpp"
 #include "zentrak/env.hpp"
 #include "zentrak/error.hpp"
@@ -71,7 +75,7 @@ void ResetModule() {
     startedInSession = false;
     draftingComponent = false;
 }
-[[maybe_unused]] const bool registered = Orvik::Table::AddLibrarySessionReset(&ResetModule);
+[[maybe_unused]] const bool registered = (Orvik::Host::AddSessionReset(&ResetModule), true);
 
 int AcceptEveryEntity(Tag) { return 0; }
 
@@ -99,6 +103,14 @@ void PLIST_init_module() {
     for (int reason = 1; reason <= PLIST_NM_CALLBACK_REASONS; ++reason)
         reasonNumbers[static_cast<std::size_t>(reason)] =
             CALLBACK_add_reason(kReasonNames[static_cast<std::size_t>(reason - 1)]);
+    PART_add_pre_open_as_part_cb(&Orvik::Table::PartsList::PlistPreOpenAsPartCb);
+    PART_add_open_as_part_cb(&Orvik::Table::PartsList::PlistOpenAsPartCb);
+    const ANN_REG_gridmark_functions_t functions{
+        &Orvik::Table::PartsList::IsPartListSection,
+        &Orvik::Table::Note::GetAllTabNoteSectionsFromSingleTabNoteSection};
+    ANN_REG_register_gridmark_functions(&functions);
+    CALLBACK_add_function(PART_open_as_part_reason(), &Orvik::Table::PartsList::PlistPartReplaceCb,
+                          nullptr);
     startedInSession = true;
 }
 
@@ -120,13 +132,9 @@ void PLIST_fire_callback_reason(int reason, void* data) {
 
 Orvik::PLIST* PLIST_ask_legacy_plist(Tag part) {
     if (part == NULL_TAG) return nullptr;
-    for (Orvik::OM::Object* object : Orvik::OM::OM_ask_objects_of_part(part)) {
-        auto* plist = dynamic_cast<Orvik::PLIST*>(object);
-        if (!plist || OCC_is_occurrence(plist->GetTag())) continue;
-        const RM_type_subtype_t type = RM_ask_type_and_subtype(plist);
-        if (type.type == kTableEntityType && type.subtype == kPlistSubtype &&
-            RM_ask_display_data(plist).layer == 0)
-            return plist;
+    for (const Tag tag : RM_ask_entities_of_type(part, kTableEntityType, kPlistSubtype)) {
+        auto* plist = dynamic_cast<Orvik::PLIST*>(TAG_ask_pointer_of_tag(tag));
+        if (plist && !OCC_is_occurrence(tag) && RM_ask_display_data(plist).layer == 0) return plist;
     }
     return nullptr;
 }
@@ -139,8 +147,6 @@ void PLIST_move_to_layer_zero(Orvik::PLIST* plist) {
             section->process_move_layer(0);
     }
 }
-
-bool PLIST_is_in_replace() { return false; }
 
 TEXT_s* PLIST_format_symbol_text(PLIST_text_type_t type, const TEXT_s* literal) {
     switch (type) {
@@ -181,6 +187,7 @@ namespace Orvik::Table::PartsList {
 
 bool GetDraftingComponentFlag() { return draftingComponent; }
 void SetDraftingComponentFlag(bool on) { draftingComponent = on; }
+void ClearDraftingComponentFlag() { draftingComponent = false; }
 
 void RethrowStamped(const char* file, int line) {
     try {

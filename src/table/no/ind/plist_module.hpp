@@ -56,7 +56,8 @@ struct PLIST_post_update_data_t {
     int flags;
 };
 
-// Class moves, type mappings, the entity checker and the reasons; again in one session: nothing.
+// Class moves, type mappings, the entity checker, the reasons, the part library's replace
+// listeners and the annotation library's functions; again in one session: nothing.
 void PLIST_init_module();
 // The host's number of a reason; 0 outside 0..13 (reported from checking level 1).
 int PLIST_ask_callback_reason(int reason);
@@ -65,8 +66,6 @@ void PLIST_fire_callback_reason(int reason, void* data);
 Orvik::PLIST* PLIST_ask_legacy_plist(Tag part);
 // Moves the parts list and its sections to layer 0.
 void PLIST_move_to_layer_zero(Orvik::PLIST* plist);
-// A component replace in progress (nothing of it yet): false.
-bool PLIST_is_in_replace();
 
 // Symbol-text kinds and their template texts.
 enum PLIST_text_type_t : int {
@@ -85,6 +84,7 @@ bool PLIST_update_symbols_with_plist_state_in_on();
 namespace Orvik::Table::PartsList {
 bool GetDraftingComponentFlag();
 void SetDraftingComponentFlag(bool on);
+void ClearDraftingComponentFlag();
 // Stamps the error in flight with the place and rethrows it; one from outside the host's family
 // becomes a severe error.
 [[noreturn]] void RethrowStamped(const char* file, int line);

@@ -2,21 +2,25 @@
 
 #include <unordered_set>
 
-#include "hostrel/update.hpp"
 #include "table/no/ind/plist.hpp"
+#include "table/no/ind/plist_replace.hpp"
 #include "table/no/ind/plist_row.hpp"
+#include "table/no/ind/tabnot_update.hpp"
+#include "zentrak/om_query.hpp"
 
 namespace Orvik {
 
+void PLIST_module_root::AddPartOccToAssy(Tag rootOccurrence, Tag newOccurrence) {
+    PLIST_add_part_occ_to_assy(rootOccurrence, newOccurrence, false);
+}
+
 void PLIST_module_root::LogPartsList(Tag object) {
-    // Rows are found through the reverse index, so the cost follows the object's referrers.
-    std::unordered_set<Tag> logged;
-    for (Tag referrer : OM::OM_ask_referrers(object)) {
-        auto* row = dynamic_cast<PLIST_row*>(TAG_ask_pointer_of_tag(referrer));
-        if (!row || !row->contains_member(object)) continue;
-        PLIST* plist = row->ask_plist();
-        if (!plist || !logged.insert(plist->GetTag()).second) continue;
-        UPDATE_log_object_to_update(plist->GetTag());
+    std::unordered_set<PLIST*> logged;
+    for (const Tag tag : OM_ask_referencing_top_objects(object, PLIST_rowClassId)) {
+        const auto* row = static_cast<const PLIST_row*>(TAG_ask_pointer_of_tag(tag));
+        auto* plist = dynamic_cast<PLIST*>(row->ask_tabnote());
+        if (!plist || !logged.insert(plist).second) continue;
+        TABNOT_log_for_edit_operation(plist);
         plist->SetOutOfDateStatus(true);
     }
 }

@@ -87,7 +87,10 @@ Tag PointOnFacet(Tag facet, Tag view) {
 // The facet view's answer from the component's entity occurrences; 0 when none gives one.
 Tag FacetFromEntities(Tag component, Tag facet, Tag view) {
     const std::vector<Tag> entities = OCC_cycle_ents_in_part_occ(component);
-    if (entities.empty() || !TAG_ask_tag_loaded(entities.front())) return NULL_TAG;
+    // A first entity that is a stub, or stands for one, ends the walk with nothing.
+    if (entities.empty() || !TAG_ask_tag_loaded(entities.front()) ||
+        !TAG_ask_tag_loaded(OCC_ask_prototype(entities.front())))
+        return NULL_TAG;
     for (const Tag entity : entities) {
         const RM_type_subtype_t type = TypeOf(entity);
         if (type.type == 139 && (type.subtype == 0 || type.subtype == 3))

@@ -18,6 +18,7 @@
 #include "table/no/ind/plist.hpp"
 #include "table/no/ind/plist_callout_col.hpp"
 #include "table/no/ind/plist_module.hpp"
+#include "table/no/ind/plist_replace.hpp"
 #include "table/no/ind/plist_row.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_note_upgrade.hpp"

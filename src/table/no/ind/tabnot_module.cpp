@@ -1,5 +1,4 @@
 #include "table/no/ind/tabnot_module.hpp"
-#include "table/no/ind/session_reset.hpp"
 
 #include <array>
 #include <cstdint>
@@ -72,7 +71,7 @@ void resetModule() {
     startedInSession = false;
 }
 
-[[maybe_unused]] const bool registered = Orvik::Table::AddLibrarySessionReset(&resetModule);
+[[maybe_unused]] const bool registered = (Orvik::Host::AddSessionReset(&resetModule), true);
 
 // The class registry outlives sessions, so the moves are declared once per process.
 void declareOldClassMoves() {

@@ -259,14 +259,14 @@ Tag TABNOT_load_table_part(const char* name, bool* loaded) {
 }
 
 TABNOT* TABNOT_copy_object_from_template_part(Tag part, Tag owner, int type, int subtype,
-                                              bool anyLayer) {
+                                              bool anyLayer, ClassId cls) {
     if (part == NULL_TAG) return nullptr;
     TABNOT* found = nullptr;
     try {
         for (Tag tag : ES_cycle_entities_by_type(part, type)) {
             // Only tables are template objects, whatever shares their type.
             auto* table = dynamic_cast<TABNOT*>(TAG_ask_pointer_of_tag(tag));
-            if (!table) continue;
+            if (!table || (cls != 0 && !OM::IsSubClass(table->GetClassId(), cls))) continue;
             const int its = RM_ask_type_and_subtype(table).subtype;
             const bool onLayer = anyLayer || RM_ask_display_data(table).layer != 0;
             if ((its == subtype && onLayer) || its == 24 || its == 33 || its == 29) {

@@ -24,9 +24,10 @@ std::string TABNOT_ask_template_file_name(const std::string& name);
 // unreadable file or an empty name. *loaded tells whether this call loaded it.
 Tag TABNOT_load_table_part(const char* name, bool* loaded = nullptr);
 // A copy of the template part's table of the type and subtype (on a non-zero layer unless any
-// layer will do) with its first section only; null when the part has none.
+// layer will do) with its first section only; null when the part has none. Only objects of the
+// class (or a subclass; 0: any table) count.
 Orvik::TABNOT* TABNOT_copy_object_from_template_part(Tag part, Tag owner, int type, int subtype,
-                                                     bool anyLayer);
+                                                     bool anyLayer, ClassId cls = 0);
 // A new table of the work part from the template part's table, its first section at the origin.
 Orvik::TABNOT* TABNOT_create_from_template(Tag part, Tag owner, const Orvik::Math::Point3& origin);
 // Saves a copy of the table as a new template part of that name; the part is unloaded on every
