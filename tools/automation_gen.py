@@ -11,6 +11,8 @@ import json
 import pathlib
 import re
 
+import journal_gen
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 AUTOMATION_DIR = ROOT / "schema" / "automation"
 SCHEMA_DIR = ROOT / "schema"
@@ -395,7 +397,8 @@ def write_unit(cls, by_name):
     q = cls.short
     out = [BANNER.format(source=cls.source)]
     out.append(f'#include "table/no/ind/{cls.stem}.hpp"\n\n#include <string>\n\n')
-    headers = ["kandor/classes.hpp", "kandor/journal.hpp", "zentrak/om.hpp"]
+    headers = ["kandor/classes.hpp", "kandor/journal.hpp", "zentrak/om.hpp",
+               "table/no/ind/ja_annotations_declarations.hpp"]
     if any(op.lock for op in cls.operations):
         headers.append("table/no/ind/table_style_builder.hpp")
     for header in sorted(set(headers)):
@@ -413,23 +416,17 @@ def write_unit(cls, by_name):
         out.append(f"constexpr {J}::EnumMember k{e['name']}Members[] = {{{members}}};\n")
     enums = ", ".join(f"{{\"{cls.name}.{e['name']}\", k{e['name']}Members}}" for e in cls.enumerations)
     out.append(f"constexpr {J}::EnumDescription kEnums[] = {{{enums or '{nullptr, {}}'}}};\n")
-    if cls.initialisation:
-        out.append(f"void InitialiseBuilder(Tag builder, bool flag);\n")
+    before, declarations = journal_gen.unit_declarations(cls)
+    out.extend(before)
     out.append(f"const {J}::UnitDescription kUnit{{\"{cls.name}\", \"{cls.superclass}\",\n"
                f"                                      std::span(kFirst, {len(cls.first)}),\n"
                f"                                      std::span(kLookups, {len(cls.classes)}),\n"
                f"                                      std::span(kEnums, {len(cls.enumerations)}),\n"
-               f"                                      nullptr, {'&InitialiseBuilder' if cls.initialisation else 'nullptr'}, {{}}, nullptr, nullptr}};\n\n")
+               f"                                      {declarations}}};\n\n")
     out.append("}  // namespace\n\n")
     out.append(f"{J}::Unit& {cls.unit_function}() {{\n"
                f"    static {J}::Unit unit(kUnit);\n"
                f"    return unit;\n}}\n\n")
-    if cls.initialisation:
-        out.append(f"namespace {{\nvoid InitialiseBuilder(Tag builder, bool flag) {{\n"
-                   f"    {cls.initialisation}({cls.unit_function}(), builder, flag);\n}}\n}}  // namespace\n\n")
-    out.append(f"namespace {{\nconst Orvik::JAM::FileInitializer fileInitializer(\n"
-               f"    \"{cls.name}\", [] {{ {cls.unit_function}().Initialise(); }}, [] {{ {cls.unit_function}().Terminate(); }});\n"
-               f"}}  // namespace\n\n")
     if not cls.operations:
         out.append("}  // namespace Orvik::Table::Automation\n\n")
         out.append(f'extern "C" GRIDMARK_EXPORT void {cls.force_load}() {{}}\n')
@@ -497,8 +494,6 @@ def write_unit(cls, by_name):
                f"    static Annotations_{q}_JournalledImpl implementation;\n    return implementation;\n}}\n"
                f"Annotations_{q}_UnjournalledImpl& {q}Unjournalled() {{\n"
                f"    static Annotations_{q}_UnjournalledImpl implementation;\n    return implementation;\n}}\n\n")
-    out.append(f"namespace {{\nconst Orvik::JAM::ClassInitializer classInitializer(\"{cls.name}\", &{q}Journalled(),\n"
-               f"                                                    &{q}Unjournalled());\n}}  // namespace\n\n")
     out.append("}  // namespace Orvik::Table::Automation\n\n")
     out.append("using namespace Orvik::Table::Automation;\n\n")
     out.append(f'extern "C" GRIDMARK_EXPORT void {cls.force_load}() {{}}\n\n')

@@ -12,6 +12,7 @@ import pathlib
 import sys
 
 import automation_gen
+import journal_gen
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SCHEMA_DIR = ROOT / "schema"
@@ -740,6 +741,7 @@ def outputs():
     files["TABNOT_SchemaRegistrant.cpp"], files["TABNOT_SchemaRegistrant.hpp"] = write_registrant(schemas, classes)
     # The automation units come from their own descriptions and generator module.
     files.update(automation_gen.outputs())
+    files.update(journal_gen.outputs())
     return files
 
 

@@ -5,6 +5,7 @@
 
 #include "kandor/classes.hpp"
 #include "kandor/journal.hpp"
+#include "table/no/ind/ja_annotations_declarations.hpp"
 #include "zentrak/om.hpp"
 
 namespace Orvik::Table::Automation {
@@ -21,7 +22,7 @@ const Orvik::Table::Journal::UnitDescription kUnit{"Annotations.CalloutGroupBuil
                                       std::span(kFirst, 0),
                                       std::span(kLookups, 2),
                                       std::span(kEnums, 2),
-                                      nullptr, nullptr, {}, nullptr, nullptr};
+                                      &Orvik::Table::Journal::PrintCalloutGroupBuilder, nullptr, {}, nullptr, nullptr};
 
 }  // namespace
 
@@ -29,11 +30,6 @@ Orvik::Table::Journal::Unit& CalloutGroupBuilderJournalUnit() {
     static Orvik::Table::Journal::Unit unit(kUnit);
     return unit;
 }
-
-namespace {
-const Orvik::JAM::FileInitializer fileInitializer(
-    "Annotations.CalloutGroupBuilder", [] { CalloutGroupBuilderJournalUnit().Initialise(); }, [] { CalloutGroupBuilderJournalUnit().Terminate(); });
-}  // namespace
 
 }  // namespace Orvik::Table::Automation
 

@@ -5,6 +5,7 @@
 
 #include "kandor/classes.hpp"
 #include "kandor/journal.hpp"
+#include "table/no/ind/ja_annotations_declarations.hpp"
 #include "table/no/ind/table_style_builder.hpp"
 #include "zentrak/om.hpp"
 
@@ -24,7 +25,7 @@ const Orvik::Table::Journal::UnitDescription kUnit{"Annotations.TableCellStyleBu
                                       std::span(kFirst, 0),
                                       std::span(kLookups, 1),
                                       std::span(kEnums, 4),
-                                      nullptr, nullptr, {}, nullptr, nullptr};
+                                      &Orvik::Table::Journal::PrintTableCellStyleBuilder, nullptr, {}, "GeometricUtilities.IComponentBuilder", nullptr};
 
 }  // namespace
 
@@ -32,11 +33,6 @@ Orvik::Table::Journal::Unit& TableCellStyleBuilderJournalUnit() {
     static Orvik::Table::Journal::Unit unit(kUnit);
     return unit;
 }
-
-namespace {
-const Orvik::JAM::FileInitializer fileInitializer(
-    "Annotations.TableCellStyleBuilder", [] { TableCellStyleBuilderJournalUnit().Initialise(); }, [] { TableCellStyleBuilderJournalUnit().Terminate(); });
-}  // namespace
 
 namespace {
 
@@ -1445,11 +1441,6 @@ Annotations_TableCellStyleBuilder_UnjournalledImpl& TableCellStyleBuilderUnjourn
     static Annotations_TableCellStyleBuilder_UnjournalledImpl implementation;
     return implementation;
 }
-
-namespace {
-const Orvik::JAM::ClassInitializer classInitializer("Annotations.TableCellStyleBuilder", &TableCellStyleBuilderJournalled(),
-                                                    &TableCellStyleBuilderUnjournalled());
-}  // namespace
 
 }  // namespace Orvik::Table::Automation
 

@@ -5,6 +5,7 @@
 
 #include "kandor/classes.hpp"
 #include "kandor/journal.hpp"
+#include "table/no/ind/ja_annotations_declarations.hpp"
 #include "zentrak/om.hpp"
 
 namespace Orvik::Table::Automation {
@@ -19,7 +20,7 @@ const Orvik::Table::Journal::UnitDescription kUnit{"Annotations.TableCollection"
                                       std::span(kFirst, 1),
                                       std::span(kLookups, 2),
                                       std::span(kEnums, 0),
-                                      nullptr, nullptr, {}, nullptr, nullptr};
+                                      &Orvik::Table::Journal::PrintTableCollection, nullptr, {}, nullptr, &Orvik::Table::Automation::FindObject};
 
 }  // namespace
 
@@ -27,11 +28,6 @@ Orvik::Table::Journal::Unit& TableCollectionJournalUnit() {
     static Orvik::Table::Journal::Unit unit(kUnit);
     return unit;
 }
-
-namespace {
-const Orvik::JAM::FileInitializer fileInitializer(
-    "Annotations.TableCollection", [] { TableCollectionJournalUnit().Initialise(); }, [] { TableCollectionJournalUnit().Terminate(); });
-}  // namespace
 
 namespace {
 
@@ -96,11 +92,6 @@ Annotations_TableCollection_UnjournalledImpl& TableCollectionUnjournalled() {
     static Annotations_TableCollection_UnjournalledImpl implementation;
     return implementation;
 }
-
-namespace {
-const Orvik::JAM::ClassInitializer classInitializer("Annotations.TableCollection", &TableCollectionJournalled(),
-                                                    &TableCollectionUnjournalled());
-}  // namespace
 
 }  // namespace Orvik::Table::Automation
 

@@ -5,6 +5,7 @@
 
 #include "kandor/classes.hpp"
 #include "kandor/journal.hpp"
+#include "table/no/ind/ja_annotations_declarations.hpp"
 #include "zentrak/om.hpp"
 
 namespace Orvik::Table::Automation {
@@ -19,7 +20,7 @@ const Orvik::Table::Journal::UnitDescription kUnit{"Annotations.Table", "Display
                                       std::span(kFirst, 0),
                                       std::span(kLookups, 1),
                                       std::span(kEnums, 0),
-                                      nullptr, nullptr, {}, nullptr, nullptr};
+                                      &Orvik::Table::Journal::PrintTable, nullptr, {}, nullptr, nullptr};
 
 }  // namespace
 
@@ -27,11 +28,6 @@ Orvik::Table::Journal::Unit& TableJournalUnit() {
     static Orvik::Table::Journal::Unit unit(kUnit);
     return unit;
 }
-
-namespace {
-const Orvik::JAM::FileInitializer fileInitializer(
-    "Annotations.Table", [] { TableJournalUnit().Initialise(); }, [] { TableJournalUnit().Terminate(); });
-}  // namespace
 
 namespace {
 
@@ -90,11 +86,6 @@ Annotations_Table_UnjournalledImpl& TableUnjournalled() {
     static Annotations_Table_UnjournalledImpl implementation;
     return implementation;
 }
-
-namespace {
-const Orvik::JAM::ClassInitializer classInitializer("Annotations.Table", &TableJournalled(),
-                                                    &TableUnjournalled());
-}  // namespace
 
 }  // namespace Orvik::Table::Automation
 

@@ -5,6 +5,7 @@
 
 #include "kandor/classes.hpp"
 #include "kandor/journal.hpp"
+#include "table/no/ind/ja_annotations_declarations.hpp"
 #include "zentrak/om.hpp"
 
 namespace Orvik::Table::Automation {
@@ -15,11 +16,15 @@ constexpr const char* kUnitFile = "ja_annotations_table_section_builder_jam";
 constexpr const char* kFirst[] = {"Annotations.LeaderBuilder", "Annotations.OriginBuilder", "Annotations.TableStyleBuilder"};
 constexpr Orvik::Table::Journal::ClassLookup kLookups[] = {{"Annotations.LeaderBuilder"}, {"Annotations.OriginBuilder"}, {"Annotations.TableStyleBuilder"}, {"Builder"}};
 constexpr Orvik::Table::Journal::EnumDescription kEnums[] = {{nullptr, {}}};
+int ReplayGetLeader(Orvik::JAM::Call* call);
+int ReplayGetOrigin(Orvik::JAM::Call* call);
+int ReplayGetStyle(Orvik::JAM::Call* call);
+constexpr Orvik::Table::Journal::PointerProperty kPointers[] = {{"Leader", &ReplayGetLeader}, {"Origin", &ReplayGetOrigin}, {"Style", &ReplayGetStyle}};
 const Orvik::Table::Journal::UnitDescription kUnit{"Annotations.TableSectionBuilder", "Builder",
                                       std::span(kFirst, 3),
                                       std::span(kLookups, 4),
                                       std::span(kEnums, 0),
-                                      nullptr, nullptr, {}, nullptr, nullptr};
+                                      &Orvik::Table::Journal::PrintTableSectionBuilder, &Orvik::Table::Journal::InitialiseNewTableSectionBuilder, std::span(kPointers, 3), nullptr, nullptr};
 
 }  // namespace
 
@@ -27,11 +32,6 @@ Orvik::Table::Journal::Unit& TableSectionBuilderJournalUnit() {
     static Orvik::Table::Journal::Unit unit(kUnit);
     return unit;
 }
-
-namespace {
-const Orvik::JAM::FileInitializer fileInitializer(
-    "Annotations.TableSectionBuilder", [] { TableSectionBuilderJournalUnit().Initialise(); }, [] { TableSectionBuilderJournalUnit().Terminate(); });
-}  // namespace
 
 namespace {
 
@@ -555,11 +555,6 @@ Annotations_TableSectionBuilder_UnjournalledImpl& TableSectionBuilderUnjournalle
     static Annotations_TableSectionBuilder_UnjournalledImpl implementation;
     return implementation;
 }
-
-namespace {
-const Orvik::JAM::ClassInitializer classInitializer("Annotations.TableSectionBuilder", &TableSectionBuilderJournalled(),
-                                                    &TableSectionBuilderUnjournalled());
-}  // namespace
 
 }  // namespace Orvik::Table::Automation
 

@@ -5,6 +5,7 @@
 
 #include "kandor/classes.hpp"
 #include "kandor/journal.hpp"
+#include "table/no/ind/ja_annotations_declarations.hpp"
 #include "zentrak/om.hpp"
 
 namespace Orvik::Table::Automation {
@@ -19,7 +20,7 @@ const Orvik::Table::Journal::UnitDescription kUnit{"Annotations.TableSectionColl
                                       std::span(kFirst, 2),
                                       std::span(kLookups, 3),
                                       std::span(kEnums, 0),
-                                      nullptr, nullptr, {}, nullptr, nullptr};
+                                      &Orvik::Table::Journal::PrintTableSectionCollection, nullptr, {}, nullptr, &Orvik::Table::Automation::FindObject};
 
 }  // namespace
 
@@ -27,11 +28,6 @@ Orvik::Table::Journal::Unit& TableSectionCollectionJournalUnit() {
     static Orvik::Table::Journal::Unit unit(kUnit);
     return unit;
 }
-
-namespace {
-const Orvik::JAM::FileInitializer fileInitializer(
-    "Annotations.TableSectionCollection", [] { TableSectionCollectionJournalUnit().Initialise(); }, [] { TableSectionCollectionJournalUnit().Terminate(); });
-}  // namespace
 
 namespace {
 
@@ -141,11 +137,6 @@ Annotations_TableSectionCollection_UnjournalledImpl& TableSectionCollectionUnjou
     static Annotations_TableSectionCollection_UnjournalledImpl implementation;
     return implementation;
 }
-
-namespace {
-const Orvik::JAM::ClassInitializer classInitializer("Annotations.TableSectionCollection", &TableSectionCollectionJournalled(),
-                                                    &TableSectionCollectionUnjournalled());
-}  // namespace
 
 }  // namespace Orvik::Table::Automation
 

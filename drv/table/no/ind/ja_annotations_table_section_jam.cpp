@@ -5,6 +5,7 @@
 
 #include "kandor/classes.hpp"
 #include "kandor/journal.hpp"
+#include "table/no/ind/ja_annotations_declarations.hpp"
 #include "zentrak/om.hpp"
 
 namespace Orvik::Table::Automation {
@@ -19,7 +20,7 @@ const Orvik::Table::Journal::UnitDescription kUnit{"Annotations.TableSection", "
                                       std::span(kFirst, 0),
                                       std::span(kLookups, 1),
                                       std::span(kEnums, 0),
-                                      nullptr, nullptr, {}, nullptr, nullptr};
+                                      &Orvik::Table::Journal::PrintTableSection, nullptr, {}, nullptr, nullptr};
 
 }  // namespace
 
@@ -27,11 +28,6 @@ Orvik::Table::Journal::Unit& TableSectionJournalUnit() {
     static Orvik::Table::Journal::Unit unit(kUnit);
     return unit;
 }
-
-namespace {
-const Orvik::JAM::FileInitializer fileInitializer(
-    "Annotations.TableSection", [] { TableSectionJournalUnit().Initialise(); }, [] { TableSectionJournalUnit().Terminate(); });
-}  // namespace
 
 }  // namespace Orvik::Table::Automation
 

@@ -5,6 +5,7 @@
 
 #include "kandor/classes.hpp"
 #include "kandor/journal.hpp"
+#include "table/no/ind/ja_annotations_declarations.hpp"
 #include "table/no/ind/table_style_builder.hpp"
 #include "zentrak/om.hpp"
 
@@ -24,7 +25,7 @@ const Orvik::Table::Journal::UnitDescription kUnit{"Annotations.TableSectionStyl
                                       std::span(kFirst, 0),
                                       std::span(kLookups, 1),
                                       std::span(kEnums, 4),
-                                      nullptr, nullptr, {}, nullptr, nullptr};
+                                      &Orvik::Table::Journal::PrintTableSectionStyleBuilder, nullptr, {}, "GeometricUtilities.IComponentBuilder", nullptr};
 
 }  // namespace
 
@@ -32,11 +33,6 @@ Orvik::Table::Journal::Unit& TableSectionStyleBuilderJournalUnit() {
     static Orvik::Table::Journal::Unit unit(kUnit);
     return unit;
 }
-
-namespace {
-const Orvik::JAM::FileInitializer fileInitializer(
-    "Annotations.TableSectionStyleBuilder", [] { TableSectionStyleBuilderJournalUnit().Initialise(); }, [] { TableSectionStyleBuilderJournalUnit().Terminate(); });
-}  // namespace
 
 namespace {
 
@@ -891,11 +887,6 @@ Annotations_TableSectionStyleBuilder_UnjournalledImpl& TableSectionStyleBuilderU
     static Annotations_TableSectionStyleBuilder_UnjournalledImpl implementation;
     return implementation;
 }
-
-namespace {
-const Orvik::JAM::ClassInitializer classInitializer("Annotations.TableSectionStyleBuilder", &TableSectionStyleBuilderJournalled(),
-                                                    &TableSectionStyleBuilderUnjournalled());
-}  // namespace
 
 }  // namespace Orvik::Table::Automation
 

@@ -5,6 +5,7 @@
 
 #include "kandor/classes.hpp"
 #include "kandor/journal.hpp"
+#include "table/no/ind/ja_annotations_declarations.hpp"
 #include "zentrak/om.hpp"
 
 namespace Orvik::Table::Automation {
@@ -15,11 +16,15 @@ constexpr const char* kUnitFile = "ja_annotations_table_style_builder_jam";
 constexpr const char* kFirst[] = {"Annotations.TableCellStyleBuilder", "Annotations.TableSectionStyleBuilder", "Annotations.TabularNoteStyleBuilder"};
 constexpr Orvik::Table::Journal::ClassLookup kLookups[] = {{"Annotations.StyleBuilder"}, {"Annotations.TableCellStyleBuilder"}, {"Annotations.TableSectionStyleBuilder"}, {"Annotations.TabularNoteStyleBuilder"}};
 constexpr Orvik::Table::Journal::EnumDescription kEnums[] = {{nullptr, {}}};
+int ReplayGetTableCellStyle(Orvik::JAM::Call* call);
+int ReplayGetTableSectionStyle(Orvik::JAM::Call* call);
+int ReplayGetTabularNoteStyle(Orvik::JAM::Call* call);
+constexpr Orvik::Table::Journal::PointerProperty kPointers[] = {{"TableCellStyle", &ReplayGetTableCellStyle}, {"TableSectionStyle", &ReplayGetTableSectionStyle}, {"TabularNoteStyle", &ReplayGetTabularNoteStyle}};
 const Orvik::Table::Journal::UnitDescription kUnit{"Annotations.TableStyleBuilder", "Annotations.StyleBuilder",
                                       std::span(kFirst, 3),
                                       std::span(kLookups, 4),
                                       std::span(kEnums, 0),
-                                      nullptr, nullptr, {}, nullptr, nullptr};
+                                      &Orvik::Table::Journal::PrintTableStyleBuilder, nullptr, std::span(kPointers, 3), nullptr, nullptr};
 
 }  // namespace
 
@@ -27,11 +32,6 @@ Orvik::Table::Journal::Unit& TableStyleBuilderJournalUnit() {
     static Orvik::Table::Journal::Unit unit(kUnit);
     return unit;
 }
-
-namespace {
-const Orvik::JAM::FileInitializer fileInitializer(
-    "Annotations.TableStyleBuilder", [] { TableStyleBuilderJournalUnit().Initialise(); }, [] { TableStyleBuilderJournalUnit().Terminate(); });
-}  // namespace
 
 namespace {
 
@@ -188,11 +188,6 @@ Annotations_TableStyleBuilder_UnjournalledImpl& TableStyleBuilderUnjournalled() 
     static Annotations_TableStyleBuilder_UnjournalledImpl implementation;
     return implementation;
 }
-
-namespace {
-const Orvik::JAM::ClassInitializer classInitializer("Annotations.TableStyleBuilder", &TableStyleBuilderJournalled(),
-                                                    &TableStyleBuilderUnjournalled());
-}  // namespace
 
 }  // namespace Orvik::Table::Automation
 

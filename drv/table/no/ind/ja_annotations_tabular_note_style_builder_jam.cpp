@@ -5,6 +5,7 @@
 
 #include "kandor/classes.hpp"
 #include "kandor/journal.hpp"
+#include "table/no/ind/ja_annotations_declarations.hpp"
 #include "table/no/ind/table_style_builder.hpp"
 #include "zentrak/om.hpp"
 
@@ -21,7 +22,7 @@ const Orvik::Table::Journal::UnitDescription kUnit{"Annotations.TabularNoteStyle
                                       std::span(kFirst, 0),
                                       std::span(kLookups, 1),
                                       std::span(kEnums, 1),
-                                      nullptr, nullptr, {}, nullptr, nullptr};
+                                      &Orvik::Table::Journal::PrintTabularNoteStyleBuilder, nullptr, {}, "GeometricUtilities.IComponentBuilder", nullptr};
 
 }  // namespace
 
@@ -29,11 +30,6 @@ Orvik::Table::Journal::Unit& TabularNoteStyleBuilderJournalUnit() {
     static Orvik::Table::Journal::Unit unit(kUnit);
     return unit;
 }
-
-namespace {
-const Orvik::JAM::FileInitializer fileInitializer(
-    "Annotations.TabularNoteStyleBuilder", [] { TabularNoteStyleBuilderJournalUnit().Initialise(); }, [] { TabularNoteStyleBuilderJournalUnit().Terminate(); });
-}  // namespace
 
 namespace {
 
@@ -423,11 +419,6 @@ Annotations_TabularNoteStyleBuilder_UnjournalledImpl& TabularNoteStyleBuilderUnj
     static Annotations_TabularNoteStyleBuilder_UnjournalledImpl implementation;
     return implementation;
 }
-
-namespace {
-const Orvik::JAM::ClassInitializer classInitializer("Annotations.TabularNoteStyleBuilder", &TabularNoteStyleBuilderJournalled(),
-                                                    &TabularNoteStyleBuilderUnjournalled());
-}  // namespace
 
 }  // namespace Orvik::Table::Automation
 

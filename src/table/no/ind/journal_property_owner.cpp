@@ -34,7 +34,9 @@ const Property::Enum& PropertyOwner::EnumOf(std::size_t index) {
     auto& cached = m_enums[index];
     if (!cached) {
         auto names = Property::Enum::CreateStringVector(m_properties[index].values);
-        auto map = Property::Enum::CreateEnumMap(*names, m_properties[index].firstValue);
+        const std::span<const int> integers = m_properties[index].integers;
+        auto map = Property::Enum::CreateEnumMap(*names,
+                                                 std::vector<int>(integers.begin(), integers.end()));
         cached = std::make_unique<Property::Enum>(std::move(names), std::move(map), 0);
     }
     return *cached;

@@ -39,8 +39,8 @@ struct OwnedProperty {
     OwnedKind kind;
     Reader read;
     Writer write;
-    const char* values = nullptr;     // enumerations: comma-separated names
-    int firstValue = 0;               // the integer the first name stands for
+    const char* values = nullptr;        // enumerations: comma-separated names
+    std::span<const int> integers = {};  // and the integer each stands for
     const char* className = nullptr;  // objects: the class they are shown as
 };
 
