@@ -35,8 +35,8 @@ const Property::Enum& PropertyOwner::EnumOf(std::size_t index) {
     if (!cached) {
         auto names = Property::Enum::CreateStringVector(m_properties[index].values);
         const std::span<const int> integers = m_properties[index].integers;
-        auto map = Property::Enum::CreateEnumMap(*names,
-                                                 std::vector<int>(integers.begin(), integers.end()));
+        auto map = Property::Enum::CreateEnumMap(
+            *names, std::vector<int>(integers.begin(), integers.end()));
         cached = std::make_unique<Property::Enum>(std::move(names), std::move(map), 0);
     }
     return *cached;

@@ -41,7 +41,7 @@ struct OwnedProperty {
     Writer write;
     const char* values = nullptr;        // enumerations: comma-separated names
     std::span<const int> integers = {};  // and the integer each stands for
-    const char* className = nullptr;  // objects: the class they are shown as
+    const char* className = nullptr;     // objects: the class they are shown as
 };
 
 class PropertyOwner : public JAM::TaggedObjectPropertyOwner {
