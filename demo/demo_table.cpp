@@ -48,10 +48,7 @@ constexpr const char* kContinuationNote = "Continued in the next section";
 // invisible lines, for their builder to choose. Continuation sections copy the first one's.
 constexpr RM_display_data_t kPen{4, 1, 1, 1, false};
 
-struct TextFree {
-    void operator()(TEXT_s* text) const { TEXT_free(text); }
-};
-using OwnedText = std::unique_ptr<TEXT_s, TextFree>;
+using OwnedText = TEXT_owned_t;
 
 void SetText(TABNOT_cell* cell, const std::string& text) {
     const OwnedText owned(TEXT_create(text.c_str()));

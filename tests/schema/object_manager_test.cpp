@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "host_fixture.hpp"
 #include "table/no/ind/tabnot.hpp"
@@ -10,6 +12,7 @@
 #include "table/no/ind/tabnot_col.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
+#include "zentrak/fault.hpp"
 
 using namespace Orvik;
 
@@ -278,6 +281,29 @@ TEST_F(ObjectManagerTest, RollbackScopeTakesBackAttributeChangesOnlyOnAnExceptio
     change(false);
     EXPECT_EQ(cell->att_fit_methods(), (std::vector<std::uint8_t>{5, 6}));
     EXPECT_EQ(OM::OM_UNDO_ask_nm_records(), 0u) << "without a mark a kept scope leaves no records";
+}
+
+TEST_F(ObjectManagerTest, AScopedObjectGoesAtTheEndAndAFailedDeleteIsHeardUnlessAnErrorIsLeaving) {
+    const auto scoped = [&](bool failDelete, bool failScope) {
+        auto* row = Make<TABNOT_row>();
+        Host::ClearCallCounts();
+        Host::InjectFault(Host::Service::ObjectDeletion, failDelete ? 1 : 0);
+        std::string heard;
+        try {
+            const OM::DeleteAtScopeEnd held(row->GetTag());
+            if (failScope) throw std::runtime_error("first");
+        } catch (const std::exception& error) {
+            heard = error.what();
+        }
+        Host::InjectFault(Host::Service::ObjectDeletion, 0);
+        return std::pair{heard, TAG_ask_pointer_of_tag(row->GetTag()) != nullptr};
+    };
+    EXPECT_EQ(scoped(false, false), std::pair(std::string(), false));
+    EXPECT_EQ(scoped(false, true), std::pair(std::string("first"), false));
+    const auto [failed, kept] = scoped(true, false);
+    EXPECT_NE(failed.find("injected fault"), std::string::npos) << failed;
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(scoped(true, true), std::pair(std::string("first"), true));
 }
 
 TEST_F(ObjectManagerTest, AChangeAfterAFailedScopeUnderAMarkIsRecordedAgain) {

@@ -2,8 +2,10 @@
 // scenario makes, the error reaches the caller, the grid holds, and undo restores the part.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <sstream>
+#include <string>
 
 #include "grid_invariant.hpp"
 #include "host_fixture.hpp"
@@ -15,6 +17,7 @@
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_col.hpp"
 #include "table/no/ind/tabnot_module.hpp"
+#include "table/no/ind/tabnot_prefs.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 #include "table/no/ind/tabnot_section_placement.hpp"
@@ -31,6 +34,39 @@ std::string Saved(Tag part) {
     PART_save_to_stream(part, out);
     return out.str();
 }
+
+constexpr const char* kCopyName = "faults copy";
+
+// What a failure may have touched: the part, the part the scenario loads, and every object of
+// the session (parts, sheets and expressions made elsewhere included).
+std::string SessionState(Tag part) {
+    const Tag copy = PART_find_by_name(kCopyName);
+    return Saved(part) + "\ncopy: " + (copy != NULL_TAG ? Saved(copy) : "none") +
+           "\nlive objects: " + std::to_string(OM::OM_ask_nm_live_objects());
+}
+
+// How each service reports its failure to the library.
+struct ServiceCase {
+    Service service;
+    const char* name;
+    bool raises;  // else a failure status, which the library answers without raising
+};
+constexpr ServiceCase kServices[] = {
+    {Service::ObjectCreation, "object creation", true},
+    {Service::AttributeSet, "attribute set", true},
+    {Service::UpdateLog, "update log", true},
+    {Service::TextMeasurement, "text measurement", true},
+    {Service::SheetCreation, "sheet creation", true},
+    {Service::ObjectDeletion, "object deletion", true},
+    {Service::UpdateRun, "update run", true},
+    {Service::Expression, "expression", false},
+    {Service::SheetNumbering, "sheet numbering", true},
+    {Service::TextAllocation, "text allocation", true},
+    {Service::SaveStream, "save stream", true},
+    {Service::LoadStream, "load stream", true},
+    {Service::PostLoad, "post load", true},
+};
+static_assert(std::size(kServices) == Host::kServiceCount);
 
 struct World {
     Tag part = NULL_TAG;
@@ -60,17 +96,29 @@ World Prepare() {
     return world;
 }
 
-// Edits, a full update that splits onto a new sheet, and a save and load of the part.
+// Edits with a formula, a full update that splits onto a new sheet, a row the host deletes and
+// the update after it, and a save and load of the part.
 void Scenario(World& world) {
     TABNOT* table = world.table;
     table->add_row(-1, TABNOT_rowFactory::object(table->GetTag(), 8.0));
     table->add_col(1, TABNOT_colFactory::object(table->GetTag(), 20.0));
     const std::unique_ptr<TEXT_s, void (*)(TEXT_s*)> text(TEXT_create("1234.5"), TEXT_free);
     table->ask_ith_row(2)->ask_ith_cell(1)->set_cell_text(text.get());
+    TABNOT_cell* formula = table->ask_ith_row(0)->ask_ith_cell(0);
+    Table::Note::HeldCellPrefs prefs;
+    formula->ask_prefs(&prefs.record);
+    prefs.record.is_a_formula = true;
+    formula->set_prefs(&prefs.record);
+    const std::unique_ptr<TEXT_s, void (*)(TEXT_s*)> sum(TEXT_create("2*3+1"), TEXT_free);
+    formula->set_cell_text(sum.get());
+    TABNOT_log_for_edit_operation(table);
+    UPDATE_do_update();
+    // A row deleted by the host: the table lets go of it when told.
+    OM_delete_object(table->ask_ith_row(1)->GetTag());
     TABNOT_log_for_edit_operation(table);
     UPDATE_do_update();
     std::string file = Saved(world.part);
-    file.replace(file.find("part \"faults\""), 13, "part \"faults copy\"");
+    file.replace(file.find("part \"faults\""), 13, std::string("part \"") + kCopyName + "\"");
     std::istringstream renamed(file);
     PART_load_from_stream(renamed);
 }
@@ -80,34 +128,71 @@ void Scenario(World& world) {
 class FaultInjectionTest : public HostTest {};
 
 TEST_F(FaultInjectionTest, EveryFailingCallLeavesTheTableWholeAndUndoable) {
-    for (int s = 0; s < Host::kServiceCount; ++s) {
-        const auto service = static_cast<Service>(s);
+    for (const ServiceCase& c : kServices) {
         World dry = Prepare();
         Host::ClearCallCounts();
         Scenario(dry);
-        const std::uint64_t calls = Host::CallCount(service);
+        const std::uint64_t calls = Host::CallCount(c.service);
+        EXPECT_GT(calls, 0u) << "the scenario reaches " << c.name;
         for (std::uint64_t nth = 1; nth <= calls; ++nth) {
-            SCOPED_TRACE("service " + std::to_string(s) + ", call " + std::to_string(nth));
+            SCOPED_TRACE(std::string(c.name) + ", call " + std::to_string(nth));
             World world = Prepare();
-            const std::string before = Saved(world.part);
+            const std::string before = SessionState(world.part);
             const int mark = OM::OM_UNDO_set_mark();
             Host::ClearCallCounts();
-            Host::InjectFault(service, nth);
-            bool raised = false;
+            Host::InjectFault(c.service, nth);
+            std::string raised;
             try {
                 Scenario(world);
             } catch (const Error::Exception& error) {
-                raised = error.askCode() == Host::HOST_ERR_INJECTED_FAULT;
+                raised = error.what();
             }
-            Host::InjectFault(service, 0);
-            EXPECT_TRUE(raised) << "the failing call must reach the caller";
+            Host::InjectFault(c.service, 0);
+            if (c.raises) {
+                // A loaded object's failure comes back as the load's error naming the object.
+                EXPECT_NE(raised.find("injected fault"), std::string::npos)
+                    << "the failing call must reach the caller: " << raised;
+            }
             EXPECT_TRUE(GridInvariant::Holds(world.table));
+            if (const Tag copy = PART_find_by_name(kCopyName); copy != NULL_TAG) {
+                EXPECT_TRUE(raised.empty()) << "a failed load leaves no part: " << raised;
+                PART_unload(copy);
+            }
             OM::OM_UNDO_undo_to_mark(mark);
-            EXPECT_EQ(Saved(world.part), before) << "undo restores the part exactly";
+            EXPECT_EQ(SessionState(world.part), before) << "undo restores the session exactly";
             if (HasFailure()) return;
         }
-        if (service == Service::SheetCreation) {
-            EXPECT_GT(calls, 0u) << "the scenario makes a sheet";
+    }
+}
+
+TEST_F(FaultInjectionTest, ARowDeleteThatFailsInAnyReferrerLeavesEveryoneHoldingTheRow) {
+    for (std::uint64_t nth = 1;; ++nth) {
+        SCOPED_TRACE("attribute set " + std::to_string(nth));
+        World world = Prepare();
+        // Split over two sections, so that the row has a table and a section to let go of it.
+        world.table->add_row(-1, TABNOT_rowFactory::object(world.table->GetTag(), 8.0));
+        TABNOT_log_for_edit_operation(world.table);
+        UPDATE_do_update();
+        ASSERT_EQ(world.table->ask_nm_sections(), 2);
+        const Tag row = world.table->ask_ith_row(2)->GetTag();
+        const std::string before = SessionState(world.part);
+        Host::ClearCallCounts();
+        Host::InjectFault(Service::AttributeSet, nth);
+        bool raised = false;
+        try {
+            OM_delete_object(row);
+        } catch (const Error::Exception&) {
+            raised = true;
         }
+        Host::InjectFault(Service::AttributeSet, 0);
+        if (!raised) {
+            EXPECT_GT(nth, 1u) << "letting go of a row sets attributes";
+            EXPECT_EQ(TAG_ask_pointer_of_tag(row), nullptr);
+            break;
+        }
+        EXPECT_NE(TAG_ask_pointer_of_tag(row), nullptr);
+        EXPECT_TRUE(SessionState(world.part) == before) << "nothing let go of the row";
+        EXPECT_TRUE(GridInvariant::Holds(world.table));
+        if (HasFailure()) return;
     }
 }

@@ -58,6 +58,7 @@ inline ::testing::AssertionResult Holds(
     }
     for (std::size_t h = 0; h < table->att_header_rows().size(); ++h) {
         const Orvik::TABNOT_array* header = ArrayOf(table->att_header_rows()[h]);
+        if (!header) return fail("header row " + std::to_string(h) + " is not an array");
         if (header->att_vla_index() != -2)
             return fail("header row " + std::to_string(h) + " has an index");
         if (header->att_items().size() != cols.size())
@@ -80,6 +81,7 @@ inline ::testing::AssertionResult Holds(
                         " header-line values for " + std::to_string(cols.size()) + " columns");
         for (const Tag rowTag : section->att_rows()) {
             const Orvik::TABNOT_array* row = ArrayOf(rowTag);
+            if (!row) return fail("a row of section " + std::to_string(s) + " is not an array");
             const auto& items = row->att_items();
             const auto* first = items.size() > 0 ? dynamic_cast<const Orvik::TABNOT_shadow_cell*>(
                                                        TAG_ask_pointer_of_tag(items[0]))

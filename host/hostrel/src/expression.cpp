@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "zentrak/fault.hpp"
 #include "zentrak/session.hpp"
 
 #pragma GCC diagnostic push
@@ -387,6 +388,8 @@ using Orvik::EXP_expression;
 
 int EXP_create_system_exp(Tag part, const char* definition, Tag* expression) {
     if (expression) *expression = NULL_TAG;
+    if (Orvik::Host::FaultDue(Orvik::Host::Service::Expression))
+        return Orvik::Host::HOST_ERR_INJECTED_FAULT;
     if (part == NULL_TAG || !TAG_ask_pointer_of_tag(part)) return EXP_ERR_NO_PART;
     const std::string_view text = definition ? definition : "";
     const std::size_t equals = text.find('=');
@@ -404,6 +407,8 @@ int EXP_create_system_exp(Tag part, const char* definition, Tag* expression) {
 }
 
 int EXP_zvq_ask_value_of_exp(Tag expression, int, double* value) {
+    if (Orvik::Host::FaultDue(Orvik::Host::Service::Expression))
+        return Orvik::Host::HOST_ERR_INJECTED_FAULT;
     if (const int error = Orvik::ValueQueryError())
         GM_RAISE(error, "value of expression %u asked", static_cast<unsigned>(expression));
     auto* object = dynamic_cast<EXP_expression*>(TAG_ask_pointer_of_tag(expression));

@@ -81,6 +81,7 @@ void RunPasses(int& passes) {
             auto* entity = dynamic_cast<Orvik::RM_entity*>(TAG_ask_pointer_of_tag(tag));
             if (!entity) continue;
             session.updatedInLatestRun.push_back(tag);
+            Orvik::Host::FaultPoint(Orvik::Host::Service::UpdateRun);
             entity->update();
         }
     }

@@ -240,6 +240,7 @@ void DWG_set_sheet_number(Tag drawing, const char* number) {
 std::string DWG_ask_sheet_number(Tag drawing) { return Orvik::SheetOf(drawing).m_number; }
 
 void DWG_set_revision(Tag drawing, const char* revision) {
+    Orvik::Host::FaultPoint(Orvik::Host::Service::SheetNumbering);
     Orvik::DWG_drawing& sheet = Orvik::SheetOf(drawing);
     Orvik::OM::Store::Value(&sheet, Orvik::DWG_drawing::revisionAttId, sheet.m_revision,
                             std::string(revision ? revision : ""));
@@ -263,6 +264,7 @@ std::string GetSubsequentSheetNumber(Tag part) {
 }
 
 void AssignSheetNumbersToSheetsInPart(Tag part) {
+    Orvik::Host::FaultPoint(Orvik::Host::Service::SheetNumbering);
     PART_ask_name(part);
     const auto names = State().byName.find(part);
     if (names == State().byName.end()) return;

@@ -40,13 +40,17 @@ void RaiseMachineFault(std::uint32_t code, const void* address) {
 
 void ClearCallCounts() { State().calls = {}; }
 
-void FaultPoint(Service service) {
+bool FaultDue(Service service) {
     Counters& state = State();
     const std::uint64_t call = ++state.calls[Index(service)];
     if (state.faultAt[Index(service)] == call) RaiseMachineFault(FAULT_ACCESS_VIOLATION);
-    if (state.failAt[Index(service)] == call)
+    return state.failAt[Index(service)] == call;
+}
+
+void FaultPoint(Service service) {
+    if (FaultDue(service))
         GM_RAISE(HOST_ERR_INJECTED_FAULT, "injected fault in call %llu of service %d",
-                 static_cast<unsigned long long>(call), static_cast<int>(service));
+                 static_cast<unsigned long long>(CallCount(service)), static_cast<int>(service));
 }
 
 }  // namespace Orvik::Host

@@ -11,6 +11,7 @@
 
 #include "om_store.hpp"
 #include "text_utf8.hpp"
+#include "zentrak/fault.hpp"
 
 namespace Orvik::OM {
 
@@ -275,11 +276,13 @@ void WriteObjects(std::ostream& out, const std::vector<const Object*>& objects) 
             AppendAttribute(text, object, planned, tags);
         text += "end\n";
         if (text.size() >= kFlushBytes) {
+            Host::FaultPoint(Host::Service::SaveStream);
             out.write(text.data(), static_cast<std::streamsize>(text.size()));
             text.clear();
         }
     }
     text += "end-objects\n";
+    Host::FaultPoint(Host::Service::SaveStream);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
@@ -300,6 +303,7 @@ std::string ReadAll(std::istream& in) {
     constexpr std::size_t kBlock = 1 << 16;
     for (;;) {
         const std::size_t size = text.size();
+        Host::FaultPoint(Host::Service::LoadStream);
         text.resize(size + kBlock);
         const auto got = buffer->sgetn(text.data() + size, static_cast<std::streamsize>(kBlock));
         text.resize(size + static_cast<std::size_t>(std::max<std::streamsize>(got, 0)));
@@ -946,7 +950,10 @@ std::vector<Object*> InstantiateObjects(const LoadPlan& plan, Tag part) {
         store.Index(made[i]);
     }
     for (std::size_t i = 0; i < made.size(); ++i)
-        AtObject(data.objects[i], static_cast<Tag>(i + 1), [&] { made[i]->post_load(); });
+        AtObject(data.objects[i], static_cast<Tag>(i + 1), [&] {
+            Host::FaultPoint(Host::Service::PostLoad);
+            made[i]->post_load();
+        });
     for (const auto& [cls, check] : LoadChecks())
         for (std::size_t i = 0; i < made.size(); ++i)
             if (*cls != 0 && IsSubClass(made[i]->GetClassId(), *cls))

@@ -234,6 +234,23 @@ RollbackScope::~RollbackScope() {
         ObjectStore::Get().CommitScope();
 }
 
+DeleteAtScopeEnd::DeleteAtScopeEnd(Tag object, Remove remove)
+    : m_object(object), m_remove(remove), m_uncaught(std::uncaught_exceptions()) {}
+
+DeleteAtScopeEnd::~DeleteAtScopeEnd() noexcept(false) {
+    if (m_object == NULL_TAG || !ObjectStore::Get().Find(m_object)) return;
+    const auto remove = [this] { m_remove ? m_remove(m_object) : OM_delete_object(m_object); };
+    if (std::uncaught_exceptions() == m_uncaught) {
+        remove();
+        return;
+    }
+    try {
+        remove();
+    } catch (const Error::Exception&) {
+        // The error already leaving the scope is the one to report.
+    }
+}
+
 std::size_t OM_UNDO_ask_nm_records() { return ObjectStore::Get().undo.size(); }
 
 void OM_copy_attributes(Object* dst, const Object* src) {
@@ -271,6 +288,12 @@ std::vector<Object*> OM_ask_objects_of_part(Tag part) {
     for (const auto& object : ObjectStore::Get().objects)
         if (object && object->GetOwningPart() == part) result.push_back(object.get());
     return result;
+}
+
+std::size_t OM_ask_nm_live_objects() {
+    const auto& objects = ObjectStore::Get().objects;
+    return static_cast<std::size_t>(std::count_if(objects.begin(), objects.end(),
+                                                  [](const auto& object) { return bool(object); }));
 }
 
 std::vector<Object*> OM_ask_objects_of_class(ClassId cls, Tag part) {
@@ -342,7 +365,12 @@ bool OM_is_root_object(const Object* object) {
     return object && ObjectStore::Get().roots.count(object->GetTag());
 }
 
-void OM_delete_object(Tag tag) { ObjectStore::Get().Delete(tag); }
+void OM_delete_object(Tag tag) {
+    Orvik::Host::FaultPoint(Orvik::Host::Service::ObjectDeletion);
+    // A referrer that fails to let go must not leave the others without the object.
+    const Orvik::OM::RollbackScope whole;
+    ObjectStore::Get().Delete(tag);
+}
 
 void OM_set_array_length(Object* object, const Orvik::OM::AttributeId& id, int length) {
     OM_vset_array_length(object, id, length);

@@ -9,6 +9,7 @@
 
 #include "text_utf8.hpp"
 #include "zentrak/error.hpp"
+#include "zentrak/fault.hpp"
 
 struct TEXT_s {
     std::string utf8;
@@ -25,6 +26,7 @@ const std::string& Utf8Of(const TEXT_s* text) {
 }
 
 TEXT_s* Make(std::string utf8) {
+    Orvik::Host::FaultPoint(Orvik::Host::Service::TextAllocation);
     auto* text = new TEXT_s{std::move(utf8)};
     ++g_liveTexts;
     return text;

@@ -11,8 +11,16 @@ enum class Service : int {
     UpdateLog,
     TextMeasurement,
     SheetCreation,
+    ObjectDeletion,
+    UpdateRun,       // each object's update within a run of the update service
+    Expression,      // answered by a failure status, as the expression services report errors
+    SheetNumbering,  // sheet numbers and revisions
+    TextAllocation,
+    SaveStream,  // each block written to a part file's stream
+    LoadStream,  // each block read from a part file's stream
+    PostLoad,    // each loaded object's post_load
 };
-inline constexpr int kServiceCount = 5;
+inline constexpr int kServiceCount = 13;
 
 // The error a triggered fault raises.
 inline constexpr int HOST_ERR_INJECTED_FAULT = 590001;
@@ -24,5 +32,7 @@ std::uint64_t CallCount(Service service);
 void ClearCallCounts();
 // Each service calls this once per call, before it changes anything.
 void FaultPoint(Service service);
+// For a service that reports failure by its result: counts the call and tells whether it fails.
+bool FaultDue(Service service);
 
 }  // namespace Orvik::Host

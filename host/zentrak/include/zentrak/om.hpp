@@ -303,6 +303,25 @@ private:
     int m_uncaught;
 };
 
+// The one owning handle of an object made for a scope: deletes it when the scope ends (with
+// OM_delete_object, or the delete function of the service that made it), unless it is gone by
+// then. A failing delete reaches the caller on a normal exit; while another error leaves the
+// scope it is dropped, so that the caller hears the first error.
+class DeleteAtScopeEnd {
+public:
+    using Remove = void (*)(Tag object);
+    explicit DeleteAtScopeEnd(Tag object = NULL_TAG, Remove remove = nullptr);
+    ~DeleteAtScopeEnd() noexcept(false);
+    DeleteAtScopeEnd(const DeleteAtScopeEnd&) = delete;
+    DeleteAtScopeEnd& operator=(const DeleteAtScopeEnd&) = delete;
+    void Hold(Tag object) { m_object = object; }
+
+private:
+    Tag m_object;
+    Remove m_remove;
+    int m_uncaught;
+};
+
 // Copies every attribute value of src into dst (same class), references included.
 void OM_copy_attributes(Object* dst, const Object* src);
 
@@ -316,6 +335,8 @@ void OM_remap_references(Object* object, const TagMap& map);
 
 // Objects of the session, in tag order; for part files and diagnostics, not for queries.
 std::vector<Object*> OM_ask_objects_of_part(Tag part);
+// How many objects of the session are alive; for diagnostics.
+std::size_t OM_ask_nm_live_objects();
 // The live objects of exactly that class in the part, in tag order (the order they were made).
 std::vector<Tag> OM_ask_objects_of_class_in_part(Tag part, ClassId cls);
 // The part's first live object after `after` (0: from the start) of the class or one derived

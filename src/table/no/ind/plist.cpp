@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "hostrel/matrix.hpp"
 #include "hostrel/part.hpp"
 #include "lusmere/pman.hpp"
 #include "molvane/view_dependency.hpp"
@@ -63,11 +64,8 @@ bool Table::PartsList::DecideMasterModel(Tag owner) {
     return top.size() == 1 && !OCC_ask_children_of_part_occ(top.front()).empty();
 }
 
-Table::PartsList::MemberList::MemberList() : set(OM::TagSetFactory::object(NULL_TAG)) {}
-
-Table::PartsList::MemberList::~MemberList() {
-    if (set && TAG_ask_pointer_of_tag(set->GetTag())) OM_delete_object(set->GetTag());
-}
+Table::PartsList::MemberList::MemberList()
+    : set(OM::TagSetFactory::object(NULL_TAG)), deleteSet(set->GetTag()) {}
 
 bool Table::PartsList::MemberList::Append(Tag member, int level) {
     if (!set->Insert(member)) return false;
@@ -77,10 +75,7 @@ bool Table::PartsList::MemberList::Append(Tag member, int level) {
 
 void PLIST::init_common(Tag owner, const PLIST_prefs_s* prefs) {
     init_displayable_entity(this, owner);
-    const TRIVEX_matrix_t wcs = TRIVEX_ask_wcs_matrix();
-    RM_matrix_values_t values{};
-    std::copy(std::begin(wcs.m), std::end(wcs.m), values.begin());
-    RM_set_entity_matrix(this, values);
+    set_matrix_tag(ES_create_matrix_in_part(GetOwningPart(), WCS_ask_matrix(), 3));
     RM_set_display_data(this, 0, 0, 0, 1);
     set_prefs(prefs);
     set_horiz_border_space_factor(0.5);

@@ -21,9 +21,9 @@ struct MemberList {
         int level;
     };
     std::vector<Entry> entries;
-    OM::TagSet* set = nullptr;  // deleted with the list
+    OM::TagSet* set = nullptr;
+    OM::DeleteAtScopeEnd deleteSet;  // the set goes with the list
     MemberList();
-    ~MemberList();
     MemberList(const MemberList&) = delete;
     MemberList& operator=(const MemberList&) = delete;
     bool Append(Tag member, int level);

@@ -250,10 +250,7 @@ void PLIST::collect_members(Tag start, MemberList* list) {
         if (frame.member) list->Append(ES_SHADOW_ask_vde_entity(frame.occurrence), frame.level);
         if (!OCC_is_part_occurrence_p(frame.occurrence)) return;
         OM::TagSet* extra = OM::TagSetFactory::object(NULL_TAG);
-        struct DeleteSet {
-            OM::TagSet* set;
-            ~DeleteSet() { OM_delete_object(set->GetTag()); }
-        } deleteSet{extra};
+        const OM::DeleteAtScopeEnd deleteSet(extra->GetTag());
         PLIST_visit_part_data_t data{this, frame.occurrence, frame.member, extra};
         PLIST_fire_callback_reason(PLIST_on_visit_part_reason, &data);
         for (const Tag object : extra->AskMembers()) list->Append(object, frame.level);

@@ -77,12 +77,7 @@ void PLIST::ask_update_info(int* flags, OM::TagSet* logged) const {
 int PLIST::update() {
     if (PLIST_is_in_replace()) return 0;
     OM::TagSet* logged = OM::TagSetFactory::object(GetOwningPart());
-    struct DeleteSet {
-        OM::TagSet* set;
-        ~DeleteSet() {
-            if (TAG_ask_pointer_of_tag(set->GetTag())) OM_delete_object(set->GetTag());
-        }
-    } deleteSet{logged};
+    const OM::DeleteAtScopeEnd deleteSet(logged->GetTag());
     int flags = 0;
     ask_update_info(&flags, logged);
     const int result = drive_update(flags, logged);

@@ -35,10 +35,7 @@ struct DefaultCellPrefs : CellPrefs {
     DefaultCellPrefs() { TABNOT_cell_ask_default_prefs(&record); }
 };
 
-struct TextDeleter {
-    void operator()(TEXT_s* text) const { TEXT_free(text); }
-};
-using OwnedText = std::unique_ptr<TEXT_s, TextDeleter>;
+using OwnedText = TEXT_owned_t;
 
 // Lengths of the customer defaults are kept per unit system: inch parts read index 2,
 // millimetre parts index 1.

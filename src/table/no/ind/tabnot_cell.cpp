@@ -30,10 +30,7 @@ namespace Orvik {
 
 namespace {
 
-struct TextFree {
-    void operator()(TEXT_s* text) const { TEXT_free(text); }
-};
-using OwnedText = std::unique_ptr<TEXT_s, TextFree>;
+using OwnedText = TEXT_owned_t;
 
 // An assertion reported in the given words rather than as the expression checked.
 void Assert(bool holds, const char* file, int line, const char* condition) {

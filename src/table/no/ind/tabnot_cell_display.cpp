@@ -33,10 +33,6 @@ constexpr double kAngleTolerance = 1e-6;
 constexpr int kOccurrenceOriginBaseVersion = 51;
 constexpr int kFilledArrowheadsBaseVersion = 50;
 
-struct TextFree {
-    void operator()(TEXT_s* text) const { TEXT_free(text); }
-};
-
 struct SettingsFree {
     void operator()(TC_DRAFT_settings_t* settings) const { TC_DRAFT_free_settings(settings); }
 };
@@ -103,7 +99,7 @@ void TABNOT_cell::display(void* draftingData, const TRIVEX_matrix_t& originMatri
     TABNOT_section* section = ask_section();
     const TABNOT_col* col = ask_col();
     if (is_merge_child() || !section || !row || !col) return;
-    const std::unique_ptr<TEXT_s, TextFree> evalText(ask_eval_string());
+    const TEXT_owned_t evalText(ask_eval_string());
     const std::string text = TEXT_convert_to_utf8(evalText.get());
     if (text.empty() || row->ask_height() <= kSizeTolerance || col->ask_width() <= kSizeTolerance)
         return;

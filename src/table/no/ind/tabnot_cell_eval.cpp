@@ -21,10 +21,7 @@
 namespace Orvik {
 namespace {
 
-struct TextFree {
-    void operator()(TEXT_s* text) const { TEXT_free(text); }
-};
-using OwnedText = std::unique_ptr<TEXT_s, TextFree>;
+using OwnedText = TEXT_owned_t;
 
 // Places enough for any double the resolution hands on to the cell format.
 constexpr const char* kNumberFormat = "0.15";
@@ -65,17 +62,6 @@ std::string FreeExpressionName(Tag part) {
     return name;
 }
 
-class ExpressionDeleter {
-public:
-    explicit ExpressionDeleter(Tag expression) : m_expression(expression) {}
-    ~ExpressionDeleter() { EXP_delete_exp(m_expression); }
-    ExpressionDeleter(const ExpressionDeleter&) = delete;
-    ExpressionDeleter& operator=(const ExpressionDeleter&) = delete;
-
-private:
-    Tag m_expression;
-};
-
 // The part is transiently modified for the scope, cleared after unless it already was.
 class TransientModification {
 public:
@@ -91,21 +77,6 @@ public:
 private:
     Tag m_part;
     bool m_wasOn;
-};
-
-// Deletes the object it is given, at once, when the scope ends.
-class DeleteAtOnce {
-public:
-    DeleteAtOnce() = default;
-    ~DeleteAtOnce() {
-        if (m_object != NULL_TAG) UPDATE_delete_objects_immediately({m_object});
-    }
-    DeleteAtOnce(const DeleteAtOnce&) = delete;
-    DeleteAtOnce& operator=(const DeleteAtOnce&) = delete;
-    void Hold(Tag object) { m_object = object; }
-
-private:
-    Tag m_object = NULL_TAG;
 };
 
 // Gives the text its name back when the scope ends.
@@ -191,7 +162,7 @@ TEXT_s* TABNOT_cell::evaluate_formula(TEXT_s* given) const {
     if (EXP_create_system_exp(part, definition.c_str(), &expression) != EXP_OK ||
         expression == NULL_TAG)
         return TEXT_create(kNoValue);
-    const ExpressionDeleter deleter(expression);
+    const OM::DeleteAtScopeEnd deleter(expression, EXP_delete_exp);
     double value = 0.0;
     if (EXP_zvq_ask_value_of_exp(expression, 1, &value) != EXP_OK)
         return TEXT_create(formula.c_str());
@@ -202,7 +173,9 @@ UString TABNOT_cell::EvaluateString(const UString& numberFormat, const UString& 
     // Only the name moves, and it is given back on every path.
     auto* self = const_cast<TABNOT_cell*>(this);
     const Tag part = GetOwningPart();
-    DeleteAtOnce temporary;  // last to go: after the name and the transient mark
+    // Last to go: after the name and the transient mark.
+    OM::DeleteAtScopeEnd temporary(NULL_TAG,
+                                   [](Tag object) { UPDATE_delete_objects_immediately({object}); });
     const TransientModification transient(part);
     const NameRestorer restorer(self);
     const OwnedText source(text.ToText());

@@ -21,10 +21,7 @@ constexpr double kSizeTolerance = 1e-6;
 // that measurements not growing with the length would keep going.
 constexpr int kMaxSearchPasses = 128;
 
-struct TextFree {
-    void operator()(TEXT_s* text) const { TEXT_free(text); }
-};
-using OwnedText = std::unique_ptr<TEXT_s, TextFree>;
+using OwnedText = TEXT_owned_t;
 
 struct Size {
     double height = 0.0;

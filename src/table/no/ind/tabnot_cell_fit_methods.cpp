@@ -23,10 +23,7 @@ constexpr double kMinAspectRatio = 0.2;
 constexpr int kMaxAutoSizePasses = 64;
 constexpr int kUnicodeBlanksVersion = 51;
 
-struct TextFree {
-    void operator()(TEXT_s* text) const { TEXT_free(text); }
-};
-using OwnedText = std::unique_ptr<TEXT_s, TextFree>;
+using OwnedText = TEXT_owned_t;
 
 OwnedText EvalString(const TABNOT_cell* cell) { return OwnedText(cell->ask_eval_string()); }
 

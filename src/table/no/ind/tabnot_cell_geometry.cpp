@@ -34,10 +34,6 @@ constexpr int kOldestMeasuringVersion = 32;
 constexpr int kOwnMeasuringBaseVersion = 33;
 constexpr int kScaledBoxBaseVersion = 52;
 
-struct TextFree {
-    void operator()(TEXT_s* text) const { TEXT_free(text); }
-};
-
 // The cells of the merge set a cell belongs to that lie in the parent's section, the parent
 // first; empty when the cell is in none or lies in another section. A split can leave a set
 // across two sections until the next update's repair keeps only the parent's part of it; rows of
@@ -254,7 +250,7 @@ void TABNOT_cell::ask_corners(bool merged, double corners[4]) const {
 
 void TABNOT_cell::ask_text_sizes(const TEXT_s* text, bool rotated, double* height,
                                  double* width) const {
-    std::unique_ptr<TEXT_s, TextFree> own(text ? nullptr : ask_eval_string());
+    TEXT_owned_t own(text ? nullptr : ask_eval_string());
     const std::vector<std::string> lines =
         TABNOT_cell_text_lines(text ? text : own.get(), att_text_slant(), false);
 

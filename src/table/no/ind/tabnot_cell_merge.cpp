@@ -31,10 +31,7 @@ std::span<TABNOT_cell* const> Given(int count, TABNOT_cell* const* cells) {
     return {cells, static_cast<std::size_t>(count)};
 }
 
-struct TextFree {
-    void operator()(TEXT_s* text) const { TEXT_free(text); }
-};
-using OwnedText = std::unique_ptr<TEXT_s, TextFree>;
+using OwnedText = TEXT_owned_t;
 
 bool HasText(const TABNOT_cell* cell) {
     const OwnedText text(cell->ask_cell_text());

@@ -17,10 +17,7 @@ namespace {
 constexpr double kSizeTolerance = 1e-6;
 constexpr double kNoWidth = 1e-10;
 
-struct TextFree {
-    void operator()(TEXT_s* text) const { TEXT_free(text); }
-};
-using OwnedText = std::unique_ptr<TEXT_s, TextFree>;
+using OwnedText = TEXT_owned_t;
 
 // The directions the text spills in along one axis (+1: right or below), and whether the first
 // row or column holds only half of it (the text is centred in it).

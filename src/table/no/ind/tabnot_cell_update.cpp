@@ -28,10 +28,7 @@ constexpr int kCurrentAlgorithmVersion = 61;
 constexpr int kUnicodeBlanksVersion = 51;
 constexpr double kSizeTolerance = 1e-6;
 
-struct TextFree {
-    void operator()(TEXT_s* text) const { TEXT_free(text); }
-};
-using OwnedText = std::unique_ptr<TEXT_s, TextFree>;
+using OwnedText = TEXT_owned_t;
 
 // The cell's preferences for the length of a change; freed on every path.
 struct CellPrefs : Table::Note::HeldCellPrefs {

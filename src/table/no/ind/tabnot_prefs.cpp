@@ -4,10 +4,7 @@
 
 namespace {
 
-struct TextFree {
-    void operator()(TEXT_s* text) const { TEXT_free(text); }
-};
-using OwnedText = std::unique_ptr<TEXT_s, TextFree>;
+using OwnedText = TEXT_owned_t;
 
 OwnedText copyOf(const TEXT_s* text) { return OwnedText(TEXT_copy(text)); }
 

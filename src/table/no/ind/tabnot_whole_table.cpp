@@ -223,12 +223,8 @@ void TABNOT::UpdateCellContent(int rows, int cols, const std::vector<UString>& t
     for (int i = 0; i < ask_nm_rows() && next < texts.size(); ++i) {
         const TABNOT_row* row = ask_ith_row(i);
         for (int j = 0; j < row->ask_nm_cells() && next < texts.size(); ++j) {
-            TEXT_s* text = texts[next++].ToText();
-            struct Free {
-                TEXT_s* text;
-                ~Free() { TEXT_free(text); }
-            } release{text};
-            row->ask_ith_cell(j)->set_cell_text(text);
+            const TEXT_owned_t text(texts[next++].ToText());
+            row->ask_ith_cell(j)->set_cell_text(text.get());
         }
     }
 }
