@@ -4,6 +4,8 @@
 
 #include "zentrak/session.hpp"
 
+ES_transform_t trnsf;
+
 namespace {
 
 std::unordered_set<Tag>& Grey() {
@@ -11,8 +13,11 @@ std::unordered_set<Tag>& Grey() {
     return grey;
 }
 
-[[maybe_unused]] const bool registered =
-    (Orvik::Host::AddSessionReset([] { Grey().clear(); }), true);
+[[maybe_unused]] const bool registered = (Orvik::Host::AddSessionReset([] {
+                                              Grey().clear();
+                                              trnsf = ES_transform_t{};
+                                          }),
+                                          true);
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 // Object transfer over the object manager: gather, copy, redirect, fix up.
 #include "hostrel/xfer.hpp"
 
+#include "hostrel/transform.hpp"
+
 #include <deque>
 #include <unordered_set>
 #include <vector>
@@ -64,6 +66,7 @@ void XFER_transfer_objects_directly(int count, const Tag* sources, Tag targetPar
     if (count < 0 || (count > 0 && !sources) || !map)
         GM_INTERNAL("transfer of %d objects without sources or map", count);
     PART_ask_units(targetPart);  // a live part, else its error
+    trnsf = ES_transform_t{};
     const RunningScope running;
     const Orvik::OM::RollbackScope rollback;
     const std::vector<Tag> order = Gather(count, sources);

@@ -340,6 +340,24 @@ void PLIST::assign_m_calloutGroup(std::vector<Tag> values) {
     Orvik::OM::Store::RefAssign(this, m_calloutGroupAttId, m_calloutGroup, std::move(values));
 }
 void PLIST::store_primary_autoballoon_view(Tag value) { Orvik::OM::Store::Reference(this, primary_autoballoon_viewAttId, primary_autoballoon_view, value); }
+int PLIST::on_reference_deleted(Orvik::OM::Object* deleted, const Orvik::OM::AttributeId& attribute) {
+    const int inherited = Orvik::TABNOT::on_reference_deleted(deleted, attribute);
+    const int own = implement_on_reference_deleted(deleted, attribute);
+    return own != Orvik::OM::REFERENCE_ACTION_NONE ? own : inherited;
+}
+void PLIST::fixup_xfered_object() {
+    Orvik::TABNOT::fixup_xfered_object();
+    implement_fixup_xfered_object();
+}
+void PLIST::check_validity() {
+    Orvik::TABNOT::check_validity();
+    implement_check_validity();
+}
+void PLIST::destroy() { cascade_destroy(); }
+void PLIST::cascade_destroy() {
+    implement_destroy();
+    Orvik::TABNOT::cascade_destroy();
+}
 PLIST* PLISTFactory::object(Tag owner, const Orvik::Math::Point3& origin, const PLIST_prefs_s* prefs, Tag configuration, bool master_model, bool top_level_only, bool leaves_only) {
     // A failed initialiser takes the new object and all it made back with it.
     const Orvik::OM::RollbackScope rollback;

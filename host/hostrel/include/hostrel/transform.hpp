@@ -9,6 +9,11 @@ struct ES_transform_t {
     double scale = 1.0;
 };
 
+// The host's global transform record: the placement the running move or copy applies. Object
+// transfers leave it at the identity, so a caller that transfers in the middle of a move keeps
+// its own copy around the transfer.
+extern ES_transform_t trnsf;
+
 // In and out may be the same array.
 void ES__transform_point(const ES_transform_t& transform, const double point[3], double out[3]);
 

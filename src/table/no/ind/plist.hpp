@@ -92,11 +92,22 @@ public:
     virtual void reset_deleted_symbols(Tag view);
     virtual void set_primary_autoballoon_view(Tag view) { store_primary_autoballoon_view(view); }
     virtual Tag ask_primary_autoballoon_view() const { return primary_autoballoon_view; }
-    virtual void SetOutOfDateStatus(bool outOfDate) { store_m_outOfDate(outOfDate); }
+    // On a visible parts list a change is shown in the part navigator and its drawing's status.
+    virtual void SetOutOfDateStatus(bool outOfDate);
     virtual bool GetOutOfDateStatus() const { return m_outOfDate; }
     virtual void SetProtected(bool isProtected) { store_m_protected(isProtected); }
     virtual bool IsProtected() const { return m_protected; }
     virtual bool IsManualRowInsertAllowed() const { return m_allowManualRows; }
+    // Not drawn while a legacy note stands for it.
+    bool should_display() const override { return pre_qj2_plist_note == NULL_TAG; }
+    void transform(const ES_transform_t& transform, bool move, TABNOT** copy) override;
+    using TABNOT::transform;
+    // The table's setters, then each column's.
+    void set_display_data(const RM_display_data_t& data) override;
+    void set_color(int color) override;
+    void set_line_font(int font) override;
+    void set_line_width(int width) override;
+    void annotation_info(ANNOT_INFO_data_t* data) override;
 
     // Routing bill-of-material settings: bits of m_routingBomFlags, set without an undo entry.
     virtual bool IsRoutingBom() const { return routing_bit(0x1); }
@@ -145,6 +156,12 @@ public:
     int ask_plist_algorithm_version() const;
     // Hands each member below the start occurrence to the list (the rebuild's walk).
     void collect_members(Tag start, Table::PartsList::MemberList* list);
+
+protected:
+    int implement_on_reference_deleted(OM::Object* deleted, const OM::AttributeId& attribute);
+    void implement_fixup_xfered_object();
+    void implement_check_validity();
+    void implement_destroy();
 
 private:
     friend class Table::PartsList::KeySet;

@@ -91,4 +91,10 @@ private:
 // The process-wide current member of update_cells_using_member.
 Tag PLIST_row_ask_current_member();
 
+namespace Table::PartsList {
+// Part occurrences, their shadows, entity occurrences, points, curves, groups, and entities of
+// subtype 0 may be members.
+bool IsMemberClass(const OM::Object* object);
+}  // namespace Table::PartsList
+
 }  // namespace Orvik

@@ -23,7 +23,9 @@ bool InOtherPart(Tag object, Tag part) {
     return target && target->GetOwningPart() != part;
 }
 
-bool IsMemberClass(const OM::Object* object) {
+}  // namespace
+
+bool Table::PartsList::IsMemberClass(const OM::Object* object) {
     for (const ClassId cls :
          {OCC_part_occurrenceClassId, OCC_shadow_part_occClassId, OCC_entity_occurrenceClassId,
           POINTClassId, WireFrame::CurveClassId, GROUPClassId}) {
@@ -31,8 +33,6 @@ bool IsMemberClass(const OM::Object* object) {
     }
     return RM_ask_type_and_subtype(object).subtype == 0;
 }
-
-}  // namespace
 
 int PLIST_row::implement_on_reference_deleted(OM::Object* deleted,
                                               const OM::AttributeId& attribute) {
@@ -77,7 +77,8 @@ void PLIST_row::implement_check_validity() {
     for (const Tag member : members) {
         const OM::Object* object = TAG_ask_pointer_of_tag(member);
         if (!object || OM_is_stub(object) || object == OM_ask_tombstone()) continue;
-        if (!IsMemberClass(object)) check_message("Members class type is not valid.");
+        if (!Table::PartsList::IsMemberClass(object))
+            check_message("Members class type is not valid.");
     }
     if (const OM::Object* up = ask_attached_parent();
         up && !dynamic_cast<const TABNOT_row*>(up) && !dynamic_cast<const TABNOT*>(up))

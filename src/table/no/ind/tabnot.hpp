@@ -166,6 +166,9 @@ public:
     // Moves every section by the transform; columns and header rows, which the sections share,
     // are scaled once.
     virtual void transform(const ES_transform_t& transform);
+    // Not moving: a copy in the table's part is transformed instead and handed out, its sections
+    // after the first tied to the one before; moving, *copy becomes null.
+    virtual void transform(const ES_transform_t& transform, bool move, TABNOT** copy);
     // Whether the table's sections draw more than their pen.
     virtual bool should_display() const { return true; }
 

@@ -6,7 +6,9 @@
 #include "table/no/ind/tabnot_col.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
+#include "table/no/ind/tabnot_section_placement.hpp"
 #include "table/no/ind/tabnot_shadow_cell.hpp"
+#include "table/no/ind/tabnot_template.hpp"
 
 namespace Orvik {
 
@@ -66,6 +68,31 @@ void TABNOT_section::transform(const ES_transform_t& transform, TABNOT_scaled_se
     double after[3];
     ES__transform_point(transform, before, after);
     set_origin({after[0], after[1], after[2]});
+}
+
+void TABNOT::transform(const ES_transform_t& transform, bool move, TABNOT** copy) {
+    if (copy) *copy = nullptr;
+    if (move) {
+        this->transform(transform);
+        return;
+    }
+    const OM::RollbackScope rollback;
+    TABNOT* made = nullptr;
+    {
+        // The copy's transfer resets the host's record of the move under way.
+        const ES_transform_t saved = trnsf;
+        struct Restore {
+            const ES_transform_t& saved;
+            ~Restore() { trnsf = saved; }
+        } restore{saved};
+        made = TABNOT_copy(this, GetOwningPart());
+    }
+    made->transform(transform);
+    TABNOT_section* previous = made->ask_first_section();
+    for (TABNOT_section* section = previous ? previous->ask_next() : nullptr; section;
+         previous = section, section = section->ask_next())
+        TABNOT_tie_section_origin(made, previous, section);
+    if (copy) *copy = made;
 }
 
 void TABNOT::transform(const ES_transform_t& transform) {
