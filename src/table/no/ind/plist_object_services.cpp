@@ -88,8 +88,8 @@ std::string ColumnTitle(const PLIST* plist, int column) {
     std::string title;
     if (const int headers = plist->ask_nm_header_rows(); headers > 0) {
         const TABNOT_row* last = plist->ask_ith_header_row(headers - 1);
-        if (const TABNOT_cell* cell = column < last->ask_nm_cells() ? last->ask_ith_cell(column)
-                                                                      : nullptr) {
+        if (const TABNOT_cell* cell =
+                column < last->ask_nm_cells() ? last->ask_ith_cell(column) : nullptr) {
             const TEXT_owned_t shown(cell->ask_eval_string());
             title = TEXT_convert_to_utf8(shown.get());
         }
@@ -235,29 +235,32 @@ void PLIST::implement_check_validity() {
     if (const OM::Object* note = TAG_ask_pointer_of_tag(pre_qj2_plist_note)) {
         const RM_type_subtype_t type = RM_ask_type_and_subtype(note);
         if (type.type != kDraftingEntityType || type.subtype != kNoteSubtype)
-            report("Pre qj2 plist note must be of a drafting entity type, and draft note "
-                   "subtype.");
+            report(
+                "Pre qj2 plist note must be of a drafting entity type, and draft note "
+                "subtype.");
         if (note->GetOwningPart() != part)
             report("Pre qj2 plist note must be in the same part as Parts List.");
     }
     if (grow_direction != 1 && grow_direction != 2) report("Grow direction must be up or down.");
     if (ldr_method < 1 || ldr_method > 4)
         report(Text::FormatC("Ldr method(%u) must be between %u and %u.",
-                            static_cast<unsigned>(ldr_method), 1u, 4u));
+                             static_cast<unsigned>(ldr_method), 1u, 4u));
     if (callout_increment < 1) report("Callout increment must be greater than zero.");
     if (symbol_type > 11)
         report(Text::FormatC("Symbol type(%u) must be between %u and %u.",
-                            static_cast<unsigned>(symbol_type), 0u, 11u));
+                             static_cast<unsigned>(symbol_type), 0u, 11u));
     if (symbol_leader_type > 3)
         report(Text::FormatC("Symbol leader type(%u) must be between %u and %u.",
-                            static_cast<unsigned>(symbol_leader_type), 0u, 3u));
+                             static_cast<unsigned>(symbol_leader_type), 0u, 3u));
     if (ES_VDG_ask_first_view(GetTag()) != NULL_TAG)
         report("Parts list must not have view dependency.");
-    if (ES_VDG_ask_display_bit(GetTag())) report("Parts list must not have view dependency bit set.");
+    if (ES_VDG_ask_display_bit(GetTag()))
+        report("Parts list must not have view dependency bit set.");
     if (InOtherPart(configuration, part))
         report("Configuration occurance must be in the same part as parts list.");
     for (const Tag group : m_calloutGroup)
-        if (InOtherPart(group, part)) report("Callout object must be in the same part as parts list.");
+        if (InOtherPart(group, part))
+            report("Callout object must be in the same part as parts list.");
 }
 
 }  // namespace Orvik
