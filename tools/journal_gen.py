@@ -322,6 +322,7 @@ def outputs():
     for cls in owned:
         files[f"{owner_class(cls)}.cpp"] = write_owner(cls)
     for cls in registered:
+        unit_declarations(cls)  # refuses what the unit could not declare
         files[f"{cls.stem}_print.cpp"] = write_print(cls)
     for cls in owned:
         if "load_order" not in cls.raw:

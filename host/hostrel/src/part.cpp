@@ -174,6 +174,10 @@ void PART_set_fully_loaded(Tag part, bool fullyLoaded) {
     LivePart(part).store_fully_loaded(fullyLoaded);
 }
 
+Tag PART_ask_part_of_object_p(const Orvik::OM::Object* object) {
+    return object ? object->GetOwningPart() : NULL_TAG;
+}
+
 Tag PART_find_by_name(const char* name) {
     if (!name) return NULL_TAG;
     const auto& byName = Session().byName;

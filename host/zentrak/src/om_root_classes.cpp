@@ -26,6 +26,7 @@ std::array<ClassId, kRootClasses.size()> rootClassIds{};
 
 }  // namespace
 
+ClassId& ObjectClassId = rootClassIds[0];
 ClassId& TaggedObject::ThisClassId = rootClassIds[1];
 
 namespace {

@@ -76,6 +76,8 @@ void PART_set_fully_loaded(Tag part, bool fullyLoaded);
 // partly loaded. A fully loaded part answers false to all three.
 void PART_ask_incomplete_p(Tag part, bool* notFullyLoaded, bool* componentsMissing,
                            bool* partlyLoaded);
+// The part the object belongs to; 0 for no object or an object of no part.
+Tag PART_ask_part_of_object_p(const Orvik::OM::Object* object);
 // The live part of that name, or 0. A null name finds nothing.
 Tag PART_find_by_name(const char* name);
 

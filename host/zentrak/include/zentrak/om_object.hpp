@@ -96,6 +96,9 @@ private:
     std::uint8_t m_scopeLogged = 0;
 };
 
+// The class every object's lineage starts from; written when the root classes register.
+extern ClassId& ObjectClassId;
+
 class TaggedObject : public Object {
 public:
     using Object::Object;

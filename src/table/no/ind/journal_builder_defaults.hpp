@@ -7,10 +7,12 @@
 
 namespace Orvik::Table::Journal {
 
-// The builder of the tag at every checking level: a tag of no live object of the class raises
-// the deleted-tag or bad-object error, tag 0 the bad-object error.
+// The builder of the tag at every checking level (at level 1 or more the tag is first tested as
+// an object's): a tag of no live object of the class raises the deleted-tag or bad-object
+// error, tag 0 the bad-object error.
 template <class Builder>
 Builder* ResolveBuilder(Tag tag, const char* className) {
+    OM_check_tag_class(tag, OM::ObjectClassId);
     Builder* builder = tag == NULL_TAG ? nullptr : Builder::TaggedObjectFromTag(tag);
     if (!builder) OM::ThrowBadObjectError(tag, className);
     return builder;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "hostrel/entity_type.hpp"
+#include "hostrel/part.hpp"
 #include "hostrel/xfer.hpp"
 #include "kandor/naming_context.hpp"
 #include "molvane/view_dependency.hpp"
@@ -180,7 +181,7 @@ bool TABNOT::can_save_as_template() const {
 char* TABNOT::ask_journal_class_name() { return SM_string_copy("Annotations.Table"); }
 
 JAM_naming_context_t* TABNOT::ask_sid_context() {
-    return JAM_create_naming_context(GetOwningPart(), ".Annotations.Tables");
+    return JAM_create_naming_context(PART_ask_part_of_object_p(this), ".Annotations.Tables");
 }
 
 int TABNOT::GetAutotestValidator() const {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "hostrel/part.hpp"
 #include "kandor/naming_context.hpp"
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
@@ -178,7 +179,7 @@ char* TABNOT_section::ask_journal_class_name() {
 }
 
 JAM_naming_context_t* TABNOT_section::ask_sid_context() {
-    return JAM_create_naming_context(GetOwningPart(), ".Annotations.TableSections");
+    return JAM_create_naming_context(PART_ask_part_of_object_p(this), ".Annotations.TableSections");
 }
 
 }  // namespace Orvik
