@@ -13,7 +13,9 @@
 #include "hostrel/update.hpp"
 #include "molvane/drawing.hpp"
 #include "orlith/svg_render.hpp"
+#include "table/no/ind/plist_module.hpp"
 #include "table/no/ind/tabnot.hpp"
+#include "table/no/ind/tabnot_module.hpp"
 #include "table/no/ind/tabnot_update.hpp"
 #include "zentrak/error.hpp"
 #include "zentrak/om.hpp"
@@ -36,6 +38,9 @@ std::string Saved(Tag part) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Orvik::Host::ResetSession();
+    // Files of earlier releases load through the modules' class moves and upgrades.
+    TABNOT_init_module();
+    PLIST_init_module();
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     Tag part = NULL_TAG;
     try {

@@ -13,6 +13,7 @@
 #include "hostrel/part.hpp"
 #include "hostrel/part_file.hpp"
 #include "hostrel/test_classes.hpp"
+#include "table/no/ind/plist_module.hpp"
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_col.hpp"
@@ -232,7 +233,8 @@ TEST_F(PartFileTest, BadFilesAreRefusedAndLeaveTheSessionAsItWas) {
          "line 2: the part name is not valid UTF-8"},
         {"control byte in the part name", "part \"rt\"", "part \"r\x01t\"",
          "line 2: a control byte \\x01"},
-        {"part line with more", "part \"rt\" 0", "part \"rt\" 0 0", "line 2: the part line is"},
+        {"part line with more", "part \"rt\" 0", "part \"rt\" 0 v16 0", "line 2: the part line is"},
+        {"unknown release", "part \"rt\" 0", "part \"rt\" 0 v14", "line 2: \"v14\" is no release"},
         {"stored transient", "(\nobject \\d+ SECTION\n)", "$1a SECTION 2147483648 00000009 1 0\n",
          "transient attribute"},
         {"not a real", "(a \\d+ 4002 00000005 1) \\S+", "$1 abc", "is not a real"},
@@ -445,6 +447,9 @@ TEST(PartFileCorpus, EverySeedLoadsAndSavesBackTheSame) {
          std::filesystem::directory_iterator(GRIDMARK_SOURCE_DIR "/fuzz/corpus")) {
         SCOPED_TRACE(entry.path().filename().string());
         Orvik::Host::ResetSession();
+        // Seeds of earlier releases load through the modules' class moves and upgrades.
+        TABNOT_init_module();
+        PLIST_init_module();
         std::ifstream file(entry.path(), std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(file)),
                                std::istreambuf_iterator<char>());

@@ -1,5 +1,8 @@
 // Record-manager services on the display data and matrix of displayable entities.
 #include "hostrel/entity.hpp"
+
+#include <algorithm>
+
 #include "hostrel/part.hpp"
 
 using Orvik::RM_displayable_entity;
@@ -60,4 +63,12 @@ int ES_ask_entity_layer(Tag entity) {
         dynamic_cast<const Orvik::RM_displayable_entity*>(TAG_ask_pointer_of_tag(entity));
     if (!displayable) Orvik::OM::ThrowBadObjectError(entity, "Orvik::RM_displayable_entity");
     return RM_ask_display_data(displayable).layer;
+}
+
+void ES_ask_matrix_values_of_entity(Tag entity, double values[9]) {
+    const auto* displayable =
+        dynamic_cast<const Orvik::RM_displayable_entity*>(TAG_ask_pointer_of_tag(entity));
+    if (!displayable) Orvik::OM::ThrowBadObjectError(entity, "Orvik::RM_displayable_entity");
+    const RM_matrix_values_t matrix = RM_ask_entity_matrix(displayable);
+    std::copy(matrix.begin(), matrix.end(), values);
 }

@@ -2,6 +2,7 @@
 #include "hostrel/entity_type.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -33,6 +34,29 @@ TypeSession& Session() {
 [[maybe_unused]] const bool registered =
     (Orvik::Host::AddSessionReset([] { Session() = TypeSession{}; }), true);
 
+// The types under which the oldest releases stored classes that no library maps any more: their
+// objects keep them when they load.
+struct StoredType {
+    const char* className;
+    RM_type_subtype_t type;
+};
+constexpr StoredType kStoredTypes[] = {
+    {"Orvik::TABNOT_entity", {165, 0}},
+    {"Orvik::TABNOT_pre_qj2_cell", {218, 0}},
+};
+
+// The pair of the nearest mapped class in the lineage, else the stored type of the class.
+RM_type_subtype_t TypeOfClass(ClassId cls) {
+    const auto& byClass = Session().byClass;
+    const Orvik::OM::ClassInfo* own = Orvik::OM::Registry::Find(cls);
+    for (const auto* info = own; info; info = Orvik::OM::Registry::Base(info->id)) {
+        if (const auto found = byClass.find(info->id); found != byClass.end()) return found->second;
+    }
+    for (const StoredType& stored : kStoredTypes)
+        if (own && own->name == stored.className) return stored.type;
+    return {};
+}
+
 void CheckType(int type) {
     if (type <= 0)
         GM_RAISE(Orvik::Error::RM_ERR_BAD_ENTITY_TYPE, "entity type %d is not positive", type);
@@ -61,26 +85,13 @@ RM_type_subtype_t RM_ask_type_and_subtype(const Orvik::OM::Object* object) {
     if (!object) return {};
     if (const auto own = Session().byObject.find(object->GetTag()); own != Session().byObject.end())
         return own->second;
-    const auto& byClass = Session().byClass;
-    for (const auto* info = Orvik::OM::Registry::Find(object->GetClassId()); info;
-         info = Orvik::OM::Registry::Base(info->id)) {
-        if (const auto found = byClass.find(info->id); found != byClass.end()) return found->second;
-    }
-    return {};
+    return TypeOfClass(object->GetClassId());
 }
 
 std::vector<Tag> RM_ask_entities_of_type(Tag part, int type, int subtype) {
     std::vector<Tag> found;
     for (const ClassId cls : Orvik::OM::Registry::AllClasses()) {
-        RM_type_subtype_t pair{};
-        for (const auto* info = Orvik::OM::Registry::Find(cls); info;
-             info = Orvik::OM::Registry::Base(info->id)) {
-            if (const auto mapped = Session().byClass.find(info->id);
-                mapped != Session().byClass.end()) {
-                pair = mapped->second;
-                break;
-            }
-        }
+        const RM_type_subtype_t pair = TypeOfClass(cls);
         if (pair.type != type || (subtype != -1 && pair.subtype != subtype)) continue;
         for (const Orvik::OM::Object* object : Orvik::OM::OM_ask_objects_of_class(cls, part))
             found.push_back(object->GetTag());
@@ -101,18 +112,10 @@ std::string RM_ask_entity_name(Tag entity) {
 std::vector<Tag> ES_cycle_entities_by_type(Tag part, int type) {
     std::vector<Tag> found;
     if (part == NULL_TAG) return found;
-    const auto& byClass = Session().byClass;
     for (const ClassId cls : Orvik::OM::Registry::AllClasses()) {
-        for (const auto* info = Orvik::OM::Registry::Find(cls); info;
-             info = Orvik::OM::Registry::Base(info->id)) {
-            const auto mapped = byClass.find(info->id);
-            if (mapped == byClass.end()) continue;
-            if (mapped->second.type == type) {
-                const std::vector<Tag> tags = Orvik::OM::OM_ask_objects_of_class_in_part(part, cls);
-                found.insert(found.end(), tags.begin(), tags.end());
-            }
-            break;
-        }
+        if (TypeOfClass(cls).type != type) continue;
+        const std::vector<Tag> tags = Orvik::OM::OM_ask_objects_of_class_in_part(part, cls);
+        found.insert(found.end(), tags.begin(), tags.end());
     }
     std::sort(found.begin(), found.end());
     return found;

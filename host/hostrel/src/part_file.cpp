@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hostrel/part.hpp"
+#include "hostrel/part_upgrade.hpp"
 #include "zentrak/om_file.hpp"
 #include "zentrak/session.hpp"
 
@@ -27,19 +28,29 @@ std::unordered_map<Tag, std::string>& Paths() {
     GM_RAISE(Orvik::OM::OM_ERR_BAD_FILE, "line %zu: %s", line, what.c_str());
 }
 
-// The part line: part "<name>" <units>, the name quoted as every string of the file.
-std::pair<std::string, int> ParsePartLine(std::string_view line) {
+struct PartLine {
+    std::string name;
+    int units = 0;
+    std::string release;
+};
+
+// The part line: part "<name>" <units> [<release>], the name quoted as every string of the file.
+PartLine ParsePartLine(std::string_view line) {
     const std::vector<Orvik::OM::Word> words = Orvik::OM::SplitLine(line, 2);
     if (words.empty() || words[0].quoted || words[0].text != "part")
         Bad(2, "a part line is expected");
-    if (words.size() != 3 || !words[1].quoted || words[2].quoted)
-        Bad(2, "the part line is part \"<name>\" <units>");
+    if (words.size() < 3 || words.size() > 4 || !words[1].quoted || words[2].quoted ||
+        (words.size() == 4 && words[3].quoted))
+        Bad(2, "the part line is part \"<name>\" <units> [<release>]");
     const std::string& name = words[1].text;
     if (name.empty()) Bad(2, "the part has no name");
     if (name.find('\0') != std::string::npos) Bad(2, "a NUL in the part name");
     if (!Orvik::OM::IsWellFormedUtf8(name)) Bad(2, "the part name is not valid UTF-8");
     if (words[2].text != "0" && words[2].text != "1") Bad(2, "part units are 0 or 1");
-    return {name, words[2].text == "1" ? 1 : 0};
+    std::string release(words.size() == 4 ? words[3].text : PART_current_release);
+    if (PART_ask_release_index(release) < 0)
+        Bad(2, "\"" + Orvik::OM::ShownText(release) + "\" is no release this host knows");
+    return {name, words[2].text == "1" ? 1 : 0, std::move(release)};
 }
 
 }  // namespace
@@ -56,7 +67,9 @@ void PART_save_to_stream(Tag part, std::ostream& out) {
     Orvik::OM::WriteObjects(out, objects);
 }
 
-Tag PART_load_from_stream(std::istream& in) {
+namespace {
+
+Tag LoadPart(std::istream& in, const char* fileName) {
     const std::string text = Orvik::OM::ReadAll(in);
     std::size_t at = 0;
     std::size_t line = 0;
@@ -66,18 +79,28 @@ Tag PART_load_from_stream(std::istream& in) {
         Bad(1, "not a gridmark part file");
     if (!Orvik::OM::NextLine(text, at, line, partLine))
         Bad(2, "the file ends before the part line");
-    const auto [name, units] = ParsePartLine(partLine);
-    if (PART_find_by_name(name.c_str()))
-        Bad(2, "a part named \"" + Orvik::OM::ShownText(name) + "\" is already loaded");
+    const PartLine head = ParsePartLine(partLine);
+    if (PART_find_by_name(head.name.c_str()))
+        Bad(2, "a part named \"" + Orvik::OM::ShownText(head.name) + "\" is already loaded");
     // Everything is read and checked before the session changes; what is made after that is
     // taken back as a whole when any of it fails.
     const Orvik::OM::LoadPlan plan =
         Orvik::OM::ParseObjects(std::string_view(text).substr(at), 3, {PART_partClassId});
-    const Orvik::OM::RollbackScope scope;
-    const Tag part = PART_create_part(name.c_str(), units);
-    Orvik::OM::InstantiateObjects(plan, part);
+    Tag part = NULL_TAG;
+    {
+        const Orvik::OM::RollbackScope scope;
+        part = PART_create_part(head.name.c_str(), head.units);
+        Orvik::OM::InstantiateObjects(plan, part);
+    }
+    if (fileName) Paths()[part] = fileName;
+    if (head.release != PART_current_release)
+        PART_run_upgrades(part, head.release, fileName ? fileName : head.name);
     return part;
 }
+
+}  // namespace
+
+Tag PART_load_from_stream(std::istream& in) { return LoadPart(in, nullptr); }
 
 // Written through a temporary file next to it and renamed when complete: a failed save leaves
 // the file at the path as it was.
@@ -105,9 +128,7 @@ void PART_save(Tag part, const char* path) {
 Tag PART_load(const char* path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) GM_RAISE(PART_ERR_FILE, "cannot open the part file %s", path);
-    const Tag part = PART_load_from_stream(in);
-    Paths()[part] = path;
-    return part;
+    return LoadPart(in, path);
 }
 
 std::string PART_ask_filename_of_part(Tag part) {
@@ -134,9 +155,7 @@ Tag PART_load(const char* name, int* status) {
         return NULL_TAG;
     }
     try {
-        const Tag part = PART_load_from_stream(in);
-        Paths()[part] = name;
-        return part;
+        return LoadPart(in, name);
     } catch (const Orvik::Error::Exception& error) {
         *status = error.askText().find("is already loaded") != std::string::npos
                       ? PART_LOAD_ALREADY_LOADED

@@ -802,6 +802,26 @@ private:
         return inside;
     }
 
+    static bool Names(const std::string& name, const std::vector<std::string>& aliases,
+                      const std::string& wanted) {
+        return name == wanted || std::find(aliases.begin(), aliases.end(), wanted) != aliases.end();
+    }
+
+    // An old class names the class its references had when it was stored; what that class now
+    // loads as, by a declared move into the old class's own schema, is what such a reference holds.
+    static bool MovedFrom(ClassId target, const ClassInfo& wanted, ClassId declaring) {
+        const ClassInfo& holder = Registry::Get(declaring);
+        for (const ClassMove& move : Registry::Moves()) {
+            if (!Names(wanted.name, wanted.aliases, move.oldClass) ||
+                !Names(wanted.schema, wanted.schemaAliases, move.oldSchema) ||
+                !Names(holder.schema, holder.schemaAliases, move.newSchema))
+                continue;
+            const ClassInfo* moved = Registry::FindByName(move.newClass);
+            if (moved && IsSubClass(target, moved->id)) return true;
+        }
+        return false;
+    }
+
     // Every reference names an object of the file, of the class the attribute refers to.
     void CheckReferences() {
         const std::size_t endLine = m_line;
@@ -823,7 +843,8 @@ private:
                     if (tag > m_plan.objects.size())
                         Fail("tag " + std::to_string(tag) + " names no object of the file");
                     const ClassId target = m_plan.objects[tag - 1].cls;
-                    if (wanted && !IsSubClass(target, wanted->id))
+                    if (wanted && !IsSubClass(target, wanted->id) &&
+                        !MovedFrom(target, *wanted, *attribute.entry->classIdVariable))
                         Fail("tag " + std::to_string(tag) + " is a " + Registry::Get(target).name +
                              ", not a " + wanted->name);
                 }

@@ -4,6 +4,8 @@
 #include <array>
 
 #include "table/no/ind/TABNOT_SchemaRegistrant.hpp"
+#include "table/no/ind/plist_pre_qj2.hpp"
+#include "table/no/ind/plist_entry.hpp"
 #include "table/no/ind/plist.hpp"
 #include "table/no/ind/plist_row.hpp"
 #include "table/no/ind/plist_col.hpp"
@@ -13,6 +15,12 @@
 #include "table/no/ind/plist_cell.hpp"
 #include "table/no/ind/plist_root.hpp"
 #include "table/no/ind/plist_module_root.hpp"
+#include "table/no/ind/tabnot_xess_client_object.hpp"
+#include "table/no/ind/tabnot_entity.hpp"
+#include "table/no/ind/tabnot_pre_qj2_cell.hpp"
+#include "table/no/ind/tabnot_client_object.hpp"
+#include "table/no/ind/tabnot_pre_qj2_row.hpp"
+#include "table/no/ind/tabnot_pre_qj2_col.hpp"
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 #include "table/no/ind/tabnot_array.hpp"
@@ -36,38 +44,46 @@
 namespace Orvik::Table::Schema {
 namespace {
 
-std::array<Orvik::OM::ClassRegistrant*, 28> holders{};
+std::array<Orvik::OM::ClassRegistrant*, 36> holders{};
 
 struct Registration {
     Registration() {
-        holders[0] = Orvik::PLIST::Register();
-        holders[1] = Orvik::PLIST_row::Register();
-        holders[2] = Orvik::PLIST_col::Register();
-        holders[3] = Orvik::PLIST_general_col::Register();
-        holders[4] = Orvik::PLIST_qty_col::Register();
-        holders[5] = Orvik::PLIST_callout_col::Register();
-        holders[6] = Orvik::PLIST_cell::Register();
-        holders[7] = Orvik::PLIST_root::Register();
-        holders[8] = Orvik::PLIST_module_root::Register();
-        holders[9] = Orvik::TABNOT::Register();
-        holders[10] = Orvik::TABNOT_section::Register();
-        holders[11] = Orvik::TABNOT_array::Register();
-        holders[12] = Orvik::TABNOT_row::Register();
-        holders[13] = Orvik::TABNOT_col::Register();
-        holders[14] = Orvik::TABNOT_cell::Register();
-        holders[15] = Orvik::TABNOT_ss_cell::Register();
-        holders[16] = Orvik::TABNOT_shadow_cell::Register();
-        holders[17] = Orvik::TABNOT_session_root::Register();
-        holders[18] = Orvik::TABNOT_root::Register();
-        holders[19] = Orvik::TABNOT_general_node::Register();
-        holders[20] = Orvik::Table::Context::Register();
-        holders[21] = Orvik::Table::PartsList::CalloutGroupInfo::Register();
-        holders[22] = Orvik::Table::PartsList::CalloutObj::Register();
-        holders[23] = Orvik::Table::TabularNoteStyleBuilder::Register();
-        holders[24] = Orvik::Table::TableSectionStyleBuilder::Register();
-        holders[25] = Orvik::Table::TableCellStyleBuilder::Register();
-        holders[26] = Orvik::Table::TableStyleBuilder::Register();
-        holders[27] = Orvik::Table::TableSectionBuilder::Register();
+        holders[0] = Orvik::PLIST_pre_qj2::Register();
+        holders[1] = Orvik::PLIST_entry::Register();
+        holders[2] = Orvik::PLIST::Register();
+        holders[3] = Orvik::PLIST_row::Register();
+        holders[4] = Orvik::PLIST_col::Register();
+        holders[5] = Orvik::PLIST_general_col::Register();
+        holders[6] = Orvik::PLIST_qty_col::Register();
+        holders[7] = Orvik::PLIST_callout_col::Register();
+        holders[8] = Orvik::PLIST_cell::Register();
+        holders[9] = Orvik::PLIST_root::Register();
+        holders[10] = Orvik::PLIST_module_root::Register();
+        holders[11] = Orvik::TABNOT_xess_client_object::Register();
+        holders[12] = Orvik::TABNOT_entity::Register();
+        holders[13] = Orvik::TABNOT_pre_qj2_cell::Register();
+        holders[14] = Orvik::TABNOT_client_object::Register();
+        holders[15] = Orvik::TABNOT_pre_qj2_row::Register();
+        holders[16] = Orvik::TABNOT_pre_qj2_col::Register();
+        holders[17] = Orvik::TABNOT::Register();
+        holders[18] = Orvik::TABNOT_section::Register();
+        holders[19] = Orvik::TABNOT_array::Register();
+        holders[20] = Orvik::TABNOT_row::Register();
+        holders[21] = Orvik::TABNOT_col::Register();
+        holders[22] = Orvik::TABNOT_cell::Register();
+        holders[23] = Orvik::TABNOT_ss_cell::Register();
+        holders[24] = Orvik::TABNOT_shadow_cell::Register();
+        holders[25] = Orvik::TABNOT_session_root::Register();
+        holders[26] = Orvik::TABNOT_root::Register();
+        holders[27] = Orvik::TABNOT_general_node::Register();
+        holders[28] = Orvik::Table::Context::Register();
+        holders[29] = Orvik::Table::PartsList::CalloutGroupInfo::Register();
+        holders[30] = Orvik::Table::PartsList::CalloutObj::Register();
+        holders[31] = Orvik::Table::TabularNoteStyleBuilder::Register();
+        holders[32] = Orvik::Table::TableSectionStyleBuilder::Register();
+        holders[33] = Orvik::Table::TableCellStyleBuilder::Register();
+        holders[34] = Orvik::Table::TableStyleBuilder::Register();
+        holders[35] = Orvik::Table::TableSectionBuilder::Register();
     }
     ~Registration() { Unregister(); }
 } registration;

@@ -9,6 +9,16 @@
 #include "zentrak/om.hpp"
 
 namespace Orvik {
+class PLIST_pre_qj2;
+extern Orvik::OM::ClassId PLIST_pre_qj2ClassId;
+Orvik::OM::Object* CreatePLIST_pre_qj2Callback(void* memory, int value, void* pointer);
+}  // namespace Orvik
+namespace Orvik {
+class PLIST_entry;
+extern Orvik::OM::ClassId PLIST_entryClassId;
+Orvik::OM::Object* CreatePLIST_entryCallback(void* memory, int value, void* pointer);
+}  // namespace Orvik
+namespace Orvik {
 class PLIST;
 extern Orvik::OM::ClassId PLISTClassId;
 Orvik::OM::Object* CreatePLISTCallback(void* memory, int value, void* pointer);
@@ -82,6 +92,44 @@ namespace Orvik {
 class PLIST_module_root;
 extern Orvik::OM::ClassId PLIST_module_rootClassId;
 Orvik::OM::Object* CreatePLIST_module_rootCallback(void* memory, int value, void* pointer);
+}  // namespace Orvik
+namespace Orvik {
+class TABNOT_xess_client_object;
+extern Orvik::OM::ClassId TABNOT_xess_client_objectClassId;
+Orvik::OM::Object* CreateTABNOT_xess_client_objectCallback(void* memory, int value, void* pointer);
+}  // namespace Orvik
+namespace Orvik {
+class TABNOT_entity;
+extern Orvik::OM::ClassId TABNOT_entityClassId;
+Orvik::OM::Object* CreateTABNOT_entityCallback(void* memory, int value, void* pointer);
+}  // namespace Orvik
+namespace Orvik {
+class TABNOT_pre_qj2_cell;
+extern Orvik::OM::ClassId TABNOT_pre_qj2_cellClassId;
+Orvik::OM::Object* CreateTABNOT_pre_qj2_cellCallback(void* memory, int value, void* pointer);
+}  // namespace Orvik
+namespace Orvik {
+class TABNOT_client_object;
+extern Orvik::OM::ClassId TABNOT_client_objectClassId;
+Orvik::OM::Object* CreateTABNOT_client_objectCallback(void* memory, int value, void* pointer);
+}  // namespace Orvik
+namespace Orvik {
+class TABNOT_pre_qj2_row;
+extern Orvik::OM::ClassId TABNOT_pre_qj2_rowClassId;
+Orvik::OM::Object* CreateTABNOT_pre_qj2_rowCallback(void* memory, int value, void* pointer);
+class TABNOT_pre_qj2_rowFactory {
+public:
+    static TABNOT_pre_qj2_row* object(Tag owner);
+};
+}  // namespace Orvik
+namespace Orvik {
+class TABNOT_pre_qj2_col;
+extern Orvik::OM::ClassId TABNOT_pre_qj2_colClassId;
+Orvik::OM::Object* CreateTABNOT_pre_qj2_colCallback(void* memory, int value, void* pointer);
+class TABNOT_pre_qj2_colFactory {
+public:
+    static TABNOT_pre_qj2_col* object(Tag owner);
+};
 }  // namespace Orvik
 namespace Orvik {
 class TABNOT;

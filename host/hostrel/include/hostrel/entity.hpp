@@ -34,6 +34,8 @@ void RM_set_display_data(Orvik::RM_displayable_entity* entity, int color, int fo
 int ES_ask_entity_layer(Tag entity);
 RM_matrix_values_t RM_ask_entity_matrix(const Orvik::RM_displayable_entity* entity);
 void RM_set_entity_matrix(Orvik::RM_displayable_entity* entity, const RM_matrix_values_t& values);
+// The nine values of a live displayable entity's matrix; the bad-object error for another tag.
+void ES_ask_matrix_values_of_entity(Tag entity, double values[9]);
 
 // Makes a new entity one of the part that holds partHolder (a part itself, or any object of a
 // part; 0 for the work part): it takes that part's creation display data. The entity is expected

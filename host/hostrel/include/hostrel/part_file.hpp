@@ -2,11 +2,14 @@
 // Part files: a part and every stored object of it, in the object manager's text form.
 //
 //   gridmark-part 1
-//   part "<name>" <units>                  the name quoted as the strings of the objects
+//   part "<name>" <units> [<release>]      the name quoted as the strings of the objects; the
+//                                          release that wrote it (hostrel/part_upgrade.hpp),
+//                                          none for this host's own
 //   <the objects, as zentrak/om_file.hpp describes them>
 //
 // Loading is all or nothing: a bad file raises (the text names line, object and attribute) and
-// leaves the session as it was. Loading is not undo-logged.
+// leaves the session as it was. Loading is not undo-logged. A part of an earlier release is
+// upgraded once loaded; a failed upgrade unloads it and raises PART_ERR_UPGRADE.
 #include <istream>
 #include <ostream>
 #include <string>

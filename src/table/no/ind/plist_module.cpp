@@ -16,6 +16,7 @@
 #include "table/no/ind/plist_callout_col.hpp"
 #include "table/no/ind/plist_cell.hpp"
 #include "table/no/ind/plist_general_col.hpp"
+#include "table/no/ind/plist_pre_qj2.hpp"
 #include "table/no/ind/plist_qty_col.hpp"
 #include "table/no/ind/plist_replace.hpp"
 #include "table/no/ind/plist_root.hpp"
@@ -93,6 +94,8 @@ void PLIST_init_module() {
     std::call_once(declared, [] {
         OM_declare_class_moved("PLIST", 1, "PLIST", "PLIST_OLD", 1, "PLIST_pre_qj2", 0, nullptr);
     });
+    RM_set_type_class_mapping(REPRT_ENTITY_TYPE, 1, Orvik::PLIST_pre_qj2ClassId);
+    RM_set_type_class_mapping(REPRT_ENTRY_ENTITY_TYPE, 1, Orvik::PLIST_entryClassId);
     for (const TypeMapping& mapping : kTypeMappings)
         RM_set_type_class_mapping(mapping.type, mapping.subtype, *mapping.cls);
     RM_add_entity_checker(kTableEntityType, &AcceptEveryEntity);

@@ -1,20 +1,14 @@
 #pragma once
-// The legacy row and column classes of tables of earlier releases, asked for by name: they are
-// registered only where the upgrade code is.
-#include "zentrak/om.hpp"
+// The placeholder row and column classes of converted tables of earlier releases.
+#include "table/no/ind/TABNOT_class_ids.hpp"
 
 namespace Orvik::Table::Note {
 
-inline bool IsOfClassNamed(const OM::Object* object, const char* className) {
-    if (!object) return false;
-    const OM::ClassInfo* info = OM::Registry::FindByName(className);
-    return info && OM::IsSubClass(object->GetClassId(), info->id);
-}
 inline bool IsLegacyRow(const OM::Object* row) {
-    return IsOfClassNamed(row, "Orvik::TABNOT_pre_qj2_row");
+    return row && OM::IsSubClass(row->GetClassId(), TABNOT_pre_qj2_rowClassId);
 }
 inline bool IsLegacyCol(const OM::Object* col) {
-    return IsOfClassNamed(col, "Orvik::TABNOT_pre_qj2_col");
+    return col && OM::IsSubClass(col->GetClassId(), TABNOT_pre_qj2_colClassId);
 }
 
 }  // namespace Orvik::Table::Note

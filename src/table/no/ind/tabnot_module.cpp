@@ -1,10 +1,9 @@
 #include "table/no/ind/tabnot_module.hpp"
 
 #include <array>
-#include <cstdint>
-#include <mutex>
 
 #include "hostrel/entity_type.hpp"
+#include "table/no/ind/tabnot_entity.hpp"
 #include "table/no/ind/tabnot_grid_checker.hpp"
 #include "zentrak/callback.hpp"
 #include "zentrak/error.hpp"
@@ -24,23 +23,6 @@ constexpr std::array<const char*, TABNOT_NM_CALLBACK_REASONS> kReasonNames = {
     "TABNOT_add_row_reason",         "TABNOT_remove_row_reason",
     "TABNOT_cell_pre_update_reason", "TABNOT_cell_post_update_reason",
     "TABNOT_cell_edit_text_reason",  "TABNOT_cell_post_log_reason",
-};
-
-struct OldClassMove {
-    const char* oldSchema;
-    std::uint32_t oldVersion;
-    const char* oldClass;
-    const char* newSchema;
-    std::uint32_t newVersion;
-    const char* newClass;
-};
-
-// Parts written by the oldest releases keep their tables in classes that now load only.
-constexpr OldClassMove kOldClassMoves[] = {
-    {"TABNOT", 2, "TABNOT_entity", "TABNOT_OLD", 1, "TABNOT_entity"},
-    {"TABNOT", 2, "TABNOT_cell", "TABNOT_OLD", 1, "TABNOT_pre_qj2_cell"},
-    {"TABNOT", 2, "TABNOT_client_object", "TABNOT_OLD", 1, "TABNOT_client_object"},
-    {"TABNOT_XESS", 1, "TABNOT_xess_client_object", "TABNOT_OLD2", 1, "TABNOT_xess_client_object"},
 };
 
 struct TypeMapping {
@@ -73,22 +55,11 @@ void resetModule() {
 
 [[maybe_unused]] const bool registered = (Orvik::Host::AddSessionReset(&resetModule), true);
 
-// The class registry outlives sessions, so the moves are declared once per process.
-void declareOldClassMoves() {
-    static std::once_flag declared;
-    std::call_once(declared, [] {
-        for (const OldClassMove& move : kOldClassMoves) {
-            OM_declare_class_moved(move.oldSchema, move.oldVersion, move.oldClass, move.newSchema,
-                                   move.newVersion, move.newClass, 0, nullptr);
-        }
-    });
-}
-
 }  // namespace
 
 void TABNOT_init_module() {
     if (startedInSession) return;
-    declareOldClassMoves();
+    TABNOT_declare_old_classes();
     for (const TypeMapping& mapping : kTypeMappings) {
         RM_set_type_class_mapping(mapping.type, mapping.subtype, *mapping.cls);
     }

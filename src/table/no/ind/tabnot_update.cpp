@@ -37,13 +37,20 @@ void TABNOT_complete_qj2_conversion(Orvik::TABNOT* table) {
     Orvik::Table::Note::HeldCellPrefs prefs;
     first->ask_prefs(&prefs.record);
     if (prefs.record.referenced_spreadsheet || !TABNOT_load_cells_into_private_ss(table)) return;
-    for (int i = 0; i < table->ask_nm_rows(); ++i) {
-        const Orvik::TABNOT_row* row = table->ask_ith_row(i);
+    TABNOT_delete_pre_qj2_rows_and_cols(table);
+}
+
+void TABNOT_delete_pre_qj2_rows_and_cols(Orvik::TABNOT* table) {
+    // Each is logged once the walk has stepped past it: logging may take it out of the table.
+    for (Orvik::TABNOT_row* row = table->ask_first_row(); row;) {
+        Orvik::TABNOT_row* next = row->ask_next();
         if (Orvik::Table::Note::IsLegacyRow(row)) UPDATE_log_object_to_delete(row->GetTag());
+        row = next;
     }
-    for (int i = 0; i < table->ask_nm_cols(); ++i) {
-        const Orvik::TABNOT_col* col = table->ask_ith_col(i);
+    for (Orvik::TABNOT_col* col = table->ask_first_col(); col;) {
+        Orvik::TABNOT_col* next = col->ask_next();
         if (Orvik::Table::Note::IsLegacyCol(col)) UPDATE_log_object_to_delete(col->GetTag());
+        col = next;
     }
 }
 

@@ -37,3 +37,5 @@ class TABNOT;
 // Finishes a table of an earlier release: when its first spreadsheet cell shows the private
 // spreadsheet, the cells are loaded into it and the legacy rows and columns go.
 void TABNOT_complete_qj2_conversion(Orvik::TABNOT* table);
+// Logs the table's placeholder rows, then its placeholder columns, for deletion.
+void TABNOT_delete_pre_qj2_rows_and_cols(Orvik::TABNOT* table);

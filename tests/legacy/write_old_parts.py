@@ -1,0 +1,240 @@
+#!/usr/bin/env python3
+"""Writes the part files of earlier releases that the legacy tests load.
+
+Old tabular notes ("TABNOT" 2, "TABNOT_XESS" 1) are written attribute by attribute from their
+classes' attribute tables; the files go to tests/legacy/parts/ and to the fuzz corpus.
+`--check` compares instead of writing and fails on any difference.
+"""
+import argparse
+import pathlib
+import struct
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
+OUT_DIRS = [ROOT / "tests" / "legacy" / "parts", ROOT / "fuzz" / "corpus"]
+
+# Type words of the object file: low 16 bits the type code, high 16 the count.
+LOGICAL, INT, LINK, REAL8, STRING = 0, 3, 4, 6, 16
+VARIABLE = 0xFFFF
+
+# (class line name, schema, class number) of every class an old note's objects use.
+CLASSES = {
+    "entity": ("Orvik::RM_displayable_entity", "Orvik::RM", 2000),
+    "annotation": ("Orvik::ANNOT_annotation", "Orvik::ANNOT", 2000),
+    "pmtext": ("Orvik::PMTEXT", "Orvik::ANNOT", 3000),
+    "note": ("TABNOT_entity", "TABNOT", 1000),
+    "cell": ("TABNOT_cell", "TABNOT", 2000),
+    "client": ("TABNOT_xess_client_object", "TABNOT_XESS", 1000),
+}
+
+# name, number, type code, count (0 one value, n fixed, VARIABLE)
+NOTE_ATTRIBUTES = [
+    ("start_row", 1001, INT, 0), ("start_col", 1002, INT, 0), ("nm_rows", 1003, INT, 0),
+    ("nm_cols", 1004, INT, 0), ("nm_alloc_rows", 1005, INT, 0), ("nm_alloc_cols", 1006, INT, 0),
+    ("tabnote_range", 1007, INT, 4), ("aspect_ratio", 1008, REAL8, 0),
+    ("left_border_space_factor", 1009, REAL8, 0), ("top_border_space_factor", 1010, REAL8, 0),
+    ("table_border_type", 1011, INT, 0), ("border_width", 1012, REAL8, 0),
+    ("use_title_cell", 1013, LOGICAL, 0), ("title_cell", 1014, INT, 2),
+    ("use_grid_lines", 1015, LOGICAL, 0), ("use_vert_grid_lines", 1016, LOGICAL, 0),
+    ("use_horiz_grid_lines", 1017, LOGICAL, 0), ("use_col_hdr_grid_lines", 1018, LOGICAL, 0),
+    ("use_row_hdr_grid_lines", 1019, LOGICAL, 0), ("auto_size_cells", 1020, LOGICAL, 0),
+    ("row_heights", 1021, REAL8, VARIABLE), ("col_widths", 1022, REAL8, VARIABLE),
+    ("max_text_heights", 1023, REAL8, VARIABLE), ("max_text_widths", 1024, REAL8, VARIABLE),
+    ("cells", 1025, LINK, VARIABLE), ("text_font_map", 1026, INT, 8),
+    ("text_size_map", 1027, REAL8, 6),
+]
+CELL_ATTRIBUTES = [
+    ("client_object", 2001, LINK, 0), ("origin", 2002, REAL8, 3), ("zt_font", 2003, INT, 0),
+    ("zt_text_height", 2004, REAL8, 0), ("horiz_just", 2005, INT, 0), ("vert_just", 2006, INT, 0),
+    ("text_angle", 2007, REAL8, 0), ("is_vertical", 2008, LOGICAL, 0),
+    ("strikethru", 2009, LOGICAL, 0), ("is_bold", 2010, LOGICAL, 0),
+    ("is_italic", 2011, LOGICAL, 0), ("is_underlined", 2012, LOGICAL, 0),
+    ("is_wrapped", 2013, LOGICAL, 0), ("is_hidden", 2014, LOGICAL, 0),
+    ("text_position", 2015, REAL8, 3), ("overall_text_height", 2016, REAL8, 0),
+    ("overall_text_width", 2017, REAL8, 0), ("display_at_bottom", 2018, LOGICAL, 0),
+    ("display_at_right", 2019, LOGICAL, 0),
+]
+CLIENT_ATTRIBUTES = [
+    ("eval_string", 1001, STRING, 0), ("format", 1002, INT, 0),
+    ("eval_dec_places", 1003, INT, 0), ("is_a_formula", 1004, LOGICAL, 0),
+]
+ENTITY_ATTRIBUTES = [
+    ("layer", 2001, INT, 0), ("color", 2002, INT, 0), ("font", 2003, INT, 0),
+    ("width", 2004, INT, 0), ("blanked", 2005, LOGICAL, 0), ("matrix", 2006, REAL8, 9),
+]
+ANNOTATION_ATTRIBUTES = [
+    ("origin", 2001, REAL8, 3), ("algorithm_version", 2002, INT, 0),
+    ("leader_count", 2003, INT, 0), ("text_to_line_distance", 2004, REAL8, 0),
+]
+PMTEXT_ATTRIBUTES = [("raw_string", 3001, STRING, 0), ("algorithm_version", 3002, INT, 0)]
+
+
+def real(value):
+    # The shortest exact form: 0x1.cp+1, not 0x1.c000000000000p+1.
+    mantissa, exponent = float(value).hex().split("p")
+    if "." in mantissa:
+        mantissa = mantissa.rstrip("0").rstrip(".")
+    return f"{mantissa}p{exponent}"
+
+
+def quote(text):
+    out = ['"']
+    for ch in text.encode("utf-8"):
+        c = chr(ch)
+        if c in '\\"':
+            out.append("\\" + c)
+        elif c == "\n":
+            out.append("\\n")
+        elif ch < 0x20 or ch == 0x7F:
+            out.append(f"\\x{ch:02X}")
+        else:
+            out.append(c)
+    out.append('"')
+    return "".join(out)
+
+
+class Part:
+    """The objects of one part file, numbered in the order they are added."""
+
+    def __init__(self, name, release, schemas):
+        self.name, self.release, self.schemas = name, release, schemas
+        self.objects = []
+
+    def add(self, kind, groups):
+        self.objects.append((kind, groups))
+        return len(self.objects)
+
+    def text(self):
+        kinds = [k for k in CLASSES if any(k == o[0] or k in o[1] for o in self.objects)]
+        local = {k: i + 1 for i, k in enumerate(kinds)}
+        lines = ["gridmark-part 1", f"part {quote(self.name)} 0 {self.release}", "gridmark-objects 1"]
+        lines += [f'schema "{s}" {v}' for s, v in sorted(self.schemas.items())]
+        for k in kinds:
+            name, schema, number = CLASSES[k]
+            lines.append(f'class {local[k]} "{name}" "{schema}" {number}')
+        for tag, (kind, groups) in enumerate(self.objects, 1):
+            lines.append(f"object {tag} {local[kind]}")
+            for group, (table, values) in groups.items():
+                for name, number, code, count in table:
+                    if name not in values:
+                        continue
+                    value = values[name]
+                    items = value if count else [value]
+                    if count not in (0, VARIABLE) and len(items) != count:
+                        raise ValueError(f"{name}: {count} values expected")
+                    words = [self.word(code, v) for v in items]
+                    type_word = f"{(count << 16) | code:08X}"
+                    lines.append(" ".join([f"a {local[group]} {number} {type_word} {len(items)}"] + words))
+            lines.append("end")
+        lines.append("end-objects")
+        return "\n".join(lines) + "\n"
+
+    @staticmethod
+    def word(code, value):
+        if code == LOGICAL:
+            return "1" if value else "0"
+        if code == REAL8:
+            return real(value)
+        if code == STRING:
+            return quote(value)
+        return str(int(value))
+
+
+OLD_SCHEMAS = {"Orvik::RM": 1, "Orvik::ANNOT": 1, "TABNOT": 2, "TABNOT_XESS": 1}
+
+
+def client(part, eval_string="", fmt=0, places=0, formula=False):
+    return part.add("client", {"client": (CLIENT_ATTRIBUTES, {
+        "eval_string": eval_string, "format": fmt, "eval_dec_places": places,
+        "is_a_formula": formula})})
+
+
+def cell(part, text, client_tag=0, **style):
+    values = {"client_object": client_tag, "origin": [0, 0, 0], "zt_font": style.get("font", 1),
+              "zt_text_height": style.get("height", 3.5), "horiz_just": style.get("horiz", 1),
+              "vert_just": style.get("vert", 1), "text_angle": 0.0,
+              "text_position": [0, 0, 0], "overall_text_height": 0.0, "overall_text_width": 0.0}
+    for flag in ("is_vertical", "strikethru", "is_bold", "is_italic", "is_underlined",
+                 "is_wrapped", "is_hidden", "display_at_bottom", "display_at_right"):
+        values[flag] = bool(style.get(flag, False))
+    return part.add("cell", {
+        "entity": (ENTITY_ATTRIBUTES, {"layer": 1, "color": 2, "font": 1, "width": 1, "blanked": False,
+                                       "matrix": [1, 0, 0, 0, 1, 0, 0, 0, 1]}),
+        "pmtext": (PMTEXT_ATTRIBUTES, {"raw_string": text, "algorithm_version": 0}),
+        "cell": (CELL_ATTRIBUTES, values)})
+
+
+def note(part, cells, rows, cols, alloc=None, heights=None, widths=None, origin=(10.0, 200.0, 0.0),
+         matrix=(1, 0, 0, 0, 1, 0, 0, 0, 1), **settings):
+    alloc_rows, alloc_cols = alloc or (rows, cols)
+    values = {"start_row": 1, "start_col": 1, "nm_rows": rows, "nm_cols": cols,
+              "nm_alloc_rows": alloc_rows, "nm_alloc_cols": alloc_cols,
+              "tabnote_range": [-1, -1, -2, -2], "aspect_ratio": 1.0,
+              "left_border_space_factor": 0.5, "top_border_space_factor": 0.5,
+              "table_border_type": 2, "border_width": 0.0, "use_title_cell": False,
+              "title_cell": [-3, -3], "use_grid_lines": True, "use_vert_grid_lines": True,
+              "use_horiz_grid_lines": True, "use_col_hdr_grid_lines": True,
+              "use_row_hdr_grid_lines": True, "auto_size_cells": False,
+              "row_heights": list(heights or [8.0] * rows), "col_widths": list(widths or [30.0] * cols),
+              "max_text_heights": [0.0] * rows, "max_text_widths": [0.0] * cols, "cells": cells,
+              "text_font_map": [0] * 8, "text_size_map": [0.0] * 6}
+    values.update(settings)
+    return part.add("note", {
+        "entity": (ENTITY_ATTRIBUTES, {"layer": 1, "color": 2, "font": 1, "width": 1,
+                                       "blanked": False, "matrix": list(matrix)}),
+        "annotation": (ANNOTATION_ATTRIBUTES, {"origin": list(origin), "algorithm_version": 0,
+                                               "leader_count": 0, "text_to_line_distance": 0.0}),
+        "note": (NOTE_ATTRIBUTES, values)})
+
+
+def plain_note():
+    """Three rows of two columns: texts, a bold italic underlined cell, a wrapped one, one null
+    entry; a title cell above the range."""
+    part = Part("old_plain_note", "v18", OLD_SCHEMAS)
+    cells = [cell(part, "TITLE", is_bold=True), 0,
+             cell(part, "A1"), cell(part, "B1", is_bold=True, is_italic=True, is_underlined=True),
+             cell(part, "A2", is_wrapped=True), 0]
+    note(part, cells, 3, 2, heights=[10.0, 8.0, 8.0], widths=[30.0, 40.0],
+         tabnote_range=[2, -1, -2, -2], use_title_cell=True, title_cell=[1, 1])
+    return part
+
+
+def spreadsheet_note():
+    """Two rows of two columns with spreadsheet clients: a formula, a format code, old
+    reference texts of release v15 and a client that two cells share."""
+    part = Part("old_spreadsheet_note", "v15", OLD_SCHEMAS)
+    shared = client(part, "7", fmt=23, places=2)
+    cells = [cell(part, '@EXPRVAL("d1")', client(part, "12.50", fmt=1, places=2)),
+             cell(part, '@ZTATTR("PART" "MATERIAL")'),
+             cell(part, "<x3.1@p2>", shared), cell(part, "=A1*2", shared)]
+    note(part, cells, 2, 2)
+    return part
+
+
+FIXTURES = [plain_note, spreadsheet_note]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--check", action="store_true", help="fail if a written file differs")
+    args = parser.parse_args()
+    stale = []
+    for make in FIXTURES:
+        part = make()
+        text = part.text()
+        for directory in OUT_DIRS:
+            path = directory / f"{part.name}.part"
+            if path.exists() and path.read_text() == text:
+                continue
+            if args.check:
+                stale.append(str(path.relative_to(ROOT)))
+            else:
+                path.write_text(text)
+    if stale:
+        print("write_old_parts: out of date: " + ", ".join(stale), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
