@@ -4,6 +4,13 @@
 
 namespace Orvik::Table::Note {
 
+// Whether the object is of the named class or a subclass, for classes another library registers.
+inline bool IsOfClassNamed(const OM::Object* object, const char* className) {
+    if (!object) return false;
+    const OM::ClassInfo* info = OM::Registry::FindByName(className);
+    return info && OM::IsSubClass(object->GetClassId(), info->id);
+}
+
 inline bool IsLegacyRow(const OM::Object* row) {
     return row && OM::IsSubClass(row->GetClassId(), TABNOT_pre_qj2_rowClassId);
 }
