@@ -161,17 +161,21 @@ std::string Fixture(const char* name) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+std::vector<std::string> ran;
+void RanQj3() { ran.push_back("qj3"); }
+void RanV16() { ran.push_back("v16"); }
+void FailQj3() { GM_RAISE(Error::OM_ERR_ATTRIBUTE_TYPE, "refused"); }
+
 TEST_F(OldNoteTest, APartOfAnEarlierReleaseRunsEveryLaterUpgradeInOrder) {
-    static std::vector<std::string> ran;
     ran.clear();
-    PART_declare_upgrade("qj3", "LegacyTest_qj3", [] { ran.push_back("qj3"); });
-    PART_declare_upgrade("v16", "LegacyTest_v16", [] { ran.push_back("v16"); });
+    PART_declare_upgrade("qj3", "LegacyTest_qj3", &RanQj3);
+    PART_declare_upgrade("v16", "LegacyTest_v16", &RanV16);
     std::istringstream in(Fixture("old_plain_note.part"));  // written by v18
     const Tag loaded = PART_load_from_stream(in);
     EXPECT_EQ(CONTEXT_ask_work_part(), loaded);
     EXPECT_EQ(ran, std::vector<std::string>{"qj3"});
-    PART_declare_upgrade("qj3", "LegacyTest_qj3",
-                         [] { GM_RAISE(Error::OM_ERR_ATTRIBUTE_TYPE, "refused"); });
+    // A later declaration stands in for the earlier one until it is withdrawn.
+    PART_declare_upgrade("qj3", "LegacyTest_qj3", &FailQj3);
     std::istringstream again(Fixture("old_spreadsheet_note.part"));
     try {
         PART_load_from_stream(again);
@@ -182,8 +186,13 @@ TEST_F(OldNoteTest, APartOfAnEarlierReleaseRunsEveryLaterUpgradeInOrder) {
         EXPECT_NE(error.askText().find("LegacyTest_qj3"), std::string::npos);
     }
     EXPECT_EQ(PART_find_by_name("old_spreadsheet_note"), NULL_TAG);
-    PART_declare_upgrade("qj3", "LegacyTest_qj3", [] {});
-    PART_declare_upgrade("v16", "LegacyTest_v16", [] {});
+    PART_withdraw_upgrade("LegacyTest_qj3", &FailQj3);
+    ran.clear();
+    std::istringstream third(Fixture("old_spreadsheet_note.part"));  // written by v15
+    PART_load_from_stream(third);
+    EXPECT_EQ(ran, (std::vector<std::string>{"v16", "qj3"}));
+    PART_withdraw_upgrade("LegacyTest_qj3", &RanQj3);
+    PART_withdraw_upgrade("LegacyTest_v16", &RanV16);
 }
 
 }  // namespace

@@ -33,20 +33,44 @@ int PART_ask_release_index(std::string_view release) {
 void PART_declare_upgrade(std::string_view release, const char* name, PART_upgrade_t upgrade) {
     const int index = PART_ask_release_index(release);
     if (index < 0 || !name || !upgrade) GM_INTERNAL("PART_declare_upgrade: bad upgrade");
-    std::vector<Upgrade>& upgrades = Upgrades();
-    std::erase_if(upgrades, [&](const Upgrade& u) { return u.name == name; });
-    // Stable by release: declaration order stays within one release.
-    const auto at = std::upper_bound(upgrades.begin(), upgrades.end(), index,
-                                     [](int r, const Upgrade& u) { return r < u.release; });
-    upgrades.insert(at, {index, name, upgrade});
+    Upgrades().push_back({index, name, upgrade});
 }
+
+void PART_withdraw_upgrade(const char* name, PART_upgrade_t upgrade) {
+    std::vector<Upgrade>& upgrades = Upgrades();
+    for (auto it = upgrades.rbegin(); it != upgrades.rend(); ++it) {
+        if (it->name == name && it->run == upgrade) {
+            upgrades.erase(std::next(it).base());
+            return;
+        }
+    }
+}
+
+namespace {
+
+// The upgrades that stand, in release order and, within a release, in declaration order.
+std::vector<Upgrade> Standing() {
+    const std::vector<Upgrade>& all = Upgrades();
+    std::vector<Upgrade> standing;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const bool shadowed =
+            std::any_of(all.begin() + static_cast<std::ptrdiff_t>(i) + 1, all.end(),
+                        [&](const Upgrade& later) { return later.name == all[i].name; });
+        if (!shadowed) standing.push_back(all[i]);
+    }
+    std::stable_sort(standing.begin(), standing.end(),
+                     [](const Upgrade& a, const Upgrade& b) { return a.release < b.release; });
+    return standing;
+}
+
+}  // namespace
 
 void PART_run_upgrades(Tag part, std::string_view release, const std::string& fileName) {
     const int from = PART_ask_release_index(release);
     const Tag previousWork = CONTEXT_ask_work_part();
     CONTEXT_set_work_part(part);
     // A copy: an upgrade may load a library that declares more.
-    const std::vector<Upgrade> upgrades = Upgrades();
+    const std::vector<Upgrade> upgrades = Standing();
     for (const Upgrade& upgrade : upgrades) {
         if (upgrade.release <= from) continue;
         std::string failure;

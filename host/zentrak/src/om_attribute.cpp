@@ -161,4 +161,9 @@ Tag OM_copy_object(Tag tag) {
     return copy;
 }
 
-bool OM_valid_pointer(const void* address) { return OM_is_live_object(address); }
+bool OM_valid_pointer(const void* address) {
+    if (!address) return false;
+    // The tag read from the object must lead back to it: a deleted object's slot is empty.
+    const Object* object = static_cast<const Object*>(address);
+    return TAG_ask_pointer_of_tag(object->GetTag()) == object;
+}

@@ -19,8 +19,10 @@ inline constexpr std::string_view PART_current_release = "qj6";
 int PART_ask_release_index(std::string_view release);
 
 using PART_upgrade_t = void (*)();
-// An upgrade that brings parts up to the release; declared once per process, at load of the
-// library that offers it (a second declaration of the name replaces the first).
+// An upgrade that brings parts up to the release, declared at load of the library that offers it
+// and withdrawn at its unload. A later declaration of the name stands in for an earlier one until
+// it is withdrawn.
 void PART_declare_upgrade(std::string_view release, const char* name, PART_upgrade_t upgrade);
+void PART_withdraw_upgrade(const char* name, PART_upgrade_t upgrade);
 // Runs the upgrades after the release on the part (made the work part first).
 void PART_run_upgrades(Tag part, std::string_view release, const std::string& fileName);

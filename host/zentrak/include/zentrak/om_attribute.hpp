@@ -34,5 +34,5 @@ void OM_set_tags(Tag object, const Orvik::OM::AttributeId& id, std::vector<Tag> 
 
 // A new object of the same class in the same part holding the same values.
 Tag OM_copy_object(Tag object);
-// Whether the address is that of a live object of the object manager; nothing behind it is read.
+// Whether the address of an object the object manager made is still that of a live object.
 bool OM_valid_pointer(const void* address);

@@ -1,14 +1,31 @@
-// The upgrades this library offers the host for parts of earlier releases, declared at load.
+// The upgrades this library offers the host for parts of earlier releases, declared at load and
+// withdrawn at unload.
+#include <array>
+
 #include "hostrel/part_upgrade.hpp"
 #include "table/no/ind/tabnot_old_upgrades.hpp"
 
 namespace {
 
+struct Offered {
+    const char* release;
+    const char* name;
+    PART_upgrade_t run;
+};
+
+const std::array<Offered, 3> kUpgrades = {{
+    {"v16", "TABNOT_convert_to_v16", &TABNOT_convert_to_v16},
+    {"v17", "TABNOT_convert_to_v17", &TABNOT_convert_to_v17},
+    {"v18", "TABNOT_convert_to_v18", &TABNOT_convert_to_v18},
+}};
+
 struct Declaration {
     Declaration() {
-        PART_declare_upgrade("v16", "TABNOT_convert_to_v16", &TABNOT_convert_to_v16);
-        PART_declare_upgrade("v17", "TABNOT_convert_to_v17", &TABNOT_convert_to_v17);
-        PART_declare_upgrade("v18", "TABNOT_convert_to_v18", &TABNOT_convert_to_v18);
+        for (const Offered& upgrade : kUpgrades)
+            PART_declare_upgrade(upgrade.release, upgrade.name, upgrade.run);
+    }
+    ~Declaration() {
+        for (const Offered& upgrade : kUpgrades) PART_withdraw_upgrade(upgrade.name, upgrade.run);
     }
 } declaration;
 
