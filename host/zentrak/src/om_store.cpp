@@ -193,13 +193,34 @@ Tag OM_ask_first_referrer_of_class(Tag target, ClassId cls) {
     auto& store = ObjectStore::Get();
     const auto* found = store.ReferrersOf(target);
     if (!found || found->empty()) return NULL_TAG;
-    const auto& classes = *store.ReferrerClassesOf(target);
-    if (std::none_of(classes.begin(), classes.end(),
-                     [cls](const auto& entry) { return IsSubClass(entry.first, cls); }))
-        return NULL_TAG;
+    // A target has referrers of a few classes only: each is tested against cls once, and the
+    // walk over the entries compares classes exactly. A referrer whose class went uncounted
+    // (gone when its entry was made) is tested on its own, as is every one when the classes
+    // are too many to keep here.
+    constexpr std::size_t kKept = 8;
+    ClassId classes[kKept];
+    bool matches[kKept];
+    std::size_t kept = 0;
+    bool any = false;
+    const auto& counted = *store.ReferrerClassesOf(target);
+    for (const auto& entry : counted) {
+        const bool match = entry.first == cls || IsSubClass(entry.first, cls);
+        any = any || match;
+        if (kept < kKept) {
+            classes[kept] = entry.first;
+            matches[kept] = match;
+        }
+        ++kept;
+    }
+    if (!any) return NULL_TAG;
+    const std::size_t known = kept <= kKept ? kept : 0;
     for (Tag tag : *found) {
         const Object* object = store.Find(tag);
-        if (object && IsSubClass(object->GetClassId(), cls)) return tag;
+        if (!object) continue;
+        const ClassId referrerClass = object->GetClassId();
+        const std::size_t at =
+            static_cast<std::size_t>(std::find(classes, classes + known, referrerClass) - classes);
+        if (at < known ? matches[at] : IsSubClass(referrerClass, cls)) return tag;
     }
     return NULL_TAG;
 }
