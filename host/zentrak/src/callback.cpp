@@ -1,8 +1,11 @@
 #include "zentrak/callback.hpp"
 
-#include <map>
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "zentrak/error.hpp"
@@ -15,16 +18,39 @@ struct Listener {
     void* userData;
 };
 
+// Handles grow, so lists appended in the order of adding stay sorted by handle. Listeners are
+// added and removed around every cell evaluation, mostly last in, first out: at the end of
+// a vector that costs no allocation.
+template <class Value>
+using ByHandle = std::vector<std::pair<CALLBACK_handle_t, Value>>;
+
+template <class Value>
+typename ByHandle<Value>::iterator FindHandle(ByHandle<Value>& list, CALLBACK_handle_t handle) {
+    const auto at = std::lower_bound(
+        list.begin(), list.end(), handle,
+        [](const std::pair<CALLBACK_handle_t, Value>& entry, CALLBACK_handle_t wanted) {
+            return entry.first < wanted;
+        });
+    return at != list.end() && at->first == handle ? at : list.end();
+}
+
 struct Reason {
     std::string name;
-    // Handles grow, so the map's order is the order the listeners were added.
-    std::map<CALLBACK_handle_t, Listener> listeners;
+    ByHandle<Listener> listeners;
 };
 
 struct State {
     std::vector<Reason> reasons;  // reason n is reasons[n - 1]
-    std::unordered_map<std::string, int> numberOfName;
-    std::unordered_map<CALLBACK_handle_t, int> reasonOfHandle;
+    // Looked up by the caller's text without making a string: reasons are asked by name on
+    // every evaluation.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> numberOfName;
+    ByHandle<int> reasonOfHandle;
     CALLBACK_handle_t lastHandle = 0;  // process-wide, survives resets
 };
 
@@ -54,10 +80,13 @@ const bool kResetRegistered = (Orvik::Host::AddSessionReset(&Reset), true);
 int CALLBACK_add_reason(const char* name) {
     if (!name) GM_INTERNAL("CALLBACK_add_reason: no reason name");
     State& state = S();
-    const auto [entry, added] =
-        state.numberOfName.try_emplace(name, static_cast<int>(state.reasons.size()) + 1);
-    if (added) state.reasons.push_back({name, {}});
-    return entry->second;
+    if (const auto known = state.numberOfName.find(std::string_view(name));
+        known != state.numberOfName.end())
+        return known->second;
+    const int number = static_cast<int>(state.reasons.size()) + 1;
+    state.reasons.push_back({name, {}});
+    state.numberOfName.emplace(name, number);
+    return number;
 }
 
 const char* CALLBACK_ask_reason_name(int reason) {
@@ -71,16 +100,18 @@ CALLBACK_handle_t CALLBACK_add_function(int reason, CALLBACK_function_t function
     if (!function) GM_INTERNAL("CALLBACK_add_function: no function for reason %d", reason);
     State& state = S();
     const CALLBACK_handle_t handle = ++state.lastHandle;
-    found->listeners.emplace(handle, Listener{function, userData});
-    state.reasonOfHandle.emplace(handle, reason);
+    found->listeners.emplace_back(handle, Listener{function, userData});
+    state.reasonOfHandle.emplace_back(handle, reason);
     return handle;
 }
 
 void CALLBACK_remove_function(CALLBACK_handle_t handle) {
     State& state = S();
-    const auto entry = state.reasonOfHandle.find(handle);
+    const auto entry = FindHandle(state.reasonOfHandle, handle);
     if (entry == state.reasonOfHandle.end()) return;
-    Find(entry->second)->listeners.erase(handle);
+    auto& listeners = Find(entry->second)->listeners;
+    if (const auto listener = FindHandle(listeners, handle); listener != listeners.end())
+        listeners.erase(listener);
     state.reasonOfHandle.erase(entry);
 }
 
@@ -91,7 +122,11 @@ int CALLBACK_call_list(int reason, void* data) {
     for (CALLBACK_handle_t done = 0;;) {
         const Reason* found = Find(reason);
         if (!found) break;
-        const auto next = found->listeners.upper_bound(done);
+        const auto next = std::upper_bound(
+            found->listeners.begin(), found->listeners.end(), done,
+            [](CALLBACK_handle_t after, const std::pair<CALLBACK_handle_t, Listener>& entry) {
+                return after < entry.first;
+            });
         if (next == found->listeners.end() || next->first > lastBefore) break;
         done = next->first;
         const Listener listener = next->second;

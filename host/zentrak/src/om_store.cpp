@@ -193,6 +193,16 @@ Tag OM_ask_first_referrer_of_class(Tag target, ClassId cls) {
     auto& store = ObjectStore::Get();
     const auto* found = store.ReferrersOf(target);
     if (!found || found->empty()) return NULL_TAG;
+    // Most targets (a cell, a row, a section) have a handful of referrers that are in the cache
+    // anyway; the class counts beside them would be one more cold read.
+    constexpr std::size_t kShortList = 8;
+    if (found->size() <= kShortList) {
+        for (Tag tag : *found) {
+            const Object* object = store.Find(tag);
+            if (object && IsSubClass(object->GetClassId(), cls)) return tag;
+        }
+        return NULL_TAG;
+    }
     // A target has referrers of a few classes only: each is tested against cls once, and the
     // walk over the entries compares classes exactly. A referrer whose class went uncounted
     // (gone when its entry was made) is tested on its own, as is every one when the classes
@@ -204,7 +214,7 @@ Tag OM_ask_first_referrer_of_class(Tag target, ClassId cls) {
     bool any = false;
     const auto& counted = *store.ReferrerClassesOf(target);
     for (const auto& entry : counted) {
-        const bool match = entry.first == cls || IsSubClass(entry.first, cls);
+        const bool match = IsSubClass(entry.first, cls);
         any = any || match;
         if (kept < kKept) {
             classes[kept] = entry.first;

@@ -153,8 +153,7 @@ TABNOT_col* TABNOT_section::ask_last_col() const {
 }
 
 TABNOT* TABNOT_section::ask_tabnote() const {
-    const Tag table = OM::OM_ask_first_referrer_of_class(GetTag(), TABNOTClassId);
-    return dynamic_cast<TABNOT*>(TAG_ask_pointer_of_tag(table));
+    return TABNOT::TaggedObjectFromTag(OM::OM_ask_first_referrer_of_class(GetTag(), TABNOTClassId));
 }
 
 TABNOT_section* TABNOT_section::ask_next() const {
