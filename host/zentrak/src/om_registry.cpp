@@ -19,7 +19,11 @@ struct RegistryState {
     bool resolved = false;
     std::vector<ClassId> base;
     std::vector<std::vector<const ClassInfo*>> lineage;
-    std::vector<std::vector<ClassId>> rootFirst;
+    // Root-first lineages laid end to end: class c's starts at start[c] and has depth[c]
+    // entries (0 for unregistered and cyclic classes).
+    std::vector<std::uint32_t> depth;
+    std::vector<std::uint32_t> start;
+    std::vector<ClassId> ancestors;
     std::vector<bool> cyclic;
 };
 
@@ -44,7 +48,9 @@ void Resolve(RegistryState& state) {
     const std::size_t count = state.classes.size();
     state.base.assign(count, 0);
     state.lineage.assign(count, {});
-    state.rootFirst.assign(count, {});
+    state.depth.assign(count, 0);
+    state.start.assign(count, 0);
+    state.ancestors.clear();
     state.cyclic.assign(count, false);
     for (std::size_t id = 1; id < count; ++id)
         if (const ClassInfo* info = Live(state, static_cast<ClassId>(id)))
@@ -60,8 +66,10 @@ void Resolve(RegistryState& state) {
             lineage.push_back(info);
         }
         if (state.cyclic[id]) continue;
-        auto& rootFirst = state.rootFirst[id];
-        for (auto it = lineage.rbegin(); it != lineage.rend(); ++it) rootFirst.push_back((*it)->id);
+        state.start[id] = static_cast<std::uint32_t>(state.ancestors.size());
+        state.depth[id] = static_cast<std::uint32_t>(lineage.size());
+        for (auto it = lineage.rbegin(); it != lineage.rend(); ++it)
+            state.ancestors.push_back((*it)->id);
     }
     state.resolved = true;
 }
@@ -180,14 +188,14 @@ void Registry::DeclareMove(ClassMove move) { State().moves.push_back(std::move(m
 
 bool IsSubClass(ClassId cls, ClassId base) {
     const RegistryState& state = Resolved();
-    const std::size_t count = state.rootFirst.size();
+    const std::size_t count = state.depth.size();
     if (cls <= 0 || base <= 0 || static_cast<std::size_t>(cls) >= count ||
         static_cast<std::size_t>(base) >= count)
         return false;
     // Unregistered and cyclic classes have no lineage and so answer false.
-    const auto& lineage = state.rootFirst[static_cast<std::size_t>(cls)];
-    const std::size_t depth = state.rootFirst[static_cast<std::size_t>(base)].size();
-    return depth > 0 && depth <= lineage.size() && lineage[depth - 1] == base;
+    const std::uint32_t depth = state.depth[static_cast<std::size_t>(base)];
+    return depth > 0 && depth <= state.depth[static_cast<std::size_t>(cls)] &&
+           state.ancestors[state.start[static_cast<std::size_t>(cls)] + depth - 1] == base;
 }
 
 ClassRegistrant::ClassRegistrant(const char* className, std::uint32_t aliasCount,
