@@ -26,11 +26,9 @@ using ByHandle = std::vector<std::pair<CALLBACK_handle_t, Value>>;
 
 template <class Value>
 typename ByHandle<Value>::iterator FindHandle(ByHandle<Value>& list, CALLBACK_handle_t handle) {
-    const auto at = std::lower_bound(
-        list.begin(), list.end(), handle,
-        [](const std::pair<CALLBACK_handle_t, Value>& entry, CALLBACK_handle_t wanted) {
-            return entry.first < wanted;
-        });
+    const auto at = std::lower_bound(list.begin(), list.end(), handle,
+                                     [](const std::pair<CALLBACK_handle_t, Value>& entry,
+                                        CALLBACK_handle_t wanted) { return entry.first < wanted; });
     return at != list.end() && at->first == handle ? at : list.end();
 }
 
