@@ -159,20 +159,12 @@ void TABNOT_cell_ask_border_flags(const TABNOT_cell* cell, bool* bottom, bool* r
 }
 
 std::vector<std::string> TABNOT_cell_text_lines(const TEXT_s* text, double slant, bool endMark) {
-    TEXT_s** lines = nullptr;
-    int* flags = nullptr;
-    int count = 0;
-    TABNOT_cell_build_string_array(text, slant, endMark, true, &lines, &flags, &count);
-    std::vector<std::string> split;
-    try {
-        split.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) split.push_back(TEXT_convert_to_utf8(lines[i]));
-    } catch (...) {
-        TABNOT_cell_free_string_array(lines, flags, count);
-        throw;
-    }
-    TABNOT_cell_free_string_array(lines, flags, count);
-    return split;
+    std::vector<std::string> lines =
+        TABNOT_cell_split_lines(TEXT_convert_to_utf8(text), slant, endMark, true);
+    // The host text of a line ends at its first NUL; the line read back from one does too.
+    for (std::string& line : lines)
+        if (const std::size_t nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
+    return lines;
 }
 
 TC_DRAFT_settings_t TABNOT_cell_text_settings(const TABNOT_cell* cell) {

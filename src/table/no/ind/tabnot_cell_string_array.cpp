@@ -45,9 +45,9 @@ std::vector<std::string> SplitLines(std::string_view text, bool keepLineBreak) {
 
 }  // namespace
 
-void TABNOT_cell_build_string_array(const TEXT_s* text, double slant, bool addEndMark,
-                                    bool keepLineBreak, TEXT_s*** lines, int** flags, int* count) {
-    std::vector<std::string> split = SplitLines(TEXT_convert_to_utf8(text), keepLineBreak);
+std::vector<std::string> TABNOT_cell_split_lines(std::string_view utf8, double slant,
+                                                 bool addEndMark, bool keepLineBreak) {
+    std::vector<std::string> split = SplitLines(utf8, keepLineBreak);
     if (std::abs(slant) > 1e-10) {
         split.front().insert(0, SlantMark(slant));
         split.back() += "<I>";
@@ -55,6 +55,13 @@ void TABNOT_cell_build_string_array(const TEXT_s* text, double slant, bool addEn
     if (addEndMark) {
         for (std::string& line : split) line += kEndMark;
     }
+    return split;
+}
+
+void TABNOT_cell_build_string_array(const TEXT_s* text, double slant, bool addEndMark,
+                                    bool keepLineBreak, TEXT_s*** lines, int** flags, int* count) {
+    const std::vector<std::string> split =
+        TABNOT_cell_split_lines(TEXT_convert_to_utf8(text), slant, addEndMark, keepLineBreak);
     const std::size_t n = split.size();
     std::vector<TEXT_owned_t> texts;
     texts.reserve(n);

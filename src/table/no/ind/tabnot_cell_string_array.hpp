@@ -1,5 +1,9 @@
 #pragma once
 // A cell text as the lines it is measured and drawn in.
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "zentrak/text.hpp"
 
 // Line breaks are LF, CR, BEL and VT; a LF ending the text and the first VT start no further
@@ -10,5 +14,8 @@
 void TABNOT_cell_build_string_array(const TEXT_s* text, double slant, bool addEndMark,
                                     bool keepLineBreak, TEXT_s*** lines, int** flags, int* count);
 void TABNOT_cell_free_string_array(TEXT_s** lines, int* flags, int count);
+// The same lines as plain strings, for callers that only read them: no host texts made.
+std::vector<std::string> TABNOT_cell_split_lines(std::string_view utf8, double slant,
+                                                 bool addEndMark, bool keepLineBreak);
 // The lines joined with "\n", every line feed at the end removed; a new text.
 TEXT_s* TABNOT_cell_build_cell_text(TEXT_s* const* lines, int count);
