@@ -66,6 +66,20 @@ void BM_PartLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_PartLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// Unloading the loaded part: ten times the cells should cost about ten times the time.
+void BM_PartUnload(benchmark::State& state) {
+    const std::string file = SavedFile(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::istringstream in(file);
+        const Tag part = PART_load_from_stream(in);
+        state.ResumeTiming();
+        PART_unload(part);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
+}
+BENCHMARK(BM_PartUnload)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // The saved file read back line by line from the same kind of stream.
 void BM_RawReadLines(benchmark::State& state) {
     const std::string file = SavedFile(static_cast<int>(state.range(0)));

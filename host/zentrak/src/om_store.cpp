@@ -343,7 +343,8 @@ std::vector<Object*> OM_ask_objects_of_class(ClassId cls, Tag part) {
 std::vector<Tag> OM_ask_objects_of_class_in_part(Tag part, ClassId cls) {
     const auto& index = ObjectStore::Get().byPartClass;
     const auto found = index.find(ObjectStore::PartClassKey(part, cls));
-    return found == index.end() ? std::vector<Tag>{} : found->second;
+    return found == index.end() ? std::vector<Tag>{}
+                                : std::vector<Tag>(found->second.begin(), found->second.end());
 }
 
 Tag OM_ask_next_object_in_part(Tag part, ClassId base, Tag after) {

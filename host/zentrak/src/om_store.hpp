@@ -1,6 +1,7 @@
 #pragma once
 // The object manager's session state: objects by tag, the reverse index, undo. Internal to zentrak.
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -62,8 +63,9 @@ public:
     std::uint32_t scopeGeneration = 1;
     Tag creationPart = NULL_TAG;
     // (part, exact class) -> live objects in tag order, so "the part's entities of a type" costs
-    // what it finds, not the whole session.
-    std::unordered_map<std::uint64_t, std::vector<Tag>> byPartClass;
+    // what it finds, not the whole session. A deque, because a part is unloaded in tag order:
+    // taking the front off a vector each time made that quadratic.
+    std::unordered_map<std::uint64_t, std::deque<Tag>> byPartClass;
     // Addresses of the live objects, kept with the part index: a pointer handed in from outside
     // is tested without reading through it.
     std::unordered_set<const void*> live;
