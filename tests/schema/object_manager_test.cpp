@@ -285,18 +285,18 @@ TEST_F(ObjectManagerTest, RollbackScopeTakesBackAttributeChangesOnlyOnAnExceptio
 
 TEST_F(ObjectManagerTest, AScopedObjectGoesAtTheEndAndAFailedDeleteIsHeardUnlessAnErrorIsLeaving) {
     const auto scoped = [&](bool failDelete, bool failScope) {
-        auto* row = Make<TABNOT_row>();
+        const Tag row = Make<TABNOT_row>()->GetTag();
         Host::ClearCallCounts();
         Host::InjectFault(Host::Service::ObjectDeletion, failDelete ? 1 : 0);
         std::string heard;
         try {
-            const OM::DeleteAtScopeEnd held(row->GetTag());
+            const OM::DeleteAtScopeEnd held(row);
             if (failScope) throw std::runtime_error("first");
         } catch (const std::exception& error) {
             heard = error.what();
         }
         Host::InjectFault(Host::Service::ObjectDeletion, 0);
-        return std::pair{heard, TAG_ask_pointer_of_tag(row->GetTag()) != nullptr};
+        return std::pair{heard, TAG_ask_pointer_of_tag(row) != nullptr};
     };
     EXPECT_EQ(scoped(false, false), std::pair(std::string(), false));
     EXPECT_EQ(scoped(false, true), std::pair(std::string("first"), false));

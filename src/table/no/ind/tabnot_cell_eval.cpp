@@ -162,30 +162,39 @@ TEXT_s* TABNOT_cell::evaluate_formula(TEXT_s* given) const {
     if (EXP_create_system_exp(part, definition.c_str(), &expression) != EXP_OK ||
         expression == NULL_TAG)
         return TEXT_create(kNoValue);
-    const OM::DeleteAtScopeEnd deleter(expression, EXP_delete_exp);
-    double value = 0.0;
-    if (EXP_zvq_ask_value_of_exp(expression, 1, &value) != EXP_OK)
-        return TEXT_create(formula.c_str());
-    return TEXT_create(Table::CellFormat::StringPrintf("%f", value).c_str());
+    std::string result;
+    {
+        // Gone before the result is made: a failing delete must not leave a text behind.
+        const OM::DeleteAtScopeEnd deleter(expression, EXP_delete_exp);
+        double value = 0.0;
+        result = EXP_zvq_ask_value_of_exp(expression, 1, &value) == EXP_OK
+                     ? Table::CellFormat::StringPrintf("%f", value)
+                     : formula;
+    }
+    return TEXT_create(result.c_str());
 }
 
 UString TABNOT_cell::EvaluateString(const UString& numberFormat, const UString& text) const {
     // Only the name moves, and it is given back on every path.
     auto* self = const_cast<TABNOT_cell*>(this);
     const Tag part = GetOwningPart();
-    // Last to go: after the name and the transient mark.
-    OM::DeleteAtScopeEnd temporary(NULL_TAG,
-                                   [](Tag object) { UPDATE_delete_objects_immediately({object}); });
-    const TransientModification transient(part);
-    const NameRestorer restorer(self);
-    const OwnedText source(text.ToText());
-    PMTEXT* evaluator = PMTEXTFactory::object(
-        part, source.get(), std::max(ask_algorithm_version(), kMinimumTemporaryVersion));
-    temporary.Hold(evaluator->GetTag());
-    evaluator->ReplaceName(restorer.Name());
-    const OwnedText resolved(evaluator->ask_resulting_string(
-        numberFormat.empty() ? kDefaultEvaluateFormat : numberFormat.utf8_str()));
-    return UString(resolved.get());
+    UString result;
+    {
+        // Last to go: after the name and the transient mark.
+        OM::DeleteAtScopeEnd temporary(
+            NULL_TAG, [](Tag object) { UPDATE_delete_objects_immediately({object}); });
+        const TransientModification transient(part);
+        const NameRestorer restorer(self);
+        const OwnedText source(text.ToText());
+        PMTEXT* evaluator = PMTEXTFactory::object(
+            part, source.get(), std::max(ask_algorithm_version(), kMinimumTemporaryVersion));
+        temporary.Hold(evaluator->GetTag());
+        evaluator->ReplaceName(restorer.Name());
+        const OwnedText resolved(evaluator->ask_resulting_string(
+            numberFormat.empty() ? kDefaultEvaluateFormat : numberFormat.utf8_str()));
+        result = UString(resolved.get());
+    }
+    return result;
 }
 
 TEXT_s* TABNOT_cell::format_text(const TEXT_s* text) const {
