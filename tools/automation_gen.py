@@ -404,8 +404,9 @@ def write_unit(cls, by_name):
     for header in sorted(set(headers)):
         out.append(f'#include "{header}"\n')
     out.append("\nnamespace Orvik::Table::Automation {\nnamespace {\n\n")
-    out.append(f"// Recorded on errors that become a status, as where they were caught.\n"
-               f"constexpr const char* kUnitFile = \"{cls.stem}\";\n")
+    if any(op.kind != "enumerate" for op in cls.operations):
+        out.append(f"// Recorded on errors that become a status, as where they were caught.\n"
+                   f"constexpr const char* kUnitFile = \"{cls.stem}\";\n")
     J = "Orvik::Table::Journal"
     first = ", ".join(json.dumps(f) for f in cls.first)
     out.append(f"constexpr const char* kFirst[] = {{{first or 'nullptr'}}};\n")

@@ -11,8 +11,6 @@
 namespace Orvik::Table::Automation {
 namespace {
 
-// Recorded on errors that become a status, as where they were caught.
-constexpr const char* kUnitFile = "ja_annotations_callout_group_builder_jam";
 constexpr const char* kFirst[] = {nullptr};
 constexpr Orvik::Table::Journal::ClassLookup kLookups[] = {{"Annotations.IdSymbol"}, {"Builder"}};
 constexpr Orvik::Table::Journal::EnumMember kLayoutMembers[] = {{"Horizontal", 0}, {"Vertical", 1}};

@@ -11,8 +11,6 @@
 namespace Orvik::Table::Automation {
 namespace {
 
-// Recorded on errors that become a status, as where they were caught.
-constexpr const char* kUnitFile = "ja_annotations_table_section_jam";
 constexpr const char* kFirst[] = {nullptr};
 constexpr Orvik::Table::Journal::ClassLookup kLookups[] = {{"Annotations.Annotation"}};
 constexpr Orvik::Table::Journal::EnumDescription kEnums[] = {{nullptr, {}}};
