@@ -32,7 +32,9 @@
 #include "table/no/ind/tabnot_root.hpp"
 #include "table/no/ind/tabnot_root.hpp"
 #include "table/no/ind/tabnot_root.hpp"
+#include "table/no/ind/callout_group_builder.hpp"
 #include "table/no/ind/tabnot_context.hpp"
+#include "table/no/ind/group_symbol_data.hpp"
 #include "table/no/ind/plist_callout_group_info.hpp"
 #include "table/no/ind/plist_callout_obj.hpp"
 #include "table/no/ind/tabular_note_style_builder.hpp"
@@ -44,7 +46,7 @@
 namespace Orvik::Table::Schema {
 namespace {
 
-std::array<Orvik::OM::ClassRegistrant*, 36> holders{};
+std::array<Orvik::OM::ClassRegistrant*, 38> holders{};
 
 struct Registration {
     Registration() {
@@ -76,14 +78,16 @@ struct Registration {
         holders[25] = Orvik::TABNOT_session_root::Register();
         holders[26] = Orvik::TABNOT_root::Register();
         holders[27] = Orvik::TABNOT_general_node::Register();
-        holders[28] = Orvik::Table::Context::Register();
-        holders[29] = Orvik::Table::PartsList::CalloutGroupInfo::Register();
-        holders[30] = Orvik::Table::PartsList::CalloutObj::Register();
-        holders[31] = Orvik::Table::TabularNoteStyleBuilder::Register();
-        holders[32] = Orvik::Table::TableSectionStyleBuilder::Register();
-        holders[33] = Orvik::Table::TableCellStyleBuilder::Register();
-        holders[34] = Orvik::Table::TableStyleBuilder::Register();
-        holders[35] = Orvik::Table::TableSectionBuilder::Register();
+        holders[28] = Orvik::Table::CalloutGroupBuilder::Register();
+        holders[29] = Orvik::Table::Context::Register();
+        holders[30] = Orvik::Table::GroupSymbolData::Register();
+        holders[31] = Orvik::Table::PartsList::CalloutGroupInfo::Register();
+        holders[32] = Orvik::Table::PartsList::CalloutObj::Register();
+        holders[33] = Orvik::Table::TabularNoteStyleBuilder::Register();
+        holders[34] = Orvik::Table::TableSectionStyleBuilder::Register();
+        holders[35] = Orvik::Table::TableCellStyleBuilder::Register();
+        holders[36] = Orvik::Table::TableStyleBuilder::Register();
+        holders[37] = Orvik::Table::TableSectionBuilder::Register();
     }
     ~Registration() { Unregister(); }
 } registration;

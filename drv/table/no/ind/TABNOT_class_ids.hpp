@@ -223,9 +223,27 @@ extern Orvik::OM::ClassId TABNOT_general_nodeClassId;
 Orvik::OM::Object* CreateTABNOT_general_nodeCallback(void* memory, int value, void* pointer);
 }  // namespace Orvik
 namespace Orvik::Table {
+class CalloutGroupBuilder;
+extern Orvik::OM::ClassId CalloutGroupBuilderClassId;
+Orvik::OM::Object* CreateCalloutGroupBuilderCallback(void* memory, int value, void* pointer);
+class CalloutGroupBuilderFactory {
+public:
+    static CalloutGroupBuilder* Create(unsigned int part);
+};
+}  // namespace Orvik::Table
+namespace Orvik::Table {
 class Context;
 extern Orvik::OM::ClassId ContextClassId;
 Orvik::OM::Object* CreateContextCallback(void* memory, int value, void* pointer);
+}  // namespace Orvik::Table
+namespace Orvik::Table {
+class GroupSymbolData;
+extern Orvik::OM::ClassId GroupSymbolDataClassId;
+Orvik::OM::Object* CreateGroupSymbolDataCallback(void* memory, int value, void* pointer);
+class GroupSymbolDataFactory {
+public:
+    static GroupSymbolData* object(Tag owner);
+};
 }  // namespace Orvik::Table
 namespace Orvik::Table::PartsList {
 class CalloutGroupInfo;

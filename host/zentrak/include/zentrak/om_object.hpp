@@ -108,6 +108,9 @@ public:
 class StorableObject : public TaggedObject {
 public:
     using TaggedObject::TaggedObject;
+    // A new object's own initialisation, for classes that have nothing to add; the owner is
+    // where the caller made it.
+    void init_object(Tag /*owner*/) {}
 };
 class MethodicObject : public Object {
 public:
@@ -116,7 +119,6 @@ public:
 class VersionedObject : public StorableObject {
 public:
     using StorableObject::StorableObject;
-    void init_object(Tag /*owner*/) {}
 };
 // An object stored inside the object that holds it in an array whose storage word carries
 // STORAGE_SUBOBJECTS: it leaves with its holder (deleted, undone, saved and copied with it) and

@@ -14,6 +14,7 @@ class TagSet;
 }
 
 namespace Table::PartsList {
+class CalloutGroupInfo;
 // The members a walk finds, each once, with its depth below the start occurrence.
 struct MemberList {
     struct Entry {
@@ -143,8 +144,34 @@ public:
     void remove_row(TABNOT_row* row) override;
     TABNOT_cell* create_cell(TABNOT_row* row, TABNOT_col* col) override;
     void on_post_update_section(TABNOT_section* section) override;
-    // Lays out the parts list's callout groups after an update.
+    // Callout groups. The refresh rebuilds every group's stack and group data from its record
+    // and the symbols an update left.
     virtual void UpdateCalloutGroup();
+    // Every group's symbols get their leaders and places back and lose their group data; the
+    // records stay.
+    virtual void MakeAllCalloutsUngroup();
+    // The groups of a deleted view go, with their symbols.
+    virtual void UpdateCalloutGroupForDeleteView(Tag view);
+    // A group's record after some of its callouts were deleted.
+    virtual void UpdateCalloutGroupInfoForDeleteCallouts(const std::vector<Tag>& remaining,
+                                                         int groupIndex, Tag view);
+    // Whether the symbol is a main symbol of the row that refers to it.
+    virtual bool IsSymbolPrimaryCallout(Tag symbol) const;
+    virtual Tag GetMemberFromSymbolInPlist(Tag symbol) const;
+    // The first symbol of the member's row in the view that annotates the member; 0 for none.
+    virtual Tag GetSymbolFromMemberInPlist(Tag member, Tag view) const;
+    // The group of the symbol (0 for tag 0, -1 for none), its symbols in callout order.
+    virtual int GetAllSymbolsInOneGroup(Tag symbol, std::vector<Tag>* symbols) const;
+    // Gives a symbol its grouped-away leader, place and text angle back; false only for tag 0.
+    virtual bool CreateLeaderForSymbolInPlist(Tag symbol, Tag view, Tag component);
+    int ask_nm_callout_groups() const { return static_cast<int>(m_calloutGroup.size()); }
+    // The object manager's index error for an index outside the groups.
+    Table::PartsList::CalloutGroupInfo* ask_callout_group(int index) const;
+    void append_callout_group(Tag group) { store_m_calloutGroup(ask_nm_callout_groups(), group); }
+    // The record leaves the parts list and is deleted with its callouts.
+    void remove_callout_group(int index) { erase_m_calloutGroup(index); }
+    // The first group of the view holding a callout of the component; -1 for none.
+    int find_callout_group(Tag view, Tag component) const;
 
     // The parts list's rows of class PLIST_row, in table order.
     std::vector<PLIST_row*> ask_plist_rows() const;

@@ -87,11 +87,6 @@ int PLIST::update() {
 
 int PLIST::do_update(int flags) { return drive_update(flags, nullptr); }
 
-void PLIST::UpdateCalloutGroup() {
-    // Callout groups are laid out by their own records; a parts list holds none until ID symbols
-    // are grouped.
-}
-
 int PLIST::drive_update(int flags, OM::TagSet* logged) {
     if (Table::PartsList::GetDraftingComponentFlag()) return 0;
     const int nmCols = ask_nm_cols();
