@@ -66,25 +66,24 @@ TEST_F(CalloutGroupLayoutTest, StackingOffsetsFollowTheStackedSymbolsShape) {
         int type, layout;
         double second, third;
     } cases[] = {
-        {1, 0, 1.0, 2.0},           {1, 1, 1.0, 2.0},           {1, 2, 1.0, 2.0},
-        {2, 0, 1.0, 2.0},           {9, 1, 1.0, 2.0},           {3, 0, s45, 2 * s45},
-        {4, 2, s45, 2 * s45},       {5, 0, 1.0, 2.0},           {6, 1, s60, 2 * s60},
-        {7, 0, s60, 2 * s60},       {7, 1, 0.75, 1.5},          {8, 0, s60, 2 * s60},
-        {8, 1, 0.75, 1.5},          {10, 0, 1.4, 2.8},          {10, 1, 1.2, 2.4},
-        {11, 0, 1.0, 2.0},          {11, 1, 0.8, 1.6},          {5, 2, 0.0, 0.0},
-        {10, 2, 0.0, 0.0},          {11, 2, 0.0, 0.0},
+        {1, 0, 1.0, 2.0},     {1, 1, 1.0, 2.0},     {1, 2, 1.0, 2.0},     {2, 0, 1.0, 2.0},
+        {9, 1, 1.0, 2.0},     {3, 0, s45, 2 * s45}, {4, 2, s45, 2 * s45}, {5, 0, 1.0, 2.0},
+        {6, 1, s60, 2 * s60}, {7, 0, s60, 2 * s60}, {7, 1, 0.75, 1.5},    {8, 0, s60, 2 * s60},
+        {8, 1, 0.75, 1.5},    {10, 0, 1.4, 2.8},    {10, 1, 1.2, 2.4},    {11, 0, 1.0, 2.0},
+        {11, 1, 0.8, 1.6},    {5, 2, 0.0, 0.0},     {10, 2, 0.0, 0.0},    {11, 2, 0.0, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " layout " << c.layout);
         std::vector<Tag> list{Symbol(components[0], {0, 0, 0}, {0, 0, 0}, 1)};
-        for (int k = 0; k < 2; ++k) list.push_back(Symbol(components[0], {0, 0, 0}, {0, 0, 0}, c.type));
+        for (int k = 0; k < 2; ++k)
+            list.push_back(Symbol(components[0], {0, 0, 0}, {0, 0, 0}, c.type));
         for (Tag symbol : list)
             ANN_TEXT_replace_text(ANN_TEXT_ask_ith_text_block(symbol, 1), {"1"}, {6.0});
         const std::vector<Tag> two(list.begin(), list.begin() + 2);
         EXPECT_NEAR(CalloutGroup::GetOriginAssociateScaleForGroup(list[1], c.layout, two), c.second,
                     1e-12);
-        EXPECT_NEAR(CalloutGroup::GetOriginAssociateScaleForGroup(list[2], c.layout, list),
-                    c.third, 1e-12);
+        EXPECT_NEAR(CalloutGroup::GetOriginAssociateScaleForGroup(list[2], c.layout, list), c.third,
+                    1e-12);
     }
     EXPECT_EQ(CalloutGroup::GetOriginAssociateScaleForGroup(symbols[1], 0, {}), 0.0);
     EXPECT_EQ(CalloutGroup::GetOriginAssociateScaleForGroup(components[0], 0, symbols), 0.0)
@@ -96,12 +95,12 @@ TEST_F(CalloutGroupLayoutTest, GroupSymbolsStacksBesideOrBelowTheParent) {
         int layout, type, orientation;
         double dx1, dy1, dx2, dy2;
     } cases[] = {
-        {0, 1, 1, 10, 0, 20, 0},  {0, 1, 2, -10, 0, -20, 0},  {0, 1, 0, 0, 0, 0, 0},
-        {1, 11, 1, 0, 8, 0, 16},  {1, 11, 0, 0, 8, 0, 16},    {3, 1, 1, 0, 0, 0, 0},
+        {0, 1, 1, 10, 0, 20, 0}, {0, 1, 2, -10, 0, -20, 0}, {0, 1, 0, 0, 0, 0, 0},
+        {1, 11, 1, 0, 8, 0, 16}, {1, 11, 0, 0, 8, 0, 16},   {3, 1, 1, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "layout " << c.layout << " orientation "
-                                        << c.orientation);
+        SCOPED_TRACE(testing::Message()
+                     << "layout " << c.layout << " orientation " << c.orientation);
         std::vector<Tag> list;
         for (int k = 0; k < 3; ++k)
             list.push_back(Symbol(components[k], {10.0 * k, 5.0 * k, 0}, {0, 0, 0}, c.type));
@@ -185,7 +184,8 @@ TEST_F(CalloutGroupLayoutTest, RenderDrawsTheConnectorsOfStyleOrientationAndPlac
     ASSERT_TRUE(Data(symbols[1])->Render(symbols[1], &size, position, &count, q));
     EXPECT_EQ(count, 2);
     EXPECT_EQ(q[1], 3.0) << "orientation 1";
-    Table::PartsList::SetGroupSymbolData(symbols[2], {0, NULL_TAG, view, components[2], false, true});
+    Table::PartsList::SetGroupSymbolData(symbols[2],
+                                         {0, NULL_TAG, view, components[2], false, true});
     EXPECT_FALSE(Data(symbols[2])->Render(symbols[2], &size, position, &count, q)) << "no parent";
 }
 
@@ -204,7 +204,8 @@ TEST_F(CalloutGroupLayoutTest, ParentEditsForGroupingAndUngrouping) {
     EXPECT_FALSE(CalloutGroup::EditParentSymbolForGroup(plist, symbols[1], -1))
         << "a plain circle's leader needs nothing";
     EXPECT_FALSE(CalloutGroup::EditParentSymbolForGroup(plist, NULL_TAG, -1));
-    EXPECT_THROW(CalloutGroup::EditParentSymbolForGroup(plist, symbols[1], 0), Orvik::Error::Exception)
+    EXPECT_THROW(CalloutGroup::EditParentSymbolForGroup(plist, symbols[1], 0),
+                 Orvik::Error::Exception)
         << "no group 0";
 }
 

@@ -142,16 +142,15 @@ TEST_F(CalloutGroupUpdateTest, ARestackIsNeededWhenTheParentCrossesItsSecondSymb
         double parentX, terminatorX;
         bool needed;
     } cases[] = {
-        {0, 0, 400, 0, true},    {0, 0, 50, 0, false},   {0, 0, 200, 0, false},
-        {0, 1, 50, 0, true},     {0, 1, 400, 0, false},  {0, 1, 200, 0, false},
-        {0, 2, 50, 0, false},    {0, 2, 400, 0, false},
-        {11, 1, 400, 0, true},   {11, 1, 50, 0, false},  {11, 1, 50, 100, true},
-        {11, 1, 400, 500, false},
+        {0, 0, 400, 0, true},  {0, 0, 50, 0, false},   {0, 0, 200, 0, false},
+        {0, 1, 50, 0, true},   {0, 1, 400, 0, false},  {0, 1, 200, 0, false},
+        {0, 2, 50, 0, false},  {0, 2, 400, 0, false},  {11, 1, 400, 0, true},
+        {11, 1, 50, 0, false}, {11, 1, 50, 100, true}, {11, 1, 400, 500, false},
     };
     Group({symbols[0], symbols[1]});
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "leader " << c.leaderType << " side " << c.stubSide
-                                        << " at " << c.parentX);
+        SCOPED_TRACE(testing::Message()
+                     << "leader " << c.leaderType << " side " << c.stubSide << " at " << c.parentX);
         Annot::LeaderDefinition leader = Live(symbols[0]).GetNthLeader(0);
         leader.SetLeaderType(c.leaderType);
         leader.SetStubSide(c.stubSide);

@@ -49,7 +49,9 @@ bool Contains(const std::vector<Tag>& tags, Tag tag) {
 
 }  // namespace
 
-const std::vector<SavedCalloutRecord>& CalloutGroupBuilder_saved_records() { return SavedRecords(); }
+const std::vector<SavedCalloutRecord>& CalloutGroupBuilder_saved_records() {
+    return SavedRecords();
+}
 
 PLIST* CalloutGroupBuilder_plist_of_symbol(Tag symbol) {
     PLIST_row* row = PartsList::AskRowOfSymbol(symbol);
@@ -140,7 +142,8 @@ bool CalloutGroupBuilder::CheckReferenceToOneRow(const std::vector<Tag>& symbols
     // Rows by identity; symbols of no row count as sharing one.
     std::unordered_set<const PLIST_row*> rows;
     for (Tag symbol : symbols)
-        if (!rows.insert(plist->ask_row_of_member(plist->GetMemberFromSymbolInPlist(symbol))).second)
+        if (!rows.insert(plist->ask_row_of_member(plist->GetMemberFromSymbolInPlist(symbol)))
+                 .second)
             return false;
     return true;
 }
@@ -369,8 +372,7 @@ int CalloutGroupBuilder::UngroupCallouts() {
         Tag view, component;
         PartsList::AskGroupIdentity(plist, symbol, &view, &component);
         const int index = plist->find_callout_group(view, component);
-        if (index < 0 || std::count(indexes.begin(), indexes.end(), index))
-            continue;
+        if (index < 0 || std::count(indexes.begin(), indexes.end(), index)) continue;
         indexes.push_back(index);
         const CalloutGroupInfo* group = plist->ask_callout_group(index);
         for (int k = 0; k < group->GetNumCallouts(); ++k) {
@@ -388,7 +390,8 @@ int CalloutGroupBuilder::UngroupCallouts() {
         const bool grouped = CalloutGroup::IsInBalloonGroup(symbols[k], &isParent);
         if (symbol.GetNumLeaders() == 0)
             plist->CreateLeaderForSymbolInPlist(symbols[k], view, component);
-        if (grouped ? isParent : k == 0) CalloutGroup::EditParentSymbolForUngroup(plist, symbols[k]);
+        if (grouped ? isParent : k == 0)
+            CalloutGroup::EditParentSymbolForUngroup(plist, symbols[k]);
         symbol.remove_associative_origin();
         PartsList::DeleteGroupSymbolData(symbols[k]);
     }

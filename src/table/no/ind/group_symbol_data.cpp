@@ -54,8 +54,8 @@ bool GroupSymbolData::Render(Tag symbol, const double* size, const double* posit
     if (parent->GetNumLeaders() > 0)
         orientation = parent->ask_leader_orientation();
     else if (const PLIST* plist = PartsList::AskWorkPartPlist())
-        orientation = PartsList::CalloutGroup::GetOrientationForNonLeaderParent(plist,
-                                                                                parent->GetTag());
+        orientation =
+            PartsList::CalloutGroup::GetOrientationForNonLeaderParent(plist, parent->GetTag());
     // Orientation 2 mirrors orientation 1 about the symbol's vertical axis.
     const double m = orientation == 2 ? -1.0 : 1.0;
     Segments segments(coordinates);
@@ -99,7 +99,8 @@ bool GroupSymbolData::Update(Tag symbol) {
 
 void GroupSymbolData::implement_check_validity() {
     if (m_groupStyle != 0 && m_groupStyle != 1)
-        OM_check_message_with_severity(this, kCheckStatus, "The parameter m_groupStyle is invalid!");
+        OM_check_message_with_severity(this, kCheckStatus,
+                                       "The parameter m_groupStyle is invalid!");
 }
 
 }  // namespace Orvik::Table

@@ -6,16 +6,15 @@
 #include <cmath>
 #include <numbers>
 
-#include "hostrel/update.hpp"
 #include "hostrel/entity.hpp"
 #include "hostrel/part.hpp"
+#include "hostrel/update.hpp"
+#include "orlith/annotation_text.hpp"
 #include "peldrin/assembly.hpp"
-#include "zentrak/om_query.hpp"
 #include "table/no/ind/plist.hpp"
 #include "table/no/ind/plist_row.hpp"
-#include "orlith/annotation_text.hpp"
 #include "trivex/math.hpp"
-#include "trivex/math.hpp"
+#include "zentrak/om_query.hpp"
 
 namespace Orvik::Table::PartsList {
 namespace {
@@ -77,9 +76,7 @@ OffsetTerms TermsFor(int type, int layout, double size, double charSize) {
 bool PositiveSize(double size) { return std::isfinite(size) && size > 0; }
 
 // The part occurrence a leader's end stands in.
-Tag PartOccurrenceOf(Tag object) {
-    return OCC_is_part_occurrence_p(object) ? object : NULL_TAG;
-}
+Tag PartOccurrenceOf(Tag object) { return OCC_is_part_occurrence_p(object) ? object : NULL_TAG; }
 
 }  // namespace
 
@@ -243,8 +240,7 @@ bool CalloutGroup::GroupSymbols(const std::vector<Tag>& symbols, int layout) {
             Annot::StackedBalloonOrigin::StackBalloon(symbols[k], parent->GetTag(), 5,
                                                       orientation == 1 ? s : -s, 0, true);
         else if (layout == kGroupVertical)
-            Annot::StackedBalloonOrigin::StackBalloon(symbols[k], parent->GetTag(), 5, 0, s,
-                                                      true);
+            Annot::StackedBalloonOrigin::StackBalloon(symbols[k], parent->GetTag(), 5, 0, s, true);
     }
     return true;
 }

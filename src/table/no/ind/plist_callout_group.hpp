@@ -9,7 +9,7 @@
 namespace Orvik {
 class PLIST;
 class PLIST_row;
-}
+}  // namespace Orvik
 
 namespace Orvik::Table::PartsList {
 

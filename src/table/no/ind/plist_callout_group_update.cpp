@@ -23,8 +23,7 @@ std::unordered_set<Tag>& ParentsUnderRestack() {
     static std::unordered_set<Tag> parents;
     return parents;
 }
-const bool resetRegistered =
-    (Host::AddSessionReset([] { ParentsUnderRestack().clear(); }), true);
+const bool resetRegistered = (Host::AddSessionReset([] { ParentsUnderRestack().clear(); }), true);
 
 bool IsLive(Tag tag) { return tag != NULL_TAG && TAG_ask_pointer_of_tag(tag) != nullptr; }
 
@@ -50,9 +49,8 @@ void Restack(PLIST* plist, int groupIndex, const std::vector<Member>& members, i
     for (const Member& member : members) symbols.push_back(member.symbol);
     CalloutGroup::GroupSymbols(symbols, style);
     for (std::size_t k = 0; k < members.size(); ++k)
-        SetGroupSymbolData(members[k].symbol,
-                           {style, symbols.front(), view, members[k].component, k == 0,
-                            k + 1 == members.size()});
+        SetGroupSymbolData(members[k].symbol, {style, symbols.front(), view, members[k].component,
+                                               k == 0, k + 1 == members.size()});
     if (CalloutGroup::EditParentSymbolForGroup(plist, symbols.front(), groupIndex))
         UPDATE_log_object_to_update(symbols.front());
     for (std::size_t k = 1; k < symbols.size(); ++k)
@@ -70,9 +68,10 @@ Tag MemberOf(const PLIST* plist, Tag symbol) {
 void CalloutGroup::MoveSymbolInfoForCalloutGroup(Tag source, Tag target) {
     const GroupSymbolData* data = GroupSymbolData_ask(source);
     if (!data || !AskGroupedSymbol(target)) return;
-    const GroupSymbolInfo info{data->GetGroupStyle(),     data->GetGroupParent(),
-                               data->GetSymbolViewTag(),  data->GetComponentTag(),
-                               data->GetIsParentInGroup() != 0, data->GetIsLastSymbolInGroup() != 0};
+    const GroupSymbolInfo info{
+        data->GetGroupStyle(),           data->GetGroupParent(),
+        data->GetSymbolViewTag(),        data->GetComponentTag(),
+        data->GetIsParentInGroup() != 0, data->GetIsLastSymbolInGroup() != 0};
     const bool inGroup = data->GetIsSymbolInGroup();
     DeleteGroupSymbolData(source);
     SetGroupSymbolData(target, info);
@@ -320,8 +319,7 @@ void PLIST::UpdateCalloutGroupForDeleteView(Tag view) {
         indexes.push_back(i);
         for (int k = 0; k < group->GetNumCallouts(); ++k) {
             const Tag symbol = GetSymbolFromMemberInPlist(
-                CalloutObj::TaggedObjectFromTag(group->GetNthCallout(k))->GetComponentTag(),
-                view);
+                CalloutObj::TaggedObjectFromTag(group->GetNthCallout(k))->GetComponentTag(), view);
             if (symbol != NULL_TAG) UPDATE_log_object_to_delete(symbol);
         }
     }
