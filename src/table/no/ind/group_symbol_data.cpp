@@ -5,8 +5,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "hostrel/part.hpp"
 #include "table/no/ind/plist.hpp"
 #include "table/no/ind/plist_callout_group.hpp"
+#include "table/no/ind/plist_lookup.hpp"
 
 namespace Orvik::Table {
 namespace {
@@ -53,7 +55,7 @@ bool GroupSymbolData::Render(Tag symbol, const double* size, const double* posit
     int orientation = 1;
     if (parent->GetNumLeaders() > 0)
         orientation = parent->ask_leader_orientation();
-    else if (const PLIST* plist = PartsList::AskWorkPartPlist())
+    else if (const PLIST* plist = PLIST_get_single_plist(CONTEXT_ask_work_part(), false))
         orientation =
             PartsList::CalloutGroup::GetOrientationForNonLeaderParent(plist, parent->GetTag());
     // Orientation 2 mirrors orientation 1 about the symbol's vertical axis.
@@ -90,7 +92,7 @@ bool GroupSymbolData::Render(Tag symbol, const double* size, const double* posit
 
 bool GroupSymbolData::Update(Tag symbol) {
     if (!m_isSymbolInGroup || !m_isParentInGroup) return false;
-    PLIST* plist = PartsList::AskWorkPartPlist();
+    PLIST* plist = PLIST_get_single_plist(CONTEXT_ask_work_part(), false);
     if (!plist) return false;
     const bool restack = PartsList::GroupParentRestack(plist, symbol);
     PartsList::CalloutGroup::UpdateGroupInfoForParentEdited(plist, symbol);

@@ -90,15 +90,6 @@ PLIST_row* AskRowOfSymbol(Tag symbol) {
     return nullptr;
 }
 
-PLIST* AskWorkPartPlist() {
-    const Tag part = CONTEXT_ask_work_part();
-    if (part == NULL_TAG) return nullptr;
-    for (OM::Object* object : OM::OM_ask_objects_of_class(PLISTClassId, part))
-        if (RM_ask_display_data(static_cast<PLIST*>(object)).layer != 0)
-            return static_cast<PLIST*>(object);
-    return nullptr;
-}
-
 Annot::IdSymbol* AskGroupedSymbol(Tag symbol) {
     return symbol == NULL_TAG ? nullptr : Annot::ANN_IDSYM_ask(symbol);
 }

@@ -58,8 +58,6 @@ public:
 
 // The row whose main or reference symbols hold the symbol; null for none.
 PLIST_row* AskRowOfSymbol(Tag symbol);
-// The work part's visible parts list; null for none.
-PLIST* AskWorkPartPlist();
 
 // A group parent's reaction to its own update: restacks when its side asks for it, except in
 // the update its own restack logged. Whether it restacked.
