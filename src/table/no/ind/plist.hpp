@@ -1,4 +1,5 @@
 #pragma once
+#include <unordered_map>
 #include <vector>
 
 #include "table/no/ind/plist_prefs.hpp"
@@ -170,8 +171,11 @@ public:
     void append_callout_group(Tag group) { store_m_calloutGroup(ask_nm_callout_groups(), group); }
     // The record leaves the parts list and is deleted with its callouts.
     void remove_callout_group(int index) { erase_m_calloutGroup(index); }
-    // The first group of the view holding a callout of the component; -1 for none.
+    // The first group of the view holding a callout of the component; -1 for none. Found
+    // through the component's referrers, not by a walk of every group.
     int find_callout_group(Tag view, Tag component) const;
+    // The index of the group record in m_calloutGroup; -1 when the parts list does not hold it.
+    int ask_callout_group_index(Tag group) const;
 
     // The parts list's rows of class PLIST_row, in table order.
     std::vector<PLIST_row*> ask_plist_rows() const;
@@ -192,6 +196,9 @@ protected:
 
 private:
     friend class Table::PartsList::KeySet;
+    // Group record -> index, checked against m_calloutGroup at every use and rebuilt when stale,
+    // so undo and removals need not keep it.
+    mutable std::unordered_map<Tag, int> m_calloutGroupIndex;
     bool routing_bit(int bit) const { return (m_routingBomFlags & bit) != 0; }
     void set_routing_bit(int bit, bool on);
     void init_common(Tag owner, const PLIST_prefs_s* prefs);

@@ -308,16 +308,36 @@ CalloutGroupInfo* PLIST::ask_callout_group(int index) const {
     return CalloutGroupInfo::TaggedObjectFromTag(att_m_calloutGroup(index));
 }
 
+int PLIST::ask_callout_group_index(Tag group) const {
+    const auto valid = [&](int index) {
+        return index >= 0 && index < ask_nm_callout_groups() &&
+               m_calloutGroup[static_cast<std::size_t>(index)] == group;
+    };
+    if (const auto found = m_calloutGroupIndex.find(group);
+        found != m_calloutGroupIndex.end() && valid(found->second))
+        return found->second;
+    m_calloutGroupIndex.clear();
+    for (int i = 0; i < ask_nm_callout_groups(); ++i)
+        m_calloutGroupIndex.emplace(m_calloutGroup[static_cast<std::size_t>(i)], i);
+    const auto found = m_calloutGroupIndex.find(group);
+    return found == m_calloutGroupIndex.end() ? -1 : found->second;
+}
+
 int PLIST::find_callout_group(Tag view, Tag component) const {
-    for (int i = 0; i < ask_nm_callout_groups(); ++i) {
-        const CalloutGroupInfo* group = ask_callout_group(i);
-        if (group->GetGroupRelatedViewTag() != view) continue;
-        for (int k = 0; k < group->GetNumCallouts(); ++k)
-            if (CalloutObj::TaggedObjectFromTag(group->GetNthCallout(k))->GetComponentTag() ==
-                component)
-                return i;
+    if (component == NULL_TAG) return -1;
+    int first = -1;
+    for (const Tag referrer :
+         OM_ask_referencing_top_objects(component, Table::PartsList::CalloutObjClassId)) {
+        const auto* callout = CalloutObj::TaggedObjectFromTag(referrer);
+        if (callout->GetComponentTag() != component) continue;
+        const Tag holder =
+            OM::OM_ask_first_referrer_of_class(referrer, Table::PartsList::CalloutGroupInfoClassId);
+        const auto* group = static_cast<const CalloutGroupInfo*>(TAG_ask_pointer_of_tag(holder));
+        if (!group || group->GetGroupRelatedViewTag() != view) continue;
+        const int index = ask_callout_group_index(holder);
+        if (index >= 0 && (first < 0 || index < first)) first = index;
     }
-    return -1;
+    return first;
 }
 
 bool PLIST::IsSymbolPrimaryCallout(Tag symbol) const {
