@@ -58,7 +58,8 @@ Orvik::PLIST* MakeGroups(int symbols) {
         terminator.view = view;
         const Tag symbol =
             ANN_CREATE_id_symbol(1, 0, upper.get(), lower.get(), at, 2, 1, terminator, end);
-        Orvik::Annot::LeaderDefinition leader = Orvik::Annot::ANN_IDSYM_ask_live(symbol).GetNthLeader(0);
+        Orvik::Annot::LeaderDefinition leader =
+            Orvik::Annot::ANN_IDSYM_ask_live(symbol).GetNthLeader(0);
         leader.SetStubSide(0);
         Orvik::Annot::ANN_IDSYM_ask_live(symbol).EditNthLeader(0, leader);
         plist->ask_row_of_member(members[static_cast<std::size_t>(i)])->add_symbol(true, symbol);

@@ -42,7 +42,8 @@ protected:
 
 TEST_F(CalloutGroupBuilderTest, ANewBuilderHasAnEmptySelectionOfItsPart) {
     CalloutGroupBuilder* builder = CalloutGroupBuilderFactory::Create(assembly);
-    auto* selection = static_cast<SELECT_OBJECT_list*>(TAG_ask_pointer_of_tag(builder->GetSelectCallout()));
+    auto* selection =
+        static_cast<SELECT_OBJECT_list*>(TAG_ask_pointer_of_tag(builder->GetSelectCallout()));
     ASSERT_NE(selection, nullptr);
     EXPECT_EQ(selection->ask_nm_objects(), 0);
     EXPECT_EQ(selection->GetOwningPart(), assembly);
@@ -72,7 +73,8 @@ TEST_F(CalloutGroupBuilderTest, CheckCodesInTheirOrder) {
     const double at[3] = {0, 0, 0};
     ANN_LEADER_terminator_t terminator;
     terminator.view = view;
-    const Tag rowless = ANN_CREATE_id_symbol(1, 0, text.get(), text.get(), at, 2, 1, terminator, at);
+    const Tag rowless =
+        ANN_CREATE_id_symbol(1, 0, text.get(), text.get(), at, 2, 1, terminator, at);
 
     struct Case {
         std::vector<Tag> tags;
@@ -157,8 +159,8 @@ TEST_F(CalloutGroupBuilderTest, CommitsThatChangeNothing) {
         int mode, layout;
         bool raises;
     } cases[] = {
-        {{symbols[2], symbols[3]}, 2, 0, false},         // no such mode
-        {{symbols[2], symbols[3]}, 0, 2, true},          // no such layout
+        {{symbols[2], symbols[3]}, 2, 0, false},            // no such mode
+        {{symbols[2], symbols[3]}, 0, 2, true},             // no such layout
         {{NULL_TAG, symbols[2], symbols[3]}, 0, 0, false},  // first tag 0
         {{}, 0, 0, false},
     };
