@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "demo_automation.hpp"
 #include "demo_data.hpp"
 #include "demo_options.hpp"
 #include "demo_output.hpp"
@@ -102,12 +103,29 @@ int Run(const Demo::Options& options) {
                   << " draws differently after the reload\n";
         return 1;
     }
-    std::cout << "the two files are the same and every sheet draws the same\n\nOutput folder: "
-              << folder.string() << "\n";
+    std::cout << "the two files are the same and every sheet draws the same\n";
+    // An automation client's script, journalled, then played back on a fresh host.
+    const Demo::Replay replay = Demo::RecordAndReplay("gridmark-demo-automation", folder);
+    std::cout << "Automation script (12 x 3 table through the exported functions) journalled and "
+                 "played back on a fresh host: "
+              << replay.calls << " calls, ";
+    if (!replay.firstMismatch.empty() || !replay.samePart || !replay.sameJournal) {
+        std::cout << "the replay differs\n";
+        std::cerr << "gridmark-demo: "
+                  << (!replay.firstMismatch.empty() ? replay.firstMismatch
+                      : !replay.samePart            ? std::string("the replayed part differs")
+                                         : std::string("the replay journals differently"))
+                  << "\n";
+        return 1;
+    }
+    std::cout
+        << "every status and result the same, the parts and the journals equal\n\nOutput folder: "
+        << folder.string() << "\n";
     for (const fs::path& file : pictures) std::cout << "  " << file.filename().string() << "\n";
     for (const fs::path& file : plistPictures)
         std::cout << "  " << file.filename().string() << "\n";
-    for (const fs::path& file : {trip.saved, trip.reloaded, plistTrip.saved, plistTrip.reloaded})
+    for (const fs::path& file :
+         {trip.saved, trip.reloaded, plistTrip.saved, plistTrip.reloaded, replay.journal})
         std::cout << "  " << file.filename().string() << "\n";
     return 0;
 }

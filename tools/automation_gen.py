@@ -71,6 +71,8 @@ class Parameter:
         self.cls = raw.get("class")
         self.enumeration = raw.get("enumeration")
         self.cpp = raw.get("cpp")
+        # A returned object marked with its template class once the implementation has run.
+        self.template = raw.get("template_class")
         self.cname = raw.get("name", re.sub(r"[^a-z0-9]", "_", self.journal.lower()))
         if self.journal != self.journal.lower() and self.journal != "journalIdentifier":
             fail(op.source, f"{op.name}: journal name {self.journal} is not in lower case")
@@ -150,7 +152,9 @@ class AutomationClass:
         self.header = obj.get("header")
         self.prefix = raw.get("export_prefix", "")
         self.first = raw.get("initialise_first", [])
-        self.classes = raw.get("classes", [])
+        # A looked-up class is a name, or {"name", "template", "parameter"} for a template class.
+        self.lookups = [c if isinstance(c, dict) else {"name": c} for c in raw.get("classes", [])]
+        self.classes = [c["name"] for c in self.lookups]
         self.enumerations = raw.get("enumerations", [])
         self.implementation_headers = raw.get("implementation_headers", [])
         # The builder initialisation function the journal runs on a new builder of the class.
@@ -166,8 +170,9 @@ class AutomationClass:
         enum_names = {e["name"] for e in self.enumerations}
         for op in self.operations:
             for p in op.parameters:
-                if p.cls and p.cls not in self.classes:
-                    fail(self.source, f"{op.name}: class {p.cls} is not among the classes looked up")
+                for named in (p.cls, p.template):
+                    if named and named not in self.classes:
+                        fail(self.source, f"{op.name}: class {named} is not among the classes looked up")
                 if p.enumeration and p.enumeration not in enum_names:
                     fail(self.source, f"{op.name}: unknown enumeration {p.enumeration}")
             if op.attribute and self.persistent:
@@ -188,7 +193,8 @@ class AutomationClass:
             journal = entry["journal"]
             get_journal = journal["get"] if isinstance(journal, dict) else journal
             set_journal = journal["set"] if isinstance(journal, dict) else journal
-            base = {k: v for k, v in entry.items() if k in ("kind", "class", "enumeration", "cpp")}
+            base = {k: v for k, v in entry.items()
+                    if k in ("kind", "class", "enumeration", "cpp", "template_class")}
             ops = [Operation(self, entry, "get", name, self.prefix + entry["get"],
                              [dict(base, result=True, journal=get_journal)],
                              {"attribute": entry.get("attribute"),
@@ -410,7 +416,8 @@ def write_unit(cls, by_name):
     J = "Orvik::Table::Journal"
     first = ", ".join(json.dumps(f) for f in cls.first)
     out.append(f"constexpr const char* kFirst[] = {{{first or 'nullptr'}}};\n")
-    lookups = ", ".join(f"{{{json.dumps(c)}}}" for c in cls.classes)
+    lookups = ", ".join("{" + ", ".join(json.dumps(c[k]) for k in ("name", "template", "parameter") if k in c) + "}"
+                        for c in cls.lookups)
     out.append(f"constexpr {J}::ClassLookup kLookups[] = {{{lookups or '{nullptr}'}}};\n")
     for e in cls.enumerations:
         members = ", ".join(f"{{{json.dumps(m)}, {v}}}" for m, v in e["members"])
@@ -453,8 +460,12 @@ def write_unit(cls, by_name):
                    f"        {'JAM_this_ptr(object);' if cls.object_kind == 'pointer' else 'JAM_this(object);'}\n")
         out.extend(f"        {line}\n" for line in record_lines(cls, op))
         out.append("        JAM_end_of_arguments();\n"
-                   f"        const int status = Implement{op.op_name}({op.arguments()});\n"
-                   "        JAM_end_call(status);\n"
+                   f"        const int status = Implement{op.op_name}({op.arguments()});\n")
+        for p in op.parameters:
+            if p.template:
+                out.append(f"        JAM_AssociateTemplateTypeClass(*{p.cname}, "
+                           f"unit.LookedUp(std::size_t{{{cls.class_index(p.template)}}}));\n")
+        out.append(                   "        JAM_end_call(status);\n"
                    "        return status;\n"
                    "    } catch (std::exception& error) {\n"
                    "        return StatusOfError(error, kUnitFile, __LINE__);\n"
