@@ -34,7 +34,7 @@ struct Selection {
 
 struct ReplaceState {
     Table::PartsList::RowMap rows;
-    std::map<Tag, Selection> selections;
+    std::map<Table::PartsList::ReplaceKey, Selection> selections;
 };
 ReplaceState& Replace() {
     static ReplaceState state;
@@ -112,13 +112,14 @@ void FillSelectionMap(Tag instance) {
                 entry.deselectedSubassembly = true;
             else
                 continue;
-            if (parent != NULL_TAG) Replace().selections.emplace(parent, entry);
+            if (parent != NULL_TAG)
+                Replace().selections.emplace(std::pair{parent, instance}, entry);
         }
     }
 }
 
-void CarryRow(Tag parent, Tag occurrence) {
-    const auto found = Replace().rows.find(parent);
+void CarryRow(const Table::PartsList::ReplaceKey& key, Tag occurrence) {
+    const auto found = Replace().rows.find(key);
     if (found == Replace().rows.end()) return;
     auto* row = dynamic_cast<PLIST_row*>(TAG_ask_pointer_of_tag(found->second));
     if (!row || row->GetOwningPart() != PartOf(occurrence)) return;
@@ -130,8 +131,8 @@ void CarryRow(Tag parent, Tag occurrence) {
     if (TABNOT* table = row->ask_tabnote()) TABNOT_log_for_edit_operation(table);
 }
 
-void CarrySelection(Tag parent, Tag occurrence) {
-    const auto found = Replace().selections.find(parent);
+void CarrySelection(const Table::PartsList::ReplaceKey& key, Tag occurrence) {
+    const auto found = Replace().selections.find(key);
     if (found == Replace().selections.end()) return;
     const Selection& entry = found->second;
     auto* plist = dynamic_cast<PLIST*>(TAG_ask_pointer_of_tag(entry.plist));
@@ -185,7 +186,7 @@ void PopulateRowMapForInstance(Tag instance, RowMap& map) {
         const Tag parent = OCC_ask_parent_part_occ(occurrence);
         if (parent == NULL_TAG) continue;
         for (const Tag row : OM_ask_referencing_top_objects(occurrence, PLIST_rowClassId))
-            map.emplace(parent, row);
+            map.emplace(std::pair{parent, instance}, row);
     }
 }
 
@@ -207,10 +208,10 @@ void PlistOpenAsPartCb(PART_open_as_part_data_t* data) {
     if (!data || !data->instances) return;
     for (const Tag instance : data->instances->AskMembers()) {
         for (const Tag occurrence : OCC_ask_part_occs_of_instance(instance)) {
-            const Tag parent = OCC_ask_parent_part_occ(occurrence);
-            CarryRow(parent, occurrence);
+            const Table::PartsList::ReplaceKey key{OCC_ask_parent_part_occ(occurrence), instance};
+            CarryRow(key, occurrence);
             if (UPDATE_is_entity_logged_for_delete(occurrence)) continue;
-            CarrySelection(parent, occurrence);
+            CarrySelection(key, occurrence);
         }
     }
 }

@@ -3,6 +3,7 @@
 // assembly, and a component replace that keeps the rows and manual selections of the
 // occurrences it replaces. While a replace runs, parts-list updates wait.
 #include <map>
+#include <utility>
 
 #include "hostrel/part_hooks.hpp"
 #include "zentrak/tag.hpp"
@@ -20,8 +21,11 @@ bool PLIST_is_in_replace();
 void PLIST_clear_in_replace();
 
 namespace Orvik::Table::PartsList {
-// Parent occurrence -> a row that had a replaced child as a member; the first entry stays.
-using RowMap = std::map<Tag, Tag>;
+// A replaced child by its parent occurrence and its instance: two children of one parent
+// replaced together keep apart.
+using ReplaceKey = std::pair<Tag, Tag>;
+// (parent, instance) -> a row that had the replaced child as a member; the first entry stays.
+using RowMap = std::map<ReplaceKey, Tag>;
 // Fills the map for the instance's occurrences.
 void PopulateRowMapForInstance(Tag instance, RowMap& map);
 // The part library's listeners around a replace.
