@@ -42,7 +42,8 @@ protected:
     }
     // The occurrence that replaced the one given, under the same parent.
     static Tag Replacement(Tag old) {
-        for (const Tag occurrence : OCC_ask_part_occs_of_instance(OCC_ask_instance_of_part_occ(old)))
+        for (const Tag occurrence :
+             OCC_ask_part_occs_of_instance(OCC_ask_instance_of_part_occ(old)))
             if (occurrence != old) return occurrence;
         return NULL_TAG;
     }
@@ -169,7 +170,8 @@ TEST_F(PlistReplaceTest, UpdatesWaitWhileAReplaceRunsAndAFailedReplaceEndsIt) {
 
     const Tag made = OCC_create_part_occ_for_test(root, Component("SCREW"));
     OCC_set_instance_for_test(made, OCC_ask_instance_of_part_occ(bolt));
-    Host::InjectFault(Host::Service::AttributeSet, Host::CallCount(Host::Service::AttributeSet) + 1);
+    Host::InjectFault(Host::Service::AttributeSet,
+                      Host::CallCount(Host::Service::AttributeSet) + 1);
     EXPECT_THROW(Table::PartsList::PlistOpenAsPartCb(&data), Error::Exception);
     Host::InjectFault(Host::Service::AttributeSet, 0);
     EXPECT_FALSE(PLIST_is_in_replace()) << "updates are not refused for ever";

@@ -53,8 +53,9 @@ protected:
             if (line.kind == ANNOT_INFO_line_kind::Title) {
                 in = line.label == "Parts List Preferences";
                 if (in) lines.clear();  // the window keeps earlier listings
-            } else if (in) { lines.push_back(line.kind == ANNOT_INFO_line_kind::Blank ? ""
-                                                                                  : line.label + " " + line.value);
+            } else if (in) {
+                lines.push_back(
+                    line.kind == ANNOT_INFO_line_kind::Blank ? "" : line.label + " " + line.value);
             }
         }
         return lines;
@@ -71,8 +72,8 @@ TEST_F(PlistServicesTest, TagQueriesAnswerNoForNullDeadAndOtherTags) {
     const Tag dead = Occurrence(root, "GONE");
     OM_delete_object(dead);
     const Tag section = plist->ask_first_section()->GetTag();
-    for (const Tag tag : {NULL_TAG, dead, plain->GetTag(), plain->ask_first_section()->GetTag(),
-                          bolt}) {
+    for (const Tag tag :
+         {NULL_TAG, dead, plain->GetTag(), plain->ask_first_section()->GetTag(), bolt}) {
         SCOPED_TRACE(tag);
         EXPECT_FALSE(Table::PartsList::IsValid(tag));
         EXPECT_FALSE(Table::PartsList::IsPartListSection(tag));
@@ -109,8 +110,8 @@ TEST_F(PlistServicesTest, LockedAndDeletedRowMethodOnlyForLockedRowsThatLostThei
 
 TEST_F(PlistServicesTest, TheCalloutCellsTextAndTheHeaderColour) {
     bool found = false;
-    char* text = Table::PartsList::PlistGetCalloutCellData(plist->ask_row_of_member(bolt)->GetTag(),
-                                                           &found);
+    char* text =
+        Table::PartsList::PlistGetCalloutCellData(plist->ask_row_of_member(bolt)->GetTag(), &found);
     EXPECT_TRUE(found);
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "1");
@@ -139,7 +140,8 @@ TEST_F(PlistServicesTest, ANewAttributeLogsOnlyTheCellsThatNameIt) {
     PLIST_log_new_attr_refs(OCC_ask_component_part(nut), "MAT");
     EXPECT_TRUE(UPDATE_is_object_logged(plist->ask_row_of_member(bolt)->ask_ith_cell(1)->GetTag()));
     EXPECT_FALSE(UPDATE_is_object_logged(plist->ask_row_of_member(nut)->ask_ith_cell(1)->GetTag()));
-    EXPECT_FALSE(UPDATE_is_object_logged(plist->ask_row_of_member(bolt)->ask_ith_cell(0)->GetTag()));
+    EXPECT_FALSE(
+        UPDATE_is_object_logged(plist->ask_row_of_member(bolt)->ask_ith_cell(0)->GetTag()));
 }
 
 TEST_F(PlistServicesTest, CalloutTextsBecomeMemberAttributesUnderThePdmManagerOnly) {
@@ -209,7 +211,8 @@ TEST_F(PlistServicesTest, TheListingNamesTypesAndColumns) {
     } const cases[] = {
         {1, 0, "Identification Symbol/Circle", "Identification Symbol Leader/Plain"},
         {7, 1, "Identification Symbol/Hexagon", "Identification Symbol Leader/All Around"},
-        {8, 2, "Identification Symbol/Divided Hexagon", "Identification Symbol Leader/Without Stub"},
+        {8, 2, "Identification Symbol/Divided Hexagon",
+         "Identification Symbol Leader/Without Stub"},
         {11, 3, "Identification Symbol/Underline", "Identification Symbol Leader/Extension Line"},
         {0, 3, "Identification Symbol/Underline", "Identification Symbol Leader/Extension Line"},
     };
@@ -222,8 +225,10 @@ TEST_F(PlistServicesTest, TheListingNamesTypesAndColumns) {
         plist->set_prefs(&prefs.record);
         const std::vector<std::string> lines = PlistListing();
         ASSERT_GE(lines.size(), 2u);
-        EXPECT_EQ(lines[0], std::string("Type of Object used for Callout Symbol Leader: ") + c.leaderText);
-        EXPECT_EQ(lines[1], std::string("Type of Object used for Callout Symbols: ") + c.symbolText);
+        EXPECT_EQ(lines[0],
+                  std::string("Type of Object used for Callout Symbol Leader: ") + c.leaderText);
+        EXPECT_EQ(lines[1],
+                  std::string("Type of Object used for Callout Symbols: ") + c.symbolText);
     }
     const TABNOT_row* header = plist->ask_ith_header_row(0);
     for (int c = 0; c < header->ask_nm_cells(); ++c) header->ask_ith_cell(c)->do_update(true);
@@ -271,12 +276,13 @@ TEST_F(PlistServicesTest, ObjectHooksOfTheParsList) {
     EXPECT_EQ(plist->ask_nm_views(), 1);
     // Destruction fires its reason with the parts list.
     static PLIST* deleted = nullptr;
-    CALLBACK_add_function(PLIST_ask_callback_reason(PLIST_delete_reason),
-                          [](int, void* data, void*) {
-                              deleted = static_cast<PLIST*>(data);
-                              return 0;
-                          },
-                          nullptr);
+    CALLBACK_add_function(
+        PLIST_ask_callback_reason(PLIST_delete_reason),
+        [](int, void* data, void*) {
+            deleted = static_cast<PLIST*>(data);
+            return 0;
+        },
+        nullptr);
     PLIST* doomed = plist;
     OM_delete_object(plist->GetTag());
     EXPECT_EQ(deleted, doomed);

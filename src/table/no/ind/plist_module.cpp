@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "hostrel/entity.hpp"
 #include "hostrel/entity_type.hpp"
@@ -98,6 +99,12 @@ void PLIST_init_module() {
     RM_set_type_class_mapping(REPRT_ENTRY_ENTITY_TYPE, 1, Orvik::PLIST_entryClassId);
     for (const TypeMapping& mapping : kTypeMappings)
         RM_set_type_class_mapping(mapping.type, mapping.subtype, *mapping.cls);
+    // The parts lists of earlier releases load through classes registered only where their
+    // conversion is; they are mapped once they are there.
+    for (const auto& [type, name] :
+         {std::pair{48, "Orvik::PLIST_pre_qj2"}, std::pair{49, "Orvik::PLIST_entry"}})
+        if (const Orvik::OM::ClassInfo* legacy = Orvik::OM::Registry::FindByName(name))
+            RM_set_type_class_mapping(type, 1, legacy->id);
     RM_add_entity_checker(kTableEntityType, &AcceptEveryEntity);
     PLIST_create_reason = CALLBACK_add_reason("KVEL: create parts list");
     PLIST_add_entity_reason = CALLBACK_add_reason("KVEL: add entity to plist");
