@@ -402,6 +402,18 @@ bool NextLine(std::string_view text, std::size_t& at, std::size_t& line, std::st
     const std::size_t limit = std::min(text.size(), at + kMaxLineBytes + 1);
     std::size_t end = at;
     while (end < limit) {
+        // Eight bytes at a time while none is a control byte (below 0x20, or 0x7F).
+        constexpr std::uint64_t kOnes = 0x0101010101010101u;
+        constexpr std::uint64_t kHighs = 0x8080808080808080u;
+        while (end + 8 <= limit) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + end, 8);
+            const std::uint64_t below = (word - kOnes * 0x20) & ~word & kHighs;
+            const std::uint64_t del = word ^ (kOnes * 0x7F);
+            if (below | ((del - kOnes) & ~del & kHighs)) break;
+            end += 8;
+        }
+        if (end >= limit) break;
         const auto byte = static_cast<unsigned char>(text[end]);
         if (byte >= 0x20 && byte != 0x7F) {
             ++end;
@@ -514,7 +526,10 @@ private:
     [[noreturn]] void Fail(const std::string& what) const {
         std::string where = "line " + std::to_string(m_line);
         if (m_object) where += ", object " + std::to_string(m_object);
-        if (!m_attribute.empty()) where += ", attribute " + m_attribute;
+        if (!m_attribute.empty()) {
+            where += ", attribute ";
+            where += m_attribute;
+        }
         GM_RAISE(OM_ERR_BAD_FILE, "%s: %s", where.c_str(), what.c_str());
     }
 
@@ -653,7 +668,7 @@ private:
             }
             if (word != "a") Fail("an attribute line is expected");
             Attribute(cls);
-            m_attribute.clear();
+            m_attribute = {};
         }
         m_plan.objects.push_back(
             {line, cls, firstAttribute,
@@ -669,7 +684,7 @@ private:
         const ClassId declaring = m_classes[local - 1];
         const std::string_view numberWord = Plain("an attribute number");
         const auto number = Number<std::uint32_t>(numberWord);
-        m_attribute = std::string(numberWord);
+        m_attribute = numberWord;
         if (std::find(m_derivesFrom.begin(), m_derivesFrom.end(), local) == m_derivesFrom.end()) {
             if (!IsSubClass(cls, declaring))
                 Fail("the object's class does not derive from its class");
@@ -825,6 +840,8 @@ private:
     // Every reference names an object of the file, of the class the attribute refers to.
     void CheckReferences() {
         const std::size_t endLine = m_line;
+        // The class an attribute refers to, found by name once per attribute, not per object.
+        std::unordered_map<const ClassAttributeStruct*, const ClassInfo*> wantedOf;
         for (std::size_t i = 0; i < m_plan.objects.size(); ++i) {
             const PlannedObject& object = m_plan.objects[i];
             m_object = static_cast<Tag>(i + 1);
@@ -833,10 +850,10 @@ private:
                 const PlannedAttribute& attribute = m_plan.attributes[object.firstAttribute + k];
                 if (!Access::IsReferenceCode(TypeCodeOf(attribute.entry->type))) continue;
                 m_attribute = attribute.entry->name;
-                const ClassInfo* wanted =
-                    attribute.entry->referencedClass
-                        ? Registry::FindByName(*attribute.entry->referencedClass)
-                        : nullptr;
+                const auto [known, added] = wantedOf.try_emplace(attribute.entry, nullptr);
+                if (added && attribute.entry->referencedClass)
+                    known->second = Registry::FindByName(*attribute.entry->referencedClass);
+                const ClassInfo* wanted = known->second;
                 for (std::uint32_t v = 0; v < attribute.count; ++v) {
                     const auto tag = static_cast<Tag>(m_plan.integers[attribute.first + v]);
                     if (tag == NULL_TAG) continue;
@@ -851,7 +868,7 @@ private:
             }
         }
         m_object = NULL_TAG;
-        m_attribute.clear();
+        m_attribute = {};
         m_line = endLine;
     }
 
@@ -869,7 +886,9 @@ private:
     std::uint32_t m_serial = 0;
     std::vector<std::uint32_t> m_derivesFrom;  // the file's classes the current object derives from
     Tag m_object = NULL_TAG;
-    std::string m_attribute;
+    // What the messages name: a view of the line or of the registered name, never copied on
+    // the way (every attribute line sets it).
+    std::string_view m_attribute;
 };
 
 }  // namespace
