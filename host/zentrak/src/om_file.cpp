@@ -336,7 +336,9 @@ struct WordReader {
         if (quoted) {
             word = String();
         } else {
-            const std::size_t end = std::min(text.find(' ', at), text.size());
+            // Words are short: a plain loop beats a library search per word.
+            std::size_t end = at;
+            while (end < text.size() && text[end] != ' ') ++end;
             word = text.substr(at, end - at);
             if (word.empty()) fail("words are separated by one space");
             if (word.size() > kMaxWordBytes)
@@ -413,12 +415,15 @@ bool NextLine(std::string_view text, std::size_t& at, std::size_t& line, std::st
             if (below | ((del - kOnes) & ~del & kHighs)) break;
             end += 8;
         }
-        if (end >= limit) break;
-        const auto byte = static_cast<unsigned char>(text[end]);
-        if (byte >= 0x20 && byte != 0x7F) {
+        // Then byte by byte through the word that holds one (or the short tail).
+        const std::size_t stop = std::min(limit, end + 8);
+        while (end < stop) {
+            const auto byte = static_cast<unsigned char>(text[end]);
+            if (byte < 0x20 || byte == 0x7F) break;
             ++end;
-            continue;
         }
+        if (end == stop) continue;
+        const auto byte = static_cast<unsigned char>(text[end]);
         if (byte == '\n') break;
         std::string shown;
         AppendHexByte(shown, byte);
