@@ -31,6 +31,7 @@
 #include "table/no/ind/plist_row_placement.hpp"
 #include "vardel/assembly_display.hpp"
 #include "yarrowby/solid.hpp"
+#include "zentrak/machine_fault.hpp"
 #include "zentrak/om.hpp"
 #include "zentrak/om_query.hpp"
 
@@ -311,6 +312,9 @@ TEST_F(SymbolPlacementTest, PrunedViewShowsOnlyWhatOverlapsItsPruningBox) {
     EXPECT_FALSE(PLIST_row_overlaps_pruning_box(inside, top));
     DSS_FIT_set_failure_for_test(DSS_FIT_FAILS);
     EXPECT_FALSE(PLIST_row_overlaps_pruning_box(inside, top));
+    // A machine fault is no host error: it is not swallowed as one.
+    DSS_FIT_set_failure_for_test(DSS_FIT_FAULTS);
+    EXPECT_THROW(PLIST_row_overlaps_pruning_box(inside, top), Host::MachineFault);
     DSS_FIT_set_failure_for_test(DSS_FIT_WORKS);
     // Not displayed: no active view sequence, no overlap.
     DSS_VIEW_set_displayed_for_test(top, false);

@@ -17,6 +17,7 @@
 #include "molvane/view_dependency.hpp"
 #include "spindrel/evaluator.hpp"
 #include "zentrak/error.hpp"
+#include "zentrak/machine_fault.hpp"
 #include "zentrak/session.hpp"
 
 namespace {
@@ -153,6 +154,8 @@ TRIVEX_matrix_t DSS_VIEW_ask_3x3(Tag view) { return VIEW_ask_matrix(view); }
 bool DSS_FIT_compute_object_display_view_box(Tag object, Tag view, double box[4]) {
     if (State().fitFailure == DSS_FIT_RAISES)
         GM_RAISE(Orvik::Error::VIEW_ERR_BAD_CLIP, "no display box for object %u", object);
+    if (State().fitFailure == DSS_FIT_FAULTS)
+        Orvik::Host::RaiseMachineFault(Orvik::Host::FAULT_ACCESS_VIOLATION, box);
     if (State().fitFailure == DSS_FIT_FAILS) return false;
     LiveView(view);
     EVC_owned_t owned;

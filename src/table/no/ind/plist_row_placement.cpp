@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <unordered_set>
 
 #include "calvoro/curve.hpp"
@@ -53,7 +54,7 @@ bool IsSolidBody(Tag tag) {
 }
 
 // A host error met where the answer may fall back: kept as a severe error stamped here, then
-// dropped.
+// dropped. Only errors are taken: a machine fault goes on to the guard that decides on faults.
 void DropHostError() {
     Error::Severe severe = Error::Severe::Convert(std::current_exception());
     severe.addLocation(__FILE__, __LINE__);
@@ -236,7 +237,7 @@ bool PLIST_row_overlaps_pruning_box(Tag curve, Tag view) {
         if (!DSS_FIT_compute_object_display_view_box(curve, view, box)) return false;
         return box[2] >= pruning[0] && pruning[2] >= box[0] && box[3] >= pruning[1] &&
                pruning[3] >= box[1];
-    } catch (...) {
+    } catch (const std::exception&) {
         DropHostError();
         return false;
     }
@@ -285,7 +286,7 @@ bool PLIST_row_visible_point(Tag curve, double point[3], Tag view) {
         const double t = found ? (stretch[0] + stretch[1]) / 2 : (limits[0] + limits[1]) / 2;
         PLIST_row_point_at_parameter(curve, t, point);
         return found;
-    } catch (...) {
+    } catch (const std::exception&) {
         DropHostError();
         return false;
     }
