@@ -10,6 +10,7 @@
 #include "kandor/journal.hpp"
 #include "kandor/property_mapper.hpp"
 #include "table/no/ind/Annotations_PropertyOwners.hpp"
+#include "table/no/ind/journal_property_owner.hpp"
 #include "table/no/ind/table_enum_maps.hpp"
 #include "zentrak/error.hpp"
 #include "zentrak/text.hpp"
@@ -115,6 +116,25 @@ TEST_F(PropertyOwnersTest, ReadsGiveTheirKindAndLeaveNoJournalCall) {
     EXPECT_EQ(Code([&] { owner.GetProperty(nullptr, "Format"); }, &text), 68);
     EXPECT_EQ(text, "null ptr");
     EXPECT_EQ(Owner("Annotations.Table").GetProperty(nullptr, "Format"), nullptr);
+}
+
+// A getter that fails after handing out a text: the failure travels, the text does not stay.
+TEST_F(PropertyOwnersTest, AFailingTextReadRaisesItsStatusAndFreesTheText) {
+    static constexpr Journal::OwnedProperty kFailing[] = {
+        {"Note", nullptr, Journal::OwnedKind::Text,
+         Journal::TextReader{[](OM::TaggedObject*, TEXT_s** value) {
+             *value = TEXT_create("half");
+             return 7;
+         }},
+         std::monostate{}}};
+    const std::size_t texts = TEXT_ask_nm_live_texts();
+    {
+        Journal::PropertyOwner owner("Test.FailingText", "TaggedObject", kFailing);
+        std::string text;
+        EXPECT_EQ(Code([&] { owner.GetProperty(cell, "note"); }, &text), 7);
+        EXPECT_EQ(text, "prop err");
+    }
+    EXPECT_EQ(TEXT_ask_nm_live_texts(), texts);
 }
 
 TEST_F(PropertyOwnersTest, WritesAreJournalledAndOtherNamesGoUpTheChain) {

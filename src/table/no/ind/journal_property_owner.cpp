@@ -67,8 +67,10 @@ std::unique_ptr<Property::Value> PropertyOwner::Read(OM::TaggedObject* object, s
         }
         case OwnedKind::Text: {
             TEXT_s* text = nullptr;
-            if (object) Check(std::get<TextReader>(p.read)(object, &text));
+            const int status = object ? std::get<TextReader>(p.read)(object, &text) : 0;
+            // Taken over before the status is judged, so a failing getter's text goes too.
             const TEXT_owned_t owned(text);
+            Check(status);
             auto value = std::make_unique<Property::UtfString>();
             value->SetTextString(text);
             return value;
