@@ -48,7 +48,12 @@ TRIVEX_matrix_t DSS_VIEW_ask_3x3(Tag view);
 // may make it answer false or raise for every object.
 bool DSS_FIT_compute_object_display_view_box(Tag object, Tag view, double box[4]);
 // DSS_FIT_FAULTS meets a machine fault (an access violation) instead of answering.
-enum DSS_FIT_failure_t { DSS_FIT_WORKS = 0, DSS_FIT_FAILS = 1, DSS_FIT_RAISES = 2, DSS_FIT_FAULTS = 3 };
+enum DSS_FIT_failure_t {
+    DSS_FIT_WORKS = 0,
+    DSS_FIT_FAILS = 1,
+    DSS_FIT_RAISES = 2,
+    DSS_FIT_FAULTS = 3
+};
 void DSS_FIT_set_failure_for_test(DSS_FIT_failure_t failure);
 
 // The view's layer settings: which of the layers 0..256 it shows (all, unless a test says not).
