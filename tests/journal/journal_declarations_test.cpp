@@ -65,8 +65,7 @@ TEST_F(JournalDeclarationsTest, InitialisersAndCreatorMethodsAreRegisteredAtLoad
     EXPECT_EQ(JAM::JournalRegistry().creatorMethods, creators);
     // Every class with operations hands out both interfaces; the section has none.
     for (const std::string& name : units) {
-        const bool interface =
-            name != "Annotations.TableSection" && name != "Annotations.CalloutGroupBuilder";
+        const bool interface = name != "Annotations.TableSection";
         EXPECT_EQ(JAM::ClassInitializer::GetJournalledInterface(name.c_str()) != nullptr, interface)
             << name;
         EXPECT_EQ(JAM::ClassInitializer::GetUnjournalledInterface(name.c_str()) != nullptr,

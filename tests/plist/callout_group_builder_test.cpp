@@ -18,6 +18,15 @@ using Orvik::Table::PartsList::CalloutGroup;
 using Orvik::Table::PartsList::CalloutGroupInfo;
 using Orvik::Table::PartsList::CalloutObj;
 
+extern "C" {
+int XJA_CALLOUT_GROUP_BUILDER_set_layout_type(CalloutGroupBuilder*, std::int32_t);
+int XJA_CALLOUT_GROUP_BUILDER_get_layout_type(CalloutGroupBuilder*, std::int32_t*);
+int XJA_CALLOUT_GROUP_BUILDER_set_callout_mode_type(CalloutGroupBuilder*, std::int32_t);
+int XJA_CALLOUT_GROUP_BUILDER_get_group_symbols(CalloutGroupBuilder*, std::int32_t*, Tag**);
+int XJA_CALLOUT_GROUP_BUILDER_set_group_symbols(CalloutGroupBuilder*, std::int32_t, const Tag*);
+int XJA_CALLOUT_GROUP_BUILDER_get_select_callout(CalloutGroupBuilder*, SELECT_OBJECT_list**);
+}
+
 namespace PlistTest {
 
 class CalloutGroupBuilderTest : public CalloutGroupFixture {
@@ -235,6 +244,26 @@ TEST_F(CalloutGroupBuilderTest, GroupSymbolsOfTheAutomation) {
     EXPECT_EQ(builder->GetCalloutGroupStyle(), 0);
     EXPECT_EQ(builder->GetCalloutBuilderMode(), 1);
     EXPECT_GE(static_cast<int>(OM::OM_UNDO_ask_nm_records()), records);
+}
+
+TEST_F(CalloutGroupBuilderTest, TheExportsDriveTheBuilder) {
+    CalloutGroupBuilder* builder = CalloutGroupBuilderFactory::Create(assembly);
+    EXPECT_EQ(XJA_CALLOUT_GROUP_BUILDER_set_layout_type(builder, 1), 0);
+    std::int32_t layout = -1;
+    EXPECT_EQ(XJA_CALLOUT_GROUP_BUILDER_get_layout_type(builder, &layout), 0);
+    EXPECT_EQ(layout, 1);
+    EXPECT_EQ(XJA_CALLOUT_GROUP_BUILDER_set_callout_mode_type(builder, 1), 0);
+    EXPECT_EQ(builder->GetCalloutBuilderMode(), 1);
+    EXPECT_EQ(XJA_CALLOUT_GROUP_BUILDER_set_group_symbols(builder, 2, symbols.data()), 0);
+    EXPECT_NE(XJA_CALLOUT_GROUP_BUILDER_set_group_symbols(builder, -1, symbols.data()), 0);
+    std::int32_t count = 0;
+    Tag* tags = nullptr;
+    EXPECT_EQ(XJA_CALLOUT_GROUP_BUILDER_get_group_symbols(builder, &count, &tags), 0);
+    EXPECT_EQ(count, 2);
+    SM_free(tags);
+    SELECT_OBJECT_list* selection = nullptr;
+    EXPECT_EQ(XJA_CALLOUT_GROUP_BUILDER_get_select_callout(builder, &selection), 0);
+    EXPECT_EQ(selection->GetTag(), builder->GetSelectCallout());
 }
 
 // Three symbols grouped, a component added, the middle symbol deleted; undo, files and drawing.

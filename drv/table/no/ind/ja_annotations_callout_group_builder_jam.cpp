@@ -11,14 +11,16 @@
 namespace Orvik::Table::Automation {
 namespace {
 
+// Recorded on errors that become a status, as where they were caught.
+constexpr const char* kUnitFile = "ja_annotations_callout_group_builder_jam";
 constexpr const char* kFirst[] = {nullptr};
-constexpr Orvik::Table::Journal::ClassLookup kLookups[] = {{"Annotations.IdSymbol"}, {"Builder"}};
+constexpr Orvik::Table::Journal::ClassLookup kLookups[] = {{"Annotations.IdSymbol"}, {"Builder"}, {"SelectDisplayableObjectList"}};
 constexpr Orvik::Table::Journal::EnumMember kLayoutMembers[] = {{"Horizontal", 0}, {"Vertical", 1}};
 constexpr Orvik::Table::Journal::EnumMember kModeMembers[] = {{"Group", 0}, {"Ungroup", 1}};
 constexpr Orvik::Table::Journal::EnumDescription kEnums[] = {{"Annotations.CalloutGroupBuilder.Layout", kLayoutMembers}, {"Annotations.CalloutGroupBuilder.Mode", kModeMembers}};
 const Orvik::Table::Journal::UnitDescription kUnit{"Annotations.CalloutGroupBuilder", "Builder",
                                       std::span(kFirst, 0),
-                                      std::span(kLookups, 2),
+                                      std::span(kLookups, 3),
                                       std::span(kEnums, 2),
                                       &Orvik::Table::Journal::PrintCalloutGroupBuilder, nullptr, {}, nullptr, nullptr};
 
@@ -29,6 +31,369 @@ Orvik::Table::Journal::Unit& CalloutGroupBuilderJournalUnit() {
     return unit;
 }
 
+namespace {
+
+int UnjournalledGetSelectCallout(Orvik::Table::CalloutGroupBuilder* object, Orvik::SELECT_OBJECT_list** selectcallout);
+int ReplayGetSelectCallout(Orvik::JAM::Call* call);
+
+int ImplementGetSelectCallout(Orvik::Table::CalloutGroupBuilder* object, Orvik::SELECT_OBJECT_list** selectcallout) {
+    *selectcallout = static_cast<Orvik::SELECT_OBJECT_list*>(TAG_ask_pointer_of_tag(object->att_m_selectCallout()));
+    return 0;
+}
+
+int JournalledGetSelectCallout(Orvik::Table::CalloutGroupBuilder* object, Orvik::SELECT_OBJECT_list** selectcallout) {
+    Orvik::Table::Journal::Unit& unit = CalloutGroupBuilderJournalUnit();
+    unit.Initialise();
+    CheckObject(static_cast<const void*>(object), Orvik::Table::CalloutGroupBuilder::ThisClassId);
+    CheckAddress(selectcallout);
+    try {
+        JAM_start_property_call(unit.ClassHandle(), 1, "SelectCallout", &ReplayGetSelectCallout);
+        JAM_this_ptr(object);
+        JAM_result_ptr(unit.LookedUp(std::size_t{2}), reinterpret_cast<void**>(selectcallout), "selectcallout");
+        JAM_end_of_arguments();
+        const int status = ImplementGetSelectCallout(object, selectcallout);
+        JAM_end_call(status);
+        return status;
+    } catch (std::exception& error) {
+        return StatusOfError(error, kUnitFile, __LINE__);
+    }
+}
+
+int ReplayGetSelectCallout(Orvik::JAM::Call* replayed) {
+    Orvik::JAM::Call& call = *replayed;
+    const int status = JournalledGetSelectCallout(static_cast<Orvik::Table::CalloutGroupBuilder*>(call.ObjectPointer()), reinterpret_cast<Orvik::SELECT_OBJECT_list**>(call.ResultPointer(0)));
+    call.SetStatus(status);
+    return status;
+}
+
+int UnjournalledGetSelectCallout(Orvik::Table::CalloutGroupBuilder* object, Orvik::SELECT_OBJECT_list** selectcallout) {
+    CheckObject(static_cast<const void*>(object), Orvik::Table::CalloutGroupBuilder::ThisClassId);
+    CheckAddress(selectcallout);
+    return ImplementGetSelectCallout(object, selectcallout);
+}
+
+int UnjournalledGetLayoutType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* layout);
+int ReplayGetLayoutType(Orvik::JAM::Call* call);
+
+int ImplementGetLayoutType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* layout) {
+    *layout = object->att_m_calloutGroupStyle();
+    return 0;
+}
+
+int JournalledGetLayoutType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* layout) {
+    Orvik::Table::Journal::Unit& unit = CalloutGroupBuilderJournalUnit();
+    unit.Initialise();
+    CheckObject(static_cast<const void*>(object), Orvik::Table::CalloutGroupBuilder::ThisClassId);
+    CheckAddress(layout);
+    try {
+        JAM_start_property_call(unit.ClassHandle(), 1, "LayoutType", &ReplayGetLayoutType);
+        JAM_this_ptr(object);
+        JAM_result_enum(unit.Enumeration(std::size_t{0}), layout, "layout");
+        JAM_end_of_arguments();
+        const int status = ImplementGetLayoutType(object, layout);
+        JAM_end_call(status);
+        return status;
+    } catch (std::exception& error) {
+        return StatusOfError(error, kUnitFile, __LINE__);
+    }
+}
+
+int ReplayGetLayoutType(Orvik::JAM::Call* replayed) {
+    Orvik::JAM::Call& call = *replayed;
+    const int status = JournalledGetLayoutType(static_cast<Orvik::Table::CalloutGroupBuilder*>(call.ObjectPointer()), call.ResultInt(0));
+    call.SetStatus(status);
+    return status;
+}
+
+int UnjournalledGetLayoutType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* layout) {
+    CheckObject(static_cast<const void*>(object), Orvik::Table::CalloutGroupBuilder::ThisClassId);
+    CheckAddress(layout);
+    return ImplementGetLayoutType(object, layout);
+}
+
+int UnjournalledSetLayoutType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t layout);
+int ReplaySetLayoutType(Orvik::JAM::Call* call);
+
+int ImplementSetLayoutType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t layout) {
+    if ((object->GetOmFlags() & 4) == 0) Orvik::OM::OM__log(object);
+    object->store_m_calloutGroupStyle(layout);
+    return 0;
+}
+
+int JournalledSetLayoutType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t layout) {
+    Orvik::Table::Journal::Unit& unit = CalloutGroupBuilderJournalUnit();
+    unit.Initialise();
+    CheckObject(static_cast<const void*>(object), Orvik::Table::CalloutGroupBuilder::ThisClassId);
+    try {
+        JAM_start_property_call(unit.ClassHandle(), 2, "LayoutType", &ReplaySetLayoutType);
+        JAM_this_ptr(object);
+        const std::int32_t layout_value = layout;
+        JAM_in_enum(unit.Enumeration(std::size_t{0}), &layout_value, "layout");
+        JAM_end_of_arguments();
+        const int status = ImplementSetLayoutType(object, layout);
+        JAM_end_call(status);
+        return status;
+    } catch (std::exception& error) {
+        return StatusOfError(error, kUnitFile, __LINE__);
+    }
+}
+
+int ReplaySetLayoutType(Orvik::JAM::Call* replayed) {
+    Orvik::JAM::Call& call = *replayed;
+    const int status = JournalledSetLayoutType(static_cast<Orvik::Table::CalloutGroupBuilder*>(call.ObjectPointer()), call.InInt(0));
+    call.SetStatus(status);
+    return status;
+}
+
+int UnjournalledSetLayoutType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t layout) {
+    CheckObject(static_cast<const void*>(object), Orvik::Table::CalloutGroupBuilder::ThisClassId);
+    return ImplementSetLayoutType(object, layout);
+}
+
+int UnjournalledGetCalloutModeType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* mode);
+int ReplayGetCalloutModeType(Orvik::JAM::Call* call);
+
+int ImplementGetCalloutModeType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* mode) {
+    *mode = object->att_m_calloutBuilderMode();
+    return 0;
+}
+
+int JournalledGetCalloutModeType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* mode) {
+    Orvik::Table::Journal::Unit& unit = CalloutGroupBuilderJournalUnit();
+    unit.Initialise();
+    CheckObject(static_cast<const void*>(object), Orvik::Table::CalloutGroupBuilder::ThisClassId);
+    CheckAddress(mode);
+    try {
+        JAM_start_property_call(unit.ClassHandle(), 1, "CalloutModeType", &ReplayGetCalloutModeType);
+        JAM_this_ptr(object);
+        JAM_result_enum(unit.Enumeration(std::size_t{1}), mode, "mode");
+        JAM_end_of_arguments();
+        const int status = ImplementGetCalloutModeType(object, mode);
+        JAM_end_call(status);
+        return status;
+    } catch (std::exception& error) {
+        return StatusOfError(error, kUnitFile, __LINE__);
+    }
+}
+
+int ReplayGetCalloutModeType(Orvik::JAM::Call* replayed) {
+    Orvik::JAM::Call& call = *replayed;
+    const int status = JournalledGetCalloutModeType(static_cast<Orvik::Table::CalloutGroupBuilder*>(call.ObjectPointer()), call.ResultInt(0));
+    call.SetStatus(status);
+    return status;
+}
+
+int UnjournalledGetCalloutModeType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* mode) {
+    CheckObject(static_cast<const void*>(object), Orvik::Table::CalloutGroupBuilder::ThisClassId);
+    CheckAddress(mode);
+    return ImplementGetCalloutModeType(object, mode);
+}
+
+int UnjournalledSetCalloutModeType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t mode);
+int ReplaySetCalloutModeType(Orvik::JAM::Call* call);
+
+int ImplementSetCalloutModeType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t mode) {
+    if ((object->GetOmFlags() & 4) == 0) Orvik::OM::OM__log(object);
+    object->store_m_calloutBuilderMode(mode);
+    return 0;
+}
+
+int JournalledSetCalloutModeType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t mode) {
+    Orvik::Table::Journal::Unit& unit = CalloutGroupBuilderJournalUnit();
+    unit.Initialise();
+    CheckObject(static_cast<const void*>(object), Orvik::Table::CalloutGroupBuilder::ThisClassId);
+    try {
+        JAM_start_property_call(unit.ClassHandle(), 2, "CalloutModeType", &ReplaySetCalloutModeType);
+        JAM_this_ptr(object);
+        const std::int32_t mode_value = mode;
+        JAM_in_enum(unit.Enumeration(std::size_t{1}), &mode_value, "mode");
+        JAM_end_of_arguments();
+        const int status = ImplementSetCalloutModeType(object, mode);
+        JAM_end_call(status);
+        return status;
+    } catch (std::exception& error) {
+        return StatusOfError(error, kUnitFile, __LINE__);
+    }
+}
+
+int ReplaySetCalloutModeType(Orvik::JAM::Call* replayed) {
+    Orvik::JAM::Call& call = *replayed;
+    const int status = JournalledSetCalloutModeType(static_cast<Orvik::Table::CalloutGroupBuilder*>(call.ObjectPointer()), call.InInt(0));
+    call.SetStatus(status);
+    return status;
+}
+
+int UnjournalledSetCalloutModeType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t mode) {
+    CheckObject(static_cast<const void*>(object), Orvik::Table::CalloutGroupBuilder::ThisClassId);
+    return ImplementSetCalloutModeType(object, mode);
+}
+
+int UnjournalledGetGroupSymbols(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* symbols_count, Tag** symbols);
+int ReplayGetGroupSymbols(Orvik::JAM::Call* call);
+
+int ImplementGetGroupSymbols(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* symbols_count, Tag** symbols) {
+    return Orvik::Table::CalloutGroupBuilder_get_group_symbols(object, symbols_count, symbols);
+}
+
+int JournalledGetGroupSymbols(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* symbols_count, Tag** symbols) {
+    Orvik::Table::Journal::Unit& unit = CalloutGroupBuilderJournalUnit();
+    unit.Initialise();
+    CheckObject(static_cast<const void*>(object), Orvik::Table::CalloutGroupBuilder::ThisClassId);
+    CheckAddress(symbols_count);
+    CheckAddress(symbols);
+    try {
+        JAM_start_call(unit.ClassHandle(), "GetGroupSymbols", &ReplayGetGroupSymbols);
+        JAM_this_ptr(object);
+        JAM_result_tag_array(unit.LookedUp(std::size_t{0}), symbols_count, symbols, "symbols", 0);
+        JAM_end_of_arguments();
+        const int status = ImplementGetGroupSymbols(object, symbols_count, symbols);
+        JAM_end_call(status);
+        return status;
+    } catch (std::exception& error) {
+        return StatusOfError(error, kUnitFile, __LINE__);
+    }
+}
+
+int ReplayGetGroupSymbols(Orvik::JAM::Call* replayed) {
+    Orvik::JAM::Call& call = *replayed;
+    const int status = JournalledGetGroupSymbols(static_cast<Orvik::Table::CalloutGroupBuilder*>(call.ObjectPointer()), call.ResultArrayCount(0), call.ResultTagArray(0));
+    call.SetStatus(status);
+    return status;
+}
+
+int UnjournalledGetGroupSymbols(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* symbols_count, Tag** symbols) {
+    CheckObject(static_cast<const void*>(object), Orvik::Table::CalloutGroupBuilder::ThisClassId);
+    CheckAddress(symbols_count);
+    CheckAddress(symbols);
+    return ImplementGetGroupSymbols(object, symbols_count, symbols);
+}
+
+int UnjournalledSetGroupSymbols(Orvik::Table::CalloutGroupBuilder* object, std::int32_t symbols_count, const Tag* symbols);
+int ReplaySetGroupSymbols(Orvik::JAM::Call* call);
+
+int ImplementSetGroupSymbols(Orvik::Table::CalloutGroupBuilder* object, std::int32_t symbols_count, const Tag* symbols) {
+    return Orvik::Table::CalloutGroupBuilder_set_group_symbols(object, symbols_count, symbols);
+}
+
+int JournalledSetGroupSymbols(Orvik::Table::CalloutGroupBuilder* object, std::int32_t symbols_count, const Tag* symbols) {
+    Orvik::Table::Journal::Unit& unit = CalloutGroupBuilderJournalUnit();
+    unit.Initialise();
+    CheckObject(static_cast<const void*>(object), Orvik::Table::CalloutGroupBuilder::ThisClassId);
+    try {
+        JAM_start_call(unit.ClassHandle(), "SetGroupSymbols", &ReplaySetGroupSymbols);
+        JAM_this_ptr(object);
+        JAM_in_tag_array(unit.LookedUp(std::size_t{0}), symbols_count, symbols, "symbols");
+        JAM_end_of_arguments();
+        const int status = ImplementSetGroupSymbols(object, symbols_count, symbols);
+        JAM_end_call(status);
+        return status;
+    } catch (std::exception& error) {
+        return StatusOfError(error, kUnitFile, __LINE__);
+    }
+}
+
+int ReplaySetGroupSymbols(Orvik::JAM::Call* replayed) {
+    Orvik::JAM::Call& call = *replayed;
+    const auto symbols = call.InTagArray(0);
+    const int status = JournalledSetGroupSymbols(static_cast<Orvik::Table::CalloutGroupBuilder*>(call.ObjectPointer()), symbols.count, symbols.values);
+    call.SetStatus(status);
+    return status;
+}
+
+int UnjournalledSetGroupSymbols(Orvik::Table::CalloutGroupBuilder* object, std::int32_t symbols_count, const Tag* symbols) {
+    CheckObject(static_cast<const void*>(object), Orvik::Table::CalloutGroupBuilder::ThisClassId);
+    return ImplementSetGroupSymbols(object, symbols_count, symbols);
+}
+
+const ReplayRegistrant replays("Annotations.CalloutGroupBuilder", {
+    {Orvik::JAM::CallKind::Get, "SelectCallout", &ReplayGetSelectCallout},
+    {Orvik::JAM::CallKind::Get, "LayoutType", &ReplayGetLayoutType},
+    {Orvik::JAM::CallKind::Set, "LayoutType", &ReplaySetLayoutType},
+    {Orvik::JAM::CallKind::Get, "CalloutModeType", &ReplayGetCalloutModeType},
+    {Orvik::JAM::CallKind::Set, "CalloutModeType", &ReplaySetCalloutModeType},
+    {Orvik::JAM::CallKind::Method, "GetGroupSymbols", &ReplayGetGroupSymbols},
+    {Orvik::JAM::CallKind::Method, "SetGroupSymbols", &ReplaySetGroupSymbols},
+});
+
+}  // namespace
+
+int Annotations_CalloutGroupBuilder_JournalledImpl::GetSelectCallout(Orvik::Table::CalloutGroupBuilder* object, Orvik::SELECT_OBJECT_list** selectcallout) {
+    return JournalledGetSelectCallout(object, selectcallout);
+}
+int Annotations_CalloutGroupBuilder_JournalledImpl::GetLayoutType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* layout) {
+    return JournalledGetLayoutType(object, layout);
+}
+int Annotations_CalloutGroupBuilder_JournalledImpl::SetLayoutType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t layout) {
+    return JournalledSetLayoutType(object, layout);
+}
+int Annotations_CalloutGroupBuilder_JournalledImpl::GetCalloutModeType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* mode) {
+    return JournalledGetCalloutModeType(object, mode);
+}
+int Annotations_CalloutGroupBuilder_JournalledImpl::SetCalloutModeType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t mode) {
+    return JournalledSetCalloutModeType(object, mode);
+}
+int Annotations_CalloutGroupBuilder_JournalledImpl::GetGroupSymbols(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* symbols_count, Tag** symbols) {
+    return JournalledGetGroupSymbols(object, symbols_count, symbols);
+}
+int Annotations_CalloutGroupBuilder_JournalledImpl::SetGroupSymbols(Orvik::Table::CalloutGroupBuilder* object, std::int32_t symbols_count, const Tag* symbols) {
+    return JournalledSetGroupSymbols(object, symbols_count, symbols);
+}
+
+int Annotations_CalloutGroupBuilder_UnjournalledImpl::GetSelectCallout(Orvik::Table::CalloutGroupBuilder* object, Orvik::SELECT_OBJECT_list** selectcallout) {
+    return UnjournalledGetSelectCallout(object, selectcallout);
+}
+int Annotations_CalloutGroupBuilder_UnjournalledImpl::GetLayoutType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* layout) {
+    return UnjournalledGetLayoutType(object, layout);
+}
+int Annotations_CalloutGroupBuilder_UnjournalledImpl::SetLayoutType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t layout) {
+    return UnjournalledSetLayoutType(object, layout);
+}
+int Annotations_CalloutGroupBuilder_UnjournalledImpl::GetCalloutModeType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* mode) {
+    return UnjournalledGetCalloutModeType(object, mode);
+}
+int Annotations_CalloutGroupBuilder_UnjournalledImpl::SetCalloutModeType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t mode) {
+    return UnjournalledSetCalloutModeType(object, mode);
+}
+int Annotations_CalloutGroupBuilder_UnjournalledImpl::GetGroupSymbols(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* symbols_count, Tag** symbols) {
+    return UnjournalledGetGroupSymbols(object, symbols_count, symbols);
+}
+int Annotations_CalloutGroupBuilder_UnjournalledImpl::SetGroupSymbols(Orvik::Table::CalloutGroupBuilder* object, std::int32_t symbols_count, const Tag* symbols) {
+    return UnjournalledSetGroupSymbols(object, symbols_count, symbols);
+}
+
+Annotations_CalloutGroupBuilder_JournalledImpl& CalloutGroupBuilderJournalled() {
+    static Annotations_CalloutGroupBuilder_JournalledImpl implementation;
+    return implementation;
+}
+Annotations_CalloutGroupBuilder_UnjournalledImpl& CalloutGroupBuilderUnjournalled() {
+    static Annotations_CalloutGroupBuilder_UnjournalledImpl implementation;
+    return implementation;
+}
+
 }  // namespace Orvik::Table::Automation
 
+using namespace Orvik::Table::Automation;
+
 extern "C" GRIDMARK_EXPORT void XJA_CalloutGroupBuilder_force_load() {}
+
+extern "C" GRIDMARK_EXPORT int XJA_CALLOUT_GROUP_BUILDER_get_select_callout(Orvik::Table::CalloutGroupBuilder* object, Orvik::SELECT_OBJECT_list** selectcallout) {
+    return GuardExport([&] { return JournalledGetSelectCallout(object, selectcallout); });
+}
+extern "C" GRIDMARK_EXPORT int XJA_CALLOUT_GROUP_BUILDER_get_layout_type(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* layout) {
+    return GuardExport([&] { return JournalledGetLayoutType(object, layout); });
+}
+extern "C" GRIDMARK_EXPORT int XJA_CALLOUT_GROUP_BUILDER_set_layout_type(Orvik::Table::CalloutGroupBuilder* object, std::int32_t layout) {
+    return GuardExport([&] { return JournalledSetLayoutType(object, layout); });
+}
+extern "C" GRIDMARK_EXPORT int XJA_CALLOUT_GROUP_BUILDER_get_callout_mode_type(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* mode) {
+    return GuardExport([&] { return JournalledGetCalloutModeType(object, mode); });
+}
+extern "C" GRIDMARK_EXPORT int XJA_CALLOUT_GROUP_BUILDER_set_callout_mode_type(Orvik::Table::CalloutGroupBuilder* object, std::int32_t mode) {
+    return GuardExport([&] { return JournalledSetCalloutModeType(object, mode); });
+}
+extern "C" GRIDMARK_EXPORT int XJA_CALLOUT_GROUP_BUILDER_get_group_symbols(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* symbols_count, Tag** symbols) {
+    return GuardExport([&] { return JournalledGetGroupSymbols(object, symbols_count, symbols); });
+}
+extern "C" GRIDMARK_EXPORT int XJA_CALLOUT_GROUP_BUILDER_set_group_symbols(Orvik::Table::CalloutGroupBuilder* object, std::int32_t symbols_count, const Tag* symbols) {
+    return GuardExport([&] { return JournalledSetGroupSymbols(object, symbols_count, symbols); });
+}

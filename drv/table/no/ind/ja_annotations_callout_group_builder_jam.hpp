@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "table/no/ind/automation_frame.hpp"
+#include "table/no/ind/callout_group_builder.hpp"
 #include "zentrak/tag.hpp"
 #include "zentrak/text.hpp"
 
@@ -10,5 +11,44 @@ namespace Orvik::Table::Automation {
 
 // The journal unit of "Annotations.CalloutGroupBuilder".
 Orvik::Table::Journal::Unit& CalloutGroupBuilderJournalUnit();
+
+// The automation interface of "Annotations.CalloutGroupBuilder".
+class Annotations_CalloutGroupBuilder_Interface : public Orvik::JAM::IJAInterface {
+public:
+    std::uint32_t GetInterfaceIdentifier() const final { return 0x68EDD358u; }
+    virtual int GetSelectCallout(Orvik::Table::CalloutGroupBuilder* object, Orvik::SELECT_OBJECT_list** selectcallout) = 0;
+    virtual int GetLayoutType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* layout) = 0;
+    virtual int SetLayoutType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t layout) = 0;
+    virtual int GetCalloutModeType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* mode) = 0;
+    virtual int SetCalloutModeType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t mode) = 0;
+    virtual int GetGroupSymbols(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* symbols_count, Tag** symbols) = 0;
+    virtual int SetGroupSymbols(Orvik::Table::CalloutGroupBuilder* object, std::int32_t symbols_count, const Tag* symbols) = 0;
+};
+
+class Annotations_CalloutGroupBuilder_JournalledImpl final : public Annotations_CalloutGroupBuilder_Interface {
+public:
+    int GetSelectCallout(Orvik::Table::CalloutGroupBuilder* object, Orvik::SELECT_OBJECT_list** selectcallout) override;
+    int GetLayoutType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* layout) override;
+    int SetLayoutType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t layout) override;
+    int GetCalloutModeType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* mode) override;
+    int SetCalloutModeType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t mode) override;
+    int GetGroupSymbols(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* symbols_count, Tag** symbols) override;
+    int SetGroupSymbols(Orvik::Table::CalloutGroupBuilder* object, std::int32_t symbols_count, const Tag* symbols) override;
+};
+
+class Annotations_CalloutGroupBuilder_UnjournalledImpl final : public Annotations_CalloutGroupBuilder_Interface {
+public:
+    int GetSelectCallout(Orvik::Table::CalloutGroupBuilder* object, Orvik::SELECT_OBJECT_list** selectcallout) override;
+    int GetLayoutType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* layout) override;
+    int SetLayoutType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t layout) override;
+    int GetCalloutModeType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* mode) override;
+    int SetCalloutModeType(Orvik::Table::CalloutGroupBuilder* object, std::int32_t mode) override;
+    int GetGroupSymbols(Orvik::Table::CalloutGroupBuilder* object, std::int32_t* symbols_count, Tag** symbols) override;
+    int SetGroupSymbols(Orvik::Table::CalloutGroupBuilder* object, std::int32_t symbols_count, const Tag* symbols) override;
+};
+
+// The one instance of each implementation.
+Annotations_CalloutGroupBuilder_JournalledImpl& CalloutGroupBuilderJournalled();
+Annotations_CalloutGroupBuilder_UnjournalledImpl& CalloutGroupBuilderUnjournalled();
 
 }  // namespace Orvik::Table::Automation

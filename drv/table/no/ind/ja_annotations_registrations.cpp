@@ -53,6 +53,8 @@ struct Registrations {
     const bool creatorCalloutGroupBuilder = (JAM_register_creator_method_name(
         "Annotations.IdSymbolCollection", "CreateCalloutGroupBuilder"), true);
     Orvik::JAM::FileInitializer fileCalloutGroupBuilder{"Annotations.CalloutGroupBuilder", &InitialiseCalloutGroupBuilder, &TermCalloutGroupBuilder};
+    Orvik::JAM::ClassInitializer classCalloutGroupBuilder{"Annotations.CalloutGroupBuilder", &CalloutGroupBuilderJournalled(),
+                                          &CalloutGroupBuilderUnjournalled()};
     Orvik::JAM::FileInitializer fileTableCellStyleBuilder{"Annotations.TableCellStyleBuilder", &InitialiseTableCellStyleBuilder, &TermTableCellStyleBuilder};
     Orvik::JAM::ClassInitializer classTableCellStyleBuilder{"Annotations.TableCellStyleBuilder", &TableCellStyleBuilderJournalled(),
                                           &TableCellStyleBuilderUnjournalled()};

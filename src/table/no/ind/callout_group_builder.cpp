@@ -77,6 +77,16 @@ int CalloutGroupBuilder::get_group_symbols(int* count, Tag** symbols) {
     return 0;
 }
 
+int CalloutGroupBuilder_get_group_symbols(CalloutGroupBuilder* builder, std::int32_t* count,
+                                          Tag** symbols) {
+    return builder->get_group_symbols(count, symbols);
+}
+
+int CalloutGroupBuilder_set_group_symbols(CalloutGroupBuilder* builder, std::int32_t count,
+                                          const Tag* symbols) {
+    return builder->set_group_symbols(count, symbols);
+}
+
 int CalloutGroupBuilder::set_group_symbols(int count, const Tag* symbols) {
     if (count < 0)
         GM_RAISE(Error::OM_ERR_INDEX_OUT_OF_RANGE, "a symbol count of %d is refused", count);
@@ -188,11 +198,11 @@ int CalloutGroupBuilder::CheckGroupSymbols() {
 // Commit -------------------------------------------------------------------------------------
 
 Tag CalloutGroupBuilder::commit() {
-    if (m_calloutBuilderMode == kCalloutGroupModeUngroup) {
+    if (m_calloutBuilderMode == JA_CALLOUT_GROUP_BUILDER_mode_ungroup) {
         UngroupCallouts();
         return NULL_TAG;
     }
-    if (m_calloutBuilderMode != kCalloutGroupModeGroup) return NULL_TAG;
+    if (m_calloutBuilderMode != JA_CALLOUT_GROUP_BUILDER_mode_group) return NULL_TAG;
     const std::vector<Tag> symbols = LiveSymbols(m_symbolGroupTags.Get());
     if (symbols.empty()) return NULL_TAG;
     // Checked before anything changes: a selection that cannot be grouped is left as it is.

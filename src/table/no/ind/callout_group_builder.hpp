@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "fulsprit/select_object_list.hpp"
@@ -12,9 +13,15 @@ class PLIST;
 
 namespace Orvik::Table {
 
-// Modes and layouts the builder is given.
-inline constexpr int kCalloutGroupModeGroup = 0;
-inline constexpr int kCalloutGroupModeUngroup = 1;
+// Modes and layouts the builder is given, stored as these numbers.
+enum JA_CALLOUT_GROUP_BUILDER_mode : std::int32_t {
+    JA_CALLOUT_GROUP_BUILDER_mode_group = 0,
+    JA_CALLOUT_GROUP_BUILDER_mode_ungroup = 1,
+};
+enum JA_CALLOUT_GROUP_BUILDER_layout : std::int32_t {
+    JA_CALLOUT_GROUP_BUILDER_layout_horizontal = 0,
+    JA_CALLOUT_GROUP_BUILDER_layout_vertical = 1,
+};
 
 // Groups selected ID symbols of a parts list into one stacked callout group, or dissolves
 // groups. It keeps nothing itself: what it makes lives in the parts list.
@@ -68,6 +75,12 @@ struct SavedCalloutRecord {
     bool perpendicular;
 };
 const std::vector<SavedCalloutRecord>& CalloutGroupBuilder_saved_records();
+
+// The automation's GetGroupSymbols and SetGroupSymbols.
+int CalloutGroupBuilder_get_group_symbols(CalloutGroupBuilder* builder, std::int32_t* count,
+                                          Tag** symbols);
+int CalloutGroupBuilder_set_group_symbols(CalloutGroupBuilder* builder, std::int32_t count,
+                                          const Tag* symbols);
 
 // The parts list of the row that refers to the symbol; null when none.
 PLIST* CalloutGroupBuilder_plist_of_symbol(Tag symbol);
