@@ -25,6 +25,8 @@ int XJA_TABULAR_NOTE_STYLE_BUILDER_set_lock_table_format(TabularNoteStyleBuilder
 int XJA_TABULAR_NOTE_STYLE_BUILDER_set_lock_table_contents(TabularNoteStyleBuilder*, bool);
 int XJA_TABLE_CELL_STYLE_BUILDER_set_format(TableCellStyleBuilder*, std::int32_t);
 int XJA_TABLE_CELL_STYLE_BUILDER_set_prefix(TableCellStyleBuilder*, const TEXT_s*);
+int XJA_TABLE_CELL_STYLE_BUILDER_set_fit_methods(TableCellStyleBuilder*, std::int32_t,
+                                                 const std::int32_t*);
 int XJA_TABLE_SECTION_BUILDER_set_NumberOfRows(TableSectionBuilder*, std::int32_t);
 int XJA_TABLE_SECTION_BUILDER_set_NumberOfColumns(TableSectionBuilder*, std::int32_t);
 int XJA_TABLE_SECTION_BUILDER_set_ColumnWidth(TableSectionBuilder*, double);
@@ -60,6 +62,12 @@ TEST_F(AutomationOperationsTest, LockedSettersChangeNothingAndAnswerZero) {
     const int format = cell->GetFormat();
     EXPECT_EQ(XJA_TABLE_CELL_STYLE_BUILDER_set_format(cell, 10), 0);
     EXPECT_EQ(cell->GetFormat(), format);
+    // A locked SetFitMethods changes nothing, and refuses not even a negative count.
+    const int methods = cell->GetLengthFitMethods();
+    const std::int32_t one[] = {2};
+    EXPECT_EQ(XJA_TABLE_CELL_STYLE_BUILDER_set_fit_methods(cell, 1, one), 0);
+    EXPECT_EQ(XJA_TABLE_CELL_STYLE_BUILDER_set_fit_methods(cell, -1, one), 0);
+    EXPECT_EQ(cell->GetLengthFitMethods(), methods);
     // The contents lock obeys the format lock, the prefix the contents lock.
     EXPECT_EQ(XJA_TABULAR_NOTE_STYLE_BUILDER_set_lock_table_contents(note, true), 0);
     EXPECT_FALSE(note->att_m_lockedTableContents());
