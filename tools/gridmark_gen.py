@@ -39,6 +39,12 @@ TYPES = {
 REFERENCE_TYPES = {"link", "tag", "link_list"}
 NUMBER_TYPES = {"int16", "int32", "real4", "real8", "byte"}
 UNITS = {"length": 2185, "none": 2184}
+UNIT_CLASSES = {"Orvik::TABNOT", "Orvik::TABNOT_section", "Orvik::TABNOT_row", "Orvik::TABNOT_col",
+                "Orvik::TABNOT_cell", "Orvik::TABNOT_root", "Orvik::TABNOT_entity", "Orvik::TABNOT_pre_qj2_cell"}
+UNITLESS_CLASSES = {f"Orvik::Table::{name}" for name in (
+    "CalloutGroupBuilder", "TableCellStyleBuilder", "TableSectionBuilder", "TableSectionStyleBuilder",
+    "TableStyleBuilder", "TabularNoteStyleBuilder", "GroupSymbolData", "PartsList::CalloutGroupInfo",
+    "PartsList::CalloutObj")}
 
 # Virtual operations of the object manager that a class may override: signature, call arguments,
 # result handling, and whether the class's own part runs before the base's.
@@ -58,6 +64,16 @@ FORWARDERS = {"destroy": "cascade_destroy", "post_load": "cascade_post_load"}
 
 class DescriptionError(Exception):
     pass
+
+
+def parse_number(source, value):
+    """A number as descriptions write it: an integer, or a text "0x..." for transient numbers."""
+    if not (isinstance(value, str) and value.startswith("0x")):
+        return value  # the checks of the number refuse what is not one
+    try:
+        return int(value, 16)
+    except ValueError:
+        fail(source, f"bad number {value!r}")
 
 
 def fail(source, message):
@@ -114,6 +130,7 @@ class Attribute:
         self.maximum = raw.get("max")
         self.ordinal = ordinal
         self.number = None
+        self.stated_number = parse_number(cls.source, raw.get("number"))
         self.is_reference = self.kind in REFERENCE_TYPES
         if self.kind in ("link", "link_list") and not self.referenced:
             fail(cls.source, f"attribute {self.name}: a link names its class")
@@ -132,6 +149,25 @@ class Attribute:
         self.storage = int(raw["storage"], 16) if "storage" in raw else self.computed_storage()
         if bool(self.storage & 0x1) != self.transient:
             fail(cls.source, f"attribute {self.name}: storage word and transient flag disagree")
+        self.check_storage()
+
+    def check_storage(self):
+        # The named bits of a stated word must fit the attribute's kind. A reference may lack
+        # 0x4000 (the old client object's is handled by its type code), an optional link list
+        # lacks 0x200.
+        word, kind = self.storage, self.kind
+        checks = [
+            (bool(word & 0x8000) == self.optional, "0x8000 marks exactly the optional attributes"),
+            (bool(word & 0x10000000) == (kind == "string"), "0x10000000 marks exactly the strings"),
+            (not word & 0x200 or self.variable or kind == "string", "0x200 is for variable-length values"),
+            (bool(word & 0x200) or not (kind == "string" or (self.variable and not self.is_reference)),
+             "strings and plain variable arrays carry 0x200"),
+            (not word & 0x4000 or self.is_reference, "0x4000 is for references"),
+            (not word & 0x10000 or (self.is_reference and self.variable), "0x10000 is for arrays of sub-objects"),
+        ]
+        for ok, rule in checks:
+            if not ok:
+                fail(self.cls.source, f"attribute {self.name}: storage word 0x{word:X}: {rule}")
 
     def computed_storage(self):
         word = 0
@@ -193,8 +229,13 @@ class ClassDescription:
         self.schema_info = schema_info
         self.property = int(raw.get("property", 0))
         self.transient = self.property == 4096
-        self.header = raw["header"]
-        self.number = raw.get("number")
+        # A harness stub adds nothing to its base: its whole header is generated.
+        self.stub = bool(raw.get("stub", False))
+        self.added = raw.get("added", [])
+        self.header = f"{INCLUDE_PREFIX}{self.short.lower()}_om.hpp" if self.stub else raw["header"]
+        self.number = parse_number(self.source, raw.get("number"))
+        # What the description states of a transient number, checked against the count.
+        self.stated_number = self.number if self.transient else None
         self.retired = set(raw.get("retired", []))
         self.attributes = []
         ordinal = 0
@@ -215,6 +256,12 @@ class ClassDescription:
         self.exported = bool(raw.get("exported", True))
         if self.property not in (0, 1, 512, 4096):
             fail(self.source, f"unknown class property {self.property}")
+        if self.stub and (self.property != 1 or raw.get("attributes") or raw.get("factories")
+                          or raw.get("overrides") or raw.get("abstract") or not raw.get("base_header")):
+            fail(self.source, "a stub is of property 1, has no attributes, factories or overrides, "
+                              "and names its base's header")
+        if self.added and not self.stub:
+            fail(self.source, "only stubs add operations by description")
         if not self.transient:
             if not isinstance(self.number, int) or self.number <= 0 or self.number % 1000:
                 fail(self.source, "a stored class number is a positive multiple of 1000")
@@ -223,6 +270,7 @@ class ClassDescription:
                 attribute.number = self.number + attribute.ordinal
                 if attribute.ordinal >= 1000:
                     fail(self.source, "too many attributes for the class number")
+        self.check_units()
         known = {a.name for a in self.attributes}
         for accessor in self.accessors:
             if accessor["attribute"] not in known:
@@ -232,6 +280,16 @@ class ClassDescription:
                 fail(self.source, f"unknown operation {override['op']}")
             if override["op"] in OPERATIONS and not override.get("base"):
                 fail(self.source, f"override of {override['op']} names the base it calls")
+
+    def check_units(self):
+        # The stored table classes give every real a unit; builders and callout-group records none.
+        for a in self.attributes:
+            if a.kind not in ("real4", "real8"):
+                continue
+            if self.name in UNIT_CLASSES and a.unit is None:
+                fail(self.source, f"attribute {a.name}: a real of a stored table class carries a unit")
+            if self.name in UNITLESS_CLASSES and a.unit is not None:
+                fail(self.source, f"attribute {a.name}: builder and callout-group reals carry no unit")
 
     @property
     def id_variable(self):
@@ -258,6 +316,8 @@ def load():
             if description.name in classes:
                 fail(path, f"class {description.name} is described twice")
             classes[description.name] = description
+    for cls in classes.values():
+        check_aliases(cls)
     order = config["registration_order"]
     if sorted(order) != sorted(classes):
         missing = set(classes) ^ set(order)
@@ -269,6 +329,17 @@ def load():
         if len(set(numbers)) != len(numbers):
             raise DescriptionError(f"class numbers repeat in schema {schema['name']}")
     return schemas, [classes[name] for name in order]
+
+
+def check_aliases(cls):
+    """A schema has its two aliases or none; a class of a schema with aliases has its own name
+    without the namespace as its one alias, the others none."""
+    schema = cls.schema_info
+    if schema["aliases"] not in ([], [short_name(schema["name"]), schema["name"]]):
+        raise DescriptionError(f"schema {schema['name']}: aliases are its short and its full name, or none")
+    expected = [cls.short] if schema["aliases"] else []
+    if cls.aliases != expected:
+        fail(cls.source, f"aliases {cls.aliases}: the class of this schema has {expected}")
 
 
 def number_transients(schemas, ordered):
@@ -287,6 +358,12 @@ def number_transients(schemas, ordered):
         for cls in transient:
             cls.number = counter
             counter += 1
+    for cls in ordered:
+        for item in [cls] + cls.attributes:
+            if item.stated_number is not None and item.stated_number != item.number:
+                what = "class" if item is cls else f"attribute {item.name}"
+                fail(cls.source, f"{what} states number 0x{item.stated_number:X}, "
+                                 f"its place gives 0x{item.number:X}")
 
 
 # ---------------------------------------------------------------------------------------------
@@ -455,8 +532,11 @@ def write_fragment(cls):
         out.append(f"    static Orvik::OM::AttributeId {a.name}AttId;\n")
     out.append(f"    {cls.short}(int value, void* pointer);\n")
     out.append(f"    ~{cls.short}() override;\n")
-    out.append(f"    static {cls.short}* TaggedObjectFromTag(Tag tag);\n")
+    if not cls.stub:
+        out.append(f"    static {cls.short}* TaggedObjectFromTag(Tag tag);\n")
     out.append(f"    static Orvik::OM::ClassRegistrant* Register();\n")
+    for op in cls.added:
+        out.append(f"    virtual {op['returns']} {op['op']}() const {{ return {op['answer']}; }}\n")
     for line in accessor_declarations(cls) + named_accessor_declarations(cls) + operation_declarations(cls):
         out.append(line + "\n")
     out.append("\nprotected:\n")
@@ -661,15 +741,19 @@ def write_unit(cls):
                f"        \"{cls.name}\", {len(cls.aliases)}, classAliases, {cls.id_variable}, {number}, {cls.property},\n"
                f"        {len(cls.attributes)}, AttributeTable(), \"{cls.base}\", \"{schema['name']}\", {len(schema['aliases'])},\n"
                f"        schemaAliases, {schema['version']}, Create{q}Callback, {f'{q}Size' if creatable else 'nullptr'}, nullptr, nullptr);\n}}\n\n")
-    out.append(f"{q}* {q}::TaggedObjectFromTag(Tag tag) {{\n"
-               f"    if (tag == NULL_TAG) return nullptr;\n"
-               f"    if (MACH__checking_level > 0) OM_check_tag_class(tag, {cls.id_variable});\n"
-               f"    Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);\n"
-               f"    if (!object) Orvik::OM::ThrowDeletedTagError(tag, \"{cls.name}\");\n"
-               f"    // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.\n"
-               f"    if (!Orvik::OM::IsSubClass(object->GetClassId(), {cls.id_variable}))\n"
-               f"        Orvik::OM::ThrowBadObjectError(tag, \"{cls.name}\");\n"
-               f"    return static_cast<{q}*>(object);\n}}\n\n")
+    if cls.stub:
+        # Loaded objects of a stub are objects of its base, with the stub's class.
+        out.append(f"static_assert(sizeof({q}) == sizeof({cls.base}));\n\n")
+    else:
+        out.append(f"{q}* {q}::TaggedObjectFromTag(Tag tag) {{\n"
+                   f"    if (tag == NULL_TAG) return nullptr;\n"
+                   f"    if (MACH__checking_level > 0) OM_check_tag_class(tag, {cls.id_variable});\n"
+                   f"    Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);\n"
+                   f"    if (!object) Orvik::OM::ThrowDeletedTagError(tag, \"{cls.name}\");\n"
+                   f"    // The registered lineage mirrors the C++ one, so a passed class test makes the cast safe.\n"
+                   f"    if (!Orvik::OM::IsSubClass(object->GetClassId(), {cls.id_variable}))\n"
+                   f"        Orvik::OM::ThrowBadObjectError(tag, \"{cls.name}\");\n"
+                   f"    return static_cast<{q}*>(object);\n}}\n\n")
     out.extend(accessor_definitions(cls))
     out.extend(operation_definitions(cls))
     out.extend(factory_definitions(cls))
@@ -703,31 +787,170 @@ def write_ids(classes):
     return "".join(out)
 
 
-def write_registrant(schemas, classes):
+def write_stub_header(cls):
+    out = [BANNER.format(source=cls.source), "#pragma once\n"]
+    out.append(f"#include \"{cls.raw['base_header']}\"\n#include \"table/no/ind/TABNOT_class_ids.hpp\"\n\n")
+    out.append(f"namespace {cls.namespace} {{\n\n")
+    out.append(f"// Objects stored under {cls.schema} load as this class and behave as its base.\n")
+    out.append(f"class {cls.short} : public {cls.base} {{\n#include \"{INCLUDE_PREFIX}{cls.stem}.inc\"\n}};\n\n")
+    out.append(f"}}  // namespace {cls.namespace}\n")
+    return "".join(out)
+
+
+INTERFACES = "Formboard/interfaces.json"
+
+
+def write_interfaces():
+    """The harness interfaces: no data, default operations that raise, protected ends of life."""
+    raw = json.loads((SCHEMA_DIR / INTERFACES).read_text())
+    header = [BANNER.format(source=f"schema/{INTERFACES}"), "#pragma once\n"]
+    header.extend(f"#include \"{h}\"\n" for h in raw.get("includes", []))
+    unit = [BANNER.format(source=f"schema/{INTERFACES}"),
+            "#include \"table/no/ind/formboard_interfaces.hpp\"\n\n#include <typeinfo>\n\n#include \"zentrak/error.hpp\"\n"]
+    for iface in raw["interfaces"]:
+        q, namespace = short_name(iface["name"]), namespace_of(iface["name"])
+        header.append(f"\nnamespace {namespace} {{\n\nclass {q} {{\npublic:\n")
+        unit.append(f"\nnamespace {namespace} {{\n\n")
+        for op in iface["operations"]:
+            header.append(f"    virtual {op['returns']} {op['op']}({op['params']});\n")
+            params = ", ".join(f"[[maybe_unused]] {p}" for p in split_params(op["params"]))
+            unit.append(f"{op['returns']} {q}::{op['op']}({params}) {{\n"
+                        f"    ERROR_raise(__FILE__, __LINE__, Orvik::Error::OM_ERR_ABSTRACT_METHOD,\n"
+                        f"                \"Attempt to invoke abstract method {q}::{op['op']} on &%p of class %s\",\n"
+                        f"                static_cast<const void*>(this), typeid(*this).name());\n}}\n\n")
+        header.append(f"\nprotected:\n    {q}() = default;\n    {q}(const {q}&) = default;\n"
+                      f"    {q}& operator=(const {q}&) = default;\n    virtual ~{q}();\n}};\n\n"
+                      f"}}  // namespace {namespace}\n")
+        unit.append(f"{q}::~{q}() = default;\n\n}}  // namespace {namespace}\n")
+    return "".join(header), "".join(unit)
+
+
+STUB_REGISTRANT = "Formboard_AnnotationInterface_SchemaRegistrant"
+# Where each load-time item of schemas.json's "load_items" runs: module globals (1) and property
+# owners (2) before the stubs (3), journal initialisers (4) after them, then the classes.
+LOAD_ITEM_SLOTS = (1, 2, 4)
+
+
+def load_items():
+    config = json.loads((SCHEMA_DIR / "schemas.json").read_text())
+    items = config.get("load_items", [])
+    for item in items:
+        if item.get("item") not in LOAD_ITEM_SLOTS or not item.get("make") or not item.get("tear_down"):
+            raise DescriptionError(f"load item {item}: needs item 1, 2 or 4, make and tear_down")
+    return items
+
+
+def is_stub(cls):
+    return cls.schema_info.get("registrant") == STUB_REGISTRANT
+
+
+def write_registrant(schemas, classes, items=()):
+    """The one ordered list of what the library makes at load, and its tear-down in reverse."""
+    stubs = [c for c in classes if is_stub(c)]
+    others = [c for c in classes if not is_stub(c)]
     out = [BANNER.format(source="schema/schemas.json")]
-    out.append("// Registers every class in the one fixed order, from one translation unit, so that no\n"
-               "// order of static initialisation across files matters; unregisters in reverse at unload.\n")
-    out.append("#include <array>\n\n#include \"table/no/ind/TABNOT_SchemaRegistrant.hpp\"\n")
-    for cls in classes:
-        out.append(f"#include \"{cls.header}\"\n")
+    out.append("// Everything the library makes at load, in one fixed order from one translation unit, so\n"
+               "// that no order of static initialisation across files matters. Each step's tear-down is\n"
+               "// known as soon as the step is made; unload, or a step refused at load, runs the tear-downs\n"
+               "// of what was made in exact reverse.\n")
+    out.append("#include <array>\n#include <cstddef>\n#include <string>\n\n"
+               "#include \"table/no/ind/TABNOT_SchemaRegistrant.hpp\"\n")
+    if stubs:
+        out.append(f"#include \"table/no/ind/{STUB_REGISTRANT}.hpp\"\n")
+    headers = []
+    for h in [i["header"] for i in items if i.get("header")] + [c.header for c in others] + ["table/no/ind/session_reset.hpp"]:
+        if h not in headers:
+            headers.append(h)
+    out.extend(f"#include \"{h}\"\n" for h in headers)
+    out.append("#include \"zentrak/error.hpp\"\n#include \"zentrak/session.hpp\"\n")
     out.append("\nnamespace Orvik::Table::Schema {\nnamespace {\n\n")
-    out.append(f"std::array<Orvik::OM::ClassRegistrant*, {len(classes)}> holders{{}};\n\n")
-    out.append("struct Registration {\n    Registration() {\n")
-    for i, cls in enumerate(classes):
-        out.append(f"        holders[{i}] = {cls.name}::Register();\n")
-    out.append("    }\n    ~Registration() { Unregister(); }\n} registration;\n\n}  // namespace\n\n")
+    out.append(f"std::array<Orvik::OM::ClassRegistrant*, {len(others)}> holders{{}};\n\n")
+    out.append("void Destroy(Orvik::OM::ClassRegistrant*& holder) {\n"
+               "    Orvik::OM::ClassRegistrant::Destroy(holder);\n    holder = nullptr;\n}\n\n")
+    out.append("struct Step {\n    void (*make)();\n    void (*tearDown)();\n};\n\n")
+    steps = ["    // The library's session state is reset with the host's, until unload.\n"
+             "    {[] { Orvik::Host::AddSessionReset(&RunLibrarySessionResets); },\n"
+             "     [] { Orvik::Host::RemoveSessionReset(&RunLibrarySessionResets); }},\n"]
+    def item_steps(slot):
+        return [f"    {{[] {{ {i['make']}(); }}, [] {{ {i['tear_down']}(); }}}},\n" for i in items if i["item"] == slot]
+    steps += item_steps(1) + item_steps(2)
+    steps += [f"    {{[] {{ Orvik::Formboard::Schema::RegisterStub({n}); }}, [] {{ Orvik::Formboard::Schema::DestroyStub({n}); }}}},\n"
+              for n in range(len(stubs))]
+    steps += item_steps(4)
+    # The attribute identifiers of each class are constant-initialised, so they exist before its
+    # registrant fills them; they are never destroyed.
+    steps += [f"    {{[] {{ holders[{n}] = {c.name}::Register(); }}, [] {{ Destroy(holders[{n}]); }}}},\n"
+              for n, c in enumerate(others)]
+    out.append(f"constexpr std::array<Step, {len(steps)}> kSteps{{{{\n")
+    out.extend(steps)
+    out.append("}};\n\n")
+    out.append("struct Registration {\n"
+               "    std::size_t made = 0;\n"
+               "    int refusedCode = 0;\n"
+               "    std::string refusedText;\n\n"
+               "    Registration() {\n"
+               "        try {\n"
+               "            for (; made < kSteps.size(); ++made) kSteps[made].make();\n"
+               "        } catch (const Orvik::Error::Exception& error) {\n"
+               "            // Static initialisation cannot pass an error on: what this copy made goes, the\n"
+               "            // refusal is recorded and the entry raises it.\n"
+               "            refusedCode = error.askCode();\n"
+               "            refusedText = error.askText();\n"
+               "            TearDown();\n"
+               "            ERROR_note(__FILE__, __LINE__, refusedCode, \"%s\", refusedText.c_str());\n"
+               "        }\n"
+               "    }\n"
+               "    ~Registration() { TearDown(); }\n"
+               "    Registration(const Registration&) = delete;\n"
+               "    Registration& operator=(const Registration&) = delete;\n\n"
+               "    void TearDown() {\n"
+               "        while (made > 0) kSteps[--made].tearDown();\n"
+               "    }\n"
+               "} registration;\n\n}  // namespace\n\n")
     out.append("std::span<Orvik::OM::ClassRegistrant* const> RegistrantHolders() { return holders; }\n\n")
-    out.append("void Unregister() {\n"
-               "    for (auto it = holders.rbegin(); it != holders.rend(); ++it) {\n"
-               "        if (*it) Orvik::OM::ClassRegistrant::Destroy(*it);\n"
-               "        *it = nullptr;\n    }\n}\n\n")
+    out.append("void Unregister() { registration.TearDown(); }\n\n")
+    out.append("void RaiseLoadRefusal() {\n"
+               "    if (registration.refusedCode != 0)\n"
+               "        ERROR_raise(__FILE__, __LINE__, registration.refusedCode, \"%s\",\n"
+               "                    registration.refusedText.c_str());\n}\n\n")
     out.append("}  // namespace Orvik::Table::Schema\n")
     header = [BANNER.format(source="schema/schemas.json"), "#pragma once\n\n#include <span>\n\n#include \"zentrak/om.hpp\"\n\n",
               "namespace Orvik::Table::Schema {\n\n",
-              "// One holder per registered class, in registration order; null after unload.\n",
+              "// One holder per registered class of the library's own schemas, in registration order;\n"
+              "// null after unload.\n",
               "std::span<Orvik::OM::ClassRegistrant* const> RegistrantHolders();\n",
-              "// What unload does: every registrant destroyed in reverse order of registration.\n",
-              "void Unregister();\n\n}  // namespace Orvik::Table::Schema\n"]
+              "// What unload does: every tear-down of what load made, in reverse order of making.\n",
+              "void Unregister();\n",
+              "// Raises the error that refused a registration at load (a second copy of the library);\n"
+              "// nothing when load went through.\n",
+              "void RaiseLoadRefusal();\n\n}  // namespace Orvik::Table::Schema\n"]
+    return "".join(out), "".join(header)
+
+
+def write_stub_registrant(stubs):
+    out = [BANNER.format(source="schema/schemas.json")]
+    out.append("// The harness stub classes, registered one by one from the library's load-time list.\n")
+    out.append(f"#include <array>\n\n#include \"table/no/ind/{STUB_REGISTRANT}.hpp\"\n")
+    out.extend(f"#include \"{c.header}\"\n" for c in stubs)
+    out.append("\nnamespace Orvik::Formboard::Schema {\nnamespace {\n\n")
+    out.append(f"std::array<Orvik::OM::ClassRegistrant*, {len(stubs)}> holders{{}};\n")
+    out.append(f"constexpr std::array<Orvik::OM::ClassRegistrant* (*)(), {len(stubs)}> kRegistrants{{\n")
+    out.extend(f"    &{c.name}::Register,\n" for c in stubs)
+    out.append("};\n\n}  // namespace\n\n")
+    out.append("void RegisterStub(std::size_t index) { holders.at(index) = kRegistrants.at(index)(); }\n\n")
+    out.append("void DestroyStub(std::size_t index) {\n"
+               "    Orvik::OM::ClassRegistrant::Destroy(holders.at(index));\n"
+               "    holders[index] = nullptr;\n}\n\n")
+    out.append("std::span<Orvik::OM::ClassRegistrant* const> RegistrantHolders() { return holders; }\n\n")
+    out.append("}  // namespace Orvik::Formboard::Schema\n")
+    header = [BANNER.format(source="schema/schemas.json"),
+              "#pragma once\n\n#include <cstddef>\n#include <span>\n\n#include \"zentrak/om.hpp\"\n\n",
+              "namespace Orvik::Formboard::Schema {\n\n",
+              "// Registers or destroys the stub at this place of the stubs' registration order.\n",
+              "void RegisterStub(std::size_t index);\nvoid DestroyStub(std::size_t index);\n",
+              "// One holder per stub class; null while it is not registered.\n",
+              "std::span<Orvik::OM::ClassRegistrant* const> RegistrantHolders();\n\n",
+              "}  // namespace Orvik::Formboard::Schema\n"]
     return "".join(out), "".join(header)
 
 
@@ -738,7 +961,15 @@ def outputs():
         files[f"{cls.stem}.inc"] = write_fragment(cls)
         files[f"{cls.stem}.cpp"] = write_unit(cls)
     files["TABNOT_class_ids.hpp"] = write_ids(classes)
-    files["TABNOT_SchemaRegistrant.cpp"], files["TABNOT_SchemaRegistrant.hpp"] = write_registrant(schemas, classes)
+    files["TABNOT_SchemaRegistrant.cpp"], files["TABNOT_SchemaRegistrant.hpp"] = write_registrant(
+        schemas, classes, load_items())
+    stubs = [c for c in classes if is_stub(c)]
+    if stubs:
+        files[f"{STUB_REGISTRANT}.cpp"], files[f"{STUB_REGISTRANT}.hpp"] = write_stub_registrant(stubs)
+    for cls in stubs:
+        files[f"{cls.stem}.hpp"] = write_stub_header(cls)
+    if (SCHEMA_DIR / INTERFACES).exists():
+        files["formboard_interfaces.hpp"], files["formboard_interfaces.cpp"] = write_interfaces()
     # The automation units come from their own descriptions and generator module.
     files.update(automation_gen.outputs())
     files.update(journal_gen.outputs())

@@ -280,10 +280,10 @@ def write_declarations_header(registered):
 
 def write_registrations(registered, owned):
     out = [BANNER.format(source="schema/automation/")]
-    out.append("// The property owners, then the journal's creator-method names and the file and class\n"
-               "// initialisers of the automation classes: made at load in this one order, torn down in\n"
-               "// reverse at unload.\n")
-    out.append("#include <memory>\n\n")
+    out.append("// The property owners, and the journal's creator-method names and the file and class\n"
+               "// initialisers of the automation classes: each group made by the library's load-time\n"
+               "// list at its place, members in the order declared, torn down in reverse at unload.\n")
+    out.append("#include \"table/no/ind/ja_annotations_registrations.hpp\"\n")
     out.append('#include "kandor/classes.hpp"\n#include "kandor/interface.hpp"\n'
                '#include "table/no/ind/Annotations_PropertyOwners.hpp"\n')
     for cls in registered:
@@ -293,9 +293,10 @@ def write_registrations(registered, owned):
         u = cls.unit_function
         out.append(f"void Initialise{cls.short}() {{ {u}().Initialise(); }}\n"
                    f"void Term{cls.short}() {{ {u}().Terminate(); }}\n")
-    out.append("\nstruct Registrations {\n")
+    out.append("\nstruct PropertyOwners {\n")
     for cls in owned:
         out.append(f"    Orvik::JAM::{owner_class(cls)} owner{cls.short};\n")
+    out.append("};\n\nstruct JournalInitialisers {\n")
     for cls in registered:
         creator = cls.raw.get("creator_method")
         if creator:
@@ -305,10 +306,23 @@ def write_registrations(registered, owned):
         if cls.interface_id is not None:
             out.append(f"    Orvik::JAM::ClassInitializer class{cls.short}{{{q(cls.name)}, &{cls.short}Journalled(),\n"
                        f"                                          &{cls.short}Unjournalled()}};\n")
-    out.append("};\n\n// Members are made in the order declared and destroyed in reverse.\n"
-               "const std::unique_ptr<Registrations> registrations = std::make_unique<Registrations>();\n\n"
-               "}  // namespace\n}  // namespace Orvik::Table::Automation\n")
+    out.append("};\n\n// Plain pointers: the load-time list may destroy them after this unit's statics are gone.\n"
+               "PropertyOwners* owners = nullptr;\nJournalInitialisers* initialisers = nullptr;\n\n}  // namespace\n\n"
+               "void MakePropertyOwners() { owners = new PropertyOwners; }\n"
+               "void DestroyPropertyOwners() {\n    delete owners;\n    owners = nullptr;\n}\n"
+               "void MakeJournalInitialisers() { initialisers = new JournalInitialisers; }\n"
+               "void DestroyJournalInitialisers() {\n    delete initialisers;\n    initialisers = nullptr;\n}\n\n"
+               "}  // namespace Orvik::Table::Automation\n")
     return "".join(out)
+
+
+def write_registrations_header():
+    return (BANNER.format(source="schema/automation/") + "#pragma once\n\n"
+            "namespace Orvik::Table::Automation {\n\n"
+            "// Made and destroyed by the library's load-time list, each at its place.\n"
+            "void MakePropertyOwners();\nvoid DestroyPropertyOwners();\n"
+            "void MakeJournalInitialisers();\nvoid DestroyJournalInitialisers();\n\n"
+            "}  // namespace Orvik::Table::Automation\n")
 
 
 def outputs():
@@ -317,7 +331,7 @@ def outputs():
     orders = [c.raw["load_order"] for c in registered]
     if len(set(orders)) != len(orders):
         raise automation_gen.DescriptionError("two automation classes share a load_order")
-    owned = [c for c in classes if c.raw.get("property_owner")]
+    owned = sorted((c for c in classes if c.raw.get("property_owner")), key=owner_class)
     files = {}
     for cls in owned:
         files[f"{owner_class(cls)}.cpp"] = write_owner(cls)
@@ -330,4 +344,5 @@ def outputs():
     files["Annotations_PropertyOwners.hpp"] = write_owner_header(owned)
     files["ja_annotations_declarations.hpp"] = write_declarations_header(registered)
     files["ja_annotations_registrations.cpp"] = write_registrations(registered, owned)
+    files["ja_annotations_registrations.hpp"] = write_registrations_header()
     return files

@@ -30,7 +30,7 @@ def load(*classes):
         root = pathlib.Path(tmp)
         schema_dir = root / "schema"
         (schema_dir / "TEST").mkdir(parents=True)
-        schema = {"name": SCHEMA, "aliases": ["TEST"], "version": 1, "directory": "TEST"}
+        schema = {"name": SCHEMA, "aliases": [], "version": 1, "directory": "TEST"}
         config = {"schemas": [schema],
                   "registration_order": [c["class"] for c in classes]}
         (schema_dir / "schemas.json").write_text(json.dumps(config))
@@ -337,6 +337,53 @@ class ExportTest(unittest.TestCase):
                  "TAG_ask_pointer_of_tag(tag)", "ThrowDeletedTagError", "IsSubClass", "ThrowBadObjectError"]
         positions = [body.index(step) for step in order]
         self.assertEqual(positions, sorted(positions))
+
+
+class DescriptionCheckTest(unittest.TestCase):
+    def assertRefused(self, fragment, *classes):
+        with self.assertRaises(gen.DescriptionError) as caught:
+            load(*classes)
+        self.assertIn(fragment, str(caught.exception))
+
+    def test_storage_words_must_fit_the_kind(self):
+        cases = [
+            ("0x8000 marks exactly the optional", {"name": "a", "type": "link", "class": "X", "storage": "0xc000"}),
+            ("0x10000000 marks exactly the strings", {"name": "a", "type": "string", "storage": "0x200"}),
+            ("0x10000000 marks exactly the strings", {"name": "a", "type": "int32", "storage": "0x10000000"}),
+            ("0x200 is for variable-length", {"name": "a", "type": "int32", "storage": "0x200"}),
+            ("carry 0x200", {"name": "a", "type": "int32", "count": "variable", "storage": "0x0"}),
+            ("0x4000 is for references", {"name": "a", "type": "int32", "storage": "0x4000"}),
+            ("0x10000 is for arrays of sub-objects", {"name": "a", "type": "link", "class": "X", "storage": "0x14000"}),
+        ]
+        for fragment, attribute in cases:
+            with self.subTest(attribute=attribute):
+                self.assertRefused(fragment, stored_class("A", 1000, [attribute]))
+        # The old client object's reference without 0x4000, and an optional link list without 0x200.
+        load(stored_class("A", 1000, [{"name": "a", "type": "link", "class": "X", "storage": "0x1000000"},
+                                      {"name": "b", "type": "link_list", "class": "X", "optional": True,
+                                       "storage": "0x440c000"}]))
+
+    def test_units_of_reals(self):
+        real = {"name": "w", "type": "real4"}
+        table = stored_class("TABNOT_row", 1000, [real])
+        self.assertRefused("carries a unit", table)
+        load(dict(table, attributes=[dict(real, unit="length")]))
+        builder = dict(transient_class("Table::TableStyleBuilder", [dict(real, unit="none")]))
+        self.assertRefused("carry no unit", builder)
+
+    def test_aliases_follow_the_schema(self):
+        self.assertRefused("the class of this schema has []", stored_class("A", 1000, aliases=["A"]))
+        load(stored_class("A", 1000))
+
+    def test_stated_transient_numbers_are_checked(self):
+        attribute = {"name": "t", "type": "int32", "transient": True}
+        load(stored_class("A", 1000, [dict(attribute, number="0x80000000")]),
+             dict(transient_class("B"), number="0x80000001"))
+        self.assertRefused("states number 0x80000001, its place gives 0x80000000",
+                           stored_class("A", 1000, [dict(attribute, number="0x80000001")]))
+        self.assertRefused("class states number 0x80000000",
+                           dict(transient_class("B"), number="0x80000000"),
+                           stored_class("A", 1000, [attribute]))
 
 if __name__ == "__main__":
     unittest.main()

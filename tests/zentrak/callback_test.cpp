@@ -42,7 +42,7 @@ int ResetTheSession(int, void*, void*) {
 
 }  // namespace
 
-class CallbackTest : public HostTest {};
+class CallbackTest : public BareHostTest {};
 
 TEST_F(CallbackTest, ReasonsAreNumberedFromOneInOrderOfFirstRegistration) {
     EXPECT_EQ(CALLBACK_add_reason("TABNOT_pre_update_reason"), 1);

@@ -974,6 +974,10 @@ void AtObject(const PlannedObject& planned, Tag fileTag, F&& f) {
 
 void AddLoadCheck(const ClassId& cls, LoadCheck check) { LoadChecks().emplace_back(&cls, check); }
 
+void RemoveLoadCheck(const ClassId& cls, LoadCheck check) {
+    std::erase(LoadChecks(), std::pair<const ClassId*, LoadCheck>(&cls, check));
+}
+
 std::vector<Object*> InstantiateObjects(const LoadPlan& plan, Tag part) {
     ObjectStore& store = ObjectStore::Get();
     const LoadPlan::Data& data = *plan.m_data;

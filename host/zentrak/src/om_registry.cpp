@@ -3,6 +3,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "om_store.hpp"
 #include "zentrak/om.hpp"
 
 namespace Orvik::OM {
@@ -13,6 +14,7 @@ struct RegistryState {
     std::unordered_map<std::string, ClassId> byName;
     std::map<std::pair<std::string, std::uint32_t>, ClassId> byNumber;
     std::vector<ClassMove> moves;
+    std::vector<RegistryEvent> events;
     // Resolved at first use after a registration change: the base of every class, and its
     // lineage both most-derived first and root first (the root-first list answers a subclass
     // test by one index).
@@ -105,6 +107,7 @@ ClassId Registry::Add(ClassInfo info) {
     for (const auto& alias : info.aliases) state.byName.emplace(alias, id);
     state.byNumber[key] = id;
     state.resolved = false;
+    state.events.push_back({true, info.name, id});
     state.classes.push_back(std::move(info));
     return id;
 }
@@ -117,7 +120,16 @@ void Registry::Remove(ClassId id) {
     state.resolved = false;
     if (info.idVariable) *info.idVariable = 0;
     info.registered = false;
+    std::size_t live = 0;
+    if (ObjectStore::Alive()) {
+        const ObjectStore& store = ObjectStore::Get();
+        if (const auto made = store.byClass.find(id); made != store.byClass.end())
+            for (Tag tag : made->second) live += store.Find(tag) != nullptr;
+    }
+    state.events.push_back({false, info.name, id, live});
 }
+
+const std::vector<RegistryEvent>& Registry::Events() { return State().events; }
 
 const ClassInfo* Registry::Find(ClassId id) {
     auto& classes = State().classes;

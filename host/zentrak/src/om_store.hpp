@@ -92,6 +92,16 @@ public:
         static ObjectStore store;
         return store;
     }
+    static bool& AliveFlag() {
+        static bool alive = false;  // trivially destroyed: readable to the end
+        return alive;
+    }
+    // False once the store is gone at exit, when late registrants may still be destroyed.
+    static bool Alive() { return AliveFlag(); }
+    ObjectStore() { AliveFlag() = true; }
+    ~ObjectStore() { AliveFlag() = false; }
+    ObjectStore(const ObjectStore&) = delete;
+    ObjectStore& operator=(const ObjectStore&) = delete;
 
     // The class whose size function gives the storage of an object of cls; null when the class
     // cannot be created. A class without its own size function is made in the storage of its

@@ -6,21 +6,21 @@
 // The property owners of the automation classes, one per class, registered at load.
 namespace Orvik::JAM {
 
-class Annotations_TablePropertyOwner : public Orvik::Table::Journal::PropertyOwner {
-public:
-    Annotations_TablePropertyOwner();
-};
 class Annotations_TableCellStyleBuilderPropertyOwner : public Orvik::Table::Journal::PropertyOwner {
 public:
     Annotations_TableCellStyleBuilderPropertyOwner();
 };
-class Annotations_TableSectionPropertyOwner : public Orvik::Table::Journal::PropertyOwner {
+class Annotations_TablePropertyOwner : public Orvik::Table::Journal::PropertyOwner {
 public:
-    Annotations_TableSectionPropertyOwner();
+    Annotations_TablePropertyOwner();
 };
 class Annotations_TableSectionBuilderPropertyOwner : public Orvik::Table::Journal::PropertyOwner {
 public:
     Annotations_TableSectionBuilderPropertyOwner();
+};
+class Annotations_TableSectionPropertyOwner : public Orvik::Table::Journal::PropertyOwner {
+public:
+    Annotations_TableSectionPropertyOwner();
 };
 class Annotations_TableSectionStyleBuilderPropertyOwner : public Orvik::Table::Journal::PropertyOwner {
 public:

@@ -7,9 +7,13 @@
 
 namespace Orvik::Table::Schema {
 
-// One holder per registered class, in registration order; null after unload.
+// One holder per registered class of the library's own schemas, in registration order;
+// null after unload.
 std::span<Orvik::OM::ClassRegistrant* const> RegistrantHolders();
-// What unload does: every registrant destroyed in reverse order of registration.
+// What unload does: every tear-down of what load made, in reverse order of making.
 void Unregister();
+// Raises the error that refused a registration at load (a second copy of the library);
+// nothing when load went through.
+void RaiseLoadRefusal();
 
 }  // namespace Orvik::Table::Schema

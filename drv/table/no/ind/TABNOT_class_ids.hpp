@@ -8,6 +8,76 @@
 #include "trivex/math.hpp"
 #include "zentrak/om.hpp"
 
+namespace Orvik::Formboard {
+class CutSheetTabnotStub;
+extern Orvik::OM::ClassId CutSheetTabnotStubClassId;
+Orvik::OM::Object* CreateCutSheetTabnotStubCallback(void* memory, int value, void* pointer);
+}  // namespace Orvik::Formboard
+namespace Orvik::Formboard {
+class CutSheetColStub;
+extern Orvik::OM::ClassId CutSheetColStubClassId;
+Orvik::OM::Object* CreateCutSheetColStubCallback(void* memory, int value, void* pointer);
+}  // namespace Orvik::Formboard
+namespace Orvik::Formboard {
+class CutSheetRowStub;
+extern Orvik::OM::ClassId CutSheetRowStubClassId;
+Orvik::OM::Object* CreateCutSheetRowStubCallback(void* memory, int value, void* pointer);
+}  // namespace Orvik::Formboard
+namespace Orvik::Formboard {
+class CutSheetHeaderRowStub;
+extern Orvik::OM::ClassId CutSheetHeaderRowStubClassId;
+Orvik::OM::Object* CreateCutSheetHeaderRowStubCallback(void* memory, int value, void* pointer);
+}  // namespace Orvik::Formboard
+namespace Orvik::Formboard {
+class CutSheetCellStub;
+extern Orvik::OM::ClassId CutSheetCellStubClassId;
+Orvik::OM::Object* CreateCutSheetCellStubCallback(void* memory, int value, void* pointer);
+}  // namespace Orvik::Formboard
+namespace Orvik::Formboard {
+class ObjectAttributeTabnotStub;
+extern Orvik::OM::ClassId ObjectAttributeTabnotStubClassId;
+Orvik::OM::Object* CreateObjectAttributeTabnotStubCallback(void* memory, int value, void* pointer);
+}  // namespace Orvik::Formboard
+namespace Orvik::Formboard {
+class ObjectAttributeColStub;
+extern Orvik::OM::ClassId ObjectAttributeColStubClassId;
+Orvik::OM::Object* CreateObjectAttributeColStubCallback(void* memory, int value, void* pointer);
+}  // namespace Orvik::Formboard
+namespace Orvik::Formboard {
+class ObjectAttributeRowStub;
+extern Orvik::OM::ClassId ObjectAttributeRowStubClassId;
+Orvik::OM::Object* CreateObjectAttributeRowStubCallback(void* memory, int value, void* pointer);
+}  // namespace Orvik::Formboard
+namespace Orvik::Formboard {
+class ObjectAttributeCellStub;
+extern Orvik::OM::ClassId ObjectAttributeCellStubClassId;
+Orvik::OM::Object* CreateObjectAttributeCellStubCallback(void* memory, int value, void* pointer);
+}  // namespace Orvik::Formboard
+namespace Orvik::Formboard {
+class PinListTabnotStub;
+extern Orvik::OM::ClassId PinListTabnotStubClassId;
+Orvik::OM::Object* CreatePinListTabnotStubCallback(void* memory, int value, void* pointer);
+}  // namespace Orvik::Formboard
+namespace Orvik::Formboard {
+class PinListColStub;
+extern Orvik::OM::ClassId PinListColStubClassId;
+Orvik::OM::Object* CreatePinListColStubCallback(void* memory, int value, void* pointer);
+}  // namespace Orvik::Formboard
+namespace Orvik::Formboard {
+class PinListRowStub;
+extern Orvik::OM::ClassId PinListRowStubClassId;
+Orvik::OM::Object* CreatePinListRowStubCallback(void* memory, int value, void* pointer);
+}  // namespace Orvik::Formboard
+namespace Orvik::Formboard {
+class PinListHeaderRowStub;
+extern Orvik::OM::ClassId PinListHeaderRowStubClassId;
+Orvik::OM::Object* CreatePinListHeaderRowStubCallback(void* memory, int value, void* pointer);
+}  // namespace Orvik::Formboard
+namespace Orvik::Formboard {
+class PinListCellStub;
+extern Orvik::OM::ClassId PinListCellStubClassId;
+Orvik::OM::Object* CreatePinListCellStubCallback(void* memory, int value, void* pointer);
+}  // namespace Orvik::Formboard
 namespace Orvik {
 class PLIST_pre_qj2;
 extern Orvik::OM::ClassId PLIST_pre_qj2ClassId;
@@ -17,6 +87,11 @@ namespace Orvik {
 class PLIST_entry;
 extern Orvik::OM::ClassId PLIST_entryClassId;
 Orvik::OM::Object* CreatePLIST_entryCallback(void* memory, int value, void* pointer);
+}  // namespace Orvik
+namespace Orvik {
+class PLIST_module_root;
+extern Orvik::OM::ClassId PLIST_module_rootClassId;
+Orvik::OM::Object* CreatePLIST_module_rootCallback(void* memory, int value, void* pointer);
 }  // namespace Orvik
 namespace Orvik {
 class PLIST;
@@ -88,11 +163,92 @@ public:
     static PLIST_root* object(Tag owner);
 };
 }  // namespace Orvik
-namespace Orvik {
-class PLIST_module_root;
-extern Orvik::OM::ClassId PLIST_module_rootClassId;
-Orvik::OM::Object* CreatePLIST_module_rootCallback(void* memory, int value, void* pointer);
-}  // namespace Orvik
+namespace Orvik::Table {
+class CalloutGroupBuilder;
+extern Orvik::OM::ClassId CalloutGroupBuilderClassId;
+Orvik::OM::Object* CreateCalloutGroupBuilderCallback(void* memory, int value, void* pointer);
+class CalloutGroupBuilderFactory {
+public:
+    static CalloutGroupBuilder* Create(unsigned int part);
+};
+}  // namespace Orvik::Table
+namespace Orvik::Table {
+class Context;
+extern Orvik::OM::ClassId ContextClassId;
+Orvik::OM::Object* CreateContextCallback(void* memory, int value, void* pointer);
+}  // namespace Orvik::Table
+namespace Orvik::Table {
+class GroupSymbolData;
+extern Orvik::OM::ClassId GroupSymbolDataClassId;
+Orvik::OM::Object* CreateGroupSymbolDataCallback(void* memory, int value, void* pointer);
+class GroupSymbolDataFactory {
+public:
+    static GroupSymbolData* object(Tag owner);
+};
+}  // namespace Orvik::Table
+namespace Orvik::Table::PartsList {
+class CalloutGroupInfo;
+extern Orvik::OM::ClassId CalloutGroupInfoClassId;
+Orvik::OM::Object* CreateCalloutGroupInfoCallback(void* memory, int value, void* pointer);
+class CalloutGroupInfoFactory {
+public:
+    static CalloutGroupInfo* object(Tag owner);
+};
+}  // namespace Orvik::Table::PartsList
+namespace Orvik::Table::PartsList {
+class CalloutObj;
+extern Orvik::OM::ClassId CalloutObjClassId;
+Orvik::OM::Object* CreateCalloutObjCallback(void* memory, int value, void* pointer);
+class CalloutObjFactory {
+public:
+    static CalloutObj* object(Tag owner);
+};
+}  // namespace Orvik::Table::PartsList
+namespace Orvik::Table {
+class TableCellStyleBuilder;
+extern Orvik::OM::ClassId TableCellStyleBuilderClassId;
+Orvik::OM::Object* CreateTableCellStyleBuilderCallback(void* memory, int value, void* pointer);
+class TableCellStyleBuilderFactory {
+public:
+    static TableCellStyleBuilder* Create(Tag part, Tag annotation);
+};
+}  // namespace Orvik::Table
+namespace Orvik::Table {
+class TableSectionBuilder;
+extern Orvik::OM::ClassId TableSectionBuilderClassId;
+Orvik::OM::Object* CreateTableSectionBuilderCallback(void* memory, int value, void* pointer);
+class TableSectionBuilderFactory {
+public:
+    static TableSectionBuilder* Create(Tag part, Tag section);
+};
+}  // namespace Orvik::Table
+namespace Orvik::Table {
+class TableSectionStyleBuilder;
+extern Orvik::OM::ClassId TableSectionStyleBuilderClassId;
+Orvik::OM::Object* CreateTableSectionStyleBuilderCallback(void* memory, int value, void* pointer);
+class TableSectionStyleBuilderFactory {
+public:
+    static TableSectionStyleBuilder* Create(Tag part, Tag annotation);
+};
+}  // namespace Orvik::Table
+namespace Orvik::Table {
+class TableStyleBuilder;
+extern Orvik::OM::ClassId TableStyleBuilderClassId;
+Orvik::OM::Object* CreateTableStyleBuilderCallback(void* memory, int value, void* pointer);
+class TableStyleBuilderFactory {
+public:
+    static TableStyleBuilder* Create(Tag part, Tag annotation);
+};
+}  // namespace Orvik::Table
+namespace Orvik::Table {
+class TabularNoteStyleBuilder;
+extern Orvik::OM::ClassId TabularNoteStyleBuilderClassId;
+Orvik::OM::Object* CreateTabularNoteStyleBuilderCallback(void* memory, int value, void* pointer);
+class TabularNoteStyleBuilderFactory {
+public:
+    static TabularNoteStyleBuilder* Create(Tag part, Tag annotation);
+};
+}  // namespace Orvik::Table
 namespace Orvik {
 class TABNOT_xess_client_object;
 extern Orvik::OM::ClassId TABNOT_xess_client_objectClassId;
@@ -222,89 +378,3 @@ class TABNOT_general_node;
 extern Orvik::OM::ClassId TABNOT_general_nodeClassId;
 Orvik::OM::Object* CreateTABNOT_general_nodeCallback(void* memory, int value, void* pointer);
 }  // namespace Orvik
-namespace Orvik::Table {
-class CalloutGroupBuilder;
-extern Orvik::OM::ClassId CalloutGroupBuilderClassId;
-Orvik::OM::Object* CreateCalloutGroupBuilderCallback(void* memory, int value, void* pointer);
-class CalloutGroupBuilderFactory {
-public:
-    static CalloutGroupBuilder* Create(unsigned int part);
-};
-}  // namespace Orvik::Table
-namespace Orvik::Table {
-class Context;
-extern Orvik::OM::ClassId ContextClassId;
-Orvik::OM::Object* CreateContextCallback(void* memory, int value, void* pointer);
-}  // namespace Orvik::Table
-namespace Orvik::Table {
-class GroupSymbolData;
-extern Orvik::OM::ClassId GroupSymbolDataClassId;
-Orvik::OM::Object* CreateGroupSymbolDataCallback(void* memory, int value, void* pointer);
-class GroupSymbolDataFactory {
-public:
-    static GroupSymbolData* object(Tag owner);
-};
-}  // namespace Orvik::Table
-namespace Orvik::Table::PartsList {
-class CalloutGroupInfo;
-extern Orvik::OM::ClassId CalloutGroupInfoClassId;
-Orvik::OM::Object* CreateCalloutGroupInfoCallback(void* memory, int value, void* pointer);
-class CalloutGroupInfoFactory {
-public:
-    static CalloutGroupInfo* object(Tag owner);
-};
-}  // namespace Orvik::Table::PartsList
-namespace Orvik::Table::PartsList {
-class CalloutObj;
-extern Orvik::OM::ClassId CalloutObjClassId;
-Orvik::OM::Object* CreateCalloutObjCallback(void* memory, int value, void* pointer);
-class CalloutObjFactory {
-public:
-    static CalloutObj* object(Tag owner);
-};
-}  // namespace Orvik::Table::PartsList
-namespace Orvik::Table {
-class TabularNoteStyleBuilder;
-extern Orvik::OM::ClassId TabularNoteStyleBuilderClassId;
-Orvik::OM::Object* CreateTabularNoteStyleBuilderCallback(void* memory, int value, void* pointer);
-class TabularNoteStyleBuilderFactory {
-public:
-    static TabularNoteStyleBuilder* Create(Tag part, Tag annotation);
-};
-}  // namespace Orvik::Table
-namespace Orvik::Table {
-class TableSectionStyleBuilder;
-extern Orvik::OM::ClassId TableSectionStyleBuilderClassId;
-Orvik::OM::Object* CreateTableSectionStyleBuilderCallback(void* memory, int value, void* pointer);
-class TableSectionStyleBuilderFactory {
-public:
-    static TableSectionStyleBuilder* Create(Tag part, Tag annotation);
-};
-}  // namespace Orvik::Table
-namespace Orvik::Table {
-class TableCellStyleBuilder;
-extern Orvik::OM::ClassId TableCellStyleBuilderClassId;
-Orvik::OM::Object* CreateTableCellStyleBuilderCallback(void* memory, int value, void* pointer);
-class TableCellStyleBuilderFactory {
-public:
-    static TableCellStyleBuilder* Create(Tag part, Tag annotation);
-};
-}  // namespace Orvik::Table
-namespace Orvik::Table {
-class TableStyleBuilder;
-extern Orvik::OM::ClassId TableStyleBuilderClassId;
-Orvik::OM::Object* CreateTableStyleBuilderCallback(void* memory, int value, void* pointer);
-class TableStyleBuilderFactory {
-public:
-    static TableStyleBuilder* Create(Tag part, Tag annotation);
-};
-}  // namespace Orvik::Table
-namespace Orvik::Table {
-class TableSectionBuilder;
-extern Orvik::OM::ClassId TableSectionBuilderClassId;
-Orvik::OM::Object* CreateTableSectionBuilderCallback(void* memory, int value, void* pointer);
-class TableSectionBuilderFactory {
-public:
-    static TableSectionBuilder* Create(Tag part, Tag section);
-};
-}  // namespace Orvik::Table

@@ -16,7 +16,7 @@ Orvik::OM::ClassId& Context::ThisClassId = ContextClassId;
 namespace {
 
 constexpr const char* classAliases[] = {nullptr};
-constexpr const char* schemaAliases[] = {"Orvik::Table::Context"};
+constexpr const char* schemaAliases[] = {nullptr};
 
 
 }  // namespace
@@ -35,7 +35,7 @@ const Orvik::OM::ClassAttributeStruct* Context::AttributeTable() {
 Orvik::OM::ClassRegistrant* Context::Register() {
     return new Orvik::OM::ClassRegistrant(
         "Orvik::Table::Context", 0, classAliases, ContextClassId, 10000u, 1,
-        0, AttributeTable(), "Orvik::OM::VersionedObject", "Orvik::Table::Context", 1,
+        0, AttributeTable(), "Orvik::OM::VersionedObject", "Orvik::Table::Context", 0,
         schemaAliases, 1, CreateContextCallback, nullptr, nullptr, nullptr);
 }
 

@@ -33,7 +33,7 @@ constinit Orvik::OM::AttributeId TableCellStyleBuilder::m_fitMethodsAttId{};
 namespace {
 
 constexpr const char* classAliases[] = {nullptr};
-constexpr const char* schemaAliases[] = {"Orvik::Table::TableCellStyleBuilder"};
+constexpr const char* schemaAliases[] = {nullptr};
 
 std::uint64_t TableCellStyleBuilderSize(void*) { return sizeof(TableCellStyleBuilder); }
 
@@ -106,7 +106,7 @@ const Orvik::OM::ClassAttributeStruct* TableCellStyleBuilder::AttributeTable() {
 Orvik::OM::ClassRegistrant* TableCellStyleBuilder::Register() {
     return new Orvik::OM::ClassRegistrant(
         "Orvik::Table::TableCellStyleBuilder", 0, classAliases, TableCellStyleBuilderClassId, 0x80000011u, 4096,
-        17, AttributeTable(), "Orvik::JAX_BASE_BUILDER", "Orvik::Table::TableCellStyleBuilder", 1,
+        17, AttributeTable(), "Orvik::JAX_BASE_BUILDER", "Orvik::Table::TableCellStyleBuilder", 0,
         schemaAliases, 0, CreateTableCellStyleBuilderCallback, TableCellStyleBuilderSize, nullptr, nullptr);
 }
 

@@ -28,7 +28,7 @@ constexpr const char* m_leaderClass = "Orvik::Annot::LeaderBuilder";
 constexpr const char* m_styleClass = "Orvik::Table::TableStyleBuilder";
 constexpr const char* m_tabularNoteClass = "Orvik::TABNOT_section";
 constexpr const char* classAliases[] = {nullptr};
-constexpr const char* schemaAliases[] = {"Orvik::Table::TableSectionBuilder"};
+constexpr const char* schemaAliases[] = {nullptr};
 
 std::uint64_t TableSectionBuilderSize(void*) { return sizeof(TableSectionBuilder); }
 
@@ -74,7 +74,7 @@ const Orvik::OM::ClassAttributeStruct* TableSectionBuilder::AttributeTable() {
 Orvik::OM::ClassRegistrant* TableSectionBuilder::Register() {
     return new Orvik::OM::ClassRegistrant(
         "Orvik::Table::TableSectionBuilder", 0, classAliases, TableSectionBuilderClassId, 0x80000008u, 4096,
-        8, AttributeTable(), "Orvik::Annot::GlueBuilder", "Orvik::Table::TableSectionBuilder", 1,
+        8, AttributeTable(), "Orvik::Annot::GlueBuilder", "Orvik::Table::TableSectionBuilder", 0,
         schemaAliases, 0, CreateTableSectionBuilderCallback, TableSectionBuilderSize, nullptr, nullptr);
 }
 

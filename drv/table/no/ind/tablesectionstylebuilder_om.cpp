@@ -25,7 +25,7 @@ constinit Orvik::OM::AttributeId TableSectionStyleBuilder::m_continuationNoteAtt
 namespace {
 
 constexpr const char* classAliases[] = {nullptr};
-constexpr const char* schemaAliases[] = {"Orvik::Table::TableSectionStyleBuilder"};
+constexpr const char* schemaAliases[] = {nullptr};
 
 std::uint64_t TableSectionStyleBuilderSize(void*) { return sizeof(TableSectionStyleBuilder); }
 
@@ -74,7 +74,7 @@ const Orvik::OM::ClassAttributeStruct* TableSectionStyleBuilder::AttributeTable(
 Orvik::OM::ClassRegistrant* TableSectionStyleBuilder::Register() {
     return new Orvik::OM::ClassRegistrant(
         "Orvik::Table::TableSectionStyleBuilder", 0, classAliases, TableSectionStyleBuilderClassId, 0x80000009u, 4096,
-        9, AttributeTable(), "Orvik::JAX_BASE_BUILDER", "Orvik::Table::TableSectionStyleBuilder", 1,
+        9, AttributeTable(), "Orvik::JAX_BASE_BUILDER", "Orvik::Table::TableSectionStyleBuilder", 0,
         schemaAliases, 0, CreateTableSectionStyleBuilderCallback, TableSectionStyleBuilderSize, nullptr, nullptr);
 }
 

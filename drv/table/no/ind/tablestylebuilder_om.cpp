@@ -22,7 +22,7 @@ constexpr const char* m_tabularNoteStyleBuilderClass = "Orvik::Table::TabularNot
 constexpr const char* m_tableSectionStyleBuilderClass = "Orvik::Table::TableSectionStyleBuilder";
 constexpr const char* m_tableCellStyleBuilderClass = "Orvik::Table::TableCellStyleBuilder";
 constexpr const char* classAliases[] = {nullptr};
-constexpr const char* schemaAliases[] = {"Orvik::Table::TableStyleBuilder"};
+constexpr const char* schemaAliases[] = {nullptr};
 
 std::uint64_t TableStyleBuilderSize(void*) { return sizeof(TableStyleBuilder); }
 
@@ -53,7 +53,7 @@ const Orvik::OM::ClassAttributeStruct* TableStyleBuilder::AttributeTable() {
 Orvik::OM::ClassRegistrant* TableStyleBuilder::Register() {
     return new Orvik::OM::ClassRegistrant(
         "Orvik::Table::TableStyleBuilder", 0, classAliases, TableStyleBuilderClassId, 0x80000003u, 4096,
-        3, AttributeTable(), "Orvik::Annot::StyleBuilder", "Orvik::Table::TableStyleBuilder", 1,
+        3, AttributeTable(), "Orvik::Annot::StyleBuilder", "Orvik::Table::TableStyleBuilder", 0,
         schemaAliases, 0, CreateTableStyleBuilderCallback, TableStyleBuilderSize, nullptr, nullptr);
 }
 

@@ -20,7 +20,7 @@ constinit Orvik::OM::AttributeId TabularNoteStyleBuilder::m_automaticUpdateAttId
 namespace {
 
 constexpr const char* classAliases[] = {nullptr};
-constexpr const char* schemaAliases[] = {"Orvik::Table::TabularNoteStyleBuilder"};
+constexpr const char* schemaAliases[] = {nullptr};
 
 std::uint64_t TabularNoteStyleBuilderSize(void*) { return sizeof(TabularNoteStyleBuilder); }
 
@@ -54,7 +54,7 @@ const Orvik::OM::ClassAttributeStruct* TabularNoteStyleBuilder::AttributeTable()
 Orvik::OM::ClassRegistrant* TabularNoteStyleBuilder::Register() {
     return new Orvik::OM::ClassRegistrant(
         "Orvik::Table::TabularNoteStyleBuilder", 0, classAliases, TabularNoteStyleBuilderClassId, 0x80000004u, 4096,
-        4, AttributeTable(), "Orvik::JAX_BASE_BUILDER", "Orvik::Table::TabularNoteStyleBuilder", 1,
+        4, AttributeTable(), "Orvik::JAX_BASE_BUILDER", "Orvik::Table::TabularNoteStyleBuilder", 0,
         schemaAliases, 0, CreateTabularNoteStyleBuilderCallback, TabularNoteStyleBuilderSize, nullptr, nullptr);
 }
 

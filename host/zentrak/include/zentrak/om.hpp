@@ -71,8 +71,19 @@ struct ClassMove {
     std::string newClass;
 };
 
+// One registration or Destroy of a class, in the order the registry saw them.
+struct RegistryEvent {
+    bool registered;  // false: its registrant was destroyed
+    std::string name;
+    ClassId id;
+    // At a Destroy: objects of the class still alive, which now have no class.
+    std::size_t liveObjects = 0;
+};
+
 class Registry {
 public:
+    // Every registration and Destroy since the process started.
+    static const std::vector<RegistryEvent>& Events();
     static const ClassInfo* Find(ClassId id);
     static const ClassInfo& Get(ClassId id);  // raises for an unknown class
     static const ClassInfo* FindByName(std::string_view nameOrAlias);

@@ -71,6 +71,8 @@ std::vector<Word> SplitLine(std::string_view line, std::size_t lineNumber);
 // cannot know: how a library's objects must fit together.
 using LoadCheck = void (*)(const Object& object);
 void AddLoadCheck(const ClassId& cls, LoadCheck check);
+// Withdraws a check added before (its library is about to be unloaded).
+void RemoveLoadCheck(const ClassId& cls, LoadCheck check);
 
 // A file read and checked through; nothing of it exists in the session yet.
 class LoadPlan {

@@ -45,6 +45,10 @@ Recorder& Recorded();
 void ResetSession();
 // Each host library adds how its own state resets; run in the order added.
 void AddSessionReset(void (*reset)());
+// Withdraws one reset added before (a library about to be unloaded); nothing if it is not there.
+void RemoveSessionReset(void (*reset)());
+// Resets whose code lies in no loaded image: left behind by a library that was unloaded.
+int SessionResetsOutsideLoadedImages();
 
 // Moves on whenever something preference records are made from changes (customer defaults,
 // lettering defaults, fonts) and at every reset, so a reader may keep what it read while the

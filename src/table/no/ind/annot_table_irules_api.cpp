@@ -1,4 +1,5 @@
 #include "table/no/ind/annot_table_irules_api.hpp"
+#include "table/no/ind/session_reset.hpp"
 
 #include <exception>
 
@@ -18,7 +19,8 @@ constexpr int kLastRetryCode = 3600044;
 
 // Null until the module has loaded; kept from then on. A fresh host start loads it again.
 LDR_handle_t g_module = nullptr;
-[[maybe_unused]] const bool reset = (Host::AddSessionReset([] { g_module = nullptr; }), true);
+[[maybe_unused]] const bool reset =
+    Orvik::Table::AddLibrarySessionReset([] { g_module = nullptr; });
 
 using Entry = IRulesAPI* (*)();
 

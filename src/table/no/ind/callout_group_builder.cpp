@@ -1,6 +1,7 @@
 // The callout-group builder: checks a selection, groups its symbols into one stacked group with
 // its records, or dissolves the groups it touches.
 #include "table/no/ind/callout_group_builder.hpp"
+#include "table/no/ind/session_reset.hpp"
 
 #include <algorithm>
 #include <unordered_set>
@@ -27,7 +28,7 @@ std::vector<SavedCalloutRecord>& SavedRecords() {
     static std::vector<SavedCalloutRecord> records;
     return records;
 }
-const bool resetRegistered = (Host::AddSessionReset([] { SavedRecords().clear(); }), true);
+const bool resetRegistered = Orvik::Table::AddLibrarySessionReset([] { SavedRecords().clear(); });
 
 const SavedCalloutRecord* FindSaved(Tag symbol) {
     for (const SavedCalloutRecord& record : SavedRecords())

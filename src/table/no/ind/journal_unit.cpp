@@ -1,4 +1,5 @@
 #include "table/no/ind/journal_unit.hpp"
+#include "table/no/ind/session_reset.hpp"
 
 #include <cstring>
 
@@ -37,7 +38,7 @@ void ResetUnits() {
 }
 
 namespace {
-[[maybe_unused]] const bool reset = (Host::AddSessionReset(&ResetUnits), true);
+[[maybe_unused]] const bool reset = Orvik::Table::AddLibrarySessionReset(&ResetUnits);
 }  // namespace
 
 Unit::Unit(const UnitDescription& description) : m_description(description) {

@@ -10,6 +10,7 @@
 #include "table/no/ind/plist_callout_group.hpp"
 #include "table/no/ind/plist_col.hpp"
 #include "table/no/ind/plist_row.hpp"
+#include "table/no/ind/session_reset.hpp"
 #include "zentrak/error.hpp"
 #include "zentrak/session.hpp"
 
@@ -23,7 +24,8 @@ std::unordered_set<Tag>& ParentsUnderRestack() {
     static std::unordered_set<Tag> parents;
     return parents;
 }
-const bool resetRegistered = (Host::AddSessionReset([] { ParentsUnderRestack().clear(); }), true);
+const bool resetRegistered =
+    Orvik::Table::AddLibrarySessionReset([] { ParentsUnderRestack().clear(); });
 
 bool IsLive(Tag tag) { return tag != NULL_TAG && TAG_ask_pointer_of_tag(tag) != nullptr; }
 

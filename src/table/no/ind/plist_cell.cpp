@@ -1,6 +1,7 @@
 // Parts-list cells: the text as given, evaluated for the row's member through the column; name
 // lookups try the row's member first; key and callout cells rebuild their parts list.
 #include "table/no/ind/plist_cell.hpp"
+#include "table/no/ind/session_reset.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -24,7 +25,8 @@ std::vector<Tag>& Candidates() {
     static std::vector<Tag> candidates;
     return candidates;
 }
-[[maybe_unused]] const bool reset = (Host::AddSessionReset([] { Candidates().clear(); }), true);
+[[maybe_unused]] const bool reset =
+    Orvik::Table::AddLibrarySessionReset([] { Candidates().clear(); });
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),

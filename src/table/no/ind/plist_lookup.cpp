@@ -1,4 +1,5 @@
 #include "table/no/ind/plist_lookup.hpp"
+#include "table/no/ind/session_reset.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -64,7 +65,8 @@ Cached& Cache() {
     static Cached cached;
     return cached;
 }
-[[maybe_unused]] const bool registered = (Host::AddSessionReset([] { Cache() = Cached{}; }), true);
+[[maybe_unused]] const bool registered =
+    Orvik::Table::AddLibrarySessionReset([] { Cache() = Cached{}; });
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),

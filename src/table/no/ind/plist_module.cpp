@@ -1,4 +1,5 @@
 #include "table/no/ind/plist_module.hpp"
+#include "table/no/ind/session_reset.hpp"
 
 #include <algorithm>
 #include <array>
@@ -77,7 +78,7 @@ void ResetModule() {
     startedInSession = false;
     draftingComponent = false;
 }
-[[maybe_unused]] const bool registered = (Orvik::Host::AddSessionReset(&ResetModule), true);
+[[maybe_unused]] const bool registered = Orvik::Table::AddLibrarySessionReset(&ResetModule);
 
 int AcceptEveryEntity(Tag) { return 0; }
 

@@ -1,5 +1,6 @@
 // Preference records of parts lists and columns, their customer defaults, and the per-part root.
 #include "table/no/ind/plist_prefs.hpp"
+#include "table/no/ind/session_reset.hpp"
 
 #include <string>
 #include <unordered_map>
@@ -54,7 +55,7 @@ std::unordered_map<Tag, Tag>& KnownRoots() {
     return roots;
 }
 [[maybe_unused]] const bool reset =
-    (Orvik::Host::AddSessionReset([] { KnownRoots().clear(); }), true);
+    Orvik::Table::AddLibrarySessionReset([] { KnownRoots().clear(); });
 
 Orvik::PLIST_root* FindRoot(Tag part) {
     const auto known = KnownRoots().find(part);

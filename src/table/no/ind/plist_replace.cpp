@@ -1,4 +1,5 @@
 #include "table/no/ind/plist_replace.hpp"
+#include "table/no/ind/session_reset.hpp"
 
 #include "hostrel/entity.hpp"
 #include "hostrel/entity_type.hpp"
@@ -41,7 +42,7 @@ ReplaceState& Replace() {
     return state;
 }
 [[maybe_unused]] const bool registered =
-    (Host::AddSessionReset([] { Replace() = ReplaceState{}; }), true);
+    Orvik::Table::AddLibrarySessionReset([] { Replace() = ReplaceState{}; });
 
 // Empties both maps on every way out of a listener: a replace that failed half-way must not
 // leave every parts-list update refused.

@@ -1,6 +1,7 @@
 // Parts-list rows: members, flags, parent and children, symbols, views, key fit and the
 // locked/deleted-row handling.
 #include "table/no/ind/plist_row.hpp"
+#include "table/no/ind/session_reset.hpp"
 
 #include <algorithm>
 #include <unordered_set>
@@ -29,7 +30,7 @@ namespace {
 
 Tag g_currentMember = NULL_TAG;
 [[maybe_unused]] const bool reset =
-    (Host::AddSessionReset([] { g_currentMember = NULL_TAG; }), true);
+    Orvik::Table::AddLibrarySessionReset([] { g_currentMember = NULL_TAG; });
 
 }  // namespace
 

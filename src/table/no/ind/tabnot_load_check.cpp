@@ -8,6 +8,7 @@
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_col.hpp"
+#include "table/no/ind/tabnot_load_check.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 #include "zentrak/om_file.hpp"
@@ -128,8 +129,10 @@ void CheckTable(const OM::Object& object) {
     CheckMerges(cells);
 }
 
-[[maybe_unused]] const bool registered = (OM::AddLoadCheck(TABNOTClassId, &CheckTable), true);
-
 }  // namespace
+
+void TABNOT_add_load_check() { OM::AddLoadCheck(TABNOTClassId, &CheckTable); }
+
+void TABNOT_remove_load_check() { OM::RemoveLoadCheck(TABNOTClassId, &CheckTable); }
 
 }  // namespace Orvik

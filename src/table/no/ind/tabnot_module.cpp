@@ -1,4 +1,5 @@
 #include "table/no/ind/tabnot_module.hpp"
+#include "table/no/ind/session_reset.hpp"
 
 #include <array>
 
@@ -53,7 +54,7 @@ void resetModule() {
     startedInSession = false;
 }
 
-[[maybe_unused]] const bool registered = (Orvik::Host::AddSessionReset(&resetModule), true);
+[[maybe_unused]] const bool registered = Orvik::Table::AddLibrarySessionReset(&resetModule);
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "table/no/ind/tabnot_root.hpp"
+#include "table/no/ind/session_reset.hpp"
 
 #include <algorithm>
 #include <cstdarg>
@@ -39,7 +40,7 @@ constexpr int kMaxColor = 217;
 Tag g_lastPart = NULL_TAG;
 Tag g_lastRoot = NULL_TAG;
 [[maybe_unused]] const bool registered =
-    (Host::AddSessionReset([] { g_lastPart = g_lastRoot = NULL_TAG; }), true);
+    Orvik::Table::AddLibrarySessionReset([] { g_lastPart = g_lastRoot = NULL_TAG; });
 
 TABNOT_root* LiveRootOf(Tag part, Tag root) {
     OM::Object* object = root != NULL_TAG ? TAG_ask_pointer_of_tag(root) : nullptr;
