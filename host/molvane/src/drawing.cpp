@@ -362,3 +362,5 @@ void map526(Tag drawing, Tag view, const double point[3], double out[3]) {
 }
 
 void DWG_set_creation_failure_for_test(int code) { State().creationFailure = code; }
+
+Tag DMV_ask_drawing_of_view(Tag view) { return DWG_ask_drawing_of_view(view); }

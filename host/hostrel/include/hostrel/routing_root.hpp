@@ -14,6 +14,11 @@ public:
     virtual void TakePlistMembers(Tag plist, const std::vector<Tag>& members) = 0;
     // The solid bodies a routing object (entity type 224) is built of, in order; none by default.
     virtual std::vector<Tag> AskRoutingObjectParts(Tag /*routingObject*/) { return {}; }
+    // Whether the occurrence is one of the routing add-on's (its ID symbols point at geometry
+    // the add-on chooses); false by default.
+    virtual bool IsRoutingOccurrence(Tag /*occurrence*/) { return false; }
+    // The geometry an ID symbol of the occurrence points at; 0 (none) by default.
+    virtual Tag AskSymbolGeometry(Tag /*occurrence*/) { return NULL_TAG; }
 };
 
 // The part's routing module root; null when no routing add-on is active, the default.

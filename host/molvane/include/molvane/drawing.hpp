@@ -139,3 +139,6 @@ void map526(Tag drawing, Tag view, const double point[3], double out[3]);
 
 // While code is not 0, DWG_create_drawing_no_display raises it and makes nothing.
 void DWG_set_creation_failure_for_test(int code);
+
+// The drawing the view lies on (DWG_ask_drawing_of_view), as the drawing-member services ask it.
+Tag DMV_ask_drawing_of_view(Tag view);

@@ -34,6 +34,11 @@ class KeySet;
 // Master model from its default: 1 yes, 2 when the owner's assembly is one component holding
 // the rest, anything else no.
 bool DecideMasterModel(Tag owner);
+// The parts list's views during a row pass and the ID symbols made in each.
+struct BalloonViews {
+    std::vector<Tag> views;
+    std::vector<std::vector<Tag>> made;  // per view, in the order made
+};
 }  // namespace Table::PartsList
 
 // The parts list: a table that fills its rows from the members of an assembly.
@@ -218,7 +223,10 @@ private:
     void row_pass(Table::PartsList::KeySet& keys, const Table::PartsList::MemberList& list,
                   int flags, OM::TagSet* logged);
     void clean_up_rows();
-    void auto_balloon_row(PLIST_row* row);
+    // ID symbols for the row's members in the views that lack them.
+    void auto_balloon_row(PLIST_row* row, Table::PartsList::BalloonViews& views);
+    // The symbols made during the pass go to the views' annotation placement.
+    void place_balloons(Table::PartsList::BalloonViews& views);
     void sort_rows_on_update();
     void clear_selection(Tag object);
     void clear_subtree_selection(Tag occurrence);

@@ -265,14 +265,21 @@ void PLIST::row_pass(KeySet& keys, const MemberList& list, int flags, OM::TagSet
     Table::PartsList::HeldPrefs prefs;
     ask_prefs(&prefs.record);
     const bool lockNew = prefs.record.create_new_rows_as_locked;
+    Table::PartsList::BalloonViews balloons;
+    balloons.views = ask_views();
+    balloons.made.resize(balloons.views.size());
     if ((flags & 0x2000) && logged) {
         for (const Tag object : logged->AskMembers()) {
             if (!list.set->IsMember(object)) continue;
-            auto_balloon_row(FindOrCreate(this, keys, object, look, keyed, lockNew));
+            auto_balloon_row(FindOrCreate(this, keys, object, look, keyed, lockNew), balloons);
         }
+        place_balloons(balloons);
         return;
     }
-    if (flags & 0x4000) return;
+    if (flags & 0x4000) {
+        place_balloons(balloons);
+        return;
+    }
     const double maxHeight = std::fabs(prefs.record.section.max_height);
     const bool bounded = (flags & 0x20) && maxHeight > 1e-10;
     for (const auto& entry : list.entries) {
@@ -281,8 +288,9 @@ void PLIST::row_pass(KeySet& keys, const MemberList& list, int flags, OM::TagSet
             if (ask_nm_rows() * look.height > maxHeight) break;
             continue;
         }
-        auto_balloon_row(row);
+        auto_balloon_row(row, balloons);
     }
+    place_balloons(balloons);
 }
 
 void PLIST::run_row_pass(const MemberList& list, int flags, OM::TagSet* logged) {
@@ -290,11 +298,6 @@ void PLIST::run_row_pass(const MemberList& list, int flags, OM::TagSet* logged) 
     remove_members_not_in(list);
     row_pass(keys, list, flags, logged);
     clean_up_rows();
-}
-
-void PLIST::auto_balloon_row(PLIST_row*) {
-    // Placing ID symbols in the views comes with the ID-symbol services; a parts list without a
-    // symbol type or without views places none in any case.
 }
 
 void PLIST::clean_up_rows() {

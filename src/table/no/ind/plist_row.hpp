@@ -56,6 +56,10 @@ public:
     virtual void remove_symbol(Tag symbol);
     virtual void remove_all_symbols(bool main, bool reference);
     virtual std::vector<Tag> ask_symbols(bool main, bool reference) const;
+    // A new ID symbol on the member's visible geometry in the view, recorded as a main or
+    // reference symbol; null (and nothing made) when the member shows no point there or the
+    // host makes no symbol. A failure after the symbol exists takes it back.
+    virtual Tag create_callout(bool main, Tag member, Tag view);
     // Every cell computes its automatic text from the member; the slot is cleared on every exit.
     virtual void update_cells_using_member(Tag member);
     // Always deletes the temporary row it makes, also when an error passes.

@@ -11,6 +11,7 @@
 #include "table/no/ind/plist_callout_col.hpp"
 #include "table/no/ind/plist_module.hpp"
 #include "table/no/ind/plist_row.hpp"
+#include "table/no/ind/plist_symbols.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 
@@ -96,6 +97,7 @@ void PLIST_row::display(TABNOT_section* section, void* draftData, const TRIVEX_m
 int PLIST_row::do_update() {
     if (!ask_plist()) return 0;
     if (!is_row_blanked()) {
+        if (!is_manually_removed()) PLIST_update_row_symbols(this);
         TABNOT_row::do_update();
     } else {
         const TABNOT_row* before = ask_relative_row_in_section(-1);

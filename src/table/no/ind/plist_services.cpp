@@ -129,7 +129,8 @@ void PLIST_fixup_after_xfer(TABNOT* table) {
 }
 
 void PLIST_row_transfer_symbols(PLIST_row* from, PLIST_row* to) {
-    if (!from || !to) return;
+    // Onto itself every symbol would be added (already there) and then removed.
+    if (!from || !to || from == to) return;
     for (const bool main : {true, false}) {
         for (const Tag symbol : from->ask_symbols(main, !main)) {
             to->add_symbol(main, symbol);

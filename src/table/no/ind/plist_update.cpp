@@ -243,11 +243,6 @@ void PLIST::on_post_update_section(TABNOT_section* section) {
 
 }  // namespace Orvik
 
-void PLIST_attach_to_id_symbols(Orvik::PLIST*) {
-    // ID symbols of the views are attached to rows by the ID-symbol services; without them the
-    // parts list has no symbols to attach.
-}
-
 void PLIST_update_plist_origin_with_note_origin(bool copy_display, Orvik::PLIST* plist, Tag note) {
     RM_legacy_note_t data;
     Orvik::TABNOT_section* section = plist ? plist->ask_first_section() : nullptr;
