@@ -57,7 +57,8 @@ TEST(PlistSymbolMaps, ShapesAndLeadersByTable) {
     EXPECT_EQ(PLIST_symbol_class_of_type(3), Annot::TriangleDownIdSymbolClassId);
     EXPECT_EQ(PLIST_symbol_class_of_type(0), 0);
     for (int type = 0; type < 20; ++type)
-        EXPECT_EQ(PLIST_is_divided_symbol(type), type == 8 || type == 10 || type == 12 || type == 15);
+        EXPECT_EQ(PLIST_is_divided_symbol(type),
+                  type == 8 || type == 10 || type == 12 || type == 15);
 }
 
 // An assembly of two components, each with a box body seen through entity occurrences, a drawing
@@ -190,8 +191,7 @@ TEST_F(PlistSymbolsTest, SymbolTexts) {
         std::string expected;
     };
     const Case cases[] = {
-        {"lower-case keyword", "plist_callout_and_quantity", nullptr, true,
-         callout + "\n1"},
+        {"lower-case keyword", "plist_callout_and_quantity", nullptr, true, callout + "\n1"},
         {"three-line literal keeps its first break", "a\nb\nc", nullptr, true, "a\nbc"},
         {"null reference text", nullptr, "", false, "<null>"},
         {"reference with suffix", nullptr, "R$~C", false, "R" + callout + " (REF)"},
@@ -251,8 +251,8 @@ TEST_F(PlistSymbolsTest, StoringTextsByShape) {
     for (const Case& c : cases) {
         const TEXT_owned_t blank(TEXT_create(" "));
         const double origin[3] = {0, 0, 0};
-        const Tag symbol = ANN_CREATE_id_symbol(c.hostType, 0, blank.get(), blank.get(), origin,
-                                                2, 1, ANN_LEADER_terminator_t{}, origin);
+        const Tag symbol = ANN_CREATE_id_symbol(c.hostType, 0, blank.get(), blank.get(), origin, 2,
+                                                1, ANN_LEADER_terminator_t{}, origin);
         const TEXT_owned_t text(TEXT_create(c.text));
         PLIST_store_text_in_symbol(row, symbol, text.get());
         EXPECT_EQ(Lines(symbol), c.lines) << c.hostType << " " << c.text;
@@ -296,7 +296,8 @@ TEST_F(PlistSymbolsTest, CreateCalloutMakesNothingWhenTheHostMakesNoSymbolOrFail
     ANN_CREATE_set_id_symbol_mode_for_test(ANN_CREATE_CREATES);
     Tag made = NULL_TAG;
     for (std::uint64_t k = 1; made == NULL_TAG && k < 200; ++k) {
-        Host::InjectFault(Host::Service::AttributeSet, Host::CallCount(Host::Service::AttributeSet) + k);
+        Host::InjectFault(Host::Service::AttributeSet,
+                          Host::CallCount(Host::Service::AttributeSet) + k);
         try {
             made = row->create_callout(true, bolt, front);
         } catch (const Error::Exception& error) {

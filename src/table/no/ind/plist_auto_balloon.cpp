@@ -115,8 +115,9 @@ void PLIST::auto_balloon_row(PLIST_row* row, Table::PartsList::BalloonViews& bal
                 }
                 const bool attached = CALLOUT_ask_callout_of_annotation(symbol) != NULL_TAG;
                 const bool routed =
-                    routing && (routing->IsRoutingOccurrence(member) ||
-                                RM_ask_type_and_subtype(TAG_ask_pointer_of_tag(member)).type == 168);
+                    routing &&
+                    (routing->IsRoutingOccurrence(member) ||
+                     RM_ask_type_and_subtype(TAG_ask_pointer_of_tag(member)).type == 168);
                 if (routed) {
                     g = routing->AskSymbolGeometry(member);
                     if (g == NULL_TAG) {

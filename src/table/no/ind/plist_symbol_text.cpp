@@ -52,8 +52,9 @@ std::string ReplaceTokens(const std::string& text, const std::string* callout,
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         if (text.compare(i, 2, "$~") == 0 && i + 2 < text.size()) {
-            const std::string* by = text[i + 2] == 'C' ? callout : text[i + 2] == 'Q' ? quantity
-                                                                                    : nullptr;
+            const std::string* by = text[i + 2] == 'C'   ? callout
+                                    : text[i + 2] == 'Q' ? quantity
+                                                         : nullptr;
             if (by) {
                 out += *by;
                 i += 3;
@@ -94,8 +95,7 @@ TEXT_s* PLIST_compute_symbol_text(Orvik::PLIST_row* row, bool main) {
         auto* column = dynamic_cast<Orvik::PLIST_col*>(plist->ask_ith_col(i));
         if (!calloutColumn && dynamic_cast<Orvik::PLIST_callout_col*>(column))
             calloutColumn = column;
-        if (!quantityColumn && dynamic_cast<Orvik::PLIST_qty_col*>(column))
-            quantityColumn = column;
+        if (!quantityColumn && dynamic_cast<Orvik::PLIST_qty_col*>(column)) quantityColumn = column;
     }
     Orvik::Table::PartsList::HeldPrefs prefs;
     plist->ask_prefs(&prefs.record);
@@ -164,9 +164,9 @@ void PLIST_store_text_in_symbol(Orvik::PLIST_row* row, Tag symbol, const TEXT_s*
     const TEXT_owned_t lowerText(hasLower ? TEXT_create(lower.c_str()) : nullptr);
     Orvik::Annot::IdSymbol& live = Orvik::Annot::ANN_IDSYM_ask_live(symbol);
     std::vector<std::string> formatted;
-    const int n = ANN_IDSYM_format_id_symbol_text(live.ask_algorithm_version(),
-                                                  live.ask_symbol_type(), upperText.get(),
-                                                  lowerText.get(), &formatted);
+    const int n =
+        ANN_IDSYM_format_id_symbol_text(live.ask_algorithm_version(), live.ask_symbol_type(),
+                                        upperText.get(), lowerText.get(), &formatted);
     if (divided) {
         formatted.resize(static_cast<std::size_t>(std::min(n, lines)));
     } else if (n < lines) {

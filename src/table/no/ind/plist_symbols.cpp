@@ -134,14 +134,13 @@ Tag PLIST_row::create_callout(bool main, Tag member, Tag view) {
         }
         Table::PartsList::HeldPrefs prefs;
         plist->ask_prefs(&prefs.record);
-        const Tag symbolView =
-            drawing != NULL_TAG && VIEW_is_drafting_member(view) ? DWG_ask_drawing_view(drawing)
-                                                                 : view;
+        const Tag symbolView = drawing != NULL_TAG && VIEW_is_drafting_member(view)
+                                   ? DWG_ask_drawing_view(drawing)
+                                   : view;
         const Tag associativeView = drawing != NULL_TAG ? view : NULL_TAG;
-        const Tag symbol =
-            PLIST_row__create_symbol_on_edge(this, symbolView, associativeView, object,
-                                             prefs.record.symbol_type,
-                                             prefs.record.symbol_leader_type, point);
+        const Tag symbol = PLIST_row__create_symbol_on_edge(this, symbolView, associativeView,
+                                                            object, prefs.record.symbol_type,
+                                                            prefs.record.symbol_leader_type, point);
         if (symbol == NULL_TAG) throw NoSymbol{};
         add_symbol(main, symbol);
         PLIST_update_one_symbol(this, symbol, main);
