@@ -187,6 +187,17 @@ void PMTEXT::ReplaceName(const std::string& name) {
 }
 
 Tag PMTEXT::GetNamedObject(const std::string& name) const {
+    return GetNamedObjectFromPartSearch(name);
+}
+
+Tag PMTEXT::GetNamedObjectFromPmtextAttrLinks(const std::string&) const { return NULL_TAG; }
+
+bool PMTEXT::ConvertToReferenceNames(const TEXT_s*, TEXT_s** converted) const {
+    *converted = nullptr;
+    return false;
+}
+
+Tag PMTEXT::GetNamedObjectFromPartSearch(const std::string& name) const {
     if (name.empty()) return GetOwningPart();
     const auto found = Names().find({GetOwningPart(), name});
     if (found == Names().end()) return NULL_TAG;
@@ -244,4 +255,17 @@ bool PMTEXT_ask_associativity_data(const Orvik::PMTEXT* text) {
     const std::string raw = TEXT_convert_to_utf8(
         std::unique_ptr<TEXT_s, decltype(&TEXT_free)>(text->ask_raw_string(), &TEXT_free).get());
     return Orvik::NextReference(raw, 0).has_value();
+}
+
+bool PMTEXT_get_attribute_from_string(const TEXT_s* text, std::string* title) {
+    const std::string raw = TEXT_convert_to_utf8(text);
+    for (std::size_t at = raw.find('<'); at != std::string::npos; at = raw.find('<', at + 1)) {
+        if (at + 1 >= raw.size() || (raw[at + 1] != 'W' && raw[at + 1] != 'w')) continue;
+        const std::size_t close = raw.find('>', at);
+        const std::size_t mark = raw.find('@', at);
+        if (close == std::string::npos || mark == std::string::npos || mark > close) continue;
+        if (title) *title = raw.substr(mark + 1, close - mark - 1);
+        return true;
+    }
+    return false;
 }

@@ -174,6 +174,20 @@ public:
     // The object a reference names: the empty name is the text's part, another the parametric
     // text of that name in the part; null when none.
     virtual Tag GetNamedObject(const std::string& name) const;
+    // The object the text's attribute links hold under the name; 0 when none. The stand-in's
+    // texts keep no links of their own: the default finds none.
+    virtual Tag GetNamedObjectFromPmtextAttrLinks(const std::string& name) const;
+    // The part's search by name (the empty name: the part itself); 0 when none.
+    Tag GetNamedObjectFromPartSearch(const std::string& name) const;
+    // The text with each named object's name turned into the name a reference keeps; false
+    // (converted untouched) when nothing changes. The stand-in's names are reference names.
+    bool ConvertToReferenceNames(const TEXT_s* text, TEXT_s** converted) const;
+    // Whether the text keeps record-manager records of its references, and their conversions.
+    // Defaults: false, nothing.
+    virtual bool GetUseRMRecords() const { return false; }
+    virtual void ConvertAttributeRMRecord() {}
+    virtual void ConvertExpressionRMRecord() {}
+    virtual void ConvertToNoRMRecords() {}
     // Whether every "<W name@title>" reference of the raw string is closed, names an object that
     // exists and has a title that is not marked for repair by a leading "?".
     bool ValidateReferencesForFixup() const;

@@ -1,4 +1,11 @@
 #pragma once
+#include <string>
+
+#include "zentrak/text.hpp"
+
+// Whether the text holds an attribute reference "<Wobject@title>" (either case of the W); the
+// first one's title into title when given.
+bool PMTEXT_get_attribute_from_string(const TEXT_s* text, std::string* title);
 // References of parametric texts: "<W...@...>" user attributes and "<X...@...>" expressions,
 // the letters in either case.
 #include "zentrak/tag.hpp"

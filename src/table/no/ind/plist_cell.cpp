@@ -12,9 +12,13 @@
 #include "table/no/ind/plist.hpp"
 #include "table/no/ind/plist_callout_col.hpp"
 #include "table/no/ind/plist_col.hpp"
+#include "table/no/ind/plist_prefs.hpp"
+#include "table/no/ind/plist_root.hpp"
 #include "table/no/ind/plist_row.hpp"
+#include "table/no/ind/tabnot_prefs.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 #include "table/no/ind/tabnot_update.hpp"
+#include "zentrak/error.hpp"
 #include "zentrak/session.hpp"
 
 namespace Orvik {
@@ -73,29 +77,36 @@ int PLIST_cell::test_merge_child_validity(const TABNOT_cell* parent) const {
     return TABNOT_cell::test_merge_child_validity(parent);
 }
 
-Tag PLIST_cell::GetNamedObject(const std::string& name) const {
+Tag PLIST_cell::GetNamedObjectFromPmtextAttrLinks(const std::string& name) const {
+    const PLIST_row* row = ask_plist_row();
+    if (name.empty() || !row) return NULL_TAG;
     const std::string wanted = Lower(name);
-    auto matches = [&](Tag candidate) {
-        const OM::Object* object = TAG_ask_pointer_of_tag(candidate);
+    auto matches = [&](Tag member) {
+        const OM::Object* object = TAG_ask_pointer_of_tag(member);
         return object && object->GetOwningPart() == GetOwningPart() &&
-               Lower(PMTEXT_ask_target_name(candidate, true)) == wanted;
+               Lower(PMTEXT_ask_target_name(member, true)) == wanted;
     };
-    // The objects the text was evaluated for: the row's members stand for its attribute links.
-    if (!name.empty()) {
-        if (const PLIST_row* row = ask_plist_row()) {
-            const Tag current = PLIST_row_ask_current_member();
-            if (current != NULL_TAG && row->contains_member(current) && matches(current))
-                return current;
-            for (const Tag member : row->ask_members()) {
-                if (matches(member)) return member;
-            }
-        }
-        for (const Tag candidate : Candidates()) {
-            if (matches(candidate)) return candidate;
-        }
-        Table::PartsList::ClearSuggestedCandidates();
+    const Tag current = PLIST_row_ask_current_member();
+    if (current != NULL_TAG && row->contains_member(current) && matches(current)) return current;
+    for (const Tag member : row->ask_members()) {
+        if (matches(member)) return member;
     }
-    return TABNOT_cell::GetNamedObject(name);
+    return NULL_TAG;
+}
+
+Tag PLIST_cell::GetNamedObject(const std::string& name) const {
+    if (const Tag linked = GetNamedObjectFromPmtextAttrLinks(name); linked != NULL_TAG)
+        return linked;
+    if (name.empty()) return GetNamedObjectFromPartSearch(name);
+    const std::string wanted = Lower(name);
+    for (const Tag candidate : Candidates()) {
+        const OM::Object* object = TAG_ask_pointer_of_tag(candidate);
+        if (object && object->GetOwningPart() == GetOwningPart() &&
+            Lower(PMTEXT_ask_target_name(candidate, true)) == wanted)
+            return candidate;
+    }
+    Table::PartsList::ClearSuggestedCandidates();
+    return GetNamedObjectFromPartSearch(name);
 }
 
 int PLIST_cell::ask_update_flags() const {
@@ -136,6 +147,12 @@ OM::UpdateResult PLIST_cell::do_update(bool forced) {
             const TEXT_owned_t given(ask_cell_text());
             const TEXT_owned_t evaluated(col->evaluate_auto_data(row, given.get()));
             replace(evaluated.get());
+            TEXT_s* converted = nullptr;
+            if (ConvertToReferenceNames(given.get(), &converted)) {
+                const TEXT_owned_t owned(converted);
+                set_cell_text_dont_notify(owned.get());
+                replace(evaluated.get());
+            }
         }
     }
     if (forced) {
@@ -145,12 +162,61 @@ OM::UpdateResult PLIST_cell::do_update(bool forced) {
     return 1;
 }
 
+void PLIST_cell::display(void* draftingData, const TRIVEX_matrix_t& originMatrix,
+                         const TRIVEX_matrix_t& symbolMatrix, const int entityCfw[3], bool* drawn,
+                         unsigned int occurrence) {
+    PLIST_row* row = ask_plist_row();
+    if (row && row->is_row_blanked()) return;
+    if (is_cell_blanked())
+        display_borders(draftingData, entityCfw, drawn, occurrence);
+    else
+        TABNOT_cell::display(draftingData, originMatrix, symbolMatrix, entityCfw, drawn,
+                             occurrence);
+    const auto* plist = dynamic_cast<const PLIST*>(ask_tabnote());
+    const PLIST_col* col = ask_plist_col();
+    TABNOT_section* section = ask_section();
+    const PLIST_root* root = PLIST_ask_module_root();
+    if (!plist || !col || !section || !root || !plist->att_highlight_manual_text()) return;
+    if (cell_text == col->ask_default_string()) return;
+    // A bracket each side of text typed by hand.
+    TABNOT_cell_eval_data_t data{};
+    ask_eval_data(&data);
+    free_eval_data(&data);
+    double h = 0.0, w = 0.0;
+    ask_text_sizes(nullptr, false, &h, &w);
+    Table::Note::HeldCellPrefs prefs;
+    ask_prefs(&prefs.record);
+    double x = data.text_position[0];
+    double y = data.text_position[1];
+    const double z = data.text_position[2];
+    if (prefs.record.horiz_just == 2) x -= w / 2;
+    if (prefs.record.horiz_just == 3) x -= w;
+    if (prefs.record.vert_just == 2) y -= h / 2;
+    if (prefs.record.vert_just == 1) y -= h;
+    const int color = root->ask_manual_text_color();
+    const double e = 0.125 * h;
+    for (const double side : {1.0, -1.0}) {
+        const double at = side > 0 ? x : x + w;
+        const double points[4][3] = {{at + side * e, y - e, z},
+                                     {at, y - e, z},
+                                     {at, y + h + e, z},
+                                     {at + side * e, y + h + e, z}};
+        for (int k = 0; k < 3; ++k)
+            section->display_line(draftingData, points[k], points[k + 1], color, entityCfw[1],
+                                  entityCfw[2], drawn, occurrence);
+    }
+}
+
 }  // namespace Orvik
 
 namespace Orvik::Table::PartsList {
 
 void SetSuggestedCandidates(int count, const Tag* tags) {
-    Candidates().assign(tags, tags + std::max(count, 0));
+    if (count < 0 || (count > 0 && !tags))
+        GM_RAISE(Error::ERR_INTERNAL, "%d suggested candidates without tags", count);
+    // The tags may be the list itself (GetSuggestedCandidates gives it out): copy, then replace.
+    std::vector<Tag> copy(tags, tags + count);
+    Candidates().swap(copy);
 }
 
 void GetSuggestedCandidates(int* count, const Tag** tags) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "table/no/ind/tabnot_cell.hpp"
@@ -25,9 +26,23 @@ public:
     TEXT_s* ask_eval_string() const override;
     int test_merge_child_validity(const TABNOT_cell* parent) const override;
     Tag GetNamedObject(const std::string& name) const override;
+    // The row's members (the one a running update works for first) are the links of its texts.
+    Tag GetNamedObjectFromPmtextAttrLinks(const std::string& name) const override;
     int ask_update_flags() const override;
     OM::UpdateResult update() override;
     OM::UpdateResult do_update(bool forced) override;
+    void display(void* draftingData, const TRIVEX_matrix_t& originMatrix,
+                 const TRIVEX_matrix_t& symbolMatrix, const int entityCfw[3], bool* drawn,
+                 unsigned int occurrence) override;
+    // Its references are kept as record-manager records; nothing to convert.
+    bool GetUseRMRecords() const override { return true; }
+    void ConvertAttributeRMRecord() override {}
+    void ConvertExpressionRMRecord() override {}
+    void ConvertToNoRMRecords() override {}
+    // Changes whose flags hold 0x40000 are to be told to the cell.
+    bool wants_change_notification(std::uint32_t changedFlags) const override {
+        return (changedFlags & 0x40000) != 0;
+    }
 
     PLIST_row* ask_plist_row() const;
     PLIST_col* ask_plist_col() const;
@@ -42,4 +57,14 @@ void SetSuggestedCandidates(int count, const Tag* tags);
 void GetSuggestedCandidates(int* count, const Tag** tags);
 void ClearSuggestedCandidates();
 
+// Edit guards the host calls before a hand edit of a cell: whether the edit goes on. Editing a
+// quantity cell of a row with members, or an attribute cell of a row with members, asks the user
+// first; only the answer -2 goes on.
+bool PlistHandleManualPlistQuantities(const TABNOT_cell* cell);
+bool PlistEditCellsReferencingAttributes(const TABNOT_cell* cell);
+
 }  // namespace Orvik::Table::PartsList
+
+// For the host's text editing: each of the n texts replaced by the cell column's automatic text
+// for the cell's row; without a cell, by the text with its automatic-data tokens taken out.
+void PLIST_preprocess_text(TEXT_s** texts, int n, Orvik::TABNOT_cell* cell);
