@@ -169,8 +169,7 @@ TEST_F(PlistCellEditTest, HandTypedTextIsBracketedWhenTheListHighlightsIt) {
     const auto drawnOf = [&](ANN_DISP_kind kind) {
         const std::size_t before = ANN_DISP_recorded_for_test().size();
         bool drawn = false;
-        cell->display(nullptr, TRIVEX_identity_matrix(), TRIVEX_identity_matrix(), cfw, &drawn,
-                      0);
+        cell->display(nullptr, TRIVEX_identity_matrix(), TRIVEX_identity_matrix(), cfw, &drawn, 0);
         int n = 0;
         const auto& all = ANN_DISP_recorded_for_test();
         for (std::size_t i = before; i < all.size(); ++i) n += all[i].kind == kind;

@@ -81,8 +81,8 @@ bool PlistEditCellsReferencingAttributes(const TABNOT_cell* cell) {
     if (!column || dynamic_cast<const PLIST_qty_col*>(column)) return true;
     const TEXT_owned_t defaultText(TEXT_create(column->ask_default_string().c_str()));
     if (!PMTEXT_get_attribute_from_string(defaultText.get(), nullptr)) return true;
-    return MT_user_controlled_message("Drafting PartsList Attribute Edit", 1,
-                                      "Attribute Cell Edit", kAttribute, true, 0) == kGoOn;
+    return MT_user_controlled_message("Drafting PartsList Attribute Edit", 1, "Attribute Cell Edit",
+                                      kAttribute, true, 0) == kGoOn;
 }
 
 }  // namespace Orvik::Table::PartsList
