@@ -306,6 +306,27 @@ TEST_F(ObjectManagerTest, AScopedObjectGoesAtTheEndAndAFailedDeleteIsHeardUnless
     EXPECT_EQ(scoped(true, true), std::pair(std::string("first"), true));
 }
 
+TEST_F(ObjectManagerTest, AMarkAfterFailedScopesTakesTheNextChangeBack) {
+    auto* row = Make<TABNOT_row>();
+    auto* cell = Make<TABNOT_cell>();
+    row->store_height(1.0f);
+    for (int k = 0; k < 3; ++k) {
+        try {
+            OM::RollbackScope scope;
+            row->store_height(2.0f);
+            row->insert_items(0, cell->GetTag());
+            throw std::runtime_error("refused");
+        } catch (const std::runtime_error&) {
+        }
+    }
+    const int mark = OM::OM_UNDO_set_mark();
+    row->store_height(3.0f);
+    row->insert_items(0, cell->GetTag());
+    OM::OM_UNDO_undo_to_mark(mark);
+    EXPECT_EQ(row->att_height(), 1.0f);
+    EXPECT_TRUE(row->att_items().empty());
+}
+
 TEST_F(ObjectManagerTest, AChangeAfterAFailedScopeUnderAMarkIsRecordedAgain) {
     // The failed scope took its records back with it, including the first one since the mark.
     auto* table = Make<TABNOT>();
