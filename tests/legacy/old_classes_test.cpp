@@ -45,7 +45,8 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 using OldFileTest = OldNoteTest;
 
 TEST_F(OldFileTest, AnOldPlainNoteLoadsIntoTheLoadOnlyClasses) {
-    const Tag loaded = Load(Fixture("old_plain_note.part"));
+    // Named as a file of the last old release, it loads without its conversion.
+    const Tag loaded = Load(Replaced(Fixture("old_plain_note.part"), " 0 v18\n", " 0 qj6\n"));
     const std::vector<Tag> notes = ES_cycle_entities_by_type(loaded, 165);
     std::vector<TABNOT_entity*> old;
     for (Tag tag : notes)

@@ -37,6 +37,13 @@ Tag ES_ask_matrix_tag_of_entity(Tag entity) {
     return found == Get().matrixOf.end() ? NULL_TAG : found->second;
 }
 
+void ES_set_matrix_of_entity(Tag entity, Tag matrix) {
+    auto* displayable = dynamic_cast<Orvik::RM_displayable_entity*>(TAG_ask_pointer_of_tag(entity));
+    if (!displayable) Orvik::OM::ThrowBadObjectError(entity, "Orvik::RM_displayable_entity");
+    displayable->set_matrix_tag(matrix);
+    Get().matrixOf[entity] = matrix;
+}
+
 void ES_layer_move_entity(Tag entity, int layer) {
     auto* displayable = dynamic_cast<Orvik::RM_displayable_entity*>(TAG_ask_pointer_of_tag(entity));
     if (!displayable) Orvik::OM::ThrowBadObjectError(entity, "Orvik::RM_displayable_entity");

@@ -24,6 +24,8 @@ void ANN_GBL_ask_lettering_preferences(ANN_GBL_lettering_t* lettering) {
     *lettering = state().preferences;
 }
 
+double ANN_GBL_ask_char_size() { return state().preferences.char_size; }
+
 void ANN_GBL_ask_lettering_customer_defaults(ANN_GBL_lettering_t* lettering) {
     *lettering = state().customerDefaults;
 }

@@ -16,6 +16,8 @@ struct ANN_GBL_lettering_t {
 
 void ANN_GBL_ask_lettering_preferences(ANN_GBL_lettering_t* lettering);
 void ANN_GBL_ask_lettering_customer_defaults(ANN_GBL_lettering_t* lettering);
+// The character size of the lettering preferences.
+double ANN_GBL_ask_char_size();
 
 void ANN_GBL_set_lettering_preferences_for_test(const ANN_GBL_lettering_t& lettering);
 void ANN_GBL_set_lettering_customer_defaults_for_test(const ANN_GBL_lettering_t& lettering);

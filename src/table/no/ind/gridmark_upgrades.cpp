@@ -3,6 +3,7 @@
 #include <array>
 
 #include "hostrel/part_upgrade.hpp"
+#include "table/no/ind/tabnot_old_convert.hpp"
 #include "table/no/ind/tabnot_old_upgrades.hpp"
 
 namespace {
@@ -13,10 +14,11 @@ struct Offered {
     PART_upgrade_t run;
 };
 
-const std::array<Offered, 3> kUpgrades = {{
+const std::array<Offered, 4> kUpgrades = {{
     {"v16", "TABNOT_convert_to_v16", &TABNOT_convert_to_v16},
     {"v17", "TABNOT_convert_to_v17", &TABNOT_convert_to_v17},
     {"v18", "TABNOT_convert_to_v18", &TABNOT_convert_to_v18},
+    {"qj2", "TABNOT_convert_to_qj2", &TABNOT_convert_to_qj2},
 }};
 
 struct Declaration {

@@ -1,5 +1,7 @@
 // How the tables of the oldest releases load, and how their cells are addressed.
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <mutex>
 
 #include "hostrel/entity.hpp"
@@ -51,19 +53,25 @@ void TABNOT_declare_old_classes() {
                               Orvik::TABNOT_pre_qj2_colClassId);
 }
 
+namespace {
+
+// Stored addresses may be anything an int holds: reckoned in 64 bits, answered within int.
+int OldIndex(long long address, long long start, long long count) {
+    if (address == -1) address = start;
+    if (address == -2) address = start + count - 1;
+    const long long index = address - start;
+    return static_cast<int>(std::clamp<long long>(index, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
 int TABNOT_old_row_index(const Orvik::TABNOT_entity* note, int row) {
-    const int start = note->att_start_row();
-    if (row == -1) row = start;
-    if (row == -2) row = start + note->att_nm_rows() - 1;
-    const int index = row - start;
+    const int index = OldIndex(row, note->att_start_row(), note->att_nm_rows());
     return index == -1 ? 1 : index;
 }
 
 int TABNOT_old_col_index(const Orvik::TABNOT_entity* note, int col) {
-    const int start = note->att_start_col();
-    if (col == -1) col = start;
-    if (col == -2) col = start + note->att_nm_cols() - 1;
-    return col - start;
+    return OldIndex(col, note->att_start_col(), note->att_nm_cols());
 }
 
 Orvik::TABNOT_pre_qj2_cell* TABNOT_old_ask_cell(const Orvik::TABNOT_entity* note, int row,

@@ -29,11 +29,13 @@ constexpr int kMatrixRecordIndex = 6;
 
 Tag WorkRecordPart() { return CONTEXT_ask_work_part(); }
 
-// Every old note of the work part, from the list of the walk's start: a note deleted or made
-// while the walk goes on changes nothing of it.
+// Every old note of the work part; the walk has stepped past a note before it is handed over.
 template <class Visit>
 void ForEachOldNote(Visit visit) {
-    for (const Tag entity : ES_cycle_entities_by_type(WorkRecordPart(), kTableEntityType))
+    RM_cycle_t cycle;
+    RM_cycle_entities_by_type(WorkRecordPart(), kTableEntityType, &cycle);
+    Tag entity = NULL_TAG;
+    while (RM_next_entity_of_type(&cycle, &entity) != 0)
         if (auto* note = dynamic_cast<TABNOT_entity*>(TAG_ask_pointer_of_tag(entity))) visit(*note);
 }
 
@@ -155,7 +157,10 @@ void TABNOT_delete_unused_pre_qj2_cells() {
     const ClassId anyClass = Orvik::OM::Registry::FindByName("Orvik::OM::Object")->id;
     Orvik::Table::Note::HeldClientSet clients(part);
     Orvik::Table::Note::HeldTagSet cells(part);
-    for (const Tag entity : ES_cycle_entities_by_type(part, kCellEntityType)) {
+    RM_cycle_t cycle;
+    RM_cycle_entities_by_type(part, kCellEntityType, &cycle);
+    Tag entity = NULL_TAG;
+    while (RM_next_entity_of_type(&cycle, &entity) != 0) {
         auto* cell = dynamic_cast<TABNOT_pre_qj2_cell*>(TAG_ask_pointer_of_tag(entity));
         if (!cell || !OM_ask_referencing_top_objects(entity, anyClass).empty()) continue;
         if (Orvik::OM::Object* client = cell->ask_client()) clients->Insert(client);
