@@ -42,7 +42,8 @@ std::vector<TABNOT*> TablesOf(Tag part) {
 }
 
 std::string CellText(const TABNOT* table, int i, int j) {
-    const TABNOT_cell* cell = TABNOT_ask_cell_at_row_col(table->ask_ith_row(i), table->ask_ith_col(j));
+    const TABNOT_cell* cell =
+        TABNOT_ask_cell_at_row_col(table->ask_ith_row(i), table->ask_ith_col(j));
     if (!cell) return "<none>";
     const Table::Note::HeldText text(cell->ask_raw_string());
     return TEXT_convert_to_utf8(text.get());
@@ -50,7 +51,8 @@ std::string CellText(const TABNOT* table, int i, int j) {
 
 TABNOT_cell_prefs_t PrefsOf(const TABNOT* table, int i, int j) {
     TABNOT_cell_prefs_t prefs{};
-    const TABNOT_cell* cell = TABNOT_ask_cell_at_row_col(table->ask_ith_row(i), table->ask_ith_col(j));
+    const TABNOT_cell* cell =
+        TABNOT_ask_cell_at_row_col(table->ask_ith_row(i), table->ask_ith_col(j));
     cell->ask_prefs(&prefs);
     return prefs;
 }
@@ -99,8 +101,8 @@ TEST_F(ConvertTest, ASpreadsheetNoteBecomesATableOfSpreadsheetCells) {
     ASSERT_EQ(table->ask_nm_rows(), 2);
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j)
-            EXPECT_NE(dynamic_cast<const TABNOT_ss_cell*>(TABNOT_ask_cell_at_row_col(
-                          table->ask_ith_row(i), table->ask_ith_col(j))),
+            EXPECT_NE(dynamic_cast<const TABNOT_ss_cell*>(
+                          TABNOT_ask_cell_at_row_col(table->ask_ith_row(i), table->ask_ith_col(j))),
                       nullptr);
     UPDATE_do_update();
     EXPECT_TRUE(OM::OM_ask_objects_of_class(TABNOT_xess_client_objectClassId, loaded).empty());
@@ -126,7 +128,8 @@ TEST(OldFitMethods, AMethodDroppedLeavesOverwriteBorderOrBothAutoSizes) {
         SCOPED_TRACE(testing::PrintToString(c.methods));
         int methods[TABNOT_MAX_FIT_METHODS] = {};
         std::copy(c.methods.begin(), c.methods.end(), methods);
-        const int count = TABNOT_old_drop_fit_method(static_cast<int>(c.methods.size()), methods, c.drop);
+        const int count =
+            TABNOT_old_drop_fit_method(static_cast<int>(c.methods.size()), methods, c.drop);
         EXPECT_EQ(std::vector<int>(methods, methods + count), c.result);
     }
 }
@@ -137,8 +140,8 @@ TEST_F(ConvertTest, TheRangeIsClampedToTheGrid) {
         int rows, cols;            // of the plain table made from a 3 x 3 note
     };
     const Case cases[] = {
-        {{-1, -1, -2, -2}, 3, 3}, {{2, 2, 3, 3}, 2, 2},   {{2, 1, 9, 9}, 2, 3},
-        {{9, 1, 3, 3}, 3, 3},     {{1, 9, 3, 3}, 3, 3},   {{-7, -7, 2, 2}, 2, 2},
+        {{-1, -1, -2, -2}, 3, 3}, {{2, 2, 3, 3}, 2, 2}, {{2, 1, 9, 9}, 2, 3},
+        {{9, 1, 3, 3}, 3, 3},     {{1, 9, 3, 3}, 3, 3}, {{-7, -7, 2, 2}, 2, 2},
         {{1, 1, 1, 1}, 1, 1},
     };
     for (const Case& c : cases) {
@@ -179,7 +182,8 @@ TEST_F(ConvertTest, InconsistentAddressingIsRefusedBeforeAnythingIsMade) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<Tag> cells;
-        for (int k = 0; k < 4; ++k) cells.push_back(MakeCell("x", MakeClient(1, 0, false))->GetTag());
+        for (int k = 0; k < 4; ++k)
+            cells.push_back(MakeCell("x", MakeClient(1, 0, false))->GetTag());
         TABNOT_entity* note = MakeNote(2, 2, cells);
         c.spoil(note);
         const std::size_t tables = TablesOf(part).size();

@@ -72,3 +72,10 @@ void ES_ask_matrix_values_of_entity(Tag entity, double values[9]) {
     const RM_matrix_values_t matrix = RM_ask_entity_matrix(displayable);
     std::copy(matrix.begin(), matrix.end(), values);
 }
+
+void ES_set_object_layer(Tag entity, int layer) {
+    auto* displayable = dynamic_cast<Orvik::RM_displayable_entity*>(TAG_ask_pointer_of_tag(entity));
+    if (!displayable) Orvik::OM::ThrowBadObjectError(entity, "Orvik::RM_displayable_entity");
+    const RM_display_data_t data = RM_ask_display_data(displayable);
+    RM_set_display_data(displayable, data.color, data.font, data.width, layer);
+}

@@ -32,6 +32,8 @@ void RM_set_display_data(Orvik::RM_displayable_entity* entity, int color, int fo
                          int layer);
 // The layer of a live displayable entity; the bad-object error for any other tag.
 int ES_ask_entity_layer(Tag entity);
+// Puts a live displayable entity on the layer, nothing else of it changed.
+void ES_set_object_layer(Tag entity, int layer);
 RM_matrix_values_t RM_ask_entity_matrix(const Orvik::RM_displayable_entity* entity);
 void RM_set_entity_matrix(Orvik::RM_displayable_entity* entity, const RM_matrix_values_t& values);
 // The nine values of a live displayable entity's matrix; the bad-object error for another tag.

@@ -12,6 +12,8 @@
 #include "hostrel/entity.hpp"
 #include "hostrel/entity_type.hpp"
 #include "hostrel/part_hooks.hpp"
+#include "hostrel/record.hpp"
+#include "molvane/view_dependency.hpp"
 #include "orlith/gridmark_functions.hpp"
 #include "peldrin/occurrence.hpp"
 #include "table/no/ind/plist.hpp"
@@ -24,6 +26,10 @@
 #include "table/no/ind/plist_root.hpp"
 #include "table/no/ind/plist_row.hpp"
 #include "table/no/ind/plist_services.hpp"
+#include "table/no/ind/tabnot_cell.hpp"
+#include "table/no/ind/tabnot_col.hpp"
+#include "table/no/ind/tabnot_module.hpp"
+#include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 #include "table/no/ind/tabnot_table_services.hpp"
 #include "zentrak/callback.hpp"
@@ -42,6 +48,7 @@ constexpr int kTableEntityType = 165;
 constexpr int kCellEntityType = 218;
 constexpr int kParameterEntityType = 53;
 constexpr int kPlistSubtype = 11;
+constexpr int kViewDependencyRecordIndex = 25;
 
 constexpr std::array<const char*, PLIST_NM_CALLBACK_REASONS> kReasonNames = {
     "PLIST_post_create_reason",   "PLIST_add_member_reason",     "PLIST_remove_member_reason",
@@ -151,11 +158,45 @@ Orvik::PLIST* PLIST_ask_legacy_plist(Tag part) {
 }
 
 void PLIST_move_to_layer_zero(Orvik::PLIST* plist) {
-    if (!plist) return;
-    plist->process_move_layer(0);
+    if (!plist || plist->GetTag() == NULL_TAG) return;
+    const Tag tag = plist->GetTag();
+    if (ES_ask_entity_layer(tag) != 0) ES_set_object_layer(tag, 0);
+    if (ES_VDG_ask_first_view(tag) != NULL_TAG) {
+        const int record = RM__record_type_codes[kViewDependencyRecordIndex];
+        // Each removal must take one away: a record that stays would keep the loop going.
+        for (int left = rm503(tag, record); left > 0; left = rm503(tag, record)) {
+            rm311(tag, record, 1);
+            if (rm503(tag, record) >= left)
+                GM_RAISE(PLIST_ERR_LAYER_MOVE, "parts list %u keeps its view-dependency record",
+                         tag);
+        }
+        rmwdsp(tag, 5, 0);
+        OCC_made_occurrenced(tag);
+    }
     for (int i = 0; i < plist->ask_nm_sections(); ++i) {
-        if (Orvik::TABNOT_section* section = plist->ask_ith_section(i))
-            section->process_move_layer(0);
+        Orvik::TABNOT_section* section = plist->ask_ith_section(i);
+        if (!section) continue;
+        ES_set_object_layer(section->GetTag(), 0);
+        for (Orvik::TABNOT_row* row = section->ask_first_row(); row;
+             row = row->ask_relative_row_in_section(1)) {
+            ES_set_object_layer(row->GetTag(), 0);
+            for (int j = 0; j < plist->ask_nm_cols(); ++j)
+                if (Orvik::TABNOT_cell* cell =
+                        TABNOT_ask_cell_at_row_col(row, plist->ask_ith_col(j)))
+                    ES_set_object_layer(cell->GetTag(), 0);
+        }
+    }
+    for (int j = 0; j < plist->ask_nm_cols(); ++j) {
+        Orvik::TABNOT_col* col = plist->ask_ith_col(j);
+        ES_set_object_layer(col->GetTag(), 0);
+        col->process_move_layer(0);
+    }
+    for (int i = 0; i < plist->ask_nm_header_rows(); ++i) {
+        Orvik::TABNOT_row* row = plist->ask_ith_header_row(i);
+        ES_set_object_layer(row->GetTag(), 0);
+        for (int k = 0; k < row->ask_nm_cells(); ++k)
+            if (Orvik::TABNOT_cell* cell = row->ask_ith_cell(k))
+                ES_set_object_layer(cell->GetTag(), 0);
     }
 }
 

@@ -64,7 +64,9 @@ int PLIST_ask_callback_reason(int reason);
 void PLIST_fire_callback_reason(int reason, void* data);
 // The layer-0 parts list of the part; null for none.
 Orvik::PLIST* PLIST_ask_legacy_plist(Tag part);
-// Moves the parts list and its sections to layer 0.
+// Raised when a parts list's view dependency cannot be taken away.
+inline constexpr int PLIST_ERR_LAYER_MOVE = 1176201;
+// The parts list, its sections with their rows and cells, its columns and header rows to layer 0.
 void PLIST_move_to_layer_zero(Orvik::PLIST* plist);
 
 // Symbol-text kinds and their template texts.

@@ -52,7 +52,8 @@ constexpr int kTagAttributeType = 9;
 
 TABNOT_xess_client_object* XessClient(const TABNOT_pre_qj2_cell* cell) {
     OM::Object* client = cell ? cell->ask_client() : nullptr;
-    return TABNOT_is_xess_client(client) ? static_cast<TABNOT_xess_client_object*>(client) : nullptr;
+    return TABNOT_is_xess_client(client) ? static_cast<TABNOT_xess_client_object*>(client)
+                                         : nullptr;
 }
 
 struct Range {
@@ -76,7 +77,8 @@ Range RangeOf(const TABNOT_entity& note) {
     return range;
 }
 
-[[noreturn]] void Refuse(const TABNOT_entity& note, const char* attribute, const std::string& what) {
+[[noreturn]] void Refuse(const TABNOT_entity& note, const char* attribute,
+                         const std::string& what) {
     GM_RAISE(TABNOT_ERR_BAD_OLD_NOTE, "old note %u: %s %s", note.GetTag(), attribute, what.c_str());
 }
 
@@ -248,12 +250,12 @@ void FillCells(const TABNOT_entity& note, TABNOT* table, const Grid& grid, bool 
                                     grid.oldColOf[static_cast<std::size_t>(j)]);
             TABNOT_cell* cell = TABNOT_ask_cell_at_row_col(row, col);
             if (!cell) continue;
-            const bool bottom =
-                LineShows(section && section->ask_last_row() == row, border, note.att_use_grid_lines(),
-                          i == 0, note.att_use_row_hdr_grid_lines(), note.att_use_horiz_grid_lines());
-            const bool right =
-                LineShows(section && section->ask_last_col() == col, border, note.att_use_grid_lines(),
-                          j == 0, note.att_use_col_hdr_grid_lines(), note.att_use_vert_grid_lines());
+            const bool bottom = LineShows(
+                section && section->ask_last_row() == row, border, note.att_use_grid_lines(),
+                i == 0, note.att_use_row_hdr_grid_lines(), note.att_use_horiz_grid_lines());
+            const bool right = LineShows(
+                section && section->ask_last_col() == col, border, note.att_use_grid_lines(),
+                j == 0, note.att_use_col_hdr_grid_lines(), note.att_use_vert_grid_lines());
             HeldCellPrefs prefs;
             cell->ask_prefs(&prefs.record);
             bool underlined = false;
@@ -261,7 +263,8 @@ void FillCells(const TABNOT_entity& note, TABNOT* table, const Grid& grid, bool 
                                   placeholder, cell);
             HeldText text;
             if (old && spreadsheet) {
-                TABNOT_ss_cell* ss = TABNOT_ss_cellFactory::object(table->GetTag(), 0, &prefs.record);
+                TABNOT_ss_cell* ss =
+                    TABNOT_ss_cellFactory::object(table->GetTag(), 0, &prefs.record);
                 cell->replace_cell(ss);
                 cell = ss;
                 text.reset(TABNOT_old_ss_text(old));
@@ -278,16 +281,16 @@ void FillCells(const TABNOT_entity& note, TABNOT* table, const Grid& grid, bool 
 }
 
 void AddTitleRow(const TABNOT_entity& note, TABNOT* table, const Grid& grid, bool spreadsheet,
-                 bool border, const int header[3], const TABNOT_pre_qj2_cell* title, int tr, int tc) {
+                 bool border, const int header[3], const TABNOT_pre_qj2_cell* title, int tr,
+                 int tc) {
     HeldCellPrefs prefs;
     TABNOT_cell_ask_default_prefs(&prefs.record);
     bool underlined = false;
     TABNOT_old_cell_prefs(&note, title, tr, tc, true, note.att_use_grid_lines(), &prefs.record,
                           &underlined, false, nullptr);
-    TABNOT_cell* cell =
-        spreadsheet ? static_cast<TABNOT_cell*>(
-                          TABNOT_ss_cellFactory::object(table->GetTag(), 0, &prefs.record))
-                    : TABNOT_cellFactory::object(table->GetTag(), 0, &prefs.record);
+    TABNOT_cell* cell = spreadsheet ? static_cast<TABNOT_cell*>(TABNOT_ss_cellFactory::object(
+                                          table->GetTag(), 0, &prefs.record))
+                                    : TABNOT_cellFactory::object(table->GetTag(), 0, &prefs.record);
     HeldText text(title->ask_raw_string());
     if (underlined) text.reset(TABNOT_old_underline_text(text.get()));
     cell->replace(text.get());
@@ -301,8 +304,10 @@ void AddTitleRow(const TABNOT_entity& note, TABNOT* table, const Grid& grid, boo
     }
     std::vector<TABNOT_cell*> children;
     for (int k = 0; k < row->ask_nm_cells(); ++k)
-        if (TABNOT_cell* child = row->ask_ith_cell(k); child && child != cell) children.push_back(child);
-    if (!children.empty()) cell->add_merge_children(static_cast<int>(children.size()), children.data());
+        if (TABNOT_cell* child = row->ask_ith_cell(k); child && child != cell)
+            children.push_back(child);
+    if (!children.empty())
+        cell->add_merge_children(static_cast<int>(children.size()), children.data());
     if (!border && row->ask_nm_cells() > 0) {
         TABNOT_cell* last = row->ask_ith_cell(row->ask_nm_cells() - 1);
         HeldCellPrefs lastPrefs;
@@ -372,7 +377,9 @@ int TABNOT_old_drop_fit_method(int count, int methods[TABNOT_MAX_FIT_METHODS], i
     int kept = 0;
     for (int k = 0; k < count && k < TABNOT_MAX_FIT_METHODS; ++k)
         if (methods[k] != method) methods[kept++] = methods[k];
-    const auto holds = [&](int m) { return std::find(methods, methods + kept, m) != methods + kept; };
+    const auto holds = [&](int m) {
+        return std::find(methods, methods + kept, m) != methods + kept;
+    };
     if (!holds(1) && !(holds(6) && holds(7)) && kept < TABNOT_MAX_FIT_METHODS) methods[kept++] = 1;
     for (int k = kept; k < TABNOT_MAX_FIT_METHODS; ++k) methods[k] = 0;
     return kept;
@@ -547,8 +554,10 @@ void TABNOT_old_convert_table(TABNOT_entity* note, Table::Note::HeldClientSet& c
     UPDATE_log_object_to_delete(note->GetTag());
     std::vector<double> heights;
     std::vector<double> widths;
-    for (int i = 0; i < table->ask_nm_rows(); ++i) heights.push_back(table->ask_ith_row(i)->ask_height());
-    for (int j = 0; j < table->ask_nm_cols(); ++j) widths.push_back(table->ask_ith_col(j)->ask_width());
+    for (int i = 0; i < table->ask_nm_rows(); ++i)
+        heights.push_back(table->ask_ith_row(i)->ask_height());
+    for (int j = 0; j < table->ask_nm_cols(); ++j)
+        widths.push_back(table->ask_ith_col(j)->ask_width());
     table->do_update(0x1F);
     if (note->att_auto_size_cells()) TABNOT_old_restore_sizes(table, heights, widths);
 }

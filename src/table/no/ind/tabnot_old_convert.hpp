@@ -1,7 +1,7 @@
 #pragma once
 // Conversion of the old tabular notes of the work part into current tables.
-#include "table/no/ind/tabnot_prefs.hpp"
 #include <vector>
+#include "table/no/ind/tabnot_prefs.hpp"
 
 #include "zentrak/tag.hpp"
 
@@ -24,7 +24,8 @@ inline constexpr int TABNOT_ERR_BAD_OLD_NOTE = 1176101;
 // Every old note of the work part becomes a table; the old objects are logged for deletion and
 // their spreadsheet clients deleted.
 void TABNOT_convert_to_qj2();
-void TABNOT_old_convert_table(Orvik::TABNOT_entity* note, Orvik::Table::Note::HeldClientSet& clients);
+void TABNOT_old_convert_table(Orvik::TABNOT_entity* note,
+                              Orvik::Table::Note::HeldClientSet& clients);
 // The new table, or null for a note of another class or without rows or columns.
 Orvik::TABNOT* TABNOT_old_create_table(Orvik::TABNOT_entity* note);
 void TABNOT_old_cell_prefs(const Orvik::TABNOT_entity* note, const Orvik::TABNOT_pre_qj2_cell* old,
