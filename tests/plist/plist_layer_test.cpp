@@ -24,16 +24,20 @@ TEST_F(PlistLayerTest, EveryPieceGoesToLayerZero) {
     ASSERT_GT(plist->ask_nm_rows(), 0);
     ASSERT_GT(plist->ask_nm_header_rows(), 0);
     std::vector<Tag> pieces{plist->GetTag()};
-    for (int i = 0; i < plist->ask_nm_sections(); ++i) pieces.push_back(plist->ask_ith_section(i)->GetTag());
+    for (int i = 0; i < plist->ask_nm_sections(); ++i)
+        pieces.push_back(plist->ask_ith_section(i)->GetTag());
     for (int i = 0; i < plist->ask_nm_rows(); ++i) {
         const TABNOT_row* row = plist->ask_ith_row(i);
         pieces.push_back(row->GetTag());
-        for (int j = 0; j < row->ask_nm_cells(); ++j) pieces.push_back(row->ask_ith_cell(j)->GetTag());
+        for (int j = 0; j < row->ask_nm_cells(); ++j)
+            pieces.push_back(row->ask_ith_cell(j)->GetTag());
     }
-    for (int j = 0; j < plist->ask_nm_cols(); ++j) pieces.push_back(plist->ask_ith_col(j)->GetTag());
+    for (int j = 0; j < plist->ask_nm_cols(); ++j)
+        pieces.push_back(plist->ask_ith_col(j)->GetTag());
     const TABNOT_row* header = plist->ask_ith_header_row(0);
     pieces.push_back(header->GetTag());
-    for (int k = 0; k < header->ask_nm_cells(); ++k) pieces.push_back(header->ask_ith_cell(k)->GetTag());
+    for (int k = 0; k < header->ask_nm_cells(); ++k)
+        pieces.push_back(header->ask_ith_cell(k)->GetTag());
     for (Tag tag : pieces) ES_set_object_layer(tag, 7);
     RM_set_record_values_for_test(plist->GetTag(), RM__record_type_codes[25], {1, 2});
     PLIST_move_to_layer_zero(plist);
