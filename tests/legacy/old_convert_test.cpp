@@ -54,6 +54,7 @@ TABNOT_cell_prefs_t PrefsOf(const TABNOT* table, int i, int j) {
     const TABNOT_cell* cell =
         TABNOT_ask_cell_at_row_col(table->ask_ith_row(i), table->ask_ith_col(j));
     cell->ask_prefs(&prefs);
+    TABNOT_cell_free_prefs(&prefs);  // the texts are not compared; the rest of the record stays
     return prefs;
 }
 
