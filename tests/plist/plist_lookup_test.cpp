@@ -283,7 +283,7 @@ TEST_F(PlistLookupTest, ManagedNamesAreDecodedAndTriedWithTheItemSuffixed) {
     struct Case {
         const char* name;
         const char* decoded;  // of "@db/item_metric/A"; null: not decodable
-        bool spec;
+        bool managed;
         const char* note;  // a note given; null: found
     } const cases[] = {
         {"@db/item/A", "path", true, nullptr},
@@ -321,7 +321,7 @@ TEST_F(PlistLookupTest, ManagedNamesAreDecodedAndTriedWithTheItemSuffixed) {
         ZTMGR_set_decoded_name_for_test(c.name, nullptr);  // the first try fails
         if (second != name)
             ZTMGR_set_decoded_name_for_test(second.c_str(), c.decoded ? decoded.c_str() : nullptr);
-        if (c.spec && c.decoded) ZTMGR_set_part_spec_for_test(decoded.c_str());
+        if (c.managed && c.decoded) ZTMGR_set_part_spec_for_test(decoded.c_str());
         PLIST* plist = Table::PartsList::PlistGetDefaultPlist(work, {0, 0, 0});
         EXPECT_EQ(plist != nullptr, c.note == nullptr);
         if (c.note) {

@@ -26,7 +26,7 @@ bool ZTMGR_ask_plist_callbacks_enabled();
 // The file name a command-line part name stands for (SM_alloc, the caller frees it); null for a
 // name the manager cannot decode. A name a test did not map decodes to itself.
 char* ZTMGR_decode_cli_part_file(const char* name);
-// Whether the name is a managed part specification ("@DB/..." as a test maps it).
+// Whether the name is a managed part name ("@DB/..." as a test maps it).
 bool ZTMGR_is_ztmanager_part_spec(const char* name);
 // A decoded name for the name; null: the name cannot be decoded.
 void ZTMGR_set_decoded_name_for_test(const char* name, const char* decoded);
