@@ -30,7 +30,7 @@ inline Orvik::TABNOT_pre_qj2_cell* MakeCell(const char* text, Orvik::OM::Object*
     auto* cell = Orvik::TABNOT_pre_qj2_cell::TaggedObjectFromTag(
         OM_create_object(Orvik::TABNOT_pre_qj2_cellClassId));
     TEXT_s* raw = TEXT_create(text);
-    OM_set_text(cell->GetTag(), Orvik::PMTEXT::raw_stringAttId, raw);
+    OM_set_text(cell->GetTag(), Orvik::PMTEXT::pm_stringAttId, raw);
     TEXT_free(raw);
     if (client) cell->store_client_object(client->GetTag());
     cell->store_zt_font(1);

@@ -66,7 +66,7 @@ ANNOTATION_ATTRIBUTES = [
     ("origin", 2001, REAL8, 3), ("algorithm_version", 2002, INT, 0),
     ("leader_count", 2003, INT, 0), ("text_to_line_distance", 2004, REAL8, 0),
 ]
-PMTEXT_ATTRIBUTES = [("raw_string", 3001, STRING, 0), ("algorithm_version", 3002, INT, 0)]
+PMTEXT_ATTRIBUTES = [("pm_string", 3001, STRING, 0), ("algorithm_version", 3002, INT, 0)]
 
 
 def real(value):
@@ -160,7 +160,7 @@ def cell(part, text, client_tag=0, **style):
     return part.add("cell", {
         "entity": (ENTITY_ATTRIBUTES, {"layer": 1, "color": 2, "font": 1, "width": 1, "blanked": False,
                                        "matrix": [1, 0, 0, 0, 1, 0, 0, 0, 1]}),
-        "pmtext": (PMTEXT_ATTRIBUTES, {"raw_string": text, "algorithm_version": 0}),
+        "pmtext": (PMTEXT_ATTRIBUTES, {"pm_string": text, "algorithm_version": 0}),
         "cell": (CELL_ATTRIBUTES, values)})
 
 

@@ -19,7 +19,7 @@ constinit OM::AttributeId ANNOT_annotation::originAttId{};
 constinit OM::AttributeId ANNOT_annotation::algorithm_versionAttId{};
 constinit OM::AttributeId ANNOT_annotation::leader_countAttId{};
 constinit OM::AttributeId ANNOT_annotation::text_to_line_distanceAttId{};
-constinit OM::AttributeId PMTEXT::raw_stringAttId{};
+constinit OM::AttributeId PMTEXT::pm_stringAttId{};
 constinit OM::AttributeId PMTEXT::algorithm_versionAttId{};
 
 void ANNOT_annotation::set_origin(const Math::Point3& point) {
@@ -54,7 +54,7 @@ void ANNOT_annotation::set_matrix(const TRIVEX_matrix_t& matrix) {
 void ANNOT_annotation::render(void*, void*, Tag, bool, int, bool*) {}
 
 void PMTEXT::replace(const TEXT_s* text) {
-    OM::Store::Value(this, raw_stringAttId, raw_string, TEXT_convert_to_utf8(text));
+    OM::Store::Value(this, pm_stringAttId, pm_string, TEXT_convert_to_utf8(text));
 }
 
 std::unique_ptr<TC_PARSE_token_t> PMTEXT::CreateToken(
@@ -95,8 +95,8 @@ struct AnnotationRegistration {
     }
     static const OM::ClassAttributeStruct* TextTable() {
         static const OM::ClassAttributeStruct table[] = {
-            OM::HostAttribute(&PMTEXTClassId, &PMTEXT::raw_stringAttId, "raw_string", 3001,
-                              offsetof(PMTEXT, raw_string), OM::TypeWord(OM::TYPE_STRING),
+            OM::HostAttribute(&PMTEXTClassId, &PMTEXT::pm_stringAttId, "pm_string", 3001,
+                              offsetof(PMTEXT, pm_string), OM::TypeWord(OM::TYPE_STRING),
                               OM::STORAGE_STRING | OM::STORAGE_VARIABLE),
             OM::HostAttribute(&PMTEXTClassId, &PMTEXT::algorithm_versionAttId, "algorithm_version",
                               3002, offsetof(PMTEXT, algorithm_version),

@@ -53,7 +53,7 @@ std::string Fixed(double value, int width, int places) {
 std::vector<Tag> PMTEXT::GetTagReferences() const {
     // Symbols and images are control sequences: a text without a "<" has none, and most cell
     // texts are asked this on every update.
-    if (raw_string.find('<') == std::string::npos) return {};
+    if (pm_string.find('<') == std::string::npos) return {};
     const TEXT_owned_t raw{ask_raw_string()};
     const TC_PARSE_data_p data = CreateParseData(raw.get());
     std::vector<Tag> tags;

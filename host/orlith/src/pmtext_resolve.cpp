@@ -164,7 +164,7 @@ std::optional<std::string> Resolved(const PMTEXT& text, const Reference& referen
 TEXT_s* PMTEXT::ask_resulting_string(const char* numberFormat) const {
     const auto widthAndPlaces =
         WidthAndPlaces(numberFormat ? numberFormat : "").value_or(std::pair{0, 10});
-    const std::string_view source = raw_string;
+    const std::string_view source = pm_string;
     std::string result;
     std::size_t copied = 0;
     for (auto reference = NextReference(source, 0); reference;
@@ -206,7 +206,7 @@ Tag PMTEXT::GetNamedObjectFromPartSearch(const std::string& name) const {
 }
 
 bool PMTEXT::ValidateReferencesForFixup() const {
-    const std::string_view raw = raw_string;
+    const std::string_view raw = pm_string;
     for (std::size_t at = raw.find("<W"); at != std::string_view::npos;
          at = raw.find("<W", at + 2)) {
         const std::size_t close = raw.find('>', at);

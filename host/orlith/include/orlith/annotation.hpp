@@ -155,11 +155,11 @@ private:
 class PMTEXT : public DRAFT_base {
 public:
     PMTEXT(int value, void* pointer) : DRAFT_base(value, pointer) {}
-    static OM::AttributeId raw_stringAttId;
+    static OM::AttributeId pm_stringAttId;
     static OM::AttributeId algorithm_versionAttId;
 
     // New texts owned by the caller.
-    TEXT_s* ask_raw_string() const { return TEXT_create(raw_string.c_str()); }
+    TEXT_s* ask_raw_string() const { return TEXT_create(pm_string.c_str()); }
     // The raw string with its references resolved: "<Wobject@title>" the user attribute of the
     // title of the named object (no name: the text's part), "<Xw.p@name>" the value of the
     // part's expression of that name with p places in a field of w (no "w.p": the number format
@@ -221,7 +221,7 @@ public:
     TC_PARSE_data_p CreateParseData(const TEXT_s* text) const;
 
 protected:
-    std::string raw_string;
+    std::string pm_string;
     std::int32_t algorithm_version = 0;
     friend struct AnnotationRegistration;
 

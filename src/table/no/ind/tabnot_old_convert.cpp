@@ -229,7 +229,7 @@ void WriteText(TABNOT_cell* cell, const TABNOT_pre_qj2_cell* old, HeldText held,
             OM_set_text(cell->GetTag(), TABNOT_cell::eval_stringAttId, eval.get());
     }
     const HeldText empty(TEXT_create(""));
-    OM_set_text(old->GetTag(), PMTEXT::raw_stringAttId, empty.get());
+    OM_set_text(old->GetTag(), PMTEXT::pm_stringAttId, empty.get());
 }
 
 void FillCells(const TABNOT_entity& note, TABNOT* table, const Grid& grid, bool spreadsheet,
