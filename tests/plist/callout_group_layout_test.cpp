@@ -5,8 +5,14 @@
 #include <cmath>
 
 #include "callout_group_fixture.hpp"
+#include "calvoro/curve.hpp"
 #include "orlith/annotation_text.hpp"
+#include "peldrin/entity_occurrence.hpp"
 #include "trivex/math.hpp"
+#include "yarrowby/curve_group.hpp"
+#include "yarrowby/solid.hpp"
+#include "zentrak/error.hpp"
+#include "zentrak/om_attribute.hpp"
 
 using namespace Orvik;
 using Orvik::Table::PartsList::CalloutGroup;
@@ -42,11 +48,47 @@ TEST_F(CalloutGroupLayoutTest, SymbolsMembersAndViewsFindEachOther) {
 TEST_F(CalloutGroupLayoutTest, AssociativeComponentClimbsToAMemberOrTheTop) {
     const Tag inside = Occurrence(components[0], "SCREW");  // below a member
     const Tag outside = Occurrence(root, "SPACER");         // no member above it
+    // An edge of a box body seen in a component, as auto-ballooning points at one.
+    const auto edgeIn = [&](Tag occurrence) {
+        const double at[3] = {0, 0, 0}, size[3] = {10, 10, 10};
+        const Tag body = OCC_create_entity_occ_for_test(
+            occurrence, ES_solid_create_box_for_test(assembly, at, size));
+        return ES_solid_ask_edges(body).front();
+    };
+    const Tag shadow = OCC_create_shadow_part_occ_for_test(components[1]);
+    // Curves taken off other geometry, kept in a curve group, with their parents.
+    const auto groupedCurve = [&](int kind, std::vector<std::vector<Tag>> parents) {
+        const double a[3] = {0, 0, 0}, b[3] = {10, 0, 0};
+        const Tag curve = CURVE_create_line_for_test(assembly, a, b);
+        CRVGRP_create_for_test(assembly, {curve});
+        SO_set_parents_for_test(curve, kind, std::move(parents));
+        return curve;
+    };
+    const double a[3] = {0, 0, 0}, b[3] = {5, 0, 0};
+    const Tag looseCurve = CURVE_create_line_for_test(assembly, a, b);
+    SO_set_parents_for_test(looseCurve, 8, {{edgeIn(components[2])}});
     struct Case {
+        const char* what;
         Tag end;
         Tag expected;
-    } cases[] = {{components[2], components[2]}, {inside, components[0]}, {outside, root}};
+    } cases[] = {
+        {"a member", components[2], components[2]},
+        {"below a member", inside, components[0]},
+        {"outside the members", outside, root},
+        {"an edge of a member", edgeIn(components[1]), components[1]},
+        {"an edge below a member", edgeIn(inside), components[0]},
+        {"a shadow", shadow, components[1]},
+        {"an edge of a shadow", edgeIn(shadow), components[1]},
+        {"a grouped curve of an edge", groupedCurve(8, {{}, {edgeIn(components[2]), looseCurve}}),
+         components[2]},
+        {"a grouped curve of a curve", groupedCurve(8, {{looseCurve, edgeIn(components[2])}}),
+         NULL_TAG},
+        {"parents of another kind", groupedCurve(4, {{edgeIn(components[2])}}), NULL_TAG},
+        {"a curve in no group", looseCurve, NULL_TAG},
+        {"no object", NULL_TAG, NULL_TAG},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         const Tag symbol = Symbol(components[3], {0, 0, 0}, {0, 0, 0});
         Annot::LeaderDefinition leader = Live(symbol).GetNthLeader(0);
         leader.SetTerminatorObject(c.end);
@@ -56,6 +98,28 @@ TEST_F(CalloutGroupLayoutTest, AssociativeComponentClimbsToAMemberOrTheTop) {
     Live(symbols[0]).RemoveNthLeader(0);
     EXPECT_EQ(CalloutGroup::GetAssociativeComponentForCallout(plist, symbols[0]), NULL_TAG)
         << "no leader";
+}
+
+TEST_F(CalloutGroupLayoutTest, GroupDataGoesWithTheSymbolsReferenceAndComesBackOnUndo) {
+    using Table::PartsList::SetGroupSymbolData;
+    const Tag symbol = symbols[0];
+    SetGroupSymbolData(symbol, {0, symbol, view, components[0], true, false});
+    const Tag first = Data(symbol)->GetTag();
+    const int mark = OM::OM_UNDO_set_mark();
+    SetGroupSymbolData(symbol, {1, symbol, view, components[0], true, true});
+    EXPECT_EQ(TAG_ask_pointer_of_tag(first), nullptr) << "replaced data is deleted";
+    const Tag second = Data(symbol)->GetTag();
+    Table::PartsList::DeleteGroupSymbolData(symbol);
+    EXPECT_EQ(Data(symbol), nullptr);
+    EXPECT_EQ(Live(symbol).GetApplicationData(), nullptr);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(second), nullptr);
+    Table::PartsList::DeleteGroupSymbolData(symbol);  // nothing left to delete
+    EXPECT_THROW(OM_delete_referenced_object(symbol, Annot::IdSymbol::sizeAttId), Error::Exception)
+        << "not a reference";
+    OM::OM_UNDO_undo_to_mark(mark);
+    ASSERT_NE(Data(symbol), nullptr);
+    EXPECT_EQ(Data(symbol)->GetTag(), first);
+    EXPECT_EQ(Data(symbol)->GetGroupStyle(), 0);
 }
 
 // Offsets of the second and the third symbol of a stack, in parent sizes, for symbols of size

@@ -15,6 +15,7 @@
 #include "orlith/plist_notice.hpp"
 #include "zentrak/error.hpp"
 #include "zentrak/memory.hpp"
+#include "zentrak/om_attribute.hpp"
 #include "zentrak/session.hpp"
 
 #pragma GCC diagnostic push
@@ -414,8 +415,8 @@ void IdSymbol::SetApplicationData(ApplicationData* data) {
     const Tag given = data ? data->GetTag() : NULL_TAG;
     if (old == given) return;
     const OM::RollbackScope rollback;
+    if (old != NULL_TAG) OM_delete_referenced_object(GetTag(), m_applicationDataAttId);
     OM::Store::Reference(this, m_applicationDataAttId, m_applicationData, given);
-    if (old != NULL_TAG && TAG_ask_pointer_of_tag(old)) OM_delete_object(old);
 }
 
 void IdSymbol::set_associative_origin(Tag parent, double dx, double dy) {

@@ -143,6 +143,10 @@ Tag OCC_ask_parent_part_occ(Tag occurrence) {
     return found && Find(found->parent) ? found->parent : NULL_TAG;
 }
 
+bool es6312(Tag occurrence) { return OCC_ask_parent_part_occ(occurrence) != NULL_TAG; }
+
+Tag es6313(Tag occurrence) { return OCC_ask_parent_part_occ(occurrence); }
+
 Tag OCC_ask_component_part(Tag occurrence) {
     const Orvik::Occurrence* found = Find(occurrence);
     return found ? found->component : NULL_TAG;

@@ -64,6 +64,11 @@ Tag OCC_ask_part_occ_of_entity_occ(Tag entityOccurrence) {
     return found == State().owner.end() ? NULL_TAG : found->second;
 }
 
+Tag OCC_ask_part_occurrence(Tag occurrence) {
+    if (OCC_is_part_occurrence(occurrence)) return occurrence;
+    return OCC_ask_part_occ_of_entity_occ(occurrence);
+}
+
 bool OCC_is_lw_occurrence(Tag occurrence) { return State().lightweight.contains(occurrence); }
 
 void OCC_set_lw_occurrence_for_test(Tag occurrence, bool lightweight) {

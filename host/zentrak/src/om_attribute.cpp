@@ -135,6 +135,14 @@ void OM_set_pointer(Tag tag, const AttributeId& id, Tag target) {
 
 void OM_set_tag(Tag tag, const AttributeId& id, Tag target) { OM_set_pointer(tag, id, target); }
 
+void OM_delete_referenced_object(Tag holder, const AttributeId& id) {
+    const Tag target = OM_ask_pointer(holder, id);
+    if (target == NULL_TAG) return;
+    const Orvik::OM::RollbackScope rollback;
+    OM_set_pointer(holder, id, NULL_TAG);
+    if (TAG_ask_pointer_of_tag(target)) OM_delete_object(target);
+}
+
 std::vector<Tag> OM_ask_tags(Tag tag, const AttributeId& id) {
     const Object* object = Live(tag);
     const ClassAttributeStruct& entry =

@@ -64,6 +64,9 @@ bool OCC_is_part_occurrence_p(Tag object);
 std::vector<Tag> OCC_ask_children_of_part_occ(Tag occurrence);
 // 0 for a root occurrence and for any other tag.
 Tag OCC_ask_parent_part_occ(Tag occurrence);
+// Whether the part occurrence has a parent occurrence, and that parent (0 for none).
+bool es6312(Tag occurrence);
+Tag es6313(Tag occurrence);
 // The part the occurrence stands for.
 Tag OCC_ask_component_part(Tag occurrence);
 // The occurrence's name: its component part's name unless a test gave it another.

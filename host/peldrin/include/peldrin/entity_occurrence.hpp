@@ -18,6 +18,10 @@ Tag OCC_ask_real_part_occ(Tag occurrence);
 std::vector<Tag> OCC_cycle_ents_in_part_occ(Tag partOccurrence);
 // The part occurrence (or shadow) an entity occurrence belongs to; 0 for any other tag.
 Tag OCC_ask_part_occ_of_entity_occ(Tag entityOccurrence);
+// The part occurrence (or shadow) an occurrence stands in: a part occurrence itself, an entity
+// occurrence (also one within another, such as an edge of a body occurrence) its owner's; 0 for
+// any other tag.
+Tag OCC_ask_part_occurrence(Tag occurrence);
 
 // The occurrence, within an entity occurrence, of one of its prototype's parts (an edge or face
 // of a body): made on the first ask in the same part occurrence, placed as the parent is then,

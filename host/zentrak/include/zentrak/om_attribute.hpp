@@ -28,6 +28,9 @@ void OM_set_logical(Tag object, const Orvik::OM::AttributeId& id, bool value);
 Tag OM_ask_pointer(Tag object, const Orvik::OM::AttributeId& id);
 void OM_set_pointer(Tag object, const Orvik::OM::AttributeId& id, Tag target);
 void OM_set_tag(Tag object, const Orvik::OM::AttributeId& id, Tag target);
+// The object the holder's single reference refers to is deleted and the reference cleared, both
+// undoably, as one change; nothing when it refers to nothing.
+void OM_delete_referenced_object(Tag holder, const Orvik::OM::AttributeId& id);
 // Arrays of references or tags, whole.
 std::vector<Tag> OM_ask_tags(Tag object, const Orvik::OM::AttributeId& id);
 void OM_set_tags(Tag object, const Orvik::OM::AttributeId& id, std::vector<Tag> targets);

@@ -11,9 +11,14 @@
 #include "hostrel/update.hpp"
 #include "orlith/annotation_text.hpp"
 #include "peldrin/assembly.hpp"
+#include "peldrin/entity_occurrence.hpp"
+#include "peldrin/occurrence.hpp"
 #include "table/no/ind/plist.hpp"
 #include "table/no/ind/plist_row.hpp"
+#include "table/no/ind/plist_symbols.hpp"
 #include "trivex/math.hpp"
+#include "yarrowby/curve_group.hpp"
+#include "zentrak/om_attribute.hpp"
 #include "zentrak/om_query.hpp"
 
 namespace Orvik::Table::PartsList {
@@ -75,28 +80,33 @@ OffsetTerms TermsFor(int type, int layout, double size, double charSize) {
 
 bool PositiveSize(double size) { return std::isfinite(size) && size > 0; }
 
-// The part occurrence a leader's end stands in.
-Tag PartOccurrenceOf(Tag object) { return OCC_is_part_occurrence_p(object) ? object : NULL_TAG; }
+// The host's kind of parents asked of a grouped curve.
+constexpr int kCurveParents = 8;
+
+// The part occurrence a leader's end stands in: an occurrence's own, or for a curve of a curve
+// group the one its first parent stands in; 0 for anything else.
+Tag PartOccurrenceOf(Tag end) {
+    const auto isOccurrence = [](Tag object) {
+        return OCC_is_occurrence(object) || OCC_is_part_occurrence(object);
+    };
+    if (isOccurrence(end)) return OCC_ask_part_occurrence(end);
+    if (CRVGRP_ask_group_of_curve(end) == NULL_TAG) return NULL_TAG;
+    std::vector<Tag> parents;
+    for (const std::vector<Tag>& slot : SO_ask_parents(end, kCurveParents))
+        parents.insert(parents.end(), slot.begin(), slot.end());
+    if (parents.empty() || !isOccurrence(parents.front())) return NULL_TAG;
+    return OCC_ask_part_occurrence(parents.front());
+}
 
 }  // namespace
-
-PLIST_row* AskRowOfSymbol(Tag symbol) {
-    if (symbol == NULL_TAG) return nullptr;
-    for (const Tag referrer : OM_ask_referencing_top_objects(symbol, PLIST_rowClassId)) {
-        auto* row = static_cast<PLIST_row*>(TAG_ask_pointer_of_tag(referrer));
-        const std::vector<Tag> symbols = row->ask_symbols(true, true);
-        if (std::find(symbols.begin(), symbols.end(), symbol) != symbols.end()) return row;
-    }
-    return nullptr;
-}
 
 Annot::IdSymbol* AskGroupedSymbol(Tag symbol) {
     return symbol == NULL_TAG ? nullptr : Annot::ANN_IDSYM_ask(symbol);
 }
 
 void DeleteGroupSymbolData(Tag symbol) {
-    Annot::IdSymbol* idSymbol = AskGroupedSymbol(symbol);
-    if (idSymbol && idSymbol->GetApplicationData()) idSymbol->SetApplicationData(nullptr);
+    if (AskGroupedSymbol(symbol))
+        OM_delete_referenced_object(symbol, Annot::IdSymbol::m_applicationDataAttId);
 }
 
 void SetGroupSymbolData(Tag symbol, const GroupSymbolInfo& info) {
@@ -152,11 +162,13 @@ Tag CalloutGroup::GetAssociativeComponentForCallout(const PLIST* plist, Tag symb
         data && data->GetIsSymbolInGroup())
         return data->GetComponentTag();
     if (idSymbol->GetNumLeaders() == 0) return NULL_TAG;
-    Tag occurrence = PartOccurrenceOf(idSymbol->GetNthLeader(0).GetTerminatorObject());
+    // A shadow stands for the real occurrence the parts list lists.
+    Tag occurrence =
+        OCC_ask_real_part_occ(PartOccurrenceOf(idSymbol->GetNthLeader(0).GetTerminatorObject()));
     if (occurrence == NULL_TAG) return NULL_TAG;
     // Up the assembly until a member of the parts list, or the top.
-    while (plist && !plist->is_member(occurrence)) {
-        const Tag parent = OCC_ask_parent_part_occ(occurrence);
+    while (plist && !plist->is_member(occurrence) && es6312(occurrence)) {
+        const Tag parent = es6313(occurrence);
         if (parent == NULL_TAG) break;
         occurrence = parent;
     }
@@ -341,14 +353,14 @@ int PLIST::find_callout_group(Tag view, Tag component) const {
 }
 
 bool PLIST::IsSymbolPrimaryCallout(Tag symbol) const {
-    const PLIST_row* row = Table::PartsList::AskRowOfSymbol(symbol);
+    const PLIST_row* row = PLIST_ask_row_of_symbol(symbol);
     if (!row) return false;
     const std::vector<Tag> mains = row->ask_symbols(true, false);
     return std::find(mains.begin(), mains.end(), symbol) != mains.end();
 }
 
 Tag PLIST::GetMemberFromSymbolInPlist(Tag symbol) const {
-    const PLIST_row* row = Table::PartsList::AskRowOfSymbol(symbol);
+    const PLIST_row* row = PLIST_ask_row_of_symbol(symbol);
     if (!row || row->ask_nm_members() == 0) return NULL_TAG;
     if (row->ask_nm_members() == 1) return row->ask_members().front();
     return CalloutGroup::GetAssociativeComponentForCallout(this, symbol);

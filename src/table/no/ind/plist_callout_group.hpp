@@ -26,8 +26,9 @@ class CalloutGroup {
 public:
     // The view a symbol's group belongs to: its group data's, else its first leader's end view.
     static Tag GetSymbolAssociativeViewForGroup(Tag symbol);
-    // The member component a symbol annotates (its group data's while grouped, else the part
-    // occurrence its first leader ends on, climbed up to a member of the parts list).
+    // The member component a symbol annotates: its group data's while grouped, else the part
+    // occurrence its first leader ends in (through a grouped curve's first parent, a shadow
+    // taken for its real occurrence), climbed up to a member of the parts list or the top.
     static Tag GetAssociativeComponentForCallout(const PLIST* plist, Tag symbol);
     static bool IsInBalloonGroup(Tag symbol, bool* isParent);
     // 1 when the symbol lies right of its first leader's end on the drawing, else 2; -1 for no
@@ -55,9 +56,6 @@ public:
     static void UpdateCalloutGroupForEditSymbolSize(PLIST* plist, Tag symbol, double size);
     static void UpdateCalloutGroupForDeleteCallouts(PLIST* plist, const std::vector<Tag>& deleted);
 };
-
-// The row whose main or reference symbols hold the symbol; null for none.
-PLIST_row* AskRowOfSymbol(Tag symbol);
 
 // A group parent's reaction to its own update: restacks when its side asks for it, except in
 // the update its own restack logged. Whether it restacked.
