@@ -162,6 +162,10 @@ TEST_F(CalloutGroupBuilderTest, AGroupLedByAGroupedSymbolTakesOverItsGroup) {
 
 TEST_F(CalloutGroupBuilderTest, CommitsThatChangeNothing) {
     Group({symbols[0], symbols[1]});
+    // Tied origins that a refused commit must not strip.
+    const double point[3] = {0, 0, 0};
+    CALLOUTFactory::object(symbols[2], point)->set_associative_origin(symbols[3]);
+    Live(symbols[2]).set_associative_origin(symbols[3], 1, 0);
     const std::string before = Saved();
     struct Case {
         std::vector<Tag> tags;
@@ -190,6 +194,21 @@ TEST_F(CalloutGroupBuilderTest, CommitsThatChangeNothing) {
     EXPECT_EQ(Builder({rowless, symbols[0]}, 1)->UngroupCallouts(), 1);
     EXPECT_EQ(Builder({}, 1)->UngroupCallouts(), 1);
     EXPECT_NE(Data(symbols[1]), nullptr);
+}
+
+TEST_F(CalloutGroupBuilderTest, GroupingUntiesTheSymbolsAndTheirCallouts) {
+    const double point[3] = {0, 0, 0};
+    CALLOUT* parentCallout = CALLOUTFactory::object(symbols[0], point);
+    CALLOUT* secondCallout = CALLOUTFactory::object(symbols[1], point);
+    parentCallout->set_associative_origin(symbols[3]);
+    secondCallout->set_associative_origin(parentCallout->GetTag());
+    Live(symbols[2]).set_associative_origin(symbols[3], 2, 0);  // a symbol without a callout
+    Group({symbols[0], symbols[1], symbols[2]});
+    EXPECT_EQ(parentCallout->ask_associative_origin(), NULL_TAG);
+    EXPECT_EQ(secondCallout->ask_associative_origin(), NULL_TAG);
+    EXPECT_EQ(Live(symbols[0]).ask_associative_origin_parent(), NULL_TAG);
+    EXPECT_EQ(Live(symbols[2]).ask_associative_origin_parent(), symbols[0])
+        << "tied to its parent by the stack alone";
 }
 
 TEST_F(CalloutGroupBuilderTest, AParentThatCannotGetALeaderIsRefusedWithNothingChanged) {

@@ -18,6 +18,7 @@ namespace Orvik {
 constinit OM::ClassId CALLOUTClassId = 0;
 constinit OM::AttributeId CALLOUT::annotationAttId{};
 constinit OM::AttributeId CALLOUT::pointAttId{};
+constinit OM::AttributeId CALLOUT::assocOriginAttId{};
 
 namespace {
 
@@ -43,12 +44,14 @@ struct Registration {
                               offsetof(CALLOUT, m_annotation), OM::TypeWord(OM::TYPE_REFERENCE)),
             OM::HostAttribute(&CALLOUTClassId, &CALLOUT::pointAttId, "point", 2702,
                               offsetof(CALLOUT, m_point), OM::TypeWord(OM::TYPE_REAL8, 3)),
+            OM::HostAttribute(&CALLOUTClassId, &CALLOUT::assocOriginAttId, "assoc_origin", 2703,
+                              offsetof(CALLOUT, m_assocOrigin), OM::TypeWord(OM::TYPE_REFERENCE)),
         };
         return table;
     }
     Registration()
         : holder(new OM::ClassRegistrant("Orvik::CALLOUT", 0, nullptr, CALLOUTClassId, 2700,
-                                         OM::CLASS_ORDINARY, 2, Table(),
+                                         OM::CLASS_ORDINARY, 3, Table(),
                                          "Orvik::RM_displayable_entity", "Orvik::ANNOT", 0, nullptr,
                                          1, &Create, &Size, nullptr, nullptr)) {}
     ~Registration() { OM::ClassRegistrant::Destroy(holder); }
@@ -71,6 +74,10 @@ CALLOUT* CALLOUTFactory::object(Tag annotation, const double point[3]) {
     OM::Store::Value(callout, CALLOUT::pointAttId, callout->m_point,
                      std::array<double, 3>{point[0], point[1], point[2]});
     return callout;
+}
+
+void CALLOUT::set_associative_origin(Tag parent) {
+    OM::Store::Reference(this, assocOriginAttId, m_assocOrigin, parent);
 }
 
 }  // namespace Orvik

@@ -55,12 +55,17 @@ extern OM::ClassId CALLOUTClassId;
 class CALLOUT : public RM_displayable_entity {
 public:
     CALLOUT(int value, void* pointer) : RM_displayable_entity(value, pointer) {}
-    static OM::AttributeId annotationAttId, pointAttId;
+    static OM::AttributeId annotationAttId, pointAttId, assocOriginAttId;
     Tag ask_annotation() const { return m_annotation.Get(); }
     Math::Point3 ask_point() const { return {m_point[0], m_point[1], m_point[2]}; }
+    // An associative origin ties where the callout stands to another object (0: none).
+    Tag ask_associative_origin() const { return m_assocOrigin.Get(); }
+    void set_associative_origin(Tag parent);
+    void remove_associative_origin() { set_associative_origin(NULL_TAG); }
 
     OM::Ref m_annotation;
     std::array<double, 3> m_point{};
+    OM::Ref m_assocOrigin;
 };
 
 class CALLOUTFactory {

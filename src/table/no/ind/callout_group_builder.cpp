@@ -12,6 +12,7 @@
 #include "table/no/ind/plist.hpp"
 #include "table/no/ind/plist_callout_group.hpp"
 #include "table/no/ind/plist_row.hpp"
+#include "table/no/ind/plist_symbols.hpp"
 #include "zentrak/memory.hpp"
 #include "zentrak/session.hpp"
 
@@ -55,7 +56,7 @@ const std::vector<SavedCalloutRecord>& CalloutGroupBuilder_saved_records() {
 }
 
 PLIST* CalloutGroupBuilder_plist_of_symbol(Tag symbol) {
-    PLIST_row* row = PartsList::AskRowOfSymbol(symbol);
+    PLIST_row* row = PLIST_ask_row_of_symbol(symbol);
     return row ? row->ask_plist() : nullptr;
 }
 
@@ -175,7 +176,7 @@ bool CalloutGroupBuilder::CheckAssociativeWithPartList(const std::vector<Tag>& s
         if (!idSymbol || idSymbol->GetNumLeaders() == 0 ||
             CalloutGroup::IsInBalloonGroup(symbol, nullptr))
             continue;
-        const PLIST_row* row = PartsList::AskRowOfSymbol(symbol);
+        const PLIST_row* row = PLIST_ask_row_of_symbol(symbol);
         if (!row ||
             !row->contains_member(CalloutGroup::GetAssociativeComponentForCallout(plist, symbol)))
             return false;
@@ -217,6 +218,9 @@ Tag CalloutGroupBuilder::commit() {
     const OM::RollbackScope rollback;
     for (Tag symbol : symbols) {
         AskGroupedSymbol(symbol)->remove_associative_origin();
+        if (auto* callout = dynamic_cast<CALLOUT*>(
+                TAG_ask_pointer_of_tag(CALLOUT_ask_callout_of_annotation(symbol))))
+            callout->remove_associative_origin();
     }
     UpdateCalloutGroupInfo(plist->GetTag());
     CalloutGroup::GroupSymbols(symbols, m_calloutGroupStyle);
