@@ -12,7 +12,7 @@
 namespace {
 
 struct CurveGroups {
-    std::unordered_map<Tag, Tag> groupOf;  // curve -> its group
+    std::unordered_map<Tag, Tag> groupOf;                                      // curve -> its group
     std::unordered_map<std::uint64_t, std::vector<std::vector<Tag>>> parents;  // (object, kind)
 };
 
@@ -32,9 +32,8 @@ std::uint64_t Key(Tag object, int kind) {
 
 Tag CRVGRP_ask_group_of_curve(Tag curve) {
     const auto found = State().groupOf.find(curve);
-    return found != State().groupOf.end() && TAG_ask_pointer_of_tag(found->second)
-               ? found->second
-               : NULL_TAG;
+    return found != State().groupOf.end() && TAG_ask_pointer_of_tag(found->second) ? found->second
+                                                                                   : NULL_TAG;
 }
 
 Tag CRVGRP_create_for_test(Tag part, const std::vector<Tag>& curves) {
