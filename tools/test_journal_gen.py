@@ -35,7 +35,8 @@ class JournalGenTest(unittest.TestCase):
     def test_owners_print_functions_and_the_load_order(self):
         files = self.outputs()
         owners = sorted(n for n in files if n.endswith("PropertyOwner.cpp"))
-        self.assertEqual(len(owners), 7)  # the callout-group builder's comes with that builder
+        self.assertEqual(len(owners), 8)
+        self.assertEqual(owners[0], "Annotations_CalloutGroupBuilderPropertyOwner.cpp")
         self.assertNotIn("Annotations_TableCollectionPropertyOwner.cpp", owners)
         registrations = files["ja_annotations_registrations.cpp"]
         order = [line.split('"')[1] for line in registrations.splitlines()

@@ -56,6 +56,7 @@ TEST_F(PropertyOwnersTest, OwnersAreRegisteredWithTheirSuperclassOwners) {
         const char* owner;
         const char* super;
     } cases[] = {
+        {"Annotations.CalloutGroupBuilder", "Builder"},
         {"Annotations.TableCellStyleBuilder", "TaggedObject"},
         {"Annotations.Table", "DisplayableObject"},
         {"Annotations.TableSectionBuilder", "Builder"},

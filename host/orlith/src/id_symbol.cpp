@@ -8,6 +8,8 @@
 #include <numbers>
 
 #include "hostrel/entity_type.hpp"
+#include "hostrel/part.hpp"
+#include "kandor/naming_context.hpp"
 #include "molvane/drawing.hpp"
 #include "orlith/basic_note.hpp"
 #include "orlith/display.hpp"
@@ -481,6 +483,10 @@ int IdSymbol::infer_leader_side(const Math::Point3& at, const void* data) const 
 }
 
 void IdSymbol::free_leader_infer_data(void* data) const { SM_free(data); }
+
+JAM_naming_context_t* IdSymbol::ask_sid_context() {
+    return JAM_create_naming_context(PART_ask_part_of_object_p(this), ".Annotations.IdSymbols");
+}
 
 int IdSymbol::update() {
     if (IdSymbol* parent = ANN_IDSYM_ask(assoc_origin.Get())) {

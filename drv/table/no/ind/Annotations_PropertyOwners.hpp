@@ -6,6 +6,10 @@
 // The property owners of the automation classes, one per class, registered at load.
 namespace Orvik::JAM {
 
+class Annotations_CalloutGroupBuilderPropertyOwner : public Orvik::Table::Journal::PropertyOwner {
+public:
+    Annotations_CalloutGroupBuilderPropertyOwner();
+};
 class Annotations_TableCellStyleBuilderPropertyOwner : public Orvik::Table::Journal::PropertyOwner {
 public:
     Annotations_TableCellStyleBuilderPropertyOwner();

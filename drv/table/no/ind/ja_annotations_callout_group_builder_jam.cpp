@@ -13,16 +13,18 @@ namespace {
 
 // Recorded on errors that become a status, as where they were caught.
 constexpr const char* kUnitFile = "ja_annotations_callout_group_builder_jam";
-constexpr const char* kFirst[] = {nullptr};
-constexpr Orvik::Table::Journal::ClassLookup kLookups[] = {{"Annotations.IdSymbol"}, {"Builder"}, {"SelectDisplayableObjectList"}};
+constexpr const char* kFirst[] = {"SelectObjectList"};
+constexpr Orvik::Table::Journal::ClassLookup kLookups[] = {{"Annotations.IdSymbol"}, {"Builder"}, {"SelectDisplayableObjectList", "SelectObjectList", "DisplayableObject"}};
 constexpr Orvik::Table::Journal::EnumMember kLayoutMembers[] = {{"Horizontal", 0}, {"Vertical", 1}};
 constexpr Orvik::Table::Journal::EnumMember kModeMembers[] = {{"Group", 0}, {"Ungroup", 1}};
 constexpr Orvik::Table::Journal::EnumDescription kEnums[] = {{"Annotations.CalloutGroupBuilder.Layout", kLayoutMembers}, {"Annotations.CalloutGroupBuilder.Mode", kModeMembers}};
+int ReplayGetSelectCallout(Orvik::JAM::Call* call);
+constexpr Orvik::Table::Journal::PointerProperty kPointers[] = {{"SelectCallout", &ReplayGetSelectCallout}};
 const Orvik::Table::Journal::UnitDescription kUnit{"Annotations.CalloutGroupBuilder", "Builder",
-                                      std::span(kFirst, 0),
+                                      std::span(kFirst, 1),
                                       std::span(kLookups, 3),
                                       std::span(kEnums, 2),
-                                      &Orvik::Table::Journal::PrintCalloutGroupBuilder, nullptr, {}, nullptr, nullptr};
+                                      &Orvik::Table::Journal::PrintCalloutGroupBuilder, &Orvik::Table::Journal::InitialiseNewCalloutGroupBuilder, std::span(kPointers, 1), nullptr, nullptr};
 
 }  // namespace
 
@@ -52,6 +54,7 @@ int JournalledGetSelectCallout(Orvik::Table::CalloutGroupBuilder* object, Orvik:
         JAM_result_ptr(unit.LookedUp(std::size_t{2}), reinterpret_cast<void**>(selectcallout), "selectcallout");
         JAM_end_of_arguments();
         const int status = ImplementGetSelectCallout(object, selectcallout);
+        JAM_AssociateTemplateTypeClass(*selectcallout, unit.LookedUp(std::size_t{2}));
         JAM_end_call(status);
         return status;
     } catch (std::exception& error) {

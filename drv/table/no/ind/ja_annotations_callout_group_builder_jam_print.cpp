@@ -6,16 +6,51 @@
 #include "table/no/ind/journal_print.hpp"
 #include "zentrak/error.hpp"
 #include "zentrak/om.hpp"
+#include "table/no/ind/journal_builder_defaults.hpp"
 
 namespace Orvik::Table::Journal {
 namespace {
 
-const PrintDescription kPrint{{}, "Builder", false};
+using Interface = Orvik::Table::Automation::Annotations_CalloutGroupBuilder_Interface;
+constexpr const char* kClass = "Annotations.CalloutGroupBuilder";
+
+Interface& Unjournalled() {
+    auto* found = Orvik::JAM::ClassInitializer::GetUnjournalledInterface(kClass);
+    if (!found) GM_INTERNAL("No unjournalled interface of %s", kClass);
+    return *static_cast<Interface*>(found);
+}
+
+Orvik::Table::CalloutGroupBuilder* Resolve(Tag tag) {
+    Orvik::Table::CalloutGroupBuilder* resolved = tag == NULL_TAG ? nullptr : Orvik::Table::CalloutGroupBuilder::TaggedObjectFromTag(tag);
+    if (!resolved) Orvik::OM::ThrowBadObjectError(tag, "Orvik::Table::CalloutGroupBuilder");
+    return resolved;
+}
+
+int PrintGetLayoutType(Tag object, int* value) {
+    std::int32_t found{};
+    const int status = Unjournalled().GetLayoutType(Resolve(object), &found);
+    *value = found;
+    return status;
+}
+int PrintGetCalloutModeType(Tag object, int* value) {
+    std::int32_t found{};
+    const int status = Unjournalled().GetCalloutModeType(Resolve(object), &found);
+    *value = found;
+    return status;
+}
+
+const PrintedProperty kPrinted[] = {
+    {"GetLayoutType", "layout", PrintKind::Enum, &PrintGetLayoutType, nullptr, nullptr, nullptr, 0, "Layout"},
+    {"GetCalloutModeType", "mode", PrintKind::Enum, &PrintGetCalloutModeType, nullptr, nullptr, nullptr, 1, "Mode"},
+};
+const PrintDescription kPrint{kPrinted, "Builder", false};
 
 }  // namespace
 
 void PrintCalloutGroupBuilder(const Tag* object, const char* label, int indent) {
     Print(Orvik::Table::Automation::CalloutGroupBuilderJournalUnit(), kPrint, object, label, indent);
 }
+
+void InitialiseNewCalloutGroupBuilder(Tag builder, bool flag) { Orvik::Table::Journal::InitialiseCalloutGroupBuilder(Orvik::Table::Automation::CalloutGroupBuilderJournalUnit(), builder, flag); }
 
 }  // namespace Orvik::Table::Journal

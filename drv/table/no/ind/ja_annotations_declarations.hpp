@@ -7,6 +7,7 @@
 namespace Orvik::Table::Journal {
 
 void PrintCalloutGroupBuilder(const Tag* object, const char* label, int indent);
+void InitialiseNewCalloutGroupBuilder(Tag builder, bool flag);
 void PrintTableCellStyleBuilder(const Tag* object, const char* label, int indent);
 void PrintTableCollection(const Tag* object, const char* label, int indent);
 void PrintTable(const Tag* object, const char* label, int indent);

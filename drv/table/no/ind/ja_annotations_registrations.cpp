@@ -42,6 +42,7 @@ void InitialiseTabularNoteStyleBuilder() { TabularNoteStyleBuilderJournalUnit().
 void TermTabularNoteStyleBuilder() { TabularNoteStyleBuilderJournalUnit().Terminate(); }
 
 struct PropertyOwners {
+    Orvik::JAM::Annotations_CalloutGroupBuilderPropertyOwner ownerCalloutGroupBuilder;
     Orvik::JAM::Annotations_TableCellStyleBuilderPropertyOwner ownerTableCellStyleBuilder;
     Orvik::JAM::Annotations_TablePropertyOwner ownerTable;
     Orvik::JAM::Annotations_TableSectionBuilderPropertyOwner ownerTableSectionBuilder;

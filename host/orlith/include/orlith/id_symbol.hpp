@@ -171,6 +171,8 @@ public:
     // parts-list update is running). 1.
     int update() override;
     void destroy() override;
+    // The journal names ID symbols by their number in their part's ".Annotations.IdSymbols".
+    JAM_naming_context_t* ask_sid_context() override;
     // Outline, text, leaders and the application data's segments, in drawing space.
     void render(void* annotationData, void* draftData, Tag occurrence, bool rubberBand,
                 int rubberBandMethod, bool* drawn) override;

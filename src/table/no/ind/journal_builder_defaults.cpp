@@ -3,6 +3,7 @@
 #include "hostrel/part.hpp"
 #include "kandor/journal_pause.hpp"
 #include "kandor/property_mapper.hpp"
+#include "table/no/ind/callout_group_builder.hpp"
 #include "table/no/ind/table_section_builder.hpp"
 
 namespace Orvik::Table::Journal {
@@ -25,6 +26,12 @@ void InitialiseTableSectionBuilder(const Unit& unit, Tag tag, bool flag) {
     JAM_set_named_attribute_value(builder, "NumberOfColumns", "5");
     JAM_set_named_attribute_value(builder, "NumberOfRows", "5");
     JAM_set_named_attribute_value(builder, "RowHeight", inch ? "0.25" : "8");
+}
+
+void InitialiseCalloutGroupBuilder(const Unit& unit, Tag tag, bool flag) {
+    const CalloutGroupBuilder* builder =
+        ResolveBuilder<CalloutGroupBuilder>(tag, "Orvik::Table::CalloutGroupBuilder");
+    TraverseBuilderObjects(unit, tag, flag, *builder);
 }
 
 }  // namespace Orvik::Table::Journal

@@ -26,4 +26,7 @@ bool TraverseBuilderObjects(const Unit& unit, Tag tag, bool flag, const JAX_BUIL
 // name under a journal pause: 5 columns 2 in or 50 mm wide, 5 rows 0.25 in or 8 mm high.
 void InitialiseTableSectionBuilder(const Unit& unit, Tag tag, bool flag);
 
+// A new callout-group builder has no defaults: its objects are only handed to the journal.
+void InitialiseCalloutGroupBuilder(const Unit& unit, Tag tag, bool flag);
+
 }  // namespace Orvik::Table::Journal
