@@ -20,6 +20,8 @@
 #include "peldrin/entity_occurrence.hpp"
 #include "plist_fixture.hpp"
 #include "spindrel/evaluator.hpp"
+#include "table/no/ind/group_symbol_data.hpp"
+#include "table/no/ind/plist_callout_group.hpp"
 #include "table/no/ind/plist_services.hpp"
 #include "table/no/ind/plist_symbols.hpp"
 #include "yarrowby/solid.hpp"
@@ -176,6 +178,52 @@ TEST_F(PlistSymbolsTest, ReferenceTextGivesReferenceSymbolsInFurtherViewsAndNone
     SetPrefs(none, [](PLIST_prefs_s& prefs) { prefs.symbol_type = 0; });
     Rebuild(none);
     EXPECT_TRUE(RowOf(none, bolt)->ask_symbols(true, true).empty());
+}
+
+// A hand-placed symbol of the host type on the geometry given.
+Tag HandPlaced(int hostType, Tag geometry) {
+    const TEXT_owned_t text(TEXT_create("7"));
+    const double origin[3] = {0, 0, 0};
+    ANN_LEADER_terminator_t terminator;
+    terminator.object = geometry;
+    return ANN_CREATE_id_symbol(hostType, 0, text.get(), text.get(), origin, 2, 1, terminator,
+                                origin);
+}
+
+// A symbol of a callout group carries its view in its group data instead of an association:
+// it stands for the row in that view, and only while it is in its group.
+TEST_F(PlistSymbolsTest, AGroupedSymbolOfAViewBlocksANewSymbolThere) {
+    PLIST* plist = MakeWithViews();
+    Rebuild(plist);
+    SetPrefs(plist, [](PLIST_prefs_s& prefs) {
+        TEXT_free(prefs.ref_symbol_text);
+        prefs.ref_symbol_text = TEXT_create("$~C");
+    });
+    const struct {
+        Tag member;
+        bool inGroup;
+        bool blocked;
+    } cases[] = {{bolt, true, true}, {nut, false, false}};
+    for (const auto& c : cases) {
+        PLIST_row* row = RowOf(plist, c.member);
+        const Tag grouped = HandPlaced(ANN_IDSYM_CIRCLE, NULL_TAG);
+        ASSERT_EQ(ANN_ASSOC_ask_num_assoc_views(grouped), 0);
+        row->add_symbol(false, grouped);
+        Table::PartsList::GroupSymbolInfo info;
+        info.view = top;
+        info.parent = grouped;
+        info.component = c.member;
+        Table::PartsList::SetGroupSymbolData(grouped, info);
+        Table::GroupSymbolData_ask(grouped)->SetIsSymbolInGroup(c.inGroup);
+    }
+    Rebuild(plist);
+    for (const auto& c : cases) {
+        std::vector<Tag> inTop;
+        for (const Tag symbol : RowOf(plist, c.member)->ask_symbols(false, true))
+            if (ANNOT_ask_associated_views(symbol) == std::vector<Tag>{top})
+                inTop.push_back(symbol);
+        EXPECT_EQ(inTop.size(), c.blocked ? 0u : 1u) << c.inGroup;
+    }
 }
 
 TEST_F(PlistSymbolsTest, SymbolTexts) {
@@ -352,16 +400,6 @@ TEST_F(PlistSymbolsTest, TransferOntoTheSameRowKeepsItsSymbols) {
     PLIST_row_transfer_symbols(row, other);
     EXPECT_TRUE(row->ask_symbols(true, true).empty());
     EXPECT_EQ(other->ask_symbols(true, true).size(), 2u);
-}
-
-// A hand-placed symbol of the host type on the geometry given.
-Tag HandPlaced(int hostType, Tag geometry) {
-    const TEXT_owned_t text(TEXT_create("7"));
-    const double origin[3] = {0, 0, 0};
-    ANN_LEADER_terminator_t terminator;
-    terminator.object = geometry;
-    return ANN_CREATE_id_symbol(hostType, 0, text.get(), text.get(), origin, 2, 1, terminator,
-                                origin);
 }
 
 TEST_F(PlistSymbolsTest, AttachingHandPlacedSymbolsToRows) {

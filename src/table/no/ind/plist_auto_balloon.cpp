@@ -17,6 +17,7 @@
 #include "peldrin/assembly.hpp"
 #include "peldrin/entity_occurrence.hpp"
 #include "peldrin/occurrence.hpp"
+#include "table/no/ind/group_symbol_data.hpp"
 #include "table/no/ind/plist.hpp"
 #include "table/no/ind/plist_row.hpp"
 #include "table/no/ind/plist_symbols.hpp"
@@ -24,6 +25,11 @@
 namespace Orvik {
 
 namespace {
+
+bool GroupedInView(Tag symbol, Tag view) {
+    const Table::GroupSymbolData* data = Table::GroupSymbolData_ask(symbol);
+    return data && data->GetIsSymbolInGroup() && data->GetSymbolViewTag() == view;
+}
 
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -101,8 +107,12 @@ void PLIST::auto_balloon_row(PLIST_row* row, Table::PartsList::BalloonViews& bal
                 continue;
             bool create = true;
             for (const Tag symbol : row->ask_symbols(true, true)) {
-                if (ANN_ASSOC_ask_num_assoc_views(symbol) == 0 || SymbolText(symbol).empty())
+                if (ANN_ASSOC_ask_num_assoc_views(symbol) == 0) {
+                    // A grouped symbol keeps its view in its group data, not as an association.
+                    if (GroupedInView(symbol, view)) create = false;
                     continue;
+                }
+                if (SymbolText(symbol).empty()) continue;
                 const std::vector<Tag> geometry = ANN_ASSOC_ask_assoc_geometry(symbol);
                 if (geometry.empty()) continue;
                 Tag g = geometry.front();
