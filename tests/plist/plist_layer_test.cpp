@@ -3,6 +3,8 @@
 
 #include "hostrel/entity.hpp"
 #include "hostrel/record.hpp"
+#include "molvane/view.hpp"
+#include "molvane/view_dependency.hpp"
 #include "plist/plist_fixture.hpp"
 #include "table/no/ind/plist.hpp"
 #include "table/no/ind/plist_module.hpp"
@@ -39,9 +41,18 @@ TEST_F(PlistLayerTest, EveryPieceGoesToLayerZero) {
     for (int k = 0; k < header->ask_nm_cells(); ++k)
         pieces.push_back(header->ask_ith_cell(k)->GetTag());
     for (Tag tag : pieces) ES_set_object_layer(tag, 7);
-    RM_set_record_values_for_test(plist->GetTag(), RM__record_type_codes[25], {1, 2});
+    // Dependent in two views: both records go, the display record says independent.
+    const Tag tag = plist->GetTag();
+    for (const char* name : {"FRONT", "TOP"})
+        ES_VDG_make_dependent(tag, VIEW_create_for_test(assembly, name));
+    ES_VDG_set_display_bit(tag, true);
+    ASSERT_EQ(rm503(tag, RM__record_type_codes[25]), 2);
     PLIST_move_to_layer_zero(plist);
-    for (Tag tag : pieces) EXPECT_EQ(ES_ask_entity_layer(tag), 0) << tag;
+    for (Tag piece : pieces) EXPECT_EQ(ES_ask_entity_layer(piece), 0) << piece;
+    EXPECT_EQ(rm503(tag, RM__record_type_codes[25]), 0);
+    EXPECT_EQ(ES_VDG_ask_first_view(tag), NULL_TAG);
+    EXPECT_EQ(RM_ask_display_record(tag).mode, 5);
+    EXPECT_FALSE(ES_VDG_ask_display_bit(tag));
     PLIST_move_to_layer_zero(nullptr);
 }
 

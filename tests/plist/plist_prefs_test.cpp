@@ -1,6 +1,10 @@
+#include "hostrel/record.hpp"
 #include "lusmere/pman.hpp"
+#include "molvane/view_dependency.hpp"
 #include "oskaline/rtenv.hpp"
+#include "peldrin/occurrence.hpp"
 #include "plist/plist_fixture.hpp"
+#include "table/no/ind/plist_cell.hpp"
 #include "table/no/ind/plist_general_col.hpp"
 #include "table/no/ind/plist_root.hpp"
 #include "table/no/ind/tabnot_section.hpp"
@@ -116,6 +120,21 @@ TEST_F(PlistPrefsTest, NewGenericPartsList) {
     static_cast<Orvik::PLIST_col*>(plist->ask_ith_col(0))->ask_prefs(&callout.record);
     EXPECT_EQ(callout.record.cell_prefs.format, 3);
     EXPECT_EQ(plist->ask_ith_header_row(0)->ask_ith_cell(0)->att_format(), 3);
+    // The parts list, its columns and its cells are drawn wherever the parts list is.
+    Occurrence(root, "BOLT");
+    Rebuild(plist);
+    ASSERT_EQ(plist->ask_nm_rows(), 1);
+    const auto* cell =
+        dynamic_cast<const Orvik::PLIST_cell*>(plist->ask_ith_row(0)->ask_ith_cell(1));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->GetNamedObject(cell->GetName()), cell->GetTag());
+    std::vector<Tag> pieces{plist->GetTag(), cell->GetTag()};
+    for (int j = 0; j < 3; ++j) pieces.push_back(plist->ask_ith_col(j)->GetTag());
+    for (const Tag piece : pieces) {
+        EXPECT_EQ(RM_ask_display_record(piece).mode, 5) << piece;
+        EXPECT_FALSE(ES_VDG_ask_display_bit(piece)) << piece;
+        EXPECT_TRUE(OCC_is_made_occurrenced(piece)) << piece;
+    }
 }
 
 TEST_F(PlistPrefsTest, PdmManagedCalloutColumnReadsTheCalloutAttribute) {

@@ -50,7 +50,7 @@ TEST_F(CellHooksTest, NewCellIsNamedRecordedAndReadyForUpdate) {
     // The evaluation's named-object lookup finds the cell by its name.
     EXPECT_EQ(grid.cell(0, 0)->GetNamedObject(cell->GetName()), cell->GetTag());
     EXPECT_NE(grid.cell(0, 0)->GetName(), cell->GetName());
-    const RM_write_display_t display = RM_ask_write_display_for_test(cell->GetTag());
+    const RM_write_display_t display = RM_ask_display_record(cell->GetTag());
     EXPECT_EQ(display.mode, 5);
     EXPECT_EQ(display.flag, 0);
     EXPECT_FALSE(cell->att_has_updated());

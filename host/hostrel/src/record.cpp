@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "hostrel/entity.hpp"
+#include "zentrak/error.hpp"
 #include "zentrak/session.hpp"
 
 namespace {
@@ -59,13 +60,42 @@ std::unordered_map<Tag, RM_write_display_t>& WriteDisplays() {
 
 }  // namespace
 
+namespace {
+
+// Kept for the process: handlers are registered by other libraries' statics.
+std::unordered_map<int, RM_record_type_handler_t>& Handlers() {
+    static auto& handlers = *new std::unordered_map<int, RM_record_type_handler_t>;
+    return handlers;
+}
+
+const RM_record_type_handler_t* HandlerOf(int recordType) {
+    const auto found = Handlers().find(recordType);
+    return found == Handlers().end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+void RM_register_record_type_handler(int recordType, RM_record_type_handler_t handler) {
+    if (!handler.count || !handler.removeOne)
+        GM_INTERNAL("RM_register_record_type_handler: record type %d without its functions",
+                    recordType);
+    if (!Handlers().try_emplace(recordType, handler).second)
+        GM_INTERNAL("RM_register_record_type_handler: record type %d has a handler", recordType);
+}
+
 int rm503(Tag object, int recordType) {
+    if (const RM_record_type_handler_t* handler = HandlerOf(recordType))
+        return handler->count(object);
     const auto found = Records().find(KeyOf(object, recordType));
     return found == Records().end() ? 0 : static_cast<int>(found->second.size());
 }
 
 void rm311(Tag object, int recordType, int value) {
     if (value != 1) return;
+    if (const RM_record_type_handler_t* handler = HandlerOf(recordType)) {
+        if (handler->count(object) > 0) handler->removeOne(object);
+        return;
+    }
     const auto found = Records().find(KeyOf(object, recordType));
     if (found == Records().end()) return;
     found->second.pop_back();
@@ -74,7 +104,7 @@ void rm311(Tag object, int recordType, int value) {
 
 void rmwdsp(Tag object, int mode, int flag) { WriteDisplays()[object] = {mode, flag}; }
 
-RM_write_display_t RM_ask_write_display_for_test(Tag object) {
+RM_write_display_t RM_ask_display_record(Tag object) {
     const auto found = WriteDisplays().find(object);
     return found == WriteDisplays().end() ? RM_write_display_t{} : found->second;
 }

@@ -3,29 +3,15 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "hostrel/entity.hpp"
+#include "hostrel/record.hpp"
 #include "live.hpp"
 #include "molvane/view.hpp"
 #include "zentrak/om.hpp"
-#include "zentrak/session.hpp"
 
 namespace {
-
-struct Dependencies {
-    std::unordered_set<Tag> displayBits;
-};
-
-Dependencies& State() {
-    static Dependencies state;
-    return state;
-}
-
-[[maybe_unused]] const bool registered =
-    (Orvik::Host::AddSessionReset([] { State() = Dependencies{}; }), true);
 
 void CheckEntity(Tag entity) {
     Orvik::Molvane::Live<Orvik::RM_displayable_entity>(entity, "Orvik::RM_displayable_entity");
@@ -47,6 +33,21 @@ bool Lists(const Orvik::VIEW_base& view, Tag entity) {
     const auto& tags = view.m_dependents.Get();
     return std::find(tags.begin(), tags.end(), entity) != tags.end();
 }
+
+int CountRecords(Tag entity) {
+    return TAG_ask_pointer_of_tag(entity) ? static_cast<int>(ViewsOf(entity).size()) : 0;
+}
+
+// The newest record goes first, as the record manager drops records from the end.
+void RemoveOneRecord(Tag entity) {
+    const std::vector<Orvik::VIEW_base*> views = ViewsOf(entity);
+    if (!views.empty()) ES_VDG_remove_dependent_in_view(entity, views.back()->GetTag());
+}
+
+// The record manager counts and drops view-dependency records through this library.
+[[maybe_unused]] const bool handlerRegistered =
+    (RM_register_record_type_handler(RM__record_type_codes[25], {&CountRecords, &RemoveOneRecord}),
+     true);
 
 }  // namespace
 
@@ -94,16 +95,13 @@ std::vector<Tag> ES_VDG_ask_dependents(Tag view) {
     return live ? live->m_dependents.Get() : std::vector<Tag>{};
 }
 
+// The bit is the display record's view-dependent flag; its display code stays.
 void ES_VDG_set_display_bit(Tag entity, bool on) {
     CheckEntity(entity);
-    if (on) {
-        State().displayBits.insert(entity);
-    } else {
-        State().displayBits.erase(entity);
-    }
+    rmwdsp(entity, RM_ask_display_record(entity).mode, on ? 1 : 0);
 }
 
-bool ES_VDG_ask_display_bit(Tag entity) { return State().displayBits.contains(entity); }
+bool ES_VDG_ask_display_bit(Tag entity) { return RM_ask_display_record(entity).flag != 0; }
 
 void ES_VDG_make_dependent_in_view(Tag entity, Tag view) { ES_VDG_make_dependent(entity, view); }
 

@@ -25,14 +25,24 @@ inline constexpr int RM__record_type_codes[32] = {
 int rm503(Tag object, int recordType);
 // With value 1 drops one record of the type from the object; other values change nothing.
 void rm311(Tag object, int recordType, int value);
-// Sets how the record manager writes the object's display: a mode and a flag.
-void rmwdsp(Tag object, int mode, int flag);
+// A host library that keeps the records of a type itself (the drawing library its
+// view-dependency records) answers rm503 and rm311 for that type. Registered at load, kept for
+// the process; a type has one handler.
+struct RM_record_type_handler_t {
+    int (*count)(Tag object);
+    void (*removeOne)(Tag object);
+};
+void RM_register_record_type_handler(int recordType, RM_record_type_handler_t handler);
+
+// An entity's display record: its display code and the view-dependent flag (the view-dependency
+// display bit). Session state; all 0 for an entity never written.
 struct RM_write_display_t {
     int mode = 0;
     int flag = 0;
 };
-// What rmwdsp last set for the object; all 0 when never.
-RM_write_display_t RM_ask_write_display_for_test(Tag object);
+// Writes the display record: the display code and the flag.
+void rmwdsp(Tag object, int mode, int flag);
+RM_write_display_t RM_ask_display_record(Tag object);
 
 // Record-manager states of an entity: 1 alive, 0 deleted or never made; a test may mark a live
 // entity dead (as one whose deletion is pending).

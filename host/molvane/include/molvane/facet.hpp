@@ -20,8 +20,8 @@ public:
 
 }  // namespace Orvik
 
-// The record type that marks a facet of the drawing (rm503).
-inline constexpr int DMV_FACET_RECORD_CODE = 41;
+// The record type that marks a facet of the drawing (rm503); not a view-dependency record.
+inline constexpr int DMV_FACET_RECORD_CODE = 1041;
 
 // A facet of the component (a live object, else the deleted-tag error) in its part, dependent
 // in the view, with the facet record unless withRecord is false.

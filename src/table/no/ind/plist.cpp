@@ -23,6 +23,7 @@
 #include "table/no/ind/tabnot_module.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 #include "table/no/ind/tabnot_table_services.hpp"
+#include "table/no/ind/tabnot_view_independence.hpp"
 #include "trivex/acom.hpp"
 #include "trivex/math.hpp"
 #include "zentrak/tag_set.hpp"
@@ -80,9 +81,7 @@ void PLIST::init_common(Tag owner, const PLIST_prefs_s* prefs) {
     set_prefs(prefs);
     set_horiz_border_space_factor(0.5);
     set_vert_border_space_factor(0.5);
-    ES_VDG_remove(GetTag(), NULL_TAG);
-    ES_VDG_set_display_bit(GetTag(), false);
-    OCC_made_occurrenced(GetTag());
+    Table::MakeViewIndependent(GetTag());
 }
 
 void PLIST::add_first_section(Tag, const Math::Point3& origin, const PLIST_prefs_s* prefs) {

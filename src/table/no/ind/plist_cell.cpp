@@ -48,8 +48,8 @@ struct PlistUpdateNotice {
 }  // namespace
 
 void PLIST_cell::init_object(Tag owner, int version, const TABNOT_cell_prefs_t* prefs) {
-    TABNOT_cell::init_object(owner, version, prefs);
-    AssignName();
+    init_cell_entity(owner, version);
+    set_prefs(prefs);
 }
 
 PLIST_row* PLIST_cell::ask_plist_row() const { return dynamic_cast<PLIST_row*>(ask_row()); }

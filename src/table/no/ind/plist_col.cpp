@@ -15,6 +15,7 @@
 #include "table/no/ind/plist_row.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_module.hpp"
+#include "table/no/ind/tabnot_view_independence.hpp"
 #include "zentrak/error.hpp"
 
 namespace Orvik {
@@ -36,9 +37,7 @@ TABNOT_col* CopyColumn(const PLIST_col* column, Factory make) {
 
 void PLIST_col::init_object(Tag owner, const PLIST_col_prefs_s* prefs, double width) {
     init_displayable_entity(this, owner);
-    ES_VDG_remove(GetTag(), NULL_TAG);
-    ES_VDG_set_display_bit(GetTag(), false);
-    OCC_made_occurrenced(GetTag());
+    Table::MakeViewIndependent(GetTag());
     set_sort_data({0, 0});
     set_index(-2);
     if (dynamic_cast<PLIST_callout_col*>(this)) {

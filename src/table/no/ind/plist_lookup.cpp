@@ -29,6 +29,7 @@
 #include "table/no/ind/tabnot_section.hpp"
 #include "table/no/ind/tabnot_template.hpp"
 #include "table/no/ind/tabnot_update.hpp"
+#include "table/no/ind/tabnot_view_independence.hpp"
 #include "tressik/work_view.hpp"
 #include "zentrak/env.hpp"
 #include "zentrak/error.hpp"
@@ -210,8 +211,7 @@ PLIST* CopyLayerZeroPlist(PLIST* legacy) {
     TakeWorkMatrix(copy);
     ES_layer_move_entity(copy->GetTag(), LAYER_ask_global_work());
     PN_notify_object_created(copy->GetTag());
-    ES_VDG_remove(copy->GetTag(), NULL_TAG);
-    OCC_made_occurrenced(copy->GetTag());
+    Table::MakeViewIndependent(copy->GetTag());
     if (const Tag workView = DSS_VIEW_ask_work_view(); first && workView != NULL_TAG) {
         if (const Tag view = ES_VDG_ask_first_view(first->GetTag()); view != NULL_TAG)
             first->move_view_dependency(view, workView);

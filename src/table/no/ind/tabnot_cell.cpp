@@ -23,6 +23,7 @@
 #include "table/no/ind/tabnot_module.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
+#include "table/no/ind/tabnot_view_independence.hpp"
 #include "yarrowby/font.hpp"
 #include "zentrak/error.hpp"
 
@@ -253,18 +254,16 @@ bool Within(int value, int lowest, int highest) { return value >= lowest && valu
 
 // --- Creation and preferences ----------------------------------------------------------------
 
-void TABNOT_cell::init_object(Tag owner, int algorithmVersion, const TABNOT_cell_prefs_t* prefs) {
+void TABNOT_cell::init_cell_entity(Tag owner, int algorithmVersion) {
     init_displayable_entity(this, owner);
     // Named, so that the evaluation's named-object lookup finds the cell.
     AssignName();
     SetAlgorithmVersion(algorithmVersion);
-    const Tag tag = GetTag();
-    const int recordType = RM__record_type_codes[25];
-    // Each call drops one record, so the first count bounds the loop.
-    for (int left = rm503(tag, recordType); left > 0 && rm503(tag, recordType) > 0; --left)
-        rm311(tag, recordType, 1);
-    rmwdsp(tag, 5, 0);
-    OCC_made_occurrenced(tag);
+    Table::MakeViewIndependent(GetTag());
+}
+
+void TABNOT_cell::init_object(Tag owner, int algorithmVersion, const TABNOT_cell_prefs_t* prefs) {
+    init_cell_entity(owner, algorithmVersion);
     set_prefs(prefs);
     init_update();
 }

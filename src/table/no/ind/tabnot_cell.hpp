@@ -194,6 +194,10 @@ public:
                                  unsigned int occurrence);
 
 protected:
+    // A new cell's entity in the owner's part: named, of the algorithm version, drawn wherever
+    // its table is.
+    void init_cell_entity(Tag owner, int algorithmVersion);
+
     int implement_on_reference_deleted(OM::Object* deleted, const OM::AttributeId& attribute);
     void implement_check_validity();
     void implement_post_load();
