@@ -139,10 +139,10 @@ void AppendAttribute(std::string& out, const Object* object, const WritePlanEntr
     };
     if (Access::IsReferenceCode(code)) {
         if (Access::IsOptional(entry)) {
-            if (!OM_is_opt_att_present(object, *entry.attributeId)) return;
-            Line(1, [&] {
-                out += ' ';
-                AppendFileTag(out, tags, OM__ask_opt_att_value(object, *entry.attributeId));
+            const auto* optional = ObjectStore::FindOptional(object, entry.number);
+            if (!optional) return;
+            Line(optional->tags.size(), [&] {
+                for (Tag tag : optional->tags) out += ' ', AppendFileTag(out, tags, tag);
             });
         } else if (Access::IsVariable(entry)) {
             const auto& list = static_cast<const RefVla*>(Access::Address(object, entry))->Get();
@@ -745,7 +745,8 @@ private:
         const bool variable = Access::IsVariable(entry);
         const std::uint16_t fixed = CountOf(entry.type);
         if (Access::IsOptional(entry)) {
-            if (count != 1) Fail("an optional attribute holds one value");
+            // An optional link list holds any number of links, none once emptied.
+            if (code != TYPE_LINK_LIST && count != 1) Fail("an optional attribute holds one value");
         } else if (!variable && count != (fixed == 0 ? 1u : fixed)) {
             Fail("the count does not match the registered count");
         }
@@ -917,7 +918,13 @@ void Decode(Object* object, const PlannedAttribute& attribute, const LoadPlan::D
     };
     if (Access::IsReferenceCode(code)) {
         if (Access::IsOptional(entry)) {
-            ObjectStore::LoadOptional(object, entry.number, Mapped(0));
+            // A link list keeps no null links; a single optional reference keeps its value.
+            std::vector<Tag> links;
+            links.reserve(attribute.count);
+            for (std::uint32_t v = 0; v < attribute.count; ++v)
+                if (const Tag link = Mapped(v); link || code != TYPE_LINK_LIST)
+                    links.push_back(link);
+            ObjectStore::LoadOptional(object, entry.number, std::move(links));
         } else if (Access::IsVariable(entry)) {
             auto& list =
                 ObjectStore::LoadTags(*static_cast<RefVla*>(Access::Address(object, entry)));

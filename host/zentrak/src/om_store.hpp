@@ -317,8 +317,8 @@ public:
         Record(UndoRecord::Created, tag);
         return tag;
     }
-    static void LoadOptional(Object* object, std::uint32_t number, Tag target) {
-        object->m_optional.push_back({number, {target}});
+    static void LoadOptional(Object* object, std::uint32_t number, std::vector<Tag> targets) {
+        object->m_optional.push_back({number, std::move(targets)});
     }
     static std::vector<Tag>& LoadTags(RefVla& member) { return member.m_tags; }
     static void LoadTag(Ref& member, Tag target) { member.m_tag = target; }
@@ -436,9 +436,15 @@ public:
             const std::uint16_t code = TypeCodeOf(entry.type);
             if (!Access::IsReferenceCode(code)) return;
             if (Access::IsOptional(entry)) {
-                std::erase_if(referrer->m_optional, [&](const Object::Optional& optional) {
-                    return optional.number == entry.number &&
-                           optional.tags == std::vector<Tag>{target};
+                // A link list loses the link; a single optional reference goes altogether.
+                const bool list = code == TYPE_LINK_LIST;
+                std::erase_if(referrer->m_optional, [&](Object::Optional& optional) {
+                    if (optional.number != entry.number) return false;
+                    if (list) {
+                        std::erase(optional.tags, target);
+                        return false;
+                    }
+                    return optional.tags == std::vector<Tag>{target};
                 });
                 return;
             }
@@ -770,6 +776,26 @@ public:
             for (Tag tag : it->tags) RemoveReferrer(tag, object->m_tag);
             list.erase(it);
             return;
+        }
+    }
+    // Optional link lists: present with no links once emptied, until the attribute is removed.
+    void AddLink(Object* object, std::uint32_t number, Tag target) {
+        Log(object);
+        auto found = std::find_if(object->m_optional.begin(), object->m_optional.end(),
+                                  [&](const Object::Optional& o) { return o.number == number; });
+        if (found == object->m_optional.end())
+            found = object->m_optional.insert(found, Object::Optional{number, {}});
+        found->tags.push_back(target);
+        AddReferrer(target, object->m_tag);
+    }
+    void RemoveAllLinks(Object* object, std::uint32_t number) {
+        const Object::Optional* present = FindOptional(object, number);
+        if (!present || present->tags.empty()) return;
+        Log(object);
+        for (auto& optional : object->m_optional) {
+            if (optional.number != number) continue;
+            for (Tag tag : optional.tags) RemoveReferrer(tag, object->m_tag);
+            optional.tags.clear();
         }
     }
     static const Object::Optional* FindOptional(const Object* object, std::uint32_t number) {
