@@ -152,8 +152,7 @@ TEST_F(PlistUpgradeTest, TheOldListsAreDroppedUnreadAndLayerZeroLosesItsSymbols)
         PLIST_convert_to_qj4();
 
         EXPECT_FALSE(OM::OM_is_opt_att_present(Row(0), PLIST_row::obsolete_main_symbolsAttId));
-        EXPECT_FALSE(
-            OM::OM_is_opt_att_present(Row(0), PLIST_row::obsolete_reference_symbolsAttId));
+        EXPECT_FALSE(OM::OM_is_opt_att_present(Row(0), PLIST_row::obsolete_reference_symbolsAttId));
         EXPECT_FALSE(OM::OM_is_opt_att_present(plist, PLIST::obsolete_viewsAttId));
         EXPECT_TRUE(plist->ask_views().empty()) << "the old views are not read";
         if (layer == 0) {
@@ -257,8 +256,8 @@ TEST_F(PlistUpgradeTest, AnOlderPartOpensUpgradedAndSavesAsCurrent) {
 
     std::istringstream in(old);
     const Tag part = PART_load_from_stream(in);
-    auto* loaded = dynamic_cast<PLIST*>(TAG_ask_pointer_of_tag(
-        OM::OM_ask_next_object_in_part(part, PLISTClassId, NULL_TAG)));
+    auto* loaded = dynamic_cast<PLIST*>(
+        TAG_ask_pointer_of_tag(OM::OM_ask_next_object_in_part(part, PLISTClassId, NULL_TAG)));
     ASSERT_NE(loaded, nullptr);
     auto* row = dynamic_cast<PLIST_row*>(loaded->ask_ith_row(0));
     EXPECT_EQ(row->ask_symbols(true, false).size(), 2u);
