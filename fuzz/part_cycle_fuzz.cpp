@@ -13,13 +13,11 @@
 #include "hostrel/update.hpp"
 #include "molvane/drawing.hpp"
 #include "orlith/svg_render.hpp"
-#include "table/no/ind/plist_module.hpp"
+#include "part_session.hpp"
 #include "table/no/ind/tabnot.hpp"
-#include "table/no/ind/tabnot_module.hpp"
 #include "table/no/ind/tabnot_update.hpp"
 #include "zentrak/error.hpp"
 #include "zentrak/om.hpp"
-#include "zentrak/session.hpp"
 
 namespace {
 
@@ -37,17 +35,17 @@ std::string Saved(Tag part) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Orvik::Host::ResetSession();
-    // Files of earlier releases load through the modules' class moves and upgrades.
-    TABNOT_init_module();
-    PLIST_init_module();
+    static Fuzz::PartSession session;
+    session.Begin();
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     Tag part = NULL_TAG;
     try {
         part = PART_load_from_stream(in);
     } catch (const Orvik::Error::Exception&) {
+        session.Refused();
         return 0;  // refused: the loader target's concern
     }
+    session.End();  // the part is made: the next input starts from a fresh session
     // A loaded file may still hold states a host error refuses (the update of a table whose
     // values make no sense); a host error is an answer, a crash is not.
     try {

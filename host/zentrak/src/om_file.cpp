@@ -483,6 +483,22 @@ std::size_t LoadPlan::ObjectCount() const { return m_data->objects.size(); }
 
 namespace {
 
+// The registered classes by number, in registration order; made again only when a class has
+// come or gone since, not for every file.
+const std::unordered_map<std::uint32_t, std::vector<const ClassInfo*>>& ClassesByNumber() {
+    static std::unordered_map<std::uint32_t, std::vector<const ClassInfo*>> classes;
+    static std::size_t events = std::size_t(-1);
+    if (Registry::Events().size() != events) {
+        classes.clear();
+        for (ClassId id : Registry::AllClasses()) {
+            const ClassInfo& info = Registry::Get(id);
+            classes[info.number].push_back(&info);
+        }
+        events = Registry::Events().size();
+    }
+    return classes;
+}
+
 bool IsPlainDecimal(std::string_view word) {
     const std::string_view digits = !word.empty() && word[0] == '-' ? word.substr(1) : word;
     return !digits.empty() && (digits.size() == 1 || digits[0] != '0');
@@ -597,14 +613,9 @@ private:
                 return moved;
             }
         const ClassInfo* registered = nullptr;
-        for (ClassId id : Registry::AllClasses()) {
-            const ClassInfo& info = Registry::Get(id);
-            if (info.number != number) continue;
-            const bool sameSchema = info.schema == schema ||
-                                    std::find(info.schemaAliases.begin(), info.schemaAliases.end(),
-                                              schema) != info.schemaAliases.end();
-            if (sameSchema) registered = &info;
-        }
+        if (const auto same = ClassesByNumber().find(number); same != ClassesByNumber().end())
+            for (const ClassInfo* info : same->second)
+                if (Names(info->schema, info->schemaAliases, schema)) registered = info;
         if (!registered)
             Fail("no class " + std::to_string(number) + " in schema " + ShownText(schema));
         const bool sameName = registered->name == className ||
