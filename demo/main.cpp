@@ -84,9 +84,18 @@ int Run(const Demo::Options& options) {
     // A parts list filled from an assembly, which then changes.
     const Demo::BuiltPartsList plist = Demo::BuildPartsListPart("gridmark-demo-plist");
     const int before = plist.plist->ask_nm_rows();
+    Demo::GroupCallouts(plist);
     Demo::ChangeAssembly(plist);
     std::cout << "Parts list of an assembly: " << before << " rows, " << plist.plist->ask_nm_rows()
               << " after a component was added, two deleted and a quantity changed\n";
+    const int grouped = Demo::StackedCallouts(plist);
+    std::cout << "Callouts of the cable, the bolts and the axle stacked into one callout group: ";
+    if (grouped != 3) {
+        std::cout << "the group lost its stack\n";
+        std::cerr << "gridmark-demo: " << grouped << " of 3 callouts stacked after the change\n";
+        return 1;
+    }
+    std::cout << "it keeps its stack through the changes\n";
     const std::vector<fs::path> plistPictures = Demo::WriteSheets({plist.sheet}, folder);
     const Demo::RoundTrip plistTrip = Demo::SaveAndReload(plist.part, folder);
     std::cout << "Parts-list part saved, unloaded, loaded back and saved again: ";

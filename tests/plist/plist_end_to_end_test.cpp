@@ -1,14 +1,16 @@
 // An assembly with sub-assemblies, repeated and excluded components, a count and an amount: the
-// parts list's rows, quantities, children and callouts, after changes too, drawn, saved and
-// loaded back.
+// parts list's rows, quantities, children, callouts and a callout group, after changes too,
+// drawn, saved and loaded back.
 #include <sstream>
 
 #include "demo_plist.hpp"
 #include "host_fixture.hpp"
 #include "hostrel/part_file.hpp"
 #include "molvane/drawing.hpp"
+#include "orlith/id_symbol.hpp"
 #include "orlith/svg_render.hpp"
 #include "plist/plist_fixture.hpp"
+#include "table/no/ind/plist_callout_group_info.hpp"
 
 namespace {
 
@@ -27,7 +29,18 @@ TEST_F(PlistEndToEndTest, AssemblyToRowsAndBack) {
                                       "5|WHEEL_ASSY|1.0",
                                       "6|FRAME|1.0",
                                   }));
+    // Every row shown by a box has a callout; three of them are stacked into a group.
+    for (const Tag member : {built.cable, built.bolts, built.axle, built.frame})
+        EXPECT_EQ(Demo::SymbolsOf(built, member).size(), 1u);
+    Demo::GroupCallouts(built);
+    ASSERT_EQ(built.plist->ask_nm_callout_groups(), 1);
+    EXPECT_EQ(built.plist->ask_callout_group(0)->GetNumCallouts(), 3);
+    EXPECT_EQ(Demo::StackedCallouts(built), 3);
+    const Tag bolts = Demo::SymbolsOf(built, built.bolts).front();
+    EXPECT_EQ(Orvik::Annot::ANN_IDSYM_ask_live(bolts).GetNumLeaders(), 0);
     Demo::ChangeAssembly(built);
+    EXPECT_EQ(Demo::StackedCallouts(built), 3) << "the group keeps its stack";
+    EXPECT_EQ(Demo::SymbolsOf(built, built.bolts).front(), bolts);
     EXPECT_EQ(Shown(built.plist), (std::vector<std::string>{
                                       "1|CABLE|4.0",
                                       "|CUT TO LENGTH|",
