@@ -1,5 +1,6 @@
 #include <sstream>
 
+#include <algorithm>
 #include <array>
 
 #include "dromick/ztmgr.hpp"
@@ -9,6 +10,7 @@
 #include "oskaline/rtenv.hpp"
 #include "plist/plist_fixture.hpp"
 #include "table/no/ind/tabnot_section.hpp"
+#include "tressik/display.hpp"
 #include "zentrak/callback.hpp"
 #include "zentrak/error.hpp"
 #include "zentrak/fault.hpp"
@@ -220,6 +222,28 @@ TEST_F(PlistUpdateTest, OriginFromALegacyNote) {
         EXPECT_NEAR(origin.x, c.x, 1e-9) << c.alignment;
         EXPECT_NEAR(origin.y, c.y, 1e-9) << c.alignment;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A rebuild takes over from the legacy note: the note goes and the parts list is drawn again.
+TEST_F(PlistUpdateTest, ARebuildRetiresTheLegacyNoteAndRedrawsThePartsList) {
+    RM_legacy_note_t data;
+    const Tag note = RM_create_legacy_note_for_test(data);
+    plist->set_pre_qj2_plist_note(note);
+    SetAutoUpdate(false);
+    plist->do_update(0x100);
+    EXPECT_EQ(plist->ask_pre_qj2_plist_note(), note) << "no rebuild, the note stays";
+    const std::size_t regenerated = DSS_REGEN_regenerated_for_test().size();
+    plist->do_update(0x300);
+    EXPECT_EQ(plist->ask_pre_qj2_plist_note(), NULL_TAG);
+    EXPECT_TRUE(UPDATE_is_object_logged_for_delete(note));
+    const std::vector<Tag>& after = DSS_REGEN_regenerated_for_test();
+    EXPECT_NE(std::find(after.begin() + static_cast<std::ptrdiff_t>(regenerated), after.end(),
+                        plist->ask_first_section()->GetTag()),
+              after.end());
 }
 
 }  // namespace

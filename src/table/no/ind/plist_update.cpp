@@ -21,6 +21,7 @@
 #include "table/no/ind/plist_replace.hpp"
 #include "table/no/ind/plist_row.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
+#include "table/no/ind/tabnot_module.hpp"
 #include "table/no/ind/tabnot_note_upgrade.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 #include "table/no/ind/tabnot_sort.hpp"
@@ -145,10 +146,11 @@ int PLIST::drive_update(int flags, OM::TagSet* logged) {
             PLIST_update_plist_origin_with_note_origin(false, this, pre_qj2_plist_note);
 
         if (rebuild && nmCols > 0) {
-            for (int i = 0; i < ask_nm_rows(); ++i) {
-                TABNOT_row* row = ask_ith_row(i);
+            const auto initUpdate = [](TABNOT_row* row) {
                 for (int j = 0; j < row->ask_nm_cells(); ++j) row->ask_ith_cell(j)->init_update();
-            }
+            };
+            for (int i = 0; i < ask_nm_header_rows(); ++i) initUpdate(ask_ith_header_row(i));
+            for (int i = 0; i < ask_nm_rows(); ++i) initUpdate(ask_ith_row(i));
             int tableFlags = flags;
             bool dumped = false;
             SmString before;
@@ -183,6 +185,7 @@ int PLIST::drive_update(int flags, OM::TagSet* logged) {
             const Tag note = pre_qj2_plist_note;
             store_pre_qj2_plist_note(NULL_TAG);
             UPDATE_log_object_to_delete(note);
+            TABNOT_display(this);
         }
         if (rebuild && !(flags & 0x20)) {
             PLIST_post_update_data_t data{this, flags};
