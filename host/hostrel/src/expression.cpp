@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "hostrel/part.hpp"
 #include "zentrak/fault.hpp"
 #include "zentrak/session.hpp"
 
@@ -73,6 +74,7 @@ struct Step {
     std::uint32_t arguments = 0;  // of a call
     double number = 0;
     std::string text;  // name or function
+    std::string part;  // of a name in another part: the leaf of that part's file
 };
 using Program = std::vector<Step>;
 
@@ -111,7 +113,7 @@ private:
         }
         return false;
     }
-    void Emit(Step::Kind kind) { m_program.push_back({kind, 0, 0, {}}); }
+    void Emit(Step::Kind kind) { m_program.push_back({kind, 0, 0, {}, {}}); }
 
     bool Sum() {
         if (!Product()) return false;
@@ -169,7 +171,23 @@ private:
         const char c = m_text[m_at];
         if (IsDigit(c) || c == '.') return NumberLiteral();
         if (IsLetter(c)) return NameOrCall();
+        if (c == '"') return OtherPartName();
         return false;
+    }
+    // "leaf"::name: the expression of that name in the part the leaf of whose file is given.
+    bool OtherPartName() {
+        const std::size_t close = m_text.find('"', m_at + 1);
+        if (close == std::string_view::npos) return false;
+        std::string leaf(m_text.substr(m_at + 1, close - m_at - 1));
+        m_at = close + 1;
+        if (m_text.substr(m_at, 2) != "::") return false;
+        m_at += 2;
+        if (m_at >= m_text.size() || !IsLetter(m_text[m_at])) return false;
+        const std::size_t start = m_at;
+        while (m_at < m_text.size() && (IsLetter(m_text[m_at]) || IsDigit(m_text[m_at]))) ++m_at;
+        m_program.push_back(
+            {Step::Name, 0, 0, std::string(m_text.substr(start, m_at - start)), std::move(leaf)});
+        return true;
     }
     bool NumberLiteral() {
         const std::size_t start = m_at;
@@ -196,7 +214,7 @@ private:
             return false;
         if (error == std::errc::result_out_of_range)
             number = HUGE_VAL;  // no finite value, as strtod gave
-        m_program.push_back({Step::Number, 0, number, {}});
+        m_program.push_back({Step::Number, 0, number, {}, {}});
         return true;
     }
     bool NameOrCall() {
@@ -204,7 +222,7 @@ private:
         while (m_at < m_text.size() && (IsLetter(m_text[m_at]) || IsDigit(m_text[m_at]))) ++m_at;
         std::string name(m_text.substr(start, m_at - start));
         if (!Take('(')) {
-            m_program.push_back({Step::Name, 0, 0, std::move(name)});
+            m_program.push_back({Step::Name, 0, 0, std::move(name), {}});
             return true;
         }
         std::uint32_t arguments = 0;
@@ -215,7 +233,7 @@ private:
             } while (Take(','));
             if (!Take(')')) return false;
         }
-        m_program.push_back({Step::Call, arguments, 0, std::move(name)});
+        m_program.push_back({Step::Call, arguments, 0, std::move(name), {}});
         return true;
     }
 
@@ -262,20 +280,21 @@ std::optional<double> CallFunction(const std::string& name, std::span<const doub
 
 class Evaluator {
 public:
-    explicit Evaluator(Tag part) : m_part(part) {}
-
     std::optional<double> Value(const EXP_expression* expression) {
         if (m_visiting.size() >= kMaxChain) return std::nullopt;
         if (!m_visiting.insert(expression->GetTag()).second) return std::nullopt;  // a cycle
         const std::optional<Program> program = Parser(expression->GetFormula()).ParseAll();
-        std::optional<double> value = program ? Run(*program) : std::nullopt;
+        std::optional<double> value =
+            program ? Run(*program, expression->GetOwningPart()) : std::nullopt;
         m_visiting.erase(expression->GetTag());
         if (value && !std::isfinite(*value)) return std::nullopt;
         return value;
     }
 
 private:
-    std::optional<double> Run(const Program& program) {
+    // Names are those of the part the formula belongs to; one of another part is found by the
+    // part's name, which is the leaf of its file. The chain and cycle checks span parts.
+    std::optional<double> Run(const Program& program, Tag part) {
         std::vector<double> stack;
         stack.reserve(16);
         const auto Pop = [&] {
@@ -287,8 +306,10 @@ private:
             switch (step.kind) {
                 case Step::Number: stack.push_back(step.number); break;
                 case Step::Name: {
-                    auto* other = dynamic_cast<EXP_expression*>(
-                        TAG_ask_pointer_of_tag(EXP_ask_exp_tag_of_var(m_part, step.text.c_str())));
+                    auto* other =
+                        dynamic_cast<EXP_expression*>(TAG_ask_pointer_of_tag(EXP_ask_exp_tag_of_var(
+                            step.part.empty() ? part : PART_find_by_name(step.part.c_str()),
+                            step.text.c_str())));
                     const std::optional<double> named = other ? Value(other) : std::nullopt;
                     if (!named) return std::nullopt;
                     stack.push_back(*named);
@@ -323,7 +344,6 @@ private:
         return stack.size() == 1 ? std::optional<double>(stack.back()) : std::nullopt;
     }
 
-    Tag m_part;
     std::unordered_set<Tag> m_visiting;
 };
 
@@ -413,7 +433,7 @@ int EXP_zvq_ask_value_of_exp(Tag expression, int, double* value) {
         GM_RAISE(error, "value of expression %u asked", static_cast<unsigned>(expression));
     auto* object = dynamic_cast<EXP_expression*>(TAG_ask_pointer_of_tag(expression));
     if (!object) return EXP_ERR_NO_VALUE;
-    std::optional<double> result = Orvik::Evaluator(object->GetOwningPart()).Value(object);
+    std::optional<double> result = Orvik::Evaluator().Value(object);
     if (!result) return EXP_ERR_NO_VALUE;
     if (value) *value = *result;
     return EXP_OK;

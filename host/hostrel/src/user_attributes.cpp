@@ -47,3 +47,13 @@ bool ES_read_att_by_title(Tag object, const char* title, int type, ES_attribute_
     if (value) *value = found->second;
     return true;
 }
+
+void ES_copy_all_attributes(Tag source, Tag destination, bool replace) {
+    if (!Alive(destination)) Orvik::OM::ThrowDeletedTagError(destination, "object");
+    const auto holder = AllAttributes().find(source);
+    if (!Alive(source) || holder == AllAttributes().end() || source == destination) return;
+    const auto copied = holder->second;  // the destination's entry may move the source's
+    auto& target = AllAttributes()[destination];
+    for (const auto& [title, value] : copied)
+        if (replace || !target.contains(title)) target[title] = value;
+}

@@ -90,6 +90,15 @@ bool ES_VDG_is_dependent_in_view(Tag entity, Tag view) {
     return live && Lists(*live, entity);
 }
 
+int ES_VDG_ask_view_count(Tag entity) { return CountRecords(entity); }
+
+std::vector<Tag> ES_VDG_ask_all_views(Tag entity) {
+    std::vector<Tag> views;
+    if (!TAG_ask_pointer_of_tag(entity)) return views;
+    for (const Orvik::VIEW_base* view : ViewsOf(entity)) views.push_back(view->GetTag());
+    return views;
+}
+
 std::vector<Tag> ES_VDG_ask_dependents(Tag view) {
     const Orvik::VIEW_base* live = ViewOrNull(view);
     return live ? live->m_dependents.Get() : std::vector<Tag>{};

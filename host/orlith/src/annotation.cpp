@@ -90,6 +90,15 @@ struct AnnotationRegistration {
                 &ANNOT_annotationClassId, &ANNOT_annotation::text_to_line_distanceAttId,
                 "text_to_line_distance", 2004, offsetof(ANNOT_annotation, text_to_line_distance),
                 OM::TypeWord(OM::TYPE_REAL8)),
+            // Optional: written only for annotations that have them (annotation_association.cpp).
+            OM::HostAttribute(&ANNOT_annotationClassId,
+                              &ANNOT_annotation::assoc_origin_objectsAttId, "assoc_origin_objects",
+                              2005, -1, OM::TypeWord(OM::TYPE_LINK_LIST),
+                              OM::STORAGE_REFERENCE | OM::STORAGE_OPTIONAL),
+            OM::HostAttribute(&ANNOT_annotationClassId,
+                              &ANNOT_annotation::conditional_draw_tagAttId, "conditional_draw_tag",
+                              2006, -1, OM::TypeWord(OM::TYPE_TAG),
+                              OM::STORAGE_REFERENCE | OM::STORAGE_OPTIONAL),
         };
         return table;
     }
@@ -119,7 +128,7 @@ struct AnnotationRegistration {
     AnnotationRegistration()
         : holders{Make("Orvik::DRAFT_base", DRAFT_baseClassId, 1000, 0, nullptr,
                        "Orvik::RM_displayable_entity"),
-                  Make("Orvik::ANNOT_annotation", ANNOT_annotationClassId, 2000, 4,
+                  Make("Orvik::ANNOT_annotation", ANNOT_annotationClassId, 2000, 6,
                        AnnotationTable(), "Orvik::DRAFT_base"),
                   Make("Orvik::PMTEXT", PMTEXTClassId, 3000, 2, TextTable(), "Orvik::DRAFT_base",
                        &CreateText, &TextSize)} {}

@@ -60,6 +60,10 @@ std::vector<Tag> OM_ask_referencing_top_objects(Tag target, ClassId cls) {
     return found;
 }
 
+std::vector<Tag> OM_ask_referencing_objects(Tag target) {
+    return OM_ask_referencing_top_objects(target, Orvik::OM::ObjectClassId);
+}
+
 bool OM_is_stub(const Orvik::OM::Object* object) {
     return object && object->GetClassId() == Orvik::OM::StubClassId;
 }

@@ -12,9 +12,18 @@ namespace Orvik {
 
 extern OM::ClassId EXP_expressionClassId;
 
-class EXP_expression : public OM::StorableObject {
+// What every kind of expression answers.
+class EXP_generic : public OM::StorableObject {
 public:
-    EXP_expression(int value, void* pointer) : OM::StorableObject(value, pointer) {}
+    using OM::StorableObject::StorableObject;
+    // The left-hand side of the definition: the name the expression defines.
+    virtual std::string GetLHS() const = 0;
+};
+
+class EXP_expression : public EXP_generic {
+public:
+    EXP_expression(int value, void* pointer) : EXP_generic(value, pointer) {}
+    std::string GetLHS() const override { return name; }
     static OM::AttributeId nameAttId;
     static OM::AttributeId formulaAttId;
     static OM::ClassRegistrant* Register();

@@ -29,3 +29,6 @@ struct ES_attribute_value_t {
 void ES_add_attribute(Tag object, const char* title, const ES_attribute_value_t& value);
 // True with the value when the object has an attribute of the title and the type asked.
 bool ES_read_att_by_title(Tag object, const char* title, int type, ES_attribute_value_t* value);
+// Every user attribute of the source is given to the destination; with replace false, a title
+// the destination already has keeps its value there.
+void ES_copy_all_attributes(Tag source, Tag destination, bool replace);

@@ -21,6 +21,10 @@ bool ES_VDG_remove(Tag entity, Tag view);
 // The view of the entity's oldest record; 0 when it is dependent in no view.
 Tag ES_VDG_ask_first_view(Tag entity);
 bool ES_VDG_is_dependent_in_view(Tag entity, Tag view);
+// The views the entity is dependent in, oldest record first, and their number; none for a tag
+// that is not alive. Answered from the reverse index: O(the entity's referrers).
+int ES_VDG_ask_view_count(Tag entity);
+std::vector<Tag> ES_VDG_ask_all_views(Tag entity);
 // The entities dependent in the view, in no particular order; costs what it answers.
 std::vector<Tag> ES_VDG_ask_dependents(Tag view);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "hostrel/entity.hpp"
+#include "orlith/assoc_origin.hpp"
 #include "orlith/lettering.hpp"
 #include "orlith/text_parse.hpp"
 #include "trivex/math.hpp"
@@ -73,9 +74,20 @@ public:
     static OM::AttributeId algorithm_versionAttId;
     static OM::AttributeId leader_countAttId;
     static OM::AttributeId text_to_line_distanceAttId;
+    static OM::AttributeId assoc_origin_objectsAttId;
+    static OM::AttributeId conditional_draw_tagAttId;
 
     virtual Math::Point3 ask_origin() const { return {origin[0], origin[1], origin[2]}; }
     virtual void set_origin(const Math::Point3& point);
+    // The associative origin (orlith/assoc_origin.hpp): a new record the caller frees with
+    // SM_free, of type ASSOC_ORIGIN_NONE when the origin follows nothing.
+    ASSOC_point_data_s* ask_origin_data() const;
+    // The record must name this annotation in its second field; type ASSOC_ORIGIN_NONE takes the
+    // associative origin away.
+    void set_associative_origin(const ASSOC_point_data_s* data);
+    // The expression that decides whether the annotation is drawn; 0 when none.
+    Tag ask_conditional_draw_tag() const;
+    void set_conditional_draw_tag(Tag expression);
     int ask_algorithm_version() const { return algorithm_version; }
     void set_algorithm_version(int version);
     // Leaders attached to the annotation, and the gap between its text and their lines.

@@ -9,6 +9,9 @@
 // The objects of the class (or a subclass) that refer to the target, earliest referrer first;
 // O(referrers).
 std::vector<Tag> OM_ask_referencing_top_objects(Tag target, ClassId cls);
+// Every live object that refers to the target, each once, earliest first; from the reverse
+// index, O(referrers), never a walk of all objects.
+std::vector<Tag> OM_ask_referencing_objects(Tag target);
 
 namespace Orvik::OM {
 

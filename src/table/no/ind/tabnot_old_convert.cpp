@@ -4,15 +4,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "hostrel/attribute_index.hpp"
 #include "hostrel/entity_type.hpp"
+#include "hostrel/expression.hpp"
 #include "hostrel/matrix.hpp"
 #include "hostrel/part.hpp"
+#include "hostrel/part_file.hpp"
+#include "hostrel/part_leaf.hpp"
 #include "hostrel/record.hpp"
 #include "hostrel/update.hpp"
+#include "hostrel/user_attributes.hpp"
 #include "hostrel/wcs.hpp"
 #include "molvane/entity_display.hpp"
 #include "molvane/view.hpp"
@@ -35,6 +42,7 @@
 #include "table/no/ind/tabnot_xess_client_object.hpp"
 #include "yarrowby/font.hpp"
 #include "zentrak/error.hpp"
+#include "zentrak/memory.hpp"
 #include "zentrak/om_attribute.hpp"
 #include "zentrak/om_query.hpp"
 #include "zentrak/user_name.hpp"
@@ -129,10 +137,14 @@ void SetLine(int line[3], int color, int font, int width) {
 
 // Every reference of the note's referrers through a tag attribute points at the section.
 void PointReferrersAt(Tag note, Tag section) {
-    for (const Tag referrer : OM::OM_ask_referrers(note)) {
+    for (const Tag referrer : OM_ask_referencing_objects(note)) {
         if (referrer == section) continue;
         for (const OM::AttributeId& id : OM::OM_ask_referring_attributes(referrer, note)) {
             if (OM_ask_attribute_type(id) != kTagAttributeType) continue;
+            if (OM::Registry::Attribute(id).position < 0) {  // an optional tag holds one
+                OM::OM_set_opt_att(TAG_ask_pointer_of_tag(referrer), id, section);
+                continue;
+            }
             std::vector<Tag> tags = OM_ask_tags(referrer, id);
             if (tags.size() == 1 && OM::Registry::Attribute(id).type >> 16 == 0) {
                 OM_set_tag(referrer, id, section);
@@ -144,23 +156,80 @@ void PointReferrersAt(Tag note, Tag section) {
     }
 }
 
-void PlaceSection(const TABNOT_entity& note, TABNOT* table, TABNOT_section* section) {
+struct SmFree {
+    void operator()(void* block) const noexcept { SM_free(block); }
+};
+using HeldOriginData = std::unique_ptr<ASSOC_point_data_s, SmFree>;
+
+// The next "drf_%d" to try in each part during one run. Every name below it is known there, so
+// the first free one is what a search from 0 finds, without searching from 0 for every note. It
+// only moves past names that exist, so a name whose expression could not be made (or was taken
+// back with its note) is tried again.
+class DrawTagNames {
+public:
+    std::string FirstFree(Tag part) {
+        int& next = m_next[part];
+        std::string name = Name(next);
+        while (EXP_ask_exp_tag_of_var(part, name.c_str()) != NULL_TAG) name = Name(++next);
+        return name;
+    }
+
+private:
+    static std::string Name(int n) { return "drf_" + std::to_string(n); }
+    std::unordered_map<Tag, int> m_next;
+};
+DrawTagNames* g_runNames = nullptr;  // those of the running TABNOT_convert_to_qj2
+
+// The note's drawing condition: its own expression in the section's part, else a system
+// expression there naming it across parts; none when that cannot be made.
+void SetConditionalDraw(const TABNOT_entity& note, TABNOT_section* section) {
+    const auto* expression = dynamic_cast<const EXP_expression*>(
+        TAG_ask_pointer_of_tag(note.ask_conditional_draw_tag()));
+    if (!expression) return;
+    const Tag part = section->GetOwningPart();
+    if (expression->GetOwningPart() == part) {
+        section->set_conditional_draw_tag(expression->GetTag());
+        return;
+    }
+    DrawTagNames local;
+    const std::string name = (g_runNames ? *g_runNames : local).FirstFree(part);
+    const EXP_generic& generic = *expression;
+    const std::string definition =
+        name + "=\"" +
+        PART_get_stripped_leaf(PART_ask_filename_of_part(expression->GetOwningPart())) +
+        "\"::" + generic.GetLHS();
+    Tag made = NULL_TAG;
+    if (EXP_create_system_exp(part, definition.c_str(), &made) == EXP_OK)
+        section->set_conditional_draw_tag(made);
+}
+
+// The name is the one read before the table was made: the note's own goes with its referrers.
+void PlaceSection(const TABNOT_entity& note, TABNOT* table, TABNOT_section* section,
+                  ASSOC_point_data_s* originData, const UString& name) {
+    if (originData) {
+        originData->annotation = section->GetTag();
+        section->set_associative_origin(originData);
+    }
     es0030(note.GetTag(), section->GetTag());
     es0030(note.GetTag(), table->GetTag());
     rmwdsp(table->GetTag(), 5, 0);
     OCC_made_occurrenced(table->GetTag());
     // A removal that takes nothing away would leave the loop running for ever.
+    // The drawing library's records themselves: the entity operations of the stand-in leave
+    // view dependency to it.
     for (Tag view = ES_VDG_ask_first_view(section->GetTag()); view != NULL_TAG;) {
-        section->remove_dependent_in_view(view);
+        ES_VDG_remove_dependent_in_view(section->GetTag(), view);
         const Tag next = ES_VDG_ask_first_view(section->GetTag());
         if (next == view)
             GM_RAISE(TABNOT_ERR_BAD_OLD_NOTE, "old note %u: its section keeps view %u",
                      note.GetTag(), view);
         view = next;
     }
-    for (const Tag view : OM_ask_referencing_top_objects(note.GetTag(), VIEW_baseClassId))
-        if (!ES_VDG_is_dependent_in_view(section->GetTag(), view))
-            section->make_dependent_in_view(view);
+    if (ES_VDG_ask_view_count(note.GetTag()) > 0)
+        for (const Tag view : ES_VDG_ask_all_views(note.GetTag()))
+            if (!ES_VDG_is_dependent_in_view(section->GetTag(), view))
+                ES_VDG_make_dependent_in_view(section->GetTag(), view);
+    SetConditionalDraw(note, section);
     PointReferrersAt(note.GetTag(), section->GetTag());
     Tag matrix = ES_ask_matrix_tag_of_entity(note.GetTag());
     if (matrix == NULL_TAG) {
@@ -170,8 +239,11 @@ void PlaceSection(const TABNOT_entity& note, TABNOT* table, TABNOT_section* sect
     }
     ES_set_matrix_of_entity(table->GetTag(), matrix);
     ES_set_matrix_of_entity(section->GetTag(), matrix);
-    const UString name = OM::UserObjectName::Get(note.GetTag());
-    if (!name.empty()) OM::UserObjectName::Set(section->GetTag(), name);
+    if (!name.empty()) {
+        OM::UserObjectName::Set(section->GetTag(), name);
+        at020(section->GetTag());
+    }
+    ES_copy_all_attributes(note.GetTag(), section->GetTag(), false);
 }
 
 struct Grid {
@@ -508,9 +580,11 @@ TABNOT* TABNOT_old_create_table(TABNOT_entity* note) {
     sectionPrefs.record.attach_point = TABNOT_ATTACH_TOP_LEFT;
     sectionPrefs.record.use_double_width_border = note->att_table_border_type() == 3;
     sectionPrefs.record.border_width = note->att_border_width();
+    HeldOriginData originData(note->ask_origin_data());
     TABNOT* table = TABNOTFactory::object(note->GetTag(), note->ask_origin(), &sectionPrefs.record);
     const UString name = OM::UserObjectName::Get(note->GetTag());
     if (!name.empty()) OM::UserObjectName::Set(table->GetTag(), name);
+    ES_copy_all_attributes(note->GetTag(), table->GetTag(), false);
     table->set_horiz_border_space_factor(0.4);
     table->set_vert_border_space_factor(0.4);
 
@@ -530,7 +604,9 @@ TABNOT* TABNOT_old_create_table(TABNOT_entity* note) {
     InstalledCellDefaults defaults(installed.record);
 
     const Grid grid = MakeGrid(*note, table, range, spreadsheet);
-    if (TABNOT_section* section = table->ask_first_section()) PlaceSection(*note, table, section);
+    if (TABNOT_section* section = table->ask_first_section())
+        PlaceSection(*note, table, section, originData.get(), name);
+    originData.reset();
     table->do_update(0x5F);
     defaults.Restore();
 
@@ -563,6 +639,11 @@ void TABNOT_old_convert_table(TABNOT_entity* note, Table::Note::HeldClientSet& c
 }
 
 void TABNOT_convert_to_qj2() {
+    DrawTagNames names;
+    struct RunNames {
+        explicit RunNames(DrawTagNames* names) { g_runNames = names; }
+        ~RunNames() { g_runNames = nullptr; }
+    } run(&names);
     const Tag part = CONTEXT_ask_work_part();
     Table::Note::HeldClientSet clients(part);
     RM_cycle_t cycle;
