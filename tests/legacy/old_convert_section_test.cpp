@@ -67,8 +67,7 @@ struct TagHolderRegistration {
     }
     OM::ClassRegistrant* registrant = new OM::ClassRegistrant(
         "LegacyTest::TagHolder", 0, nullptr, TagHolderClassId, 1000, 0, 2, Table(),
-        "Orvik::OM::StorableObject", "LegacyTest", 0, nullptr, 1, &Create, &Size, nullptr,
-        nullptr);
+        "Orvik::OM::StorableObject", "LegacyTest", 0, nullptr, 1, &Create, &Size, nullptr, nullptr);
     ~TagHolderRegistration() { OM::ClassRegistrant::Destroy(registrant); }
 } tagHolderRegistration;
 

@@ -8,8 +8,7 @@ std::vector<Tag>& Indexed() {
     static std::vector<Tag> indexed;
     return indexed;
 }
-[[maybe_unused]] const bool reset =
-    (Orvik::Host::AddSessionReset([] { Indexed().clear(); }), true);
+[[maybe_unused]] const bool reset = (Orvik::Host::AddSessionReset([] { Indexed().clear(); }), true);
 
 }  // namespace
 
