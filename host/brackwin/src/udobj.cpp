@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "hostrel/part.hpp"
+#include "zentrak/host_class.hpp"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -16,15 +17,7 @@ constinit OM::AttributeId UDOBJ::top_objectsAttId{};
 
 namespace {
 
-OM::Object* Create(void* memory, int value, void* pointer) {
-    return memory ? new (memory) UDOBJ(value, pointer) : nullptr;
-}
-std::uint64_t Size(void*) { return sizeof(UDOBJ); }
-
-struct Registration {
-    OM::ClassRegistrant* holder = UDOBJ::Register();
-    ~Registration() { OM::ClassRegistrant::Destroy(holder); }
-} registration;
+const OM::HostClassRegistrations registration{UDOBJ::Register()};
 
 }  // namespace
 
@@ -45,9 +38,8 @@ const OM::ClassAttributeStruct* UDOBJ::AttributeTable() {
 }
 
 OM::ClassRegistrant* UDOBJ::Register() {
-    return new OM::ClassRegistrant("Orvik::UDOBJ", 0, nullptr, UDOBJClassId, 1000,
-                                   OM::CLASS_ORDINARY, 2, AttributeTable(), "Orvik::RM_entity",
-                                   "Orvik::UDO", 0, nullptr, 1, &Create, &Size, nullptr, nullptr);
+    return OM::RegisterHostClass<UDOBJ>("Orvik::UDOBJ", UDOBJClassId, 1000, "Orvik::RM_entity",
+                                        "Orvik::UDO", 2, AttributeTable());
 }
 
 }  // namespace Orvik

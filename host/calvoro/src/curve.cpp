@@ -9,6 +9,7 @@
 #include "hostrel/entity_type.hpp"
 #include "hostrel/part.hpp"
 #include "zentrak/error.hpp"
+#include "zentrak/host_class.hpp"
 #include "zentrak/session.hpp"
 
 namespace Orvik {
@@ -35,24 +36,11 @@ Curves& State() {
 }
 [[maybe_unused]] const bool reset = (Host::AddSessionReset([] { State() = Curves{}; }), true);
 
-template <class T>
-OM::Object* Create(void* memory, int value, void* pointer) {
-    return memory ? new (memory) T(value, pointer) : nullptr;
-}
-template <class T>
-std::uint64_t Size(void*) {
-    return sizeof(T);
-}
-
 struct Registration {
-    std::array<OM::ClassRegistrant*, 2> holders{ARC::Register(), CONIC::Register()};
+    OM::HostClassRegistrations classes{ARC::Register(), CONIC::Register()};
     Registration() {
         RM_set_host_type_class_mapping(5, 0, ARCClassId);
         RM_set_host_type_class_mapping(6, 0, CONICClassId);
-    }
-    ~Registration() {
-        for (auto it = holders.rbegin(); it != holders.rend(); ++it)
-            OM::ClassRegistrant::Destroy(*it);
     }
 } registration;
 
@@ -96,18 +84,15 @@ void Circle(const CURVE_conic_t& conic, double centre[3], double* radius, TRIVEX
 ARC::ARC(int value, void* pointer) : RM_displayable_entity(value, pointer) {}
 ARC::~ARC() = default;
 OM::ClassRegistrant* ARC::Register() {
-    return new OM::ClassRegistrant("Orvik::ARC", 0, nullptr, ARCClassId, 4000, OM::CLASS_ORDINARY,
-                                   0, nullptr, "Orvik::RM_displayable_entity", "Orvik::CALVORO", 0,
-                                   nullptr, 1, &Create<ARC>, &Size<ARC>, nullptr, nullptr);
+    return OM::RegisterHostClass<ARC>("Orvik::ARC", ARCClassId, 4000,
+                                      "Orvik::RM_displayable_entity", "Orvik::CALVORO");
 }
 
 CONIC::CONIC(int value, void* pointer) : RM_displayable_entity(value, pointer) {}
 CONIC::~CONIC() = default;
 OM::ClassRegistrant* CONIC::Register() {
-    return new OM::ClassRegistrant("Orvik::CONIC", 0, nullptr, CONICClassId, 5000,
-                                   OM::CLASS_ORDINARY, 0, nullptr, "Orvik::RM_displayable_entity",
-                                   "Orvik::CALVORO", 0, nullptr, 1, &Create<CONIC>, &Size<CONIC>,
-                                   nullptr, nullptr);
+    return OM::RegisterHostClass<CONIC>("Orvik::CONIC", CONICClassId, 5000,
+                                        "Orvik::RM_displayable_entity", "Orvik::CALVORO");
 }
 
 }  // namespace Orvik

@@ -7,6 +7,7 @@
 #include "hostrel/entity_type.hpp"
 #include "hostrel/part.hpp"
 #include "zentrak/error.hpp"
+#include "zentrak/host_class.hpp"
 #include "zentrak/session.hpp"
 
 namespace Orvik {
@@ -31,25 +32,12 @@ Geometry& State() {
 [[maybe_unused]] const bool registered =
     (Host::AddSessionReset([] { State() = Geometry{}; }), true);
 
-template <class T>
-OM::Object* Create(void* memory, int value, void* pointer) {
-    return memory ? new (memory) T(value, pointer) : nullptr;
-}
-template <class T>
-std::uint64_t Size(void*) {
-    return sizeof(T);
-}
-
 struct Registration {
-    std::array<OM::ClassRegistrant*, 3> holders{SCALAR::Register(), POINT::Register(),
-                                                WireFrame::Curve::Register()};
+    OM::HostClassRegistrations classes{SCALAR::Register(), POINT::Register(),
+                                       WireFrame::Curve::Register()};
     Registration() {
         RM_set_host_type_class_mapping(2, 0, POINTClassId);
         RM_set_host_type_class_mapping(3, 0, WireFrame::CurveClassId);
-    }
-    ~Registration() {
-        for (auto it = holders.rbegin(); it != holders.rend(); ++it)
-            OM::ClassRegistrant::Destroy(*it);
     }
 } registration;
 
@@ -78,28 +66,22 @@ Tag CreateIn(Tag owner, ClassId cls) {
 SCALAR::SCALAR(int value, void* pointer) : RM_entity(value, pointer) {}
 SCALAR::~SCALAR() = default;
 OM::ClassRegistrant* SCALAR::Register() {
-    return new OM::ClassRegistrant("Orvik::SCALAR", 0, nullptr, SCALARClassId, 1000,
-                                   OM::CLASS_ORDINARY, 0, nullptr, "Orvik::RM_entity",
-                                   "Orvik::CALVORO", 0, nullptr, 1, &Create<SCALAR>, &Size<SCALAR>,
-                                   nullptr, nullptr);
+    return OM::RegisterHostClass<SCALAR>("Orvik::SCALAR", SCALARClassId, 1000, "Orvik::RM_entity",
+                                         "Orvik::CALVORO");
 }
 
 POINT::POINT(int value, void* pointer) : RM_entity(value, pointer) {}
 POINT::~POINT() = default;
 OM::ClassRegistrant* POINT::Register() {
-    return new OM::ClassRegistrant("Orvik::POINT", 0, nullptr, POINTClassId, 2000,
-                                   OM::CLASS_ORDINARY, 0, nullptr, "Orvik::RM_entity",
-                                   "Orvik::CALVORO", 0, nullptr, 1, &Create<POINT>, &Size<POINT>,
-                                   nullptr, nullptr);
+    return OM::RegisterHostClass<POINT>("Orvik::POINT", POINTClassId, 2000, "Orvik::RM_entity",
+                                        "Orvik::CALVORO");
 }
 
 WireFrame::Curve::Curve(int value, void* pointer) : RM_entity(value, pointer) {}
 WireFrame::Curve::~Curve() = default;
 OM::ClassRegistrant* WireFrame::Curve::Register() {
-    return new OM::ClassRegistrant("Orvik::WireFrame::Curve", 0, nullptr, CurveClassId, 3000,
-                                   OM::CLASS_ORDINARY, 0, nullptr, "Orvik::RM_entity",
-                                   "Orvik::CALVORO", 0, nullptr, 1, &Create<Curve>, &Size<Curve>,
-                                   nullptr, nullptr);
+    return OM::RegisterHostClass<Curve>("Orvik::WireFrame::Curve", CurveClassId, 3000,
+                                        "Orvik::RM_entity", "Orvik::CALVORO");
 }
 
 }  // namespace Orvik

@@ -1,5 +1,6 @@
 // Selection lists of a part.
 #include "fulsprit/select_object_list.hpp"
+#include "zentrak/host_class.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -13,15 +14,7 @@ constinit OM::ClassId SELECT_OBJECT_listClassId = 0;
 constinit OM::AttributeId SELECT_OBJECT_list::objectsAttId{};
 
 namespace {
-OM::Object* Create(void* memory, int value, void* pointer) {
-    return memory ? new (memory) SELECT_OBJECT_list(value, pointer) : nullptr;
-}
-std::uint64_t Size(void*) { return sizeof(SELECT_OBJECT_list); }
-
-struct Registration {
-    OM::ClassRegistrant* registrant = SELECT_OBJECT_list::Register();
-    ~Registration() { OM::ClassRegistrant::Destroy(registrant); }
-} registration;
+const OM::HostClassRegistrations registration{SELECT_OBJECT_list::Register()};
 }  // namespace
 
 SELECT_OBJECT_list::SELECT_OBJECT_list(int value, void* pointer)
@@ -42,7 +35,8 @@ OM::ClassRegistrant* SELECT_OBJECT_list::Register() {
     return new OM::ClassRegistrant("Orvik::SELECT_OBJECT_list", 0, nullptr,
                                    SELECT_OBJECT_listClassId, 0x80000001u, OM::CLASS_TRANSIENT, 1,
                                    AttributeTable(), "Orvik::OM::TaggedObject", "Orvik::SELECT", 0,
-                                   nullptr, 0, &Create, &Size, nullptr, nullptr);
+                                   nullptr, 0, &OM::CreateHostObject<SELECT_OBJECT_list>,
+                                   &OM::HostObjectSize<SELECT_OBJECT_list>, nullptr, nullptr);
 }
 
 void SELECT_OBJECT_list::add_object(Tag object) {

@@ -5,6 +5,7 @@
 
 #include "hostrel/matrix.hpp"
 #include "hostrel/part.hpp"
+#include "zentrak/host_class.hpp"
 
 #pragma GCC diagnostic push
 // Attribute positions are member offsets in these single-inheritance classes.
@@ -26,24 +27,12 @@ constinit OM::AttributeId RM_displayable_entity::matrixAttId{};
 namespace {
 
 constexpr const char* kSchema = "Orvik::RM";
-constexpr std::uint32_t kSchemaVersion = 1;
-
-template <class T>
-OM::Object* Create(void* memory, int value, void* pointer) {
-    return memory ? new (memory) T(value, pointer) : nullptr;
-}
-template <class T>
-std::uint64_t Size(void*) {
-    return sizeof(T);
-}
 
 template <class T>
 OM::ClassRegistrant* RegisterClass(const char* name, OM::ClassId& id, std::uint32_t number,
                                    std::uint32_t attributeCount,
                                    const OM::ClassAttributeStruct* attributes, const char* base) {
-    return new OM::ClassRegistrant(name, 0, nullptr, id, number, OM::CLASS_ORDINARY, attributeCount,
-                                   attributes, base, kSchema, 0, nullptr, kSchemaVersion,
-                                   &Create<T>, &Size<T>, nullptr, nullptr);
+    return OM::RegisterHostClass<T>(name, id, number, base, kSchema, attributeCount, attributes);
 }
 
 }  // namespace

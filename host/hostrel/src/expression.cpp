@@ -15,6 +15,7 @@
 
 #include "hostrel/part.hpp"
 #include "zentrak/fault.hpp"
+#include "zentrak/host_class.hpp"
 #include "zentrak/session.hpp"
 
 #pragma GCC diagnostic push
@@ -42,11 +43,6 @@ int& ValueQueryError() {
                                          ValueQueryError() = 0;
                                      }),
                                      true);
-
-OM::Object* CreateExpression(void* memory, int value, void* pointer) {
-    return memory ? new (memory) EXP_expression(value, pointer) : nullptr;
-}
-std::uint64_t ExpressionSize(void*) { return sizeof(EXP_expression); }
 
 // A formula is compiled into a postfix program and run on a value stack: nothing about it
 // (building, evaluating, freeing) recurses with the length of the text. The parser's own descent
@@ -387,17 +383,13 @@ const OM::ClassAttributeStruct* EXP_expression::AttributeTable() {
 }
 
 OM::ClassRegistrant* EXP_expression::Register() {
-    return new OM::ClassRegistrant("Orvik::EXP_expression", 0, nullptr, EXP_expressionClassId, 1000,
-                                   OM::CLASS_ORDINARY, 2, AttributeTable(),
-                                   "Orvik::OM::StorableObject", "Orvik::EXP", 0, nullptr, 1,
-                                   &CreateExpression, &ExpressionSize, nullptr, nullptr);
+    return OM::RegisterHostClass<EXP_expression>("Orvik::EXP_expression", EXP_expressionClassId,
+                                                 1000, "Orvik::OM::StorableObject", "Orvik::EXP", 2,
+                                                 AttributeTable());
 }
 
 namespace {
-struct ExpressionRegistration {
-    OM::ClassRegistrant* holder = EXP_expression::Register();
-    ~ExpressionRegistration() { OM::ClassRegistrant::Destroy(holder); }
-} registration;
+const OM::HostClassRegistrations registration{EXP_expression::Register()};
 }  // namespace
 
 }  // namespace Orvik

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "trivex/math.hpp"
+#include "zentrak/host_class.hpp"
 #include "zentrak/om.hpp"
 
 #pragma GCC diagnostic push
@@ -14,15 +15,6 @@ namespace Orvik {
 constinit OM::ClassId ES_matrixClassId = 0;
 constinit OM::AttributeId ES_matrix::valuesAttId{};
 constinit OM::AttributeId ES_matrix::kindAttId{};
-
-namespace {
-
-OM::Object* Create(void* memory, int value, void* pointer) {
-    return memory ? new (memory) ES_matrix(value, pointer) : nullptr;
-}
-std::uint64_t Size(void*) { return sizeof(ES_matrix); }
-
-}  // namespace
 
 ES_matrix::ES_matrix(int value, void* pointer) : RM_entity(value, pointer) {}
 ES_matrix::~ES_matrix() = default;
@@ -41,9 +33,8 @@ const OM::ClassAttributeStruct* ES_matrix::AttributeTable() {
 }
 
 OM::ClassRegistrant* ES_matrix::Register() {
-    return new OM::ClassRegistrant("Orvik::ES_matrix", 0, nullptr, ES_matrixClassId, 5000,
-                                   OM::CLASS_ORDINARY, 2, AttributeTable(), "Orvik::RM_entity",
-                                   "Orvik::RM", 0, nullptr, 1, &Create, &Size, nullptr, nullptr);
+    return OM::RegisterHostClass<ES_matrix>("Orvik::ES_matrix", ES_matrixClassId, 5000,
+                                            "Orvik::RM_entity", "Orvik::RM", 2, AttributeTable());
 }
 
 }  // namespace Orvik

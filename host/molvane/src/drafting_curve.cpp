@@ -9,6 +9,7 @@
 #include "calvoro/curve.hpp"
 #include "hostrel/part.hpp"
 #include "zentrak/error.hpp"
+#include "zentrak/host_class.hpp"
 #include "zentrak/session.hpp"
 
 #pragma GCC diagnostic push
@@ -36,15 +37,7 @@ DraftingCurves& State() {
 [[maybe_unused]] const bool reset =
     (Host::AddSessionReset([] { State() = DraftingCurves{}; }), true);
 
-OM::Object* CreateCurve(void* memory, int value, void* pointer) {
-    return memory ? new (memory) DRAFT_curve(value, pointer) : nullptr;
-}
-std::uint64_t CurveSize(void*) { return sizeof(DRAFT_curve); }
-
-struct Registration {
-    OM::ClassRegistrant* holder = DRAFT_curve::Register();
-    ~Registration() { OM::ClassRegistrant::Destroy(holder); }
-} registration;
+const OM::HostClassRegistrations registration{DRAFT_curve::Register()};
 
 Tag Make(Tag owner, Tag source, Kind kind, const double start[3], const double end[3]) {
     Tag part = owner;
@@ -92,10 +85,9 @@ const OM::ClassAttributeStruct* DRAFT_curve::AttributeTable() {
 }
 
 OM::ClassRegistrant* DRAFT_curve::Register() {
-    return new OM::ClassRegistrant("Orvik::DRAFT_curve", 0, nullptr, DRAFT_curveClassId, 1000,
-                                   OM::CLASS_ORDINARY, 1, AttributeTable(),
-                                   "Orvik::WireFrame::Curve", "Orvik::DRAFT", 0, nullptr, 1,
-                                   &CreateCurve, &CurveSize, nullptr, nullptr);
+    return OM::RegisterHostClass<DRAFT_curve>("Orvik::DRAFT_curve", DRAFT_curveClassId, 1000,
+                                              "Orvik::WireFrame::Curve", "Orvik::DRAFT", 1,
+                                              AttributeTable());
 }
 
 }  // namespace Orvik

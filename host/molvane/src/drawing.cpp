@@ -14,6 +14,7 @@
 #include "molvane/view_dependency.hpp"
 #include "trivex/math.hpp"
 #include "zentrak/error.hpp"
+#include "zentrak/host_class.hpp"
 #include "zentrak/session.hpp"
 
 #pragma GCC diagnostic push
@@ -51,19 +52,7 @@ Drawings& State() {
 [[maybe_unused]] const bool registered =
     (Host::AddSessionReset([] { State() = Drawings{}; }), true);
 
-OM::Object* CreateDrawing(void* memory, int value, void* pointer) {
-    return memory ? new (memory) DWG_drawing(value, pointer) : nullptr;
-}
-std::uint64_t DrawingSize(void*) { return sizeof(DWG_drawing); }
-
-struct Registration {
-    std::array<OM::ClassRegistrant*, 1> holders{DWG_drawing::Register()};
-    ~Registration() {
-        for (auto it = holders.rbegin(); it != holders.rend(); ++it) {
-            OM::ClassRegistrant::Destroy(*it);
-        }
-    }
-} registration;
+const OM::HostClassRegistrations registration{DWG_drawing::Register()};
 
 bool IsLive(Tag tag) { return TAG_ask_pointer_of_tag(tag) != nullptr; }
 
@@ -152,10 +141,9 @@ const OM::ClassAttributeStruct* DWG_drawing::AttributeTable() {
 }
 
 OM::ClassRegistrant* DWG_drawing::Register() {
-    return new OM::ClassRegistrant("Orvik::DWG_drawing", 0, nullptr, DWG_drawingClassId, 1000,
-                                   OM::CLASS_ORDINARY, 8, AttributeTable(), "Orvik::RM_entity",
-                                   "Orvik::DWG", 0, nullptr, 1, &CreateDrawing, &DrawingSize,
-                                   nullptr, nullptr);
+    return OM::RegisterHostClass<DWG_drawing>("Orvik::DWG_drawing", DWG_drawingClassId, 1000,
+                                              "Orvik::RM_entity", "Orvik::DWG", 8,
+                                              AttributeTable());
 }
 
 }  // namespace Orvik

@@ -9,6 +9,7 @@
 #include "molvane/view_dependency.hpp"
 #include "peldrin/occurrence.hpp"
 #include "zentrak/error.hpp"
+#include "zentrak/host_class.hpp"
 #include "zentrak/session.hpp"
 
 namespace Orvik {
@@ -29,15 +30,7 @@ Facets& State() {
 }
 [[maybe_unused]] const bool reset = (Host::AddSessionReset([] { State() = Facets{}; }), true);
 
-OM::Object* CreateFacet(void* memory, int value, void* pointer) {
-    return memory ? new (memory) DMV_facet(value, pointer) : nullptr;
-}
-std::uint64_t FacetSize(void*) { return sizeof(DMV_facet); }
-
-struct Registration {
-    OM::ClassRegistrant* holder = DMV_facet::Register();
-    ~Registration() { OM::ClassRegistrant::Destroy(holder); }
-} registration;
+const OM::HostClassRegistrations registration{DMV_facet::Register()};
 
 Tag PartOf(Tag object) {
     const OM::Object* live = TAG_ask_pointer_of_tag(object);
@@ -50,10 +43,8 @@ Tag PartOf(Tag object) {
 DMV_facet::DMV_facet(int value, void* pointer) : RM_displayable_entity(value, pointer) {}
 DMV_facet::~DMV_facet() = default;
 OM::ClassRegistrant* DMV_facet::Register() {
-    return new OM::ClassRegistrant("Orvik::DMV_facet", 0, nullptr, DMV_facetClassId, 1000,
-                                   OM::CLASS_ORDINARY, 0, nullptr, "Orvik::RM_displayable_entity",
-                                   "Orvik::DMV", 0, nullptr, 1, &CreateFacet, &FacetSize, nullptr,
-                                   nullptr);
+    return OM::RegisterHostClass<DMV_facet>("Orvik::DMV_facet", DMV_facetClassId, 1000,
+                                            "Orvik::RM_displayable_entity", "Orvik::DMV");
 }
 
 }  // namespace Orvik

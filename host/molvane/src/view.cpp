@@ -8,6 +8,7 @@
 #include "hostrel/part.hpp"
 #include "live.hpp"
 #include "zentrak/error.hpp"
+#include "zentrak/host_class.hpp"
 
 #pragma GCC diagnostic push
 // Attribute positions are member offsets.
@@ -26,21 +27,9 @@ constinit OM::AttributeId VIEW_base::dependentsAttId{};
 
 namespace {
 
-OM::Object* CreateView(void* memory, int value, void* pointer) {
-    return memory ? new (memory) VIEW_base(value, pointer) : nullptr;
-}
-std::uint64_t ViewSize(void*) { return sizeof(VIEW_base); }
-
 VIEW_base& LiveView(Tag view) { return Molvane::Live<VIEW_base>(view, "Orvik::VIEW_base"); }
 
-struct Registration {
-    std::array<OM::ClassRegistrant*, 1> holders{VIEW_base::Register()};
-    ~Registration() {
-        for (auto it = holders.rbegin(); it != holders.rend(); ++it) {
-            OM::ClassRegistrant::Destroy(*it);
-        }
-    }
-} registration;
+const OM::HostClassRegistrations registration{VIEW_base::Register()};
 
 }  // namespace
 
@@ -71,10 +60,8 @@ const OM::ClassAttributeStruct* VIEW_base::AttributeTable() {
 }
 
 OM::ClassRegistrant* VIEW_base::Register() {
-    return new OM::ClassRegistrant("Orvik::VIEW_base", 0, nullptr, VIEW_baseClassId, 1000,
-                                   OM::CLASS_ORDINARY, 7, AttributeTable(), "Orvik::RM_entity",
-                                   "Orvik::VIEW", 0, nullptr, 1, &CreateView, &ViewSize, nullptr,
-                                   nullptr);
+    return OM::RegisterHostClass<VIEW_base>("Orvik::VIEW_base", VIEW_baseClassId, 1000,
+                                            "Orvik::RM_entity", "Orvik::VIEW", 7, AttributeTable());
 }
 
 }  // namespace Orvik

@@ -5,6 +5,7 @@
 #include "orlith/display.hpp"
 #include "orlith/measure.hpp"
 #include "zentrak/error.hpp"
+#include "zentrak/host_class.hpp"
 #include "zentrak/om.hpp"
 #include "zentrak/session.hpp"
 
@@ -14,21 +15,8 @@ constinit OM::ClassId BasicNoteClassId = 0;
 
 namespace {
 
-struct Registration {
-    static OM::Object* Create(void* memory, int value, void* pointer) {
-        return memory ? new (memory) BasicNote(value, pointer) : nullptr;
-    }
-    static std::uint64_t Size(void*) { return sizeof(BasicNote); }
-    Registration()
-        : holder(new OM::ClassRegistrant("Orvik::Annot::BasicNote", 0, nullptr, BasicNoteClassId,
-                                         2100, OM::CLASS_ORDINARY, 0, nullptr,
-                                         "Orvik::ANNOT_annotation", "Orvik::ANNOT", 0, nullptr, 1,
-                                         &Create, &Size, nullptr, nullptr)) {}
-    ~Registration() { OM::ClassRegistrant::Destroy(holder); }
-    OM::ClassRegistrant* holder;
-};
-
-const Registration registration;
+const OM::HostClassRegistrations registration{OM::RegisterHostClass<BasicNote>(
+    "Orvik::Annot::BasicNote", BasicNoteClassId, 2100, "Orvik::ANNOT_annotation", "Orvik::ANNOT")};
 
 std::vector<Tag>& Regenerated() {
     static std::vector<Tag> tags;

@@ -7,6 +7,7 @@
 #include "orlith/id_symbol.hpp"
 #include "orlith/lettering.hpp"
 #include "zentrak/error.hpp"
+#include "zentrak/host_class.hpp"
 #include "zentrak/om_query.hpp"
 #include "zentrak/session.hpp"
 
@@ -33,31 +34,20 @@ CreateState& createState() {
 [[maybe_unused]] const bool reset =
     (Host::AddSessionReset([] { createState() = CreateState{}; }), true);
 
-struct Registration {
-    static OM::Object* Create(void* memory, int value, void* pointer) {
-        return memory ? new (memory) CALLOUT(value, pointer) : nullptr;
-    }
-    static std::uint64_t Size(void*) { return sizeof(CALLOUT); }
-    static const OM::ClassAttributeStruct* Table() {
-        static const OM::ClassAttributeStruct table[] = {
-            OM::HostAttribute(&CALLOUTClassId, &CALLOUT::annotationAttId, "annotation", 2701,
-                              offsetof(CALLOUT, m_annotation), OM::TypeWord(OM::TYPE_REFERENCE)),
-            OM::HostAttribute(&CALLOUTClassId, &CALLOUT::pointAttId, "point", 2702,
-                              offsetof(CALLOUT, m_point), OM::TypeWord(OM::TYPE_REAL8, 3)),
-            OM::HostAttribute(&CALLOUTClassId, &CALLOUT::assocOriginAttId, "assoc_origin", 2703,
-                              offsetof(CALLOUT, m_assocOrigin), OM::TypeWord(OM::TYPE_REFERENCE)),
-        };
-        return table;
-    }
-    Registration()
-        : holder(new OM::ClassRegistrant("Orvik::CALLOUT", 0, nullptr, CALLOUTClassId, 2700,
-                                         OM::CLASS_ORDINARY, 3, Table(),
-                                         "Orvik::RM_displayable_entity", "Orvik::ANNOT", 0, nullptr,
-                                         1, &Create, &Size, nullptr, nullptr)) {}
-    ~Registration() { OM::ClassRegistrant::Destroy(holder); }
-    OM::ClassRegistrant* holder;
-};
-const Registration registration;
+const OM::ClassAttributeStruct* CalloutAttributes() {
+    static const OM::ClassAttributeStruct table[] = {
+        OM::HostAttribute(&CALLOUTClassId, &CALLOUT::annotationAttId, "annotation", 2701,
+                          offsetof(CALLOUT, m_annotation), OM::TypeWord(OM::TYPE_REFERENCE)),
+        OM::HostAttribute(&CALLOUTClassId, &CALLOUT::pointAttId, "point", 2702,
+                          offsetof(CALLOUT, m_point), OM::TypeWord(OM::TYPE_REAL8, 3)),
+        OM::HostAttribute(&CALLOUTClassId, &CALLOUT::assocOriginAttId, "assoc_origin", 2703,
+                          offsetof(CALLOUT, m_assocOrigin), OM::TypeWord(OM::TYPE_REFERENCE)),
+    };
+    return table;
+}
+const OM::HostClassRegistrations registration{OM::RegisterHostClass<CALLOUT>(
+    "Orvik::CALLOUT", CALLOUTClassId, 2700, "Orvik::RM_displayable_entity", "Orvik::ANNOT", 3,
+    CalloutAttributes())};
 
 }  // namespace
 

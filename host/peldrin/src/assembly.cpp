@@ -9,6 +9,7 @@
 #include "hostrel/user_attributes.hpp"
 #include "peldrin/entity_occurrence.hpp"
 #include "zentrak/error.hpp"
+#include "zentrak/host_class.hpp"
 #include "zentrak/session.hpp"
 
 namespace Orvik {
@@ -46,29 +47,13 @@ Assembly& State() {
 [[maybe_unused]] const bool reset = (Host::AddSessionReset([] { State() = Assembly{}; }), true);
 
 template <class T>
-OM::Object* Create(void* memory, int value, void* pointer) {
-    return memory ? new (memory) T(value, pointer) : nullptr;
-}
-template <class T>
-std::uint64_t Size(void*) {
-    return sizeof(T);
-}
-template <class T>
 OM::ClassRegistrant* RegisterClass(const char* name, OM::ClassId& id, std::uint32_t number) {
-    return new OM::ClassRegistrant(name, 0, nullptr, id, number, OM::CLASS_ORDINARY, 0, nullptr,
-                                   "Orvik::RM_displayable_entity", "Orvik::OCC", 0, nullptr, 1,
-                                   &Create<T>, &Size<T>, nullptr, nullptr);
+    return OM::RegisterHostClass<T>(name, id, number, "Orvik::RM_displayable_entity", "Orvik::OCC");
 }
 
-struct Registration {
-    std::array<OM::ClassRegistrant*, 3> holders{OCC_part_occurrence::Register(),
-                                                OCC_shadow_part_occ::Register(),
-                                                OCC_entity_occurrence::Register()};
-    ~Registration() {
-        for (auto it = holders.rbegin(); it != holders.rend(); ++it)
-            OM::ClassRegistrant::Destroy(*it);
-    }
-} registration;
+const OM::HostClassRegistrations registration{OCC_part_occurrence::Register(),
+                                              OCC_shadow_part_occ::Register(),
+                                              OCC_entity_occurrence::Register()};
 
 // The record of a live part occurrence; null for any other tag.
 Occurrence* Find(Tag tag) {

@@ -1,7 +1,7 @@
 // The report classes: no attributes of their own, their data is in records.
 #include "worrant/report.hpp"
 
-#include <array>
+#include "zentrak/host_class.hpp"
 
 namespace Orvik {
 
@@ -13,28 +13,11 @@ namespace {
 constexpr const char* kSchema = "Orvik::REPRT";
 
 template <class T>
-OM::Object* Create(void* memory, int value, void* pointer) {
-    return memory ? new (memory) T(value, pointer) : nullptr;
-}
-template <class T>
-std::uint64_t Size(void*) {
-    return sizeof(T);
-}
-
-template <class T>
 OM::ClassRegistrant* RegisterClass(const char* name, OM::ClassId& id, std::uint32_t number) {
-    return new OM::ClassRegistrant(name, 0, nullptr, id, number, OM::CLASS_ORDINARY, 0, nullptr,
-                                   "Orvik::RM_displayable_entity", kSchema, 0, nullptr, 1,
-                                   &Create<T>, &Size<T>, nullptr, nullptr);
+    return OM::RegisterHostClass<T>(name, id, number, "Orvik::RM_displayable_entity", kSchema);
 }
 
-struct Registration {
-    std::array<OM::ClassRegistrant*, 2> holders{REPRT::Register(), REPRT_entry::Register()};
-    ~Registration() {
-        for (auto it = holders.rbegin(); it != holders.rend(); ++it)
-            OM::ClassRegistrant::Destroy(*it);
-    }
-} registration;
+const OM::HostClassRegistrations registration{REPRT::Register(), REPRT_entry::Register()};
 
 }  // namespace
 

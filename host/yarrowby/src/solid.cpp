@@ -10,6 +10,7 @@
 #include "peldrin/entity_occurrence.hpp"
 #include "peldrin/occurrence.hpp"
 #include "zentrak/error.hpp"
+#include "zentrak/host_class.hpp"
 #include "zentrak/session.hpp"
 
 namespace Orvik {
@@ -51,31 +52,18 @@ Solids& State() {
 [[maybe_unused]] const bool reset = (Host::AddSessionReset([] { State() = Solids{}; }), true);
 
 template <class T>
-OM::Object* Create(void* memory, int value, void* pointer) {
-    return memory ? new (memory) T(value, pointer) : nullptr;
-}
-template <class T>
-std::uint64_t Size(void*) {
-    return sizeof(T);
-}
-template <class T>
 OM::ClassRegistrant* RegisterClass(const char* name, OM::ClassId& id, std::uint32_t number) {
-    return new OM::ClassRegistrant(name, 0, nullptr, id, number, OM::CLASS_ORDINARY, 0, nullptr,
-                                   "Orvik::RM_displayable_entity", "Orvik::ES_SOLID", 0, nullptr, 1,
-                                   &Create<T>, &Size<T>, nullptr, nullptr);
+    return OM::RegisterHostClass<T>(name, id, number, "Orvik::RM_displayable_entity",
+                                    "Orvik::ES_SOLID");
 }
 
 struct Registration {
-    std::array<OM::ClassRegistrant*, 3> holders{
-        ES_solid_body::Register(), ES_solid_edge::Register(), ES_solid_face::Register()};
+    OM::HostClassRegistrations classes{ES_solid_body::Register(), ES_solid_edge::Register(),
+                                       ES_solid_face::Register()};
     Registration() {
         RM_set_host_type_class_mapping(70, 0, ES_solid_bodyClassId);
         RM_set_host_type_class_mapping(70, 3, ES_solid_edgeClassId);
         RM_set_host_type_class_mapping(70, 3, ES_solid_faceClassId);
-    }
-    ~Registration() {
-        for (auto it = holders.rbegin(); it != holders.rend(); ++it)
-            OM::ClassRegistrant::Destroy(*it);
     }
 } registration;
 

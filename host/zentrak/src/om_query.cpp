@@ -1,5 +1,6 @@
 #include "zentrak/om_query.hpp"
 
+#include "zentrak/host_class.hpp"
 #include "zentrak/session.hpp"
 
 namespace Orvik::OM {
@@ -9,15 +10,6 @@ constinit ClassId TombstoneClassId = 0;
 
 namespace {
 
-template <class T>
-Object* Create(void* memory, int value, void* pointer) {
-    return memory ? new (memory) T(value, pointer) : nullptr;
-}
-template <class T>
-std::uint64_t Size(void*) {
-    return sizeof(T);
-}
-
 ClassRegistrant* RegisterTransient(const char* name, ClassId& id, std::uint32_t number,
                                    CreateCallback create, SizeFunction size) {
     return new ClassRegistrant(name, 0, nullptr, id, number, CLASS_TRANSIENT, 0, nullptr,
@@ -25,14 +17,7 @@ ClassRegistrant* RegisterTransient(const char* name, ClassId& id, std::uint32_t 
                                size, nullptr, nullptr);
 }
 
-struct Registration {
-    ClassRegistrant* stub = Stub::Register();
-    ClassRegistrant* tombstone = Tombstone::Register();
-    ~Registration() {
-        ClassRegistrant::Destroy(tombstone);
-        ClassRegistrant::Destroy(stub);
-    }
-} registration;
+const HostClassRegistrations registration{Stub::Register(), Tombstone::Register()};
 
 Tag g_tombstone = NULL_TAG;
 [[maybe_unused]] const bool reset = (Host::AddSessionReset([] { g_tombstone = NULL_TAG; }), true);
@@ -40,13 +25,13 @@ Tag g_tombstone = NULL_TAG;
 }  // namespace
 
 ClassRegistrant* Stub::Register() {
-    return RegisterTransient("Orvik::OM::Stub", StubClassId, TRANSIENT_NUMBER_BASE, &Create<Stub>,
-                             &Size<Stub>);
+    return RegisterTransient("Orvik::OM::Stub", StubClassId, TRANSIENT_NUMBER_BASE,
+                             &CreateHostObject<Stub>, &HostObjectSize<Stub>);
 }
 
 ClassRegistrant* Tombstone::Register() {
     return RegisterTransient("Orvik::OM::Tombstone", TombstoneClassId, TRANSIENT_NUMBER_BASE + 1,
-                             &Create<Tombstone>, &Size<Tombstone>);
+                             &CreateHostObject<Tombstone>, &HostObjectSize<Tombstone>);
 }
 
 }  // namespace Orvik::OM
