@@ -172,9 +172,10 @@ TEST_F(CalloutGroupBuilderTest, CommitsThatChangeNothing) {
         int mode, layout;
         bool raises;
     } cases[] = {
-        {{symbols[2], symbols[3]}, 2, 0, false},            // no such mode
-        {{symbols[2], symbols[3]}, 0, 2, true},             // no such layout
-        {{NULL_TAG, symbols[2], symbols[3]}, 0, 0, false},  // first tag 0
+        {{symbols[2], symbols[3]}, 2, 0, false},                 // no such mode
+        {{symbols[2], symbols[3]}, 0, 2, true},                  // no such layout
+        {{NULL_TAG, symbols[2], symbols[3]}, 0, 0, false},       // first tag 0
+        {{components[2], symbols[2], symbols[3]}, 0, 0, false},  // first is no symbol
         {{}, 0, 0, false},
     };
     for (const Case& c : cases) {

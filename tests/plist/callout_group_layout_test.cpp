@@ -26,6 +26,8 @@ class CalloutGroupLayoutTest : public CalloutGroupFixture {};
 TEST_F(CalloutGroupLayoutTest, SymbolsMembersAndViewsFindEachOther) {
     const Tag symbol = symbols[1];
     EXPECT_EQ(plist->GetMemberFromSymbolInPlist(symbol), components[1]);
+    EXPECT_EQ(plist->GetMemberFromSymbolInPlist(components[1]), NULL_TAG) << "no symbol";
+    EXPECT_FALSE(plist->IsSymbolPrimaryCallout(components[1]));
     EXPECT_EQ(plist->GetSymbolFromMemberInPlist(components[1], view), symbol);
     EXPECT_EQ(plist->GetSymbolFromMemberInPlist(components[1], NULL_TAG), NULL_TAG)
         << "another view";

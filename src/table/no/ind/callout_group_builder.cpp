@@ -56,6 +56,8 @@ const std::vector<SavedCalloutRecord>& CalloutGroupBuilder_saved_records() {
 }
 
 PLIST* CalloutGroupBuilder_plist_of_symbol(Tag symbol) {
+    // Rows refer to their members too: only a symbol has a symbol's parts list.
+    if (!AskGroupedSymbol(symbol)) return nullptr;
     PLIST_row* row = PLIST_ask_row_of_symbol(symbol);
     return row ? row->ask_plist() : nullptr;
 }

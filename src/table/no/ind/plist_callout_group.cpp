@@ -360,6 +360,8 @@ bool PLIST::IsSymbolPrimaryCallout(Tag symbol) const {
 }
 
 Tag PLIST::GetMemberFromSymbolInPlist(Tag symbol) const {
+    // A row refers to its members as well as to its symbols.
+    if (!Table::PartsList::AskGroupedSymbol(symbol)) return NULL_TAG;
     const PLIST_row* row = PLIST_ask_row_of_symbol(symbol);
     if (!row || row->ask_nm_members() == 0) return NULL_TAG;
     if (row->ask_nm_members() == 1) return row->ask_members().front();
@@ -401,11 +403,8 @@ bool PLIST::CreateLeaderForSymbolInPlist(Tag symbol, Tag view, Tag component) {
     const int index = find_callout_group(view, component);
     if (idSymbol && index != -1) {
         const CalloutGroupInfo* group = ask_callout_group(index);
-        const CalloutObj* callout = nullptr;
-        for (int k = 0; k < group->GetNumCallouts() && !callout; ++k) {
-            const CalloutObj* candidate = CalloutObj::TaggedObjectFromTag(group->GetNthCallout(k));
-            if (candidate->GetComponentTag() == component) callout = candidate;
-        }
+        const CalloutObj* callout =
+            Table::PartsList::AskCallout(group, Table::PartsList::FindCallout(group, component));
         if (idSymbol->GetNumLeaders() == 0) {
             Annot::LeaderDefinition leader;
             leader.SetTerminatorObject(callout->GetLeaderTerminatorObject());

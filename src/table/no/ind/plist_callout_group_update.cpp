@@ -75,6 +75,8 @@ void CalloutGroup::MoveSymbolInfoForCalloutGroup(Tag source, Tag target) {
         data->GetSymbolViewTag(),        data->GetComponentTag(),
         data->GetIsParentInGroup() != 0, data->GetIsLastSymbolInGroup() != 0};
     const bool inGroup = data->GetIsSymbolInGroup();
+    // Both symbols change or neither.
+    const OM::RollbackScope rollback;
     DeleteGroupSymbolData(source);
     SetGroupSymbolData(target, info);
     GroupSymbolData_ask(target)->SetIsSymbolInGroup(inGroup);
