@@ -46,16 +46,24 @@ UNITLESS_CLASSES = {f"Orvik::Table::{name}" for name in (
     "TableStyleBuilder", "TabularNoteStyleBuilder", "GroupSymbolData", "PartsList::CalloutGroupInfo",
     "PartsList::CalloutObj")}
 
-# Virtual operations of the object manager that a class may override: signature, call arguments,
-# result handling, and whether the class's own part runs before the base's.
+# Virtual operations of the object manager that a class may override: result, parameters, call
+# arguments, whether the class's own part runs before the base's, and whether it is const. An int
+# result is the own part's unless that has nothing to say; a logical one is true when either says
+# so.
 OPERATIONS = {
     "on_reference_deleted": ("int", "Orvik::OM::Object* deleted, const Orvik::OM::AttributeId& attribute",
-                             "deleted, attribute", False),
-    "check_validity": ("void", "", "", False),
-    "fixup_xfered_object": ("void", "", "", False),
-    "prepare_for_xfer": ("void", "", "", True),
-    "cascade_post_load": ("void", "", "", False),
-    "cascade_destroy": ("void", "", "", True),
+                             "deleted, attribute", False, False),
+    "check_validity": ("void", "", "", False, False),
+    "fixup_xfered_object": ("void", "", "", False, False),
+    "prepare_for_xfer": ("void", "", "", True, False),
+    "cascade_post_load": ("void", "", "", False, False),
+    "cascade_destroy": ("void", "", "", True, False),
+    "notify_on_update": ("bool", "std::uint32_t changedFlags", "changedFlags", False, True),
+    "annotation_info": ("void", "ANNOT_INFO_data_t* data", "data", False, False),
+    "render": ("void", "void* annotationData, void* draftData, Tag occurrence, bool rubberBand, "
+                       "int rubberBandMethod, bool* drawn",
+               "annotationData, draftData, occurrence, rubberBand, rubberBandMethod, drawn", False, False),
+    "ask_box": ("bool", "double corners[12]", "corners", False, True),
 }
 OWN_PART = {"cascade_post_load": "implement_post_load", "cascade_destroy": "implement_destroy"}
 # Operations that only hand over to the object's own cascade.
@@ -515,8 +523,8 @@ def operation_declarations(cls):
         if op in FORWARDERS:
             lines.append(f"    void {op}() override;")
             continue
-        result, params, _, _ = OPERATIONS[op]
-        lines.append(f"    {result} {op}({params}) override;")
+        result, params, _, _, const = OPERATIONS[op]
+        lines.append(f"    {result} {op}({params}){' const' if const else ''} override;")
     for abstract in cls.abstract:
         lines.append(f"    virtual {abstract['returns']} {abstract['op']}({abstract.get('params', '')});")
     return lines
@@ -602,7 +610,7 @@ def accessor_definitions(cls):
                        f"        Orvik::OM::VariableObject::ThrowIndexOutOfRange(index);\n"
                        f"    return {a.name}[static_cast<std::size_t>(index)];\n}}\n")
             out.append(f"void {q}::store_{a.name}(int index, Tag value) {{\n"
-                       f"    Orvik::OM::Store::RefElement(this, {attid}, {a.name}, index, value);\n}}\n")
+                       f"    Orvik::OM::TagVla::SetTwoWayTagValue(this, {attid}, {a.name}, index, value);\n}}\n")
             out.append(f"void {q}::insert_{a.name}(int position, Tag value) {{\n"
                        f"    Orvik::OM::Store::RefInsert(this, {attid}, {a.name}, position, value);\n}}\n")
             out.append(f"void {q}::erase_{a.name}(int position) {{\n"
@@ -612,7 +620,7 @@ def accessor_definitions(cls):
             out.append(f"void {q}::assign_{a.name}(std::vector<Tag> values) {{\n"
                        f"    Orvik::OM::Store::RefAssign(this, {attid}, {a.name}, std::move(values));\n}}\n")
         elif a.is_reference:
-            out.append(f"void {q}::store_{a.name}(Tag value) {{ Orvik::OM::Store::Reference(this, {attid}, {a.name}, value); }}\n")
+            out.append(f"void {q}::store_{a.name}(Tag value) {{ Orvik::OM::SetReferencedObject(this, {attid}, {a.name}, value); }}\n")
         elif a.variable:
             out.append(f"{a.element} {q}::att_{a.name}(int index) const {{\n"
                        f"    if (index < 0 || static_cast<std::size_t>(index) >= {a.name}.size())\n"
@@ -651,19 +659,25 @@ def operation_definitions(cls):
         if op in FORWARDERS:
             out.append(f"void {q}::{op}() {{ {FORWARDERS[op]}(); }}\n")
             continue
-        result, params, args, own_first = OPERATIONS[op]
+        result, params, args, own_first, const = OPERATIONS[op]
         base = override["base"]
         own = OWN_PART.get(op, f"implement_{op}")
+        qualifier = " const" if const else ""
         if result == "int":
-            out.append(f"int {q}::{op}({params}) {{\n"
+            out.append(f"int {q}::{op}({params}){qualifier} {{\n"
                        f"    const int inherited = {base}::{op}({args});\n"
                        f"    const int own = {own}({args});\n"
                        f"    return own != Orvik::OM::REFERENCE_ACTION_NONE ? own : inherited;\n}}\n")
+        elif result == "bool":
+            out.append(f"bool {q}::{op}({params}){qualifier} {{\n"
+                       f"    const bool inherited = {base}::{op}({args});\n"
+                       f"    const bool own = {own}({args});\n"
+                       f"    return own || inherited;\n}}\n")
         else:
             calls = [f"{own}({args});", f"{base}::{op}({args});"]
             if not own_first:
                 calls.reverse()
-            out.append(f"void {q}::{op}({params}) {{\n    {calls[0]}\n    {calls[1]}\n}}\n")
+            out.append(f"void {q}::{op}({params}){qualifier} {{\n    {calls[0]}\n    {calls[1]}\n}}\n")
     for abstract in cls.abstract:
         op = abstract["op"]
         # The raiser reads none of its parameters.
@@ -671,7 +685,7 @@ def operation_definitions(cls):
         out.append(f"{abstract['returns']} {q}::{op}({params}) {{\n"
                    f"    ERROR_raise(__FILE__, __LINE__, Orvik::Error::OM_ERR_ABSTRACT_METHOD,\n"
                    f"                \"Attempt to invoke abstract method {q}::{op} on &%p of class %s\",\n"
-                   f"                static_cast<const void*>(this), GetClassName());\n}}\n")
+                   f"                static_cast<const void*>(this), OM_ask_class_name(GetClassId()));\n}}\n")
     return out
 
 
@@ -779,7 +793,9 @@ def write_ids(classes):
         if cls.exported:
             out.append(f"Orvik::OM::Object* Create{cls.short}Callback(void* memory, int value, void* pointer);\n")
         if cls.factories:
-            out.append(f"class {cls.short}Factory {{\npublic:\n")
+            # A class kept inside the library keeps its factory inside it too.
+            hidden = "" if cls.exported else "[[gnu::visibility(\"hidden\")]] "
+            out.append(f"class {hidden}{cls.short}Factory {{\npublic:\n")
             for factory in cls.factories:
                 out.append(f"    static {cls.short}* {factory['name']}({', '.join(factory.get('params', []))});\n")
             out.append("};\n")
@@ -806,7 +822,13 @@ def write_interfaces():
     header = [BANNER.format(source=f"schema/{INTERFACES}"), "#pragma once\n"]
     header.extend(f"#include \"{h}\"\n" for h in raw.get("includes", []))
     unit = [BANNER.format(source=f"schema/{INTERFACES}"),
-            "#include \"table/no/ind/formboard_interfaces.hpp\"\n\n#include <typeinfo>\n\n#include \"zentrak/error.hpp\"\n"]
+            "#include \"table/no/ind/formboard_interfaces.hpp\"\n\n#include <typeinfo>\n\n#include \"zentrak/error.hpp\"\n"
+            "#include \"zentrak/om.hpp\"\n\nnamespace {\n\n"
+            "// The registered class of an object that implements the interface, else its C++ type.\n"
+            "template <class Interface>\nconst char* ClassNameOf(const Interface* self) {\n"
+            "    const auto* object = dynamic_cast<const Orvik::OM::Object*>(self);\n"
+            "    return object ? OM_ask_class_name(object->GetClassId()) : typeid(*self).name();\n}\n\n"
+            "}  // namespace\n"]
     for iface in raw["interfaces"]:
         q, namespace = short_name(iface["name"]), namespace_of(iface["name"])
         header.append(f"\nnamespace {namespace} {{\n\nclass {q} {{\npublic:\n")
@@ -817,7 +839,7 @@ def write_interfaces():
             unit.append(f"{op['returns']} {q}::{op['op']}({params}) {{\n"
                         f"    ERROR_raise(__FILE__, __LINE__, Orvik::Error::OM_ERR_ABSTRACT_METHOD,\n"
                         f"                \"Attempt to invoke abstract method {q}::{op['op']} on &%p of class %s\",\n"
-                        f"                static_cast<const void*>(this), typeid(*this).name());\n}}\n\n")
+                        f"                static_cast<const void*>(this), ClassNameOf(this));\n}}\n\n")
         header.append(f"\nprotected:\n    {q}() = default;\n    {q}(const {q}&) = default;\n"
                       f"    {q}& operator=(const {q}&) = default;\n    virtual ~{q}();\n}};\n\n"
                       f"}}  // namespace {namespace}\n")

@@ -181,6 +181,34 @@ class OverrideTest(unittest.TestCase):
                 self.assertLess(body.index(first), body.index(second))
         self.assertIn("void A::destroy() { cascade_destroy(); }", unit)
 
+    def test_drawing_listing_and_notification_operations(self):
+        ops = ("annotation_info", "render", "ask_box", "notify_on_update")
+        _, classes = load(stored_class("A", 1000, overrides=[{"op": op, "base": "Orvik::B"} for op in ops]))
+        unit, fragment = gen.write_unit(classes[0]), gen.write_fragment(classes[0])
+        cases = [
+            # declaration, the base's call, the own part's call, what is answered
+            ("void annotation_info(ANNOT_INFO_data_t* data) override;",
+             "Orvik::B::annotation_info(data);", "implement_annotation_info(data);", None),
+            ("void render(void* annotationData, void* draftData, Tag occurrence, bool rubberBand, "
+             "int rubberBandMethod, bool* drawn) override;",
+             "Orvik::B::render(annotationData, draftData, occurrence, rubberBand, rubberBandMethod, drawn);",
+             "implement_render(annotationData, draftData, occurrence, rubberBand, rubberBandMethod, drawn);", None),
+            ("bool ask_box(double corners[12]) const override;",
+             "Orvik::B::ask_box(corners);", "implement_ask_box(corners);", "return own || inherited;"),
+            ("bool notify_on_update(std::uint32_t changedFlags) const override;",
+             "Orvik::B::notify_on_update(changedFlags);", "implement_notify_on_update(changedFlags);",
+             "return own || inherited;"),
+        ]
+        for declaration, base, own, answer in cases:
+            op = declaration.split("(")[0].split()[-1]
+            with self.subTest(op=op):
+                self.assertIn(declaration, fragment)
+                body = unit[unit.index(f" A::{op}("):]
+                body = body[:body.index("}\n")]
+                self.assertLess(body.index(base), body.index(own))
+                if answer:
+                    self.assertIn(answer, body)
+
 
 def public_and_private(fragment):
     """The fragment's public part (up to protected:) and its private part."""
@@ -328,6 +356,14 @@ class ExportTest(unittest.TestCase):
                 self.assertEqual("ThisClassId" in unit, exported)
                 # The class identifier itself is always there: the registrant writes it.
                 self.assertIn(f"extern Orvik::OM::ClassId {cls.short}ClassId;", ids)
+
+    def test_a_class_kept_inside_keeps_its_factory_inside(self):
+        factory = [{"name": "object", "params": ["Tag owner"], "init": "init_object"}]
+        _, classes = load(stored_class("A", 1000, factories=factory),
+                          stored_class("B", 2000, factories=factory, exported=False))
+        ids = gen.write_ids(classes)
+        self.assertIn("class AFactory {", ids)
+        self.assertIn('class [[gnu::visibility("hidden")]] BFactory {', ids)
 
     def test_tag_lookup_checks_the_class_when_checking_is_on(self):
         _, classes = load(stored_class("A", 1000))

@@ -31,7 +31,7 @@ public:
     static inline std::function<int(Holder&)> onUpdate;
 
     Tag target() const { return m_target; }
-    void set_target(Tag tag) { Orvik::OM::Store::Reference(this, targetAttId, m_target, tag); }
+    void set_target(Tag tag) { Orvik::OM::SetReferencedObject(this, targetAttId, m_target, tag); }
     int on_reference_deleted(Orvik::OM::Object* deleted,
                              const Orvik::OM::AttributeId& attribute) override;
     int update() override { return onUpdate ? onUpdate(*this) : 1; }

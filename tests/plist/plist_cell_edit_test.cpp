@@ -11,6 +11,7 @@
 #include "table/no/ind/tabnot_section.hpp"
 #include "zentrak/error.hpp"
 #include "zentrak/fault.hpp"
+#include "zentrak/tag_set.hpp"
 
 namespace {
 
@@ -150,8 +151,8 @@ TEST_F(PlistCellEditTest, SuggestedCandidatesTakeTheirOwnListAndRefuseNegativeCo
 TEST_F(PlistCellEditTest, UpdateWithdrawsItsNoticeAlsoWhenTheCellUpdateFails) {
     PLIST_cell* cell = CellOf(RowOf(nut), IsName);
     EXPECT_TRUE(cell->GetUseRMRecords());
-    EXPECT_TRUE(cell->wants_change_notification(0x40000 | 1));
-    EXPECT_FALSE(cell->wants_change_notification(0x20000));
+    EXPECT_TRUE(cell->notify_on_update(0x40000 | 1));
+    EXPECT_FALSE(cell->notify_on_update(0x20000));
     Host::InjectFault(Host::Service::AttributeSet,
                       Host::CallCount(Host::Service::AttributeSet) + 1);
     EXPECT_THROW(cell->update(), Error::Exception);
@@ -185,6 +186,43 @@ TEST_F(PlistCellEditTest, HandTypedTextIsBracketedWhenTheListHighlightsIt) {
     EXPECT_EQ(drawnOf(ANN_DISP_kind::Text), 0) << "a blanked cell draws its borders only";
     RowOf(nut)->blank();
     EXPECT_EQ(lines(), 0) << "a cell of a blanked row draws nothing";
+}
+
+TEST_F(PlistCellEditTest, ObjectValueTokensTakeTheReferenceNameOfWhatTheyName) {
+    PLIST_cell* cell = CellOf(RowOf(bolt), IsName);
+    ASSERT_NE(cell, nullptr);
+    struct Case {
+        const char* text;
+        const char* token;
+        const char* object;
+    };
+    const Case cases[] = {
+        {"<Wbolt@DESC>", "<WBOLT@DESC>", "BOLT"},        // the row's member, named in other case
+        {"<W$=@DESC>", "<W$=@DESC>", "$="},              // left for the column to resolve
+        {"<Wwasher@DESC>", "<Wwasher@DESC>", "washer"},  // names nothing: as written
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Tag before = OM::TagSetFactory::object(NULL_TAG)->GetTag();
+        const TEXT_owned_t text(TEXT_create(c.text));
+        const TC_PARSE_data_p data = cell->CreateParseData(text.get());
+        const Tag after = OM::TagSetFactory::object(NULL_TAG)->GetTag();
+        const int at = TC_PARSE_find_next_token(data.get(), TC_TOKEN_ATTRIBUTE, 0);
+        ASSERT_GE(at, 0);
+        const TC_PARSE_token_t& token = *data->tokens[static_cast<std::size_t>(at)];
+        EXPECT_EQ(token.text, c.token);
+        EXPECT_EQ(token.object_name, c.object);
+        // One token object was made for the reference and is gone with its work done.
+        EXPECT_EQ(after - before, 2u);
+        EXPECT_EQ(TAG_ask_pointer_of_tag(before + 1), nullptr);
+    }
+    // Plain text makes no token object.
+    const Tag before = OM::TagSetFactory::object(NULL_TAG)->GetTag();
+    const TEXT_owned_t plain(TEXT_create("M8 BOLT"));
+    EXPECT_EQ(
+        TC_PARSE_find_next_token(cell->CreateParseData(plain.get()).get(), TC_TOKEN_ATTRIBUTE, 0),
+        -1);
+    EXPECT_EQ(OM::TagSetFactory::object(NULL_TAG)->GetTag() - before, 1u);
 }
 
 }  // namespace

@@ -107,11 +107,7 @@ TEST_F(LoadOrderTest, LoadRegistersEveryClassOnceInTheFixedOrder) {
         EXPECT_TRUE(event.registered) << event.name << " destroyed while the library is loaded";
         registered.push_back(event.name);
     }
-    // The order of the list, restricted to the classes this build describes.
-    std::vector<std::string> expected;
-    for (const std::string& name : kRegistrationOrder)
-        if (OM::Registry::FindByName(name)) expected.push_back(name);
-    EXPECT_EQ(registered, expected);
+    EXPECT_EQ(registered, kRegistrationOrder);
     for (auto* holder : Table::Schema::RegistrantHolders()) EXPECT_NE(holder, nullptr);
     for (auto* holder : Formboard::Schema::RegistrantHolders()) EXPECT_NE(holder, nullptr);
 }

@@ -118,11 +118,6 @@ const ClassCase kClasses[] = {
     {"Orvik::Formboard::PinListCellStub", kPinList, 5000, 1, 0, "Orvik::TABNOT_cell"},
 };
 
-// Classes whose descriptions other work adds; each is checked as soon as it is registered.
-const std::set<std::string> kNotYetDescribed = {
-    "Orvik::Table::PartsList::ObjectValueToken",
-};
-
 const SchemaCase& SchemaOf(const char* name) {
     for (const auto& s : kSchemas)
         if (std::strcmp(s.name, name) == 0) return s;
@@ -146,10 +141,7 @@ TEST_F(RegistryWalkTest, EveryClassAsItsRegistrationTableHasIt) {
     for (const ClassCase& c : kClasses) {
         SCOPED_TRACE(c.name);
         const OM::ClassInfo* info = Registry::FindByName(c.name);
-        if (!info) {
-            EXPECT_TRUE(kNotYetDescribed.count(c.name)) << "not registered";
-            continue;
-        }
+        ASSERT_NE(info, nullptr) << "not registered";
         ++registered;
         attributes += info->attributes.size();
         const SchemaCase& schema = SchemaOf(c.schema ? c.schema : c.name);
@@ -168,11 +160,8 @@ TEST_F(RegistryWalkTest, EveryClassAsItsRegistrationTableHasIt) {
         ASSERT_NE(info->idVariable, nullptr);
         EXPECT_EQ(*info->idVariable, info->id);
     }
-    // All 53 with their 340 attributes once every description is in.
-    if (kNotYetDescribed.empty() || registered == std::size(kClasses)) {
-        EXPECT_EQ(registered, 53u);
-        EXPECT_EQ(attributes, 340u);
-    }
+    EXPECT_EQ(registered, 53u);
+    EXPECT_EQ(attributes, 340u);
 }
 
 // Attributes
@@ -243,10 +232,6 @@ const StorageCase kStorage[] = {
 TEST_F(RegistryWalkTest, StorageWordsAsTheTableNamesThem) {
     for (const StorageCase& c : kStorage) {
         SCOPED_TRACE(std::string(c.cls) + "::" + c.attribute);
-        if (!Registry::FindByName(c.cls)) {
-            EXPECT_TRUE(kNotYetDescribed.count(c.cls));
-            continue;
-        }
         const OM::ClassAttributeStruct* entry = AttributeOf(c.cls, c.attribute);
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->storage, c.storage);

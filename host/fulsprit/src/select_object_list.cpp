@@ -41,7 +41,7 @@ OM::ClassRegistrant* SELECT_OBJECT_list::Register() {
 
 void SELECT_OBJECT_list::add_object(Tag object) {
     if (std::find(m_objects.begin(), m_objects.end(), object) != m_objects.end()) return;
-    OM::Store::RefElement(this, objectsAttId, m_objects, ask_nm_objects(), object);
+    OM::TagVla::SetTwoWayTagValue(this, objectsAttId, m_objects, ask_nm_objects(), object);
 }
 
 void SELECT_OBJECT_list::remove_object(Tag object) {

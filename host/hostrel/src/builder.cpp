@@ -68,10 +68,10 @@ OM::ClassRegistrant* JAX_BASE_BUILDER::Register() {
 }
 
 void JAX_BASE_BUILDER::init_object(Tag part) {
-    OM::Store::Reference(this, partAttId, m_part, part);
+    OM::SetReferencedObject(this, partAttId, m_part, part);
 }
 void JAX_BASE_BUILDER::SetObject(Tag object) {
-    OM::Store::Reference(this, objectAttId, m_object, object);
+    OM::SetReferencedObject(this, objectAttId, m_object, object);
 }
 char* JAX_BASE_BUILDER::ask_journal_class_name() { return nullptr; }
 int JAX_BASE_BUILDER::validate_nothrow() { return 0; }

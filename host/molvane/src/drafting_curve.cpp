@@ -52,7 +52,7 @@ Tag Make(Tag owner, Tag source, Kind kind, const double start[3], const double e
     const Tag curve = OM_create_object(DRAFT_curveClassId);
     auto* live = static_cast<DRAFT_curve*>(TAG_ask_pointer_of_tag(curve));
     if (source != NULL_TAG)
-        OM::Store::Reference(live, DRAFT_curve::sourceAttId, live->m_source, source);
+        OM::SetReferencedObject(live, DRAFT_curve::sourceAttId, live->m_source, source);
     CURVE_set_line(curve, start, end);
     State().kinds[curve] = kind;
     return curve;

@@ -83,7 +83,7 @@ void PlaceOnDrawing(const VIEW_base& placement, double x, double y, double out[3
 }
 
 void Place(VIEW_base& view, Tag drawing, const std::array<double, 2>& position, double scale) {
-    OM::Store::Reference(&view, VIEW_base::drawingAttId, view.m_drawing, drawing);
+    OM::SetReferencedObject(&view, VIEW_base::drawingAttId, view.m_drawing, drawing);
     OM::Store::Value(&view, VIEW_base::positionAttId, view.m_position, position);
     OM::Store::Value(&view, VIEW_base::scaleAttId, view.m_scale, scale);
 }
@@ -179,7 +179,7 @@ Tag DWG_create_drawing_no_display(const char* name, const double size[2], const 
     OM::Store::Value(&sheet, Orvik::DWG_drawing::unitsAttId, sheet.m_units, std::int32_t{units});
     OM::Store::Value(&sheet, Orvik::DWG_drawing::projectionAttId, sheet.m_projection,
                      std::int32_t{projection});
-    OM::Store::Reference(&sheet, Orvik::DWG_drawing::viewAttId, sheet.m_view, view);
+    OM::SetReferencedObject(&sheet, Orvik::DWG_drawing::viewAttId, sheet.m_view, view);
     State().byName[part][name] = drawing;
     Orvik::Place(Orvik::Molvane::Live<Orvik::VIEW_base>(view, "Orvik::VIEW_base"), drawing,
                  {0.0, 0.0}, 1.0);

@@ -53,6 +53,8 @@ void ANNOT_annotation::set_matrix(const TRIVEX_matrix_t& matrix) {
 
 void ANNOT_annotation::render(void*, void*, Tag, bool, int, bool*) {}
 
+bool ANNOT_annotation::ask_box(double*) const { return false; }
+
 void PMTEXT::replace(const TEXT_s* text) {
     OM::Store::Value(this, pm_stringAttId, pm_string, TEXT_convert_to_utf8(text));
 }

@@ -60,14 +60,14 @@ CALLOUT* CALLOUTFactory::object(Tag annotation, const double point[3]) {
     const OM::CreationPartScope scope(target->GetOwningPart());
     auto* callout = static_cast<CALLOUT*>(TAG_ask_pointer_of_tag(OM_create_object(CALLOUTClassId)));
     init_displayable_entity(callout, annotation);
-    OM::Store::Reference(callout, CALLOUT::annotationAttId, callout->m_annotation, annotation);
+    OM::SetReferencedObject(callout, CALLOUT::annotationAttId, callout->m_annotation, annotation);
     OM::Store::Value(callout, CALLOUT::pointAttId, callout->m_point,
                      std::array<double, 3>{point[0], point[1], point[2]});
     return callout;
 }
 
 void CALLOUT::set_associative_origin(Tag parent) {
-    OM::Store::Reference(this, assocOriginAttId, m_assocOrigin, parent);
+    OM::SetReferencedObject(this, assocOriginAttId, m_assocOrigin, parent);
 }
 
 }  // namespace Orvik

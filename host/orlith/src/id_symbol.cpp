@@ -88,8 +88,8 @@ public:
         return d;
     }
     void Write(const LeaderDefinition& d) {
-        OM::Store::Reference(this, objectAttId, m_object, d.GetTerminatorObject());
-        OM::Store::Reference(this, viewAttId, m_view, d.GetTerminatorView());
+        OM::SetReferencedObject(this, objectAttId, m_object, d.GetTerminatorObject());
+        OM::SetReferencedObject(this, viewAttId, m_view, d.GetTerminatorView());
         const Math::Point3 p = d.GetTerminatorPoint();
         OM::Store::Value(this, pointAttId, m_point, std::array<double, 3>{p.x, p.y, p.z});
         OM::Store::Value(this, valuesAttId, m_values,
@@ -418,11 +418,11 @@ void IdSymbol::SetApplicationData(ApplicationData* data) {
     if (old == given) return;
     const OM::RollbackScope rollback;
     if (old != NULL_TAG) OM_delete_referenced_object(GetTag(), m_applicationDataAttId);
-    OM::Store::Reference(this, m_applicationDataAttId, m_applicationData, given);
+    OM::SetReferencedObject(this, m_applicationDataAttId, m_applicationData, given);
 }
 
 void IdSymbol::set_associative_origin(Tag parent, double dx, double dy) {
-    OM::Store::Reference(this, assoc_originAttId, assoc_origin, parent);
+    OM::SetReferencedObject(this, assoc_originAttId, assoc_origin, parent);
     OM::Store::Value(this, assoc_offsetAttId, assoc_offset, std::array<double, 2>{dx, dy});
 }
 

@@ -130,7 +130,7 @@ void OM_set_pointer(Tag tag, const AttributeId& id, Tag target) {
         Entry(object, id, {Orvik::OM::TYPE_REFERENCE, Orvik::OM::TYPE_TAG});
     if (!IsSingle(entry))
         GM_RAISE(Orvik::Error::OM_ERR_ATTRIBUTE_TYPE, "%s is an array", entry.name);
-    Orvik::OM::Store::Reference(object, id, Member<Orvik::OM::Ref>(object, entry), target);
+    Orvik::OM::SetReferencedObject(object, id, Member<Orvik::OM::Ref>(object, entry), target);
 }
 
 void OM_set_tag(Tag tag, const AttributeId& id, Tag target) { OM_set_pointer(tag, id, target); }

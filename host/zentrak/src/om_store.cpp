@@ -13,10 +13,7 @@ const bool registered = (Host::AddSessionReset([] { ObjectStore::Get().Reset(); 
 
 // Object ------------------------------------------------------------------------------------------
 
-const char* Object::GetClassName() const {
-    const ClassInfo* info = Registry::Find(m_classId);
-    return info ? info->name.c_str() : "<unregistered>";
-}
+const char* Object::GetClassName() const { return OM_ask_class_name(m_classId); }
 
 int Object::on_reference_deleted(Object*, const AttributeId&) { return REFERENCE_ACTION_NONE; }
 
@@ -90,7 +87,7 @@ void Store::CheckLength(const AttributeId& id, int length) {
     const std::int32_t maximum = MaxLength(Registry::Attribute(id));
     if (maximum >= 0 && length > maximum) OM::ThrowIndexOutOfRange(length, 0, maximum);
 }
-void Store::Reference(Object* object, const AttributeId&, Ref& member, Tag target) {
+void SetReferencedObject(Object* object, const AttributeId&, Ref& member, Tag target) {
     Host::FaultPoint(Host::Service::AttributeSet);
     ObjectStore::Get().SetRef(object, member, target);
 }
@@ -117,8 +114,8 @@ void WriteOwned(const AttributeId& id, const RefVla& member, Write&& write) {
 }
 }  // namespace
 
-void Store::RefElement(Object* object, const AttributeId& id, RefVla& member, int index,
-                       Tag target) {
+void TagVla::SetTwoWayTagValue(Object* object, const AttributeId& id, RefVla& member, int index,
+                               Tag target) {
     Host::FaultPoint(Host::Service::AttributeSet);
     WriteOwned(id, member,
                [&] { ObjectStore::Get().SetVlaElement(object, member, index, target); });
@@ -395,6 +392,11 @@ void OM_create_root_object(Object* object, void*) {
 
 bool OM_is_root_object(const Object* object) {
     return object && ObjectStore::Get().roots.count(object->GetTag());
+}
+
+const char* OM_ask_class_name(ClassId cls) {
+    const Orvik::OM::ClassInfo* info = Orvik::OM::Registry::Find(cls);
+    return info ? info->name.c_str() : "<unregistered>";
 }
 
 void OM_delete_object(Tag tag) {

@@ -26,7 +26,7 @@ public:
     Tag named() const { return m_object.Get(); }
     const std::string& name() const { return m_name; }
     void store(Tag object, const std::string& name) {
-        if (m_object.Get() != object) Store::Reference(this, objectAttId, m_object, object);
+        if (m_object.Get() != object) SetReferencedObject(this, objectAttId, m_object, object);
         Store::Value(this, nameAttId, m_name, name);
         Index();
     }

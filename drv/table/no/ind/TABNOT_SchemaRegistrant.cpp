@@ -27,6 +27,7 @@
 #include "table/no/ind/group_symbol_data.hpp"
 #include "table/no/ind/plist_callout_group_info.hpp"
 #include "table/no/ind/plist_callout_obj.hpp"
+#include "table/no/ind/plist_object_value_token.hpp"
 #include "table/no/ind/table_cell_style_builder.hpp"
 #include "table/no/ind/table_section_builder.hpp"
 #include "table/no/ind/table_section_style_builder.hpp"
@@ -54,7 +55,7 @@
 namespace Orvik::Table::Schema {
 namespace {
 
-std::array<Orvik::OM::ClassRegistrant*, 38> holders{};
+std::array<Orvik::OM::ClassRegistrant*, 39> holders{};
 
 void Destroy(Orvik::OM::ClassRegistrant*& holder) {
     Orvik::OM::ClassRegistrant::Destroy(holder);
@@ -66,7 +67,7 @@ struct Step {
     void (*tearDown)();
 };
 
-constexpr std::array<Step, 56> kSteps{{
+constexpr std::array<Step, 57> kSteps{{
     // The library's session state is reset with the host's, until unload.
     {[] { Orvik::Host::AddSessionReset(&RunLibrarySessionResets); },
      [] { Orvik::Host::RemoveSessionReset(&RunLibrarySessionResets); }},
@@ -103,28 +104,29 @@ constexpr std::array<Step, 56> kSteps{{
     {[] { holders[13] = Orvik::Table::GroupSymbolData::Register(); }, [] { Destroy(holders[13]); }},
     {[] { holders[14] = Orvik::Table::PartsList::CalloutGroupInfo::Register(); }, [] { Destroy(holders[14]); }},
     {[] { holders[15] = Orvik::Table::PartsList::CalloutObj::Register(); }, [] { Destroy(holders[15]); }},
-    {[] { holders[16] = Orvik::Table::TableCellStyleBuilder::Register(); }, [] { Destroy(holders[16]); }},
-    {[] { holders[17] = Orvik::Table::TableSectionBuilder::Register(); }, [] { Destroy(holders[17]); }},
-    {[] { holders[18] = Orvik::Table::TableSectionStyleBuilder::Register(); }, [] { Destroy(holders[18]); }},
-    {[] { holders[19] = Orvik::Table::TableStyleBuilder::Register(); }, [] { Destroy(holders[19]); }},
-    {[] { holders[20] = Orvik::Table::TabularNoteStyleBuilder::Register(); }, [] { Destroy(holders[20]); }},
-    {[] { holders[21] = Orvik::TABNOT_xess_client_object::Register(); }, [] { Destroy(holders[21]); }},
-    {[] { holders[22] = Orvik::TABNOT_entity::Register(); }, [] { Destroy(holders[22]); }},
-    {[] { holders[23] = Orvik::TABNOT_pre_qj2_cell::Register(); }, [] { Destroy(holders[23]); }},
-    {[] { holders[24] = Orvik::TABNOT_client_object::Register(); }, [] { Destroy(holders[24]); }},
-    {[] { holders[25] = Orvik::TABNOT_pre_qj2_row::Register(); }, [] { Destroy(holders[25]); }},
-    {[] { holders[26] = Orvik::TABNOT_pre_qj2_col::Register(); }, [] { Destroy(holders[26]); }},
-    {[] { holders[27] = Orvik::TABNOT::Register(); }, [] { Destroy(holders[27]); }},
-    {[] { holders[28] = Orvik::TABNOT_section::Register(); }, [] { Destroy(holders[28]); }},
-    {[] { holders[29] = Orvik::TABNOT_array::Register(); }, [] { Destroy(holders[29]); }},
-    {[] { holders[30] = Orvik::TABNOT_row::Register(); }, [] { Destroy(holders[30]); }},
-    {[] { holders[31] = Orvik::TABNOT_col::Register(); }, [] { Destroy(holders[31]); }},
-    {[] { holders[32] = Orvik::TABNOT_cell::Register(); }, [] { Destroy(holders[32]); }},
-    {[] { holders[33] = Orvik::TABNOT_ss_cell::Register(); }, [] { Destroy(holders[33]); }},
-    {[] { holders[34] = Orvik::TABNOT_shadow_cell::Register(); }, [] { Destroy(holders[34]); }},
-    {[] { holders[35] = Orvik::TABNOT_session_root::Register(); }, [] { Destroy(holders[35]); }},
-    {[] { holders[36] = Orvik::TABNOT_root::Register(); }, [] { Destroy(holders[36]); }},
-    {[] { holders[37] = Orvik::TABNOT_general_node::Register(); }, [] { Destroy(holders[37]); }},
+    {[] { holders[16] = Orvik::Table::PartsList::ObjectValueToken::Register(); }, [] { Destroy(holders[16]); }},
+    {[] { holders[17] = Orvik::Table::TableCellStyleBuilder::Register(); }, [] { Destroy(holders[17]); }},
+    {[] { holders[18] = Orvik::Table::TableSectionBuilder::Register(); }, [] { Destroy(holders[18]); }},
+    {[] { holders[19] = Orvik::Table::TableSectionStyleBuilder::Register(); }, [] { Destroy(holders[19]); }},
+    {[] { holders[20] = Orvik::Table::TableStyleBuilder::Register(); }, [] { Destroy(holders[20]); }},
+    {[] { holders[21] = Orvik::Table::TabularNoteStyleBuilder::Register(); }, [] { Destroy(holders[21]); }},
+    {[] { holders[22] = Orvik::TABNOT_xess_client_object::Register(); }, [] { Destroy(holders[22]); }},
+    {[] { holders[23] = Orvik::TABNOT_entity::Register(); }, [] { Destroy(holders[23]); }},
+    {[] { holders[24] = Orvik::TABNOT_pre_qj2_cell::Register(); }, [] { Destroy(holders[24]); }},
+    {[] { holders[25] = Orvik::TABNOT_client_object::Register(); }, [] { Destroy(holders[25]); }},
+    {[] { holders[26] = Orvik::TABNOT_pre_qj2_row::Register(); }, [] { Destroy(holders[26]); }},
+    {[] { holders[27] = Orvik::TABNOT_pre_qj2_col::Register(); }, [] { Destroy(holders[27]); }},
+    {[] { holders[28] = Orvik::TABNOT::Register(); }, [] { Destroy(holders[28]); }},
+    {[] { holders[29] = Orvik::TABNOT_section::Register(); }, [] { Destroy(holders[29]); }},
+    {[] { holders[30] = Orvik::TABNOT_array::Register(); }, [] { Destroy(holders[30]); }},
+    {[] { holders[31] = Orvik::TABNOT_row::Register(); }, [] { Destroy(holders[31]); }},
+    {[] { holders[32] = Orvik::TABNOT_col::Register(); }, [] { Destroy(holders[32]); }},
+    {[] { holders[33] = Orvik::TABNOT_cell::Register(); }, [] { Destroy(holders[33]); }},
+    {[] { holders[34] = Orvik::TABNOT_ss_cell::Register(); }, [] { Destroy(holders[34]); }},
+    {[] { holders[35] = Orvik::TABNOT_shadow_cell::Register(); }, [] { Destroy(holders[35]); }},
+    {[] { holders[36] = Orvik::TABNOT_session_root::Register(); }, [] { Destroy(holders[36]); }},
+    {[] { holders[37] = Orvik::TABNOT_root::Register(); }, [] { Destroy(holders[37]); }},
+    {[] { holders[38] = Orvik::TABNOT_general_node::Register(); }, [] { Destroy(holders[38]); }},
 }};
 
 struct Registration {

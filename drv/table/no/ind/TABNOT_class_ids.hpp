@@ -2,6 +2,7 @@
 // Class identifiers and factories of the persistent classes, declared before the classes.
 #pragma once
 
+#include "orlith/object_value_token.hpp"
 #include "table/no/ind/plist_prefs.hpp"
 #include "table/no/ind/tabnot_creation_data.hpp"
 #include "table/no/ind/tabnot_prefs.hpp"
@@ -202,6 +203,14 @@ Orvik::OM::Object* CreateCalloutObjCallback(void* memory, int value, void* point
 class CalloutObjFactory {
 public:
     static CalloutObj* object(Tag owner);
+};
+}  // namespace Orvik::Table::PartsList
+namespace Orvik::Table::PartsList {
+class ObjectValueToken;
+extern Orvik::OM::ClassId ObjectValueTokenClassId;
+class [[gnu::visibility("hidden")]] ObjectValueTokenFactory {
+public:
+    static ObjectValueToken* object(const Orvik::PMTEXT& text, TC_PARSE_token_t& token, const std::string& source);
 };
 }  // namespace Orvik::Table::PartsList
 namespace Orvik::Table {

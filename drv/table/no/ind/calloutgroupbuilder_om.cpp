@@ -71,7 +71,7 @@ CalloutGroupBuilder* CalloutGroupBuilder::TaggedObjectFromTag(Tag tag) {
     return static_cast<CalloutGroupBuilder*>(object);
 }
 
-void CalloutGroupBuilder::store_m_selectCallout(Tag value) { Orvik::OM::Store::Reference(this, m_selectCalloutAttId, m_selectCallout, value); }
+void CalloutGroupBuilder::store_m_selectCallout(Tag value) { Orvik::OM::SetReferencedObject(this, m_selectCalloutAttId, m_selectCallout, value); }
 void CalloutGroupBuilder::store_m_calloutBuilderMode(std::int32_t value) { Orvik::OM::Store::Value(this, m_calloutBuilderModeAttId, m_calloutBuilderMode, value); }
 void CalloutGroupBuilder::store_m_calloutGroupStyle(std::int32_t value) { Orvik::OM::Store::Value(this, m_calloutGroupStyleAttId, m_calloutGroupStyle, value); }
 Tag CalloutGroupBuilder::att_m_symbolGroupTags(int index) const {
@@ -80,7 +80,7 @@ Tag CalloutGroupBuilder::att_m_symbolGroupTags(int index) const {
     return m_symbolGroupTags[static_cast<std::size_t>(index)];
 }
 void CalloutGroupBuilder::store_m_symbolGroupTags(int index, Tag value) {
-    Orvik::OM::Store::RefElement(this, m_symbolGroupTagsAttId, m_symbolGroupTags, index, value);
+    Orvik::OM::TagVla::SetTwoWayTagValue(this, m_symbolGroupTagsAttId, m_symbolGroupTags, index, value);
 }
 void CalloutGroupBuilder::insert_m_symbolGroupTags(int position, Tag value) {
     Orvik::OM::Store::RefInsert(this, m_symbolGroupTagsAttId, m_symbolGroupTags, position, value);

@@ -95,15 +95,15 @@ CalloutGroupInfo* CalloutGroupInfo::TaggedObjectFromTag(Tag tag) {
 }
 
 void CalloutGroupInfo::store_m_calloutGroupStyle(std::int32_t value) { Orvik::OM::Store::Value(this, m_calloutGroupStyleAttId, m_calloutGroupStyle, value); }
-void CalloutGroupInfo::store_m_parentComponentTag(Tag value) { Orvik::OM::Store::Reference(this, m_parentComponentTagAttId, m_parentComponentTag, value); }
-void CalloutGroupInfo::store_m_groupRelatedViewTag(Tag value) { Orvik::OM::Store::Reference(this, m_groupRelatedViewTagAttId, m_groupRelatedViewTag, value); }
+void CalloutGroupInfo::store_m_parentComponentTag(Tag value) { Orvik::OM::SetReferencedObject(this, m_parentComponentTagAttId, m_parentComponentTag, value); }
+void CalloutGroupInfo::store_m_groupRelatedViewTag(Tag value) { Orvik::OM::SetReferencedObject(this, m_groupRelatedViewTagAttId, m_groupRelatedViewTag, value); }
 Tag CalloutGroupInfo::att_m_calloutObj(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= m_calloutObj.size())
         Orvik::OM::VariableObject::ThrowIndexOutOfRange(index);
     return m_calloutObj[static_cast<std::size_t>(index)];
 }
 void CalloutGroupInfo::store_m_calloutObj(int index, Tag value) {
-    Orvik::OM::Store::RefElement(this, m_calloutObjAttId, m_calloutObj, index, value);
+    Orvik::OM::TagVla::SetTwoWayTagValue(this, m_calloutObjAttId, m_calloutObj, index, value);
 }
 void CalloutGroupInfo::insert_m_calloutObj(int position, Tag value) {
     Orvik::OM::Store::RefInsert(this, m_calloutObjAttId, m_calloutObj, position, value);
@@ -127,7 +127,7 @@ void CalloutGroupInfo::store_m_groupOrigin(const std::array<double, 3>& value) {
 void CalloutGroupInfo::store_m_groupLeaderType(std::int32_t value) { Orvik::OM::Store::Value(this, m_groupLeaderTypeAttId, m_groupLeaderType, value); }
 void CalloutGroupInfo::store_m_groupArrowHeadeType(std::int32_t value) { Orvik::OM::Store::Value(this, m_groupArrowHeadeTypeAttId, m_groupArrowHeadeType, value); }
 void CalloutGroupInfo::store_m_groupLeaderStubSize(double value) { Orvik::OM::Store::Value(this, m_groupLeaderStubSizeAttId, m_groupLeaderStubSize, value); }
-void CalloutGroupInfo::store_m_originalAssocViewTag(Tag value) { Orvik::OM::Store::Reference(this, m_originalAssocViewTagAttId, m_originalAssocViewTag, value); }
+void CalloutGroupInfo::store_m_originalAssocViewTag(Tag value) { Orvik::OM::SetReferencedObject(this, m_originalAssocViewTagAttId, m_originalAssocViewTag, value); }
 void CalloutGroupInfo::check_validity() {
     Orvik::OM::SubObject::check_validity();
     implement_check_validity();

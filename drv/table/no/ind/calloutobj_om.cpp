@@ -112,10 +112,10 @@ CalloutObj* CalloutObj::TaggedObjectFromTag(Tag tag) {
     return static_cast<CalloutObj*>(object);
 }
 
-void CalloutObj::store_m_componentTag(Tag value) { Orvik::OM::Store::Reference(this, m_componentTagAttId, m_componentTag, value); }
+void CalloutObj::store_m_componentTag(Tag value) { Orvik::OM::SetReferencedObject(this, m_componentTagAttId, m_componentTag, value); }
 void CalloutObj::store_m_groupOrder(std::int32_t value) { Orvik::OM::Store::Value(this, m_groupOrderAttId, m_groupOrder, value); }
-void CalloutObj::store_m_leaderTerminatorObject(Tag value) { Orvik::OM::Store::Reference(this, m_leaderTerminatorObjectAttId, m_leaderTerminatorObject, value); }
-void CalloutObj::store_m_leaderTerminatorView(Tag value) { Orvik::OM::Store::Reference(this, m_leaderTerminatorViewAttId, m_leaderTerminatorView, value); }
+void CalloutObj::store_m_leaderTerminatorObject(Tag value) { Orvik::OM::SetReferencedObject(this, m_leaderTerminatorObjectAttId, m_leaderTerminatorObject, value); }
+void CalloutObj::store_m_leaderTerminatorView(Tag value) { Orvik::OM::SetReferencedObject(this, m_leaderTerminatorViewAttId, m_leaderTerminatorView, value); }
 void CalloutObj::store_m_leaderSide(std::int32_t value) { Orvik::OM::Store::Value(this, m_leaderSideAttId, m_leaderSide, value); }
 void CalloutObj::store_m_leaderType(std::int32_t value) { Orvik::OM::Store::Value(this, m_leaderTypeAttId, m_leaderType, value); }
 void CalloutObj::store_m_arrowHeadeType(std::int32_t value) { Orvik::OM::Store::Value(this, m_arrowHeadeTypeAttId, m_arrowHeadeType, value); }

@@ -4,25 +4,37 @@
 #include <typeinfo>
 
 #include "zentrak/error.hpp"
+#include "zentrak/om.hpp"
+
+namespace {
+
+// The registered class of an object that implements the interface, else its C++ type.
+template <class Interface>
+const char* ClassNameOf(const Interface* self) {
+    const auto* object = dynamic_cast<const Orvik::OM::Object*>(self);
+    return object ? OM_ask_class_name(object->GetClassId()) : typeid(*self).name();
+}
+
+}  // namespace
 
 namespace Orvik::Formboard {
 
 void IUpdateFormboardAnnotation::UpdateFormboardAnnotation() {
     ERROR_raise(__FILE__, __LINE__, Orvik::Error::OM_ERR_ABSTRACT_METHOD,
                 "Attempt to invoke abstract method IUpdateFormboardAnnotation::UpdateFormboardAnnotation on &%p of class %s",
-                static_cast<const void*>(this), typeid(*this).name());
+                static_cast<const void*>(this), ClassNameOf(this));
 }
 
 void IUpdateFormboardAnnotation::UpdateFormboardAnnotationManually() {
     ERROR_raise(__FILE__, __LINE__, Orvik::Error::OM_ERR_ABSTRACT_METHOD,
                 "Attempt to invoke abstract method IUpdateFormboardAnnotation::UpdateFormboardAnnotationManually on &%p of class %s",
-                static_cast<const void*>(this), typeid(*this).name());
+                static_cast<const void*>(this), ClassNameOf(this));
 }
 
 void IUpdateFormboardAnnotation::UpdateFormboardColumn([[maybe_unused]] Orvik::TABNOT_col* column, [[maybe_unused]] UI_PREF__data_t* preferences) {
     ERROR_raise(__FILE__, __LINE__, Orvik::Error::OM_ERR_ABSTRACT_METHOD,
                 "Attempt to invoke abstract method IUpdateFormboardAnnotation::UpdateFormboardColumn on &%p of class %s",
-                static_cast<const void*>(this), typeid(*this).name());
+                static_cast<const void*>(this), ClassNameOf(this));
 }
 
 IUpdateFormboardAnnotation::~IUpdateFormboardAnnotation() = default;
@@ -34,7 +46,7 @@ namespace Orvik::Formboard {
 void ISetFormboardPreference::SetFormboardPreference([[maybe_unused]] UI_PREF__data_t* preferences) {
     ERROR_raise(__FILE__, __LINE__, Orvik::Error::OM_ERR_ABSTRACT_METHOD,
                 "Attempt to invoke abstract method ISetFormboardPreference::SetFormboardPreference on &%p of class %s",
-                static_cast<const void*>(this), typeid(*this).name());
+                static_cast<const void*>(this), ClassNameOf(this));
 }
 
 ISetFormboardPreference::~ISetFormboardPreference() = default;
@@ -46,7 +58,7 @@ namespace Orvik::Formboard {
 Orvik::TABNOT_row* IGetFormboardRowObject::CreateFormboardRow([[maybe_unused]] double height) {
     ERROR_raise(__FILE__, __LINE__, Orvik::Error::OM_ERR_ABSTRACT_METHOD,
                 "Attempt to invoke abstract method IGetFormboardRowObject::CreateFormboardRow on &%p of class %s",
-                static_cast<const void*>(this), typeid(*this).name());
+                static_cast<const void*>(this), ClassNameOf(this));
 }
 
 IGetFormboardRowObject::~IGetFormboardRowObject() = default;
@@ -58,7 +70,7 @@ namespace Orvik::Formboard {
 Orvik::UString IFormboardSelectionMessage::DisplaySelectionMessage([[maybe_unused]] Orvik::OM::TaggedObject* object) {
     ERROR_raise(__FILE__, __LINE__, Orvik::Error::OM_ERR_ABSTRACT_METHOD,
                 "Attempt to invoke abstract method IFormboardSelectionMessage::DisplaySelectionMessage on &%p of class %s",
-                static_cast<const void*>(this), typeid(*this).name());
+                static_cast<const void*>(this), ClassNameOf(this));
 }
 
 IFormboardSelectionMessage::~IFormboardSelectionMessage() = default;

@@ -89,9 +89,9 @@ GroupSymbolData* GroupSymbolData::TaggedObjectFromTag(Tag tag) {
 
 void GroupSymbolData::store_m_isSymbolInGroup(bool value) { Orvik::OM::Store::Value(this, m_isSymbolInGroupAttId, m_isSymbolInGroup, value); }
 void GroupSymbolData::store_m_groupStyle(std::int32_t value) { Orvik::OM::Store::Value(this, m_groupStyleAttId, m_groupStyle, value); }
-void GroupSymbolData::store_m_groupParent(Tag value) { Orvik::OM::Store::Reference(this, m_groupParentAttId, m_groupParent, value); }
-void GroupSymbolData::store_m_symbolViewTag(Tag value) { Orvik::OM::Store::Reference(this, m_symbolViewTagAttId, m_symbolViewTag, value); }
-void GroupSymbolData::store_m_componentTag(Tag value) { Orvik::OM::Store::Reference(this, m_componentTagAttId, m_componentTag, value); }
+void GroupSymbolData::store_m_groupParent(Tag value) { Orvik::OM::SetReferencedObject(this, m_groupParentAttId, m_groupParent, value); }
+void GroupSymbolData::store_m_symbolViewTag(Tag value) { Orvik::OM::SetReferencedObject(this, m_symbolViewTagAttId, m_symbolViewTag, value); }
+void GroupSymbolData::store_m_componentTag(Tag value) { Orvik::OM::SetReferencedObject(this, m_componentTagAttId, m_componentTag, value); }
 void GroupSymbolData::store_m_isParentInGroup(bool value) { Orvik::OM::Store::Value(this, m_isParentInGroupAttId, m_isParentInGroup, value); }
 void GroupSymbolData::store_m_isLastSymbolInGroup(bool value) { Orvik::OM::Store::Value(this, m_isLastSymbolInGroupAttId, m_isLastSymbolInGroup, value); }
 void GroupSymbolData::check_validity() {

@@ -68,6 +68,11 @@ PLIST_cell* PLIST_cell::TaggedObjectFromTag(Tag tag) {
 void PLIST_cell::store_cell_text(const std::string& value) { Orvik::OM::Store::Value(this, cell_textAttId, cell_text, value); }
 void PLIST_cell::store_alternate_cell_text(const std::string& value) { Orvik::OM::Store::Value(this, alternate_cell_textAttId, alternate_cell_text, value); }
 void PLIST_cell::store_blanked(bool value) { Orvik::OM::Store::Value(this, blankedAttId, blanked, value); }
+bool PLIST_cell::notify_on_update(std::uint32_t changedFlags) const {
+    const bool inherited = Orvik::PMTEXT::notify_on_update(changedFlags);
+    const bool own = implement_notify_on_update(changedFlags);
+    return own || inherited;
+}
 PLIST_cell* PLIST_cellFactory::object(Tag owner, int version, const TABNOT_cell_prefs_t* prefs) {
     // A failed initialiser takes the new object and all it made back with it.
     const Orvik::OM::RollbackScope rollback;

@@ -70,7 +70,7 @@ PLIST_col* PLIST_col::TaggedObjectFromTag(Tag tag) {
 }
 
 void PLIST_col::store_is_key_field(bool value) { Orvik::OM::Store::Value(this, is_key_fieldAttId, is_key_field, value); }
-void PLIST_col::store_cell_prefs_cell(Tag value) { Orvik::OM::Store::Reference(this, cell_prefs_cellAttId, cell_prefs_cell, value); }
+void PLIST_col::store_cell_prefs_cell(Tag value) { Orvik::OM::SetReferencedObject(this, cell_prefs_cellAttId, cell_prefs_cell, value); }
 void PLIST_col::store_default_string(const std::string& value) { Orvik::OM::Store::Value(this, default_stringAttId, default_string, value); }
 void PLIST_col::store_m_protectCells(bool value) { Orvik::OM::Store::Value(this, m_protectCellsAttId, m_protectCells, value); }
 void PLIST_col::check_validity() {

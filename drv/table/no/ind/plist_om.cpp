@@ -197,7 +197,7 @@ Tag PLIST::att_selected_members(int index) const {
     return selected_members[static_cast<std::size_t>(index)];
 }
 void PLIST::store_selected_members(int index, Tag value) {
-    Orvik::OM::Store::RefElement(this, selected_membersAttId, selected_members, index, value);
+    Orvik::OM::TagVla::SetTwoWayTagValue(this, selected_membersAttId, selected_members, index, value);
 }
 void PLIST::insert_selected_members(int position, Tag value) {
     Orvik::OM::Store::RefInsert(this, selected_membersAttId, selected_members, position, value);
@@ -217,7 +217,7 @@ Tag PLIST::att_deselected_members(int index) const {
     return deselected_members[static_cast<std::size_t>(index)];
 }
 void PLIST::store_deselected_members(int index, Tag value) {
-    Orvik::OM::Store::RefElement(this, deselected_membersAttId, deselected_members, index, value);
+    Orvik::OM::TagVla::SetTwoWayTagValue(this, deselected_membersAttId, deselected_members, index, value);
 }
 void PLIST::insert_deselected_members(int position, Tag value) {
     Orvik::OM::Store::RefInsert(this, deselected_membersAttId, deselected_members, position, value);
@@ -237,7 +237,7 @@ Tag PLIST::att_selected_subassemblies(int index) const {
     return selected_subassemblies[static_cast<std::size_t>(index)];
 }
 void PLIST::store_selected_subassemblies(int index, Tag value) {
-    Orvik::OM::Store::RefElement(this, selected_subassembliesAttId, selected_subassemblies, index, value);
+    Orvik::OM::TagVla::SetTwoWayTagValue(this, selected_subassembliesAttId, selected_subassemblies, index, value);
 }
 void PLIST::insert_selected_subassemblies(int position, Tag value) {
     Orvik::OM::Store::RefInsert(this, selected_subassembliesAttId, selected_subassemblies, position, value);
@@ -257,7 +257,7 @@ Tag PLIST::att_deselected_subassemblies(int index) const {
     return deselected_subassemblies[static_cast<std::size_t>(index)];
 }
 void PLIST::store_deselected_subassemblies(int index, Tag value) {
-    Orvik::OM::Store::RefElement(this, deselected_subassembliesAttId, deselected_subassemblies, index, value);
+    Orvik::OM::TagVla::SetTwoWayTagValue(this, deselected_subassembliesAttId, deselected_subassemblies, index, value);
 }
 void PLIST::insert_deselected_subassemblies(int position, Tag value) {
     Orvik::OM::Store::RefInsert(this, deselected_subassembliesAttId, deselected_subassemblies, position, value);
@@ -275,11 +275,11 @@ Tag PLIST::att_obsolete_views() const { return Orvik::OM::OM__ask_opt_att_value(
 bool PLIST::has_obsolete_views() const { return Orvik::OM::OM_is_opt_att_present(this, obsolete_viewsAttId); }
 void PLIST::store_obsolete_views(Tag value) { Orvik::OM::OM_set_opt_att(this, obsolete_viewsAttId, value); }
 void PLIST::remove_obsolete_views() { Orvik::OM::OM_remove_opt_att(this, obsolete_viewsAttId); }
-void PLIST::store_configuration(Tag value) { Orvik::OM::Store::Reference(this, configurationAttId, configuration, value); }
+void PLIST::store_configuration(Tag value) { Orvik::OM::SetReferencedObject(this, configurationAttId, configuration, value); }
 void PLIST::store_master_model(bool value) { Orvik::OM::Store::Value(this, master_modelAttId, master_model, value); }
 void PLIST::store_top_level_only(bool value) { Orvik::OM::Store::Value(this, top_level_onlyAttId, top_level_only, value); }
 void PLIST::store_leaves_only(bool value) { Orvik::OM::Store::Value(this, leaves_onlyAttId, leaves_only, value); }
-void PLIST::store_pre_qj2_plist_note(Tag value) { Orvik::OM::Store::Reference(this, pre_qj2_plist_noteAttId, pre_qj2_plist_note, value); }
+void PLIST::store_pre_qj2_plist_note(Tag value) { Orvik::OM::SetReferencedObject(this, pre_qj2_plist_noteAttId, pre_qj2_plist_note, value); }
 void PLIST::store_grow_direction(std::uint8_t value) { Orvik::OM::Store::Value(this, grow_directionAttId, grow_direction, value); }
 void PLIST::store_ldr_method(std::uint8_t value) { Orvik::OM::Store::Value(this, ldr_methodAttId, ldr_method, value); }
 void PLIST::store_create_new_rows_as_locked(bool value) { Orvik::OM::Store::Value(this, create_new_rows_as_lockedAttId, create_new_rows_as_locked, value); }
@@ -300,7 +300,7 @@ Tag PLIST::att_views(int index) const {
     return views[static_cast<std::size_t>(index)];
 }
 void PLIST::store_views(int index, Tag value) {
-    Orvik::OM::Store::RefElement(this, viewsAttId, views, index, value);
+    Orvik::OM::TagVla::SetTwoWayTagValue(this, viewsAttId, views, index, value);
 }
 void PLIST::insert_views(int position, Tag value) {
     Orvik::OM::Store::RefInsert(this, viewsAttId, views, position, value);
@@ -325,7 +325,7 @@ Tag PLIST::att_m_calloutGroup(int index) const {
     return m_calloutGroup[static_cast<std::size_t>(index)];
 }
 void PLIST::store_m_calloutGroup(int index, Tag value) {
-    Orvik::OM::Store::RefElement(this, m_calloutGroupAttId, m_calloutGroup, index, value);
+    Orvik::OM::TagVla::SetTwoWayTagValue(this, m_calloutGroupAttId, m_calloutGroup, index, value);
 }
 void PLIST::insert_m_calloutGroup(int position, Tag value) {
     Orvik::OM::Store::RefInsert(this, m_calloutGroupAttId, m_calloutGroup, position, value);
@@ -339,7 +339,7 @@ void PLIST::set_length_m_calloutGroup(int length) {
 void PLIST::assign_m_calloutGroup(std::vector<Tag> values) {
     Orvik::OM::Store::RefAssign(this, m_calloutGroupAttId, m_calloutGroup, std::move(values));
 }
-void PLIST::store_primary_autoballoon_view(Tag value) { Orvik::OM::Store::Reference(this, primary_autoballoon_viewAttId, primary_autoballoon_view, value); }
+void PLIST::store_primary_autoballoon_view(Tag value) { Orvik::OM::SetReferencedObject(this, primary_autoballoon_viewAttId, primary_autoballoon_view, value); }
 int PLIST::on_reference_deleted(Orvik::OM::Object* deleted, const Orvik::OM::AttributeId& attribute) {
     const int inherited = Orvik::TABNOT::on_reference_deleted(deleted, attribute);
     const int own = implement_on_reference_deleted(deleted, attribute);
@@ -353,11 +353,11 @@ void PLIST::check_validity() {
     Orvik::TABNOT::check_validity();
     implement_check_validity();
 }
-void PLIST::destroy() { cascade_destroy(); }
 void PLIST::cascade_destroy() {
     implement_destroy();
-    Orvik::TABNOT::cascade_destroy();
+    Orvik::RM_entity::cascade_destroy();
 }
+void PLIST::destroy() { cascade_destroy(); }
 PLIST* PLISTFactory::object(Tag owner, const Orvik::Math::Point3& origin, const PLIST_prefs_s* prefs, Tag configuration, bool master_model, bool top_level_only, bool leaves_only) {
     // A failed initialiser takes the new object and all it made back with it.
     const Orvik::OM::RollbackScope rollback;

@@ -58,7 +58,7 @@ PLIST_qty_col* PLIST_qty_col::TaggedObjectFromTag(Tag tag) {
     return static_cast<PLIST_qty_col*>(object);
 }
 
-void PLIST_qty_col::store_parent_occ(Tag value) { Orvik::OM::Store::Reference(this, parent_occAttId, parent_occ, value); }
+void PLIST_qty_col::store_parent_occ(Tag value) { Orvik::OM::SetReferencedObject(this, parent_occAttId, parent_occ, value); }
 void PLIST_qty_col::fixup_xfered_object() {
     Orvik::PLIST_col::fixup_xfered_object();
     implement_fixup_xfered_object();

@@ -119,7 +119,7 @@ Tag PLIST_row::att_members(int index) const {
     return members[static_cast<std::size_t>(index)];
 }
 void PLIST_row::store_members(int index, Tag value) {
-    Orvik::OM::Store::RefElement(this, membersAttId, members, index, value);
+    Orvik::OM::TagVla::SetTwoWayTagValue(this, membersAttId, members, index, value);
 }
 void PLIST_row::insert_members(int position, Tag value) {
     Orvik::OM::Store::RefInsert(this, membersAttId, members, position, value);
@@ -133,7 +133,7 @@ void PLIST_row::set_length_members(int length) {
 void PLIST_row::assign_members(std::vector<Tag> values) {
     Orvik::OM::Store::RefAssign(this, membersAttId, members, std::move(values));
 }
-void PLIST_row::store_parent(Tag value) { Orvik::OM::Store::Reference(this, parentAttId, parent, value); }
+void PLIST_row::store_parent(Tag value) { Orvik::OM::SetReferencedObject(this, parentAttId, parent, value); }
 Tag PLIST_row::att_obsolete_main_symbols() const { return Orvik::OM::OM__ask_opt_att_value(this, obsolete_main_symbolsAttId); }
 bool PLIST_row::has_obsolete_main_symbols() const { return Orvik::OM::OM_is_opt_att_present(this, obsolete_main_symbolsAttId); }
 void PLIST_row::store_obsolete_main_symbols(Tag value) { Orvik::OM::OM_set_opt_att(this, obsolete_main_symbolsAttId, value); }
@@ -154,7 +154,7 @@ Tag PLIST_row::att_unannotated_views(int index) const {
     return unannotated_views[static_cast<std::size_t>(index)];
 }
 void PLIST_row::store_unannotated_views(int index, Tag value) {
-    Orvik::OM::Store::RefElement(this, unannotated_viewsAttId, unannotated_views, index, value);
+    Orvik::OM::TagVla::SetTwoWayTagValue(this, unannotated_viewsAttId, unannotated_views, index, value);
 }
 void PLIST_row::insert_unannotated_views(int position, Tag value) {
     Orvik::OM::Store::RefInsert(this, unannotated_viewsAttId, unannotated_views, position, value);
@@ -174,7 +174,7 @@ Tag PLIST_row::att_main_symbols(int index) const {
     return main_symbols[static_cast<std::size_t>(index)];
 }
 void PLIST_row::store_main_symbols(int index, Tag value) {
-    Orvik::OM::Store::RefElement(this, main_symbolsAttId, main_symbols, index, value);
+    Orvik::OM::TagVla::SetTwoWayTagValue(this, main_symbolsAttId, main_symbols, index, value);
 }
 void PLIST_row::insert_main_symbols(int position, Tag value) {
     Orvik::OM::Store::RefInsert(this, main_symbolsAttId, main_symbols, position, value);
@@ -194,7 +194,7 @@ Tag PLIST_row::att_reference_symbols(int index) const {
     return reference_symbols[static_cast<std::size_t>(index)];
 }
 void PLIST_row::store_reference_symbols(int index, Tag value) {
-    Orvik::OM::Store::RefElement(this, reference_symbolsAttId, reference_symbols, index, value);
+    Orvik::OM::TagVla::SetTwoWayTagValue(this, reference_symbolsAttId, reference_symbols, index, value);
 }
 void PLIST_row::insert_reference_symbols(int position, Tag value) {
     Orvik::OM::Store::RefInsert(this, reference_symbolsAttId, reference_symbols, position, value);
@@ -208,24 +208,24 @@ void PLIST_row::set_length_reference_symbols(int length) {
 void PLIST_row::assign_reference_symbols(std::vector<Tag> values) {
     Orvik::OM::Store::RefAssign(this, reference_symbolsAttId, reference_symbols, std::move(values));
 }
+int PLIST_row::on_reference_deleted(Orvik::OM::Object* deleted, const Orvik::OM::AttributeId& attribute) {
+    const int inherited = Orvik::TABNOT_array::on_reference_deleted(deleted, attribute);
+    const int own = implement_on_reference_deleted(deleted, attribute);
+    return own != Orvik::OM::REFERENCE_ACTION_NONE ? own : inherited;
+}
 void PLIST_row::fixup_xfered_object() {
-    Orvik::TABNOT_row::fixup_xfered_object();
+    Orvik::TABNOT_array::fixup_xfered_object();
     implement_fixup_xfered_object();
 }
 void PLIST_row::check_validity() {
     Orvik::TABNOT_row::check_validity();
     implement_check_validity();
 }
-int PLIST_row::on_reference_deleted(Orvik::OM::Object* deleted, const Orvik::OM::AttributeId& attribute) {
-    const int inherited = Orvik::TABNOT_row::on_reference_deleted(deleted, attribute);
-    const int own = implement_on_reference_deleted(deleted, attribute);
-    return own != Orvik::OM::REFERENCE_ACTION_NONE ? own : inherited;
-}
-void PLIST_row::destroy() { cascade_destroy(); }
 void PLIST_row::cascade_destroy() {
     implement_destroy();
-    Orvik::TABNOT_row::cascade_destroy();
+    Orvik::RM_entity::cascade_destroy();
 }
+void PLIST_row::destroy() { cascade_destroy(); }
 PLIST_row* PLIST_rowFactory::object(Tag owner, double height) {
     // A failed initialiser takes the new object and all it made back with it.
     const Orvik::OM::RollbackScope rollback;

@@ -89,14 +89,14 @@ TableSectionBuilder* TableSectionBuilder::TaggedObjectFromTag(Tag tag) {
     return static_cast<TableSectionBuilder*>(object);
 }
 
-void TableSectionBuilder::store_m_origin(Tag value) { Orvik::OM::Store::Reference(this, m_originAttId, m_origin, value); }
-void TableSectionBuilder::store_m_leader(Tag value) { Orvik::OM::Store::Reference(this, m_leaderAttId, m_leader, value); }
+void TableSectionBuilder::store_m_origin(Tag value) { Orvik::OM::SetReferencedObject(this, m_originAttId, m_origin, value); }
+void TableSectionBuilder::store_m_leader(Tag value) { Orvik::OM::SetReferencedObject(this, m_leaderAttId, m_leader, value); }
 void TableSectionBuilder::store_m_numberOfColumns(std::int32_t value) { Orvik::OM::Store::Value(this, m_numberOfColumnsAttId, m_numberOfColumns, value); }
 void TableSectionBuilder::store_m_numberOfRows(std::int32_t value) { Orvik::OM::Store::Value(this, m_numberOfRowsAttId, m_numberOfRows, value); }
 void TableSectionBuilder::store_m_columnWidth(double value) { Orvik::OM::Store::Value(this, m_columnWidthAttId, m_columnWidth, value); }
 void TableSectionBuilder::store_m_rowHeight(double value) { Orvik::OM::Store::Value(this, m_rowHeightAttId, m_rowHeight, value); }
-void TableSectionBuilder::store_m_style(Tag value) { Orvik::OM::Store::Reference(this, m_styleAttId, m_style, value); }
-void TableSectionBuilder::store_m_tabularNote(Tag value) { Orvik::OM::Store::Reference(this, m_tabularNoteAttId, m_tabularNote, value); }
+void TableSectionBuilder::store_m_style(Tag value) { Orvik::OM::SetReferencedObject(this, m_styleAttId, m_style, value); }
+void TableSectionBuilder::store_m_tabularNote(Tag value) { Orvik::OM::SetReferencedObject(this, m_tabularNoteAttId, m_tabularNote, value); }
 TableSectionBuilder* TableSectionBuilderFactory::Create(Tag part, Tag section) {
     // A failed initialiser takes the new object and all it made back with it.
     const Orvik::OM::RollbackScope rollback;

@@ -68,9 +68,9 @@ TableStyleBuilder* TableStyleBuilder::TaggedObjectFromTag(Tag tag) {
     return static_cast<TableStyleBuilder*>(object);
 }
 
-void TableStyleBuilder::store_m_tabularNoteStyleBuilder(Tag value) { Orvik::OM::Store::Reference(this, m_tabularNoteStyleBuilderAttId, m_tabularNoteStyleBuilder, value); }
-void TableStyleBuilder::store_m_tableSectionStyleBuilder(Tag value) { Orvik::OM::Store::Reference(this, m_tableSectionStyleBuilderAttId, m_tableSectionStyleBuilder, value); }
-void TableStyleBuilder::store_m_tableCellStyleBuilder(Tag value) { Orvik::OM::Store::Reference(this, m_tableCellStyleBuilderAttId, m_tableCellStyleBuilder, value); }
+void TableStyleBuilder::store_m_tabularNoteStyleBuilder(Tag value) { Orvik::OM::SetReferencedObject(this, m_tabularNoteStyleBuilderAttId, m_tabularNoteStyleBuilder, value); }
+void TableStyleBuilder::store_m_tableSectionStyleBuilder(Tag value) { Orvik::OM::SetReferencedObject(this, m_tableSectionStyleBuilderAttId, m_tableSectionStyleBuilder, value); }
+void TableStyleBuilder::store_m_tableCellStyleBuilder(Tag value) { Orvik::OM::SetReferencedObject(this, m_tableCellStyleBuilderAttId, m_tableCellStyleBuilder, value); }
 TableStyleBuilder* TableStyleBuilderFactory::Create(Tag part, Tag annotation) {
     // A failed initialiser takes the new object and all it made back with it.
     const Orvik::OM::RollbackScope rollback;

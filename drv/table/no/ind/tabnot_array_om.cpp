@@ -67,7 +67,7 @@ Tag TABNOT_array::att_items(int index) const {
     return items[static_cast<std::size_t>(index)];
 }
 void TABNOT_array::store_items(int index, Tag value) {
-    Orvik::OM::Store::RefElement(this, itemsAttId, items, index, value);
+    Orvik::OM::TagVla::SetTwoWayTagValue(this, itemsAttId, items, index, value);
 }
 void TABNOT_array::insert_items(int position, Tag value) {
     Orvik::OM::Store::RefInsert(this, itemsAttId, items, position, value);
@@ -98,7 +98,7 @@ void TABNOT_array::fixup_xfered_object() {
 void TABNOT_array::ask_gline_endpoints([[maybe_unused]] const Orvik::TABNOT_section* section, [[maybe_unused]] Orvik::Math::Point3& start, [[maybe_unused]] Orvik::Math::Point3& end) {
     ERROR_raise(__FILE__, __LINE__, Orvik::Error::OM_ERR_ABSTRACT_METHOD,
                 "Attempt to invoke abstract method TABNOT_array::ask_gline_endpoints on &%p of class %s",
-                static_cast<const void*>(this), GetClassName());
+                static_cast<const void*>(this), OM_ask_class_name(GetClassId()));
 }
 
 }  // namespace Orvik

@@ -193,7 +193,7 @@ Tag TABNOT_cell::att_merged_cell_children(int index) const {
     return merged_cell_children[static_cast<std::size_t>(index)];
 }
 void TABNOT_cell::store_merged_cell_children(int index, Tag value) {
-    Orvik::OM::Store::RefElement(this, merged_cell_childrenAttId, merged_cell_children, index, value);
+    Orvik::OM::TagVla::SetTwoWayTagValue(this, merged_cell_childrenAttId, merged_cell_children, index, value);
 }
 void TABNOT_cell::insert_merged_cell_children(int position, Tag value) {
     Orvik::OM::Store::RefInsert(this, merged_cell_childrenAttId, merged_cell_children, position, value);

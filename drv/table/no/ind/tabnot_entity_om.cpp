@@ -240,7 +240,7 @@ Tag TABNOT_entity::att_cells(int index) const {
     return cells[static_cast<std::size_t>(index)];
 }
 void TABNOT_entity::store_cells(int index, Tag value) {
-    Orvik::OM::Store::RefElement(this, cellsAttId, cells, index, value);
+    Orvik::OM::TagVla::SetTwoWayTagValue(this, cellsAttId, cells, index, value);
 }
 void TABNOT_entity::insert_cells(int position, Tag value) {
     Orvik::OM::Store::RefInsert(this, cellsAttId, cells, position, value);

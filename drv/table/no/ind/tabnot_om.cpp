@@ -192,7 +192,7 @@ Tag TABNOT::att_sections(int index) const {
     return sections[static_cast<std::size_t>(index)];
 }
 void TABNOT::store_sections(int index, Tag value) {
-    Orvik::OM::Store::RefElement(this, sectionsAttId, sections, index, value);
+    Orvik::OM::TagVla::SetTwoWayTagValue(this, sectionsAttId, sections, index, value);
 }
 void TABNOT::insert_sections(int position, Tag value) {
     Orvik::OM::Store::RefInsert(this, sectionsAttId, sections, position, value);
@@ -212,7 +212,7 @@ Tag TABNOT::att_rows(int index) const {
     return rows[static_cast<std::size_t>(index)];
 }
 void TABNOT::store_rows(int index, Tag value) {
-    Orvik::OM::Store::RefElement(this, rowsAttId, rows, index, value);
+    Orvik::OM::TagVla::SetTwoWayTagValue(this, rowsAttId, rows, index, value);
 }
 void TABNOT::insert_rows(int position, Tag value) {
     Orvik::OM::Store::RefInsert(this, rowsAttId, rows, position, value);
@@ -232,7 +232,7 @@ Tag TABNOT::att_cols(int index) const {
     return cols[static_cast<std::size_t>(index)];
 }
 void TABNOT::store_cols(int index, Tag value) {
-    Orvik::OM::Store::RefElement(this, colsAttId, cols, index, value);
+    Orvik::OM::TagVla::SetTwoWayTagValue(this, colsAttId, cols, index, value);
 }
 void TABNOT::insert_cols(int position, Tag value) {
     Orvik::OM::Store::RefInsert(this, colsAttId, cols, position, value);
@@ -252,7 +252,7 @@ Tag TABNOT::att_header_rows(int index) const {
     return header_rows[static_cast<std::size_t>(index)];
 }
 void TABNOT::store_header_rows(int index, Tag value) {
-    Orvik::OM::Store::RefElement(this, header_rowsAttId, header_rows, index, value);
+    Orvik::OM::TagVla::SetTwoWayTagValue(this, header_rowsAttId, header_rows, index, value);
 }
 void TABNOT::insert_header_rows(int position, Tag value) {
     Orvik::OM::Store::RefInsert(this, header_rowsAttId, header_rows, position, value);

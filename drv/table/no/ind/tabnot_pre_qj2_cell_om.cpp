@@ -134,7 +134,7 @@ TABNOT_pre_qj2_cell* TABNOT_pre_qj2_cell::TaggedObjectFromTag(Tag tag) {
     return static_cast<TABNOT_pre_qj2_cell*>(object);
 }
 
-void TABNOT_pre_qj2_cell::store_client_object(Tag value) { Orvik::OM::Store::Reference(this, client_objectAttId, client_object, value); }
+void TABNOT_pre_qj2_cell::store_client_object(Tag value) { Orvik::OM::SetReferencedObject(this, client_objectAttId, client_object, value); }
 void TABNOT_pre_qj2_cell::store_origin(int index, double value) {
     if (index < 0 || index >= 3) Orvik::OM::VariableObject::ThrowIndexOutOfRange(index);
     Orvik::OM::Store::Value(this, originAttId, origin[static_cast<std::size_t>(index)], value);

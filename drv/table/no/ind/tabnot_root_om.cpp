@@ -297,7 +297,7 @@ Tag TABNOT_root::att_clipboard_objects(int index) const {
     return clipboard_objects[static_cast<std::size_t>(index)];
 }
 void TABNOT_root::store_clipboard_objects(int index, Tag value) {
-    Orvik::OM::Store::RefElement(this, clipboard_objectsAttId, clipboard_objects, index, value);
+    Orvik::OM::TagVla::SetTwoWayTagValue(this, clipboard_objectsAttId, clipboard_objects, index, value);
 }
 void TABNOT_root::insert_clipboard_objects(int position, Tag value) {
     Orvik::OM::Store::RefInsert(this, clipboard_objectsAttId, clipboard_objects, position, value);
@@ -321,7 +321,7 @@ Tag TABNOT_root::att_clipboard_members(int index) const {
     return clipboard_members[static_cast<std::size_t>(index)];
 }
 void TABNOT_root::store_clipboard_members(int index, Tag value) {
-    Orvik::OM::Store::RefElement(this, clipboard_membersAttId, clipboard_members, index, value);
+    Orvik::OM::TagVla::SetTwoWayTagValue(this, clipboard_membersAttId, clipboard_members, index, value);
 }
 void TABNOT_root::insert_clipboard_members(int position, Tag value) {
     Orvik::OM::Store::RefInsert(this, clipboard_membersAttId, clipboard_members, position, value);
@@ -342,7 +342,7 @@ void TABNOT_root::store_m_ldrMethod(std::uint8_t value) { Orvik::OM::Store::Valu
 void TABNOT_root::store_m_automaticUpdate(bool value) { Orvik::OM::Store::Value(this, m_automaticUpdateAttId, m_automaticUpdate, value); }
 void TABNOT_root::store_m_displayContinuationNote(std::uint8_t value) { Orvik::OM::Store::Value(this, m_displayContinuationNoteAttId, m_displayContinuationNote, value); }
 void TABNOT_root::store_m_continuationNoteString(const std::string& value) { Orvik::OM::Store::Value(this, m_continuationNoteStringAttId, m_continuationNoteString, value); }
-void TABNOT_root::store_current_section(Tag value) { Orvik::OM::Store::Reference(this, current_sectionAttId, current_section, value); }
+void TABNOT_root::store_current_section(Tag value) { Orvik::OM::SetReferencedObject(this, current_sectionAttId, current_section, value); }
 void TABNOT_root::store_nav(void* value) { Orvik::OM::Store::Value(this, navAttId, nav, value); }
 Orvik::UString TABNOT_root::GetContinuationNoteString() const { return Orvik::UString(m_continuationNoteString); }
 void TABNOT_root::SetContinuationNoteString(const Orvik::UString& value) { store_m_continuationNoteString(value.utf8_str()); }

@@ -130,7 +130,7 @@ Tag TABNOT_section::att_rows(int index) const {
     return rows[static_cast<std::size_t>(index)];
 }
 void TABNOT_section::store_rows(int index, Tag value) {
-    Orvik::OM::Store::RefElement(this, rowsAttId, rows, index, value);
+    Orvik::OM::TagVla::SetTwoWayTagValue(this, rowsAttId, rows, index, value);
 }
 void TABNOT_section::insert_rows(int position, Tag value) {
     Orvik::OM::Store::RefInsert(this, rowsAttId, rows, position, value);
@@ -150,7 +150,7 @@ Tag TABNOT_section::att_cols(int index) const {
     return cols[static_cast<std::size_t>(index)];
 }
 void TABNOT_section::store_cols(int index, Tag value) {
-    Orvik::OM::Store::RefElement(this, colsAttId, cols, index, value);
+    Orvik::OM::TagVla::SetTwoWayTagValue(this, colsAttId, cols, index, value);
 }
 void TABNOT_section::insert_cols(int position, Tag value) {
     Orvik::OM::Store::RefInsert(this, colsAttId, cols, position, value);
@@ -189,14 +189,14 @@ void TABNOT_section::store_saved_origin_delta(const std::array<double, 2>& value
 }
 void TABNOT_section::store_m_displayContinuationNote(std::uint8_t value) { Orvik::OM::Store::Value(this, m_displayContinuationNoteAttId, m_displayContinuationNote, value); }
 void TABNOT_section::store_m_continuationNoteString(const std::string& value) { Orvik::OM::Store::Value(this, m_continuationNoteStringAttId, m_continuationNoteString, value); }
-void TABNOT_section::store_m_continuationNote(Tag value) { Orvik::OM::Store::Reference(this, m_continuationNoteAttId, m_continuationNote, value); }
+void TABNOT_section::store_m_continuationNote(Tag value) { Orvik::OM::SetReferencedObject(this, m_continuationNoteAttId, m_continuationNote, value); }
 Tag TABNOT_section::att_m_cornerPoints(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= m_cornerPoints.size())
         Orvik::OM::VariableObject::ThrowIndexOutOfRange(index);
     return m_cornerPoints[static_cast<std::size_t>(index)];
 }
 void TABNOT_section::store_m_cornerPoints(int index, Tag value) {
-    Orvik::OM::Store::RefElement(this, m_cornerPointsAttId, m_cornerPoints, index, value);
+    Orvik::OM::TagVla::SetTwoWayTagValue(this, m_cornerPointsAttId, m_cornerPoints, index, value);
 }
 void TABNOT_section::insert_m_cornerPoints(int position, Tag value) {
     Orvik::OM::Store::RefInsert(this, m_cornerPointsAttId, m_cornerPoints, position, value);
@@ -212,14 +212,18 @@ void TABNOT_section::assign_m_cornerPoints(std::vector<Tag> values) {
 }
 Orvik::UString TABNOT_section::GetContinuationNoteString() const { return Orvik::UString(m_continuationNoteString); }
 void TABNOT_section::SetContinuationNoteString(const Orvik::UString& value) { store_m_continuationNoteString(value.utf8_str()); }
-void TABNOT_section::check_validity() {
-    Orvik::ANNOT_annotation::check_validity();
-    implement_check_validity();
+void TABNOT_section::annotation_info(ANNOT_INFO_data_t* data) {
+    Orvik::ANNOT_annotation::annotation_info(data);
+    implement_annotation_info(data);
 }
-int TABNOT_section::on_reference_deleted(Orvik::OM::Object* deleted, const Orvik::OM::AttributeId& attribute) {
-    const int inherited = Orvik::RM_entity::on_reference_deleted(deleted, attribute);
-    const int own = implement_on_reference_deleted(deleted, attribute);
-    return own != Orvik::OM::REFERENCE_ACTION_NONE ? own : inherited;
+void TABNOT_section::render(void* annotationData, void* draftData, Tag occurrence, bool rubberBand, int rubberBandMethod, bool* drawn) {
+    Orvik::ANNOT_annotation::render(annotationData, draftData, occurrence, rubberBand, rubberBandMethod, drawn);
+    implement_render(annotationData, draftData, occurrence, rubberBand, rubberBandMethod, drawn);
+}
+bool TABNOT_section::ask_box(double corners[12]) const {
+    const bool inherited = Orvik::ANNOT_annotation::ask_box(corners);
+    const bool own = implement_ask_box(corners);
+    return own || inherited;
 }
 void TABNOT_section::prepare_for_xfer() {
     implement_prepare_for_xfer();
@@ -229,9 +233,18 @@ void TABNOT_section::fixup_xfered_object() {
     Orvik::ANNOT_annotation::fixup_xfered_object();
     implement_fixup_xfered_object();
 }
+void TABNOT_section::check_validity() {
+    Orvik::ANNOT_annotation::check_validity();
+    implement_check_validity();
+}
 void TABNOT_section::cascade_destroy() {
     implement_destroy();
     Orvik::ANNOT_annotation::cascade_destroy();
+}
+int TABNOT_section::on_reference_deleted(Orvik::OM::Object* deleted, const Orvik::OM::AttributeId& attribute) {
+    const int inherited = Orvik::RM_entity::on_reference_deleted(deleted, attribute);
+    const int own = implement_on_reference_deleted(deleted, attribute);
+    return own != Orvik::OM::REFERENCE_ACTION_NONE ? own : inherited;
 }
 void TABNOT_section::destroy() { cascade_destroy(); }
 TABNOT_section* TABNOT_sectionFactory::object(Tag owner, const Orvik::Math::Point3& origin, const TABNOT_section_prefs_t* prefs) {

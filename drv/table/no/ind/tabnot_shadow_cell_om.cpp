@@ -58,7 +58,7 @@ TABNOT_shadow_cell* TABNOT_shadow_cell::TaggedObjectFromTag(Tag tag) {
     return static_cast<TABNOT_shadow_cell*>(object);
 }
 
-void TABNOT_shadow_cell::store_shadow_parent(Tag value) { Orvik::OM::Store::Reference(this, shadow_parentAttId, shadow_parent, value); }
+void TABNOT_shadow_cell::store_shadow_parent(Tag value) { Orvik::OM::SetReferencedObject(this, shadow_parentAttId, shadow_parent, value); }
 int TABNOT_shadow_cell::on_reference_deleted(Orvik::OM::Object* deleted, const Orvik::OM::AttributeId& attribute) {
     const int inherited = Orvik::TABNOT_cell::on_reference_deleted(deleted, attribute);
     const int own = implement_on_reference_deleted(deleted, attribute);

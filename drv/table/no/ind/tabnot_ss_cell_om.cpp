@@ -86,7 +86,7 @@ TABNOT_ss_cell* TABNOT_ss_cell::TaggedObjectFromTag(Tag tag) {
     return static_cast<TABNOT_ss_cell*>(object);
 }
 
-void TABNOT_ss_cell::store_referenced_spreadsheet(Tag value) { Orvik::OM::Store::Reference(this, referenced_spreadsheetAttId, referenced_spreadsheet, value); }
+void TABNOT_ss_cell::store_referenced_spreadsheet(Tag value) { Orvik::OM::SetReferencedObject(this, referenced_spreadsheetAttId, referenced_spreadsheet, value); }
 void TABNOT_ss_cell::store_cached_text(const std::string& value) { Orvik::OM::Store::Value(this, cached_textAttId, cached_text, value); }
 void TABNOT_ss_cell::store_ss_sheet(std::int32_t value) { Orvik::OM::Store::Value(this, ss_sheetAttId, ss_sheet, value); }
 void TABNOT_ss_cell::store_ss_row(std::int32_t value) { Orvik::OM::Store::Value(this, ss_rowAttId, ss_row, value); }

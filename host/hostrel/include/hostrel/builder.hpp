@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "zentrak/observer.hpp"
 #include "zentrak/om.hpp"
 
 // The builder framework: transient objects through which commands create and edit entities.
@@ -11,8 +12,11 @@ namespace Orvik {
 extern OM::ClassId JAX_BASE_BUILDERClassId;
 extern OM::ClassId JAX_BUILDERClassId;
 
-// A builder's part and the object it edits (none for a builder that creates a new one).
-class JAX_BASE_BUILDER : public OM::TaggedObject {
+// A builder's part and the object it edits (none for a builder that creates a new one). The
+// object manager's base comes first, so the object starts where the manager's part of it does.
+class JAX_BASE_BUILDER : public OM::TaggedObject,
+                         public IGenericObserver,
+                         public IChildOfObservable {
 public:
     static OM::AttributeId partAttId;
     static OM::AttributeId objectAttId;

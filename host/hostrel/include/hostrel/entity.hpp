@@ -73,7 +73,7 @@ public:
     virtual void annotation_info(ANNOT_INFO_data_t* data);
     // Whether the object manager is to tell the entity of a change with these flags. Default:
     // false.
-    virtual bool wants_change_notification(std::uint32_t /*changedFlags*/) const { return false; }
+    virtual bool notify_on_update(std::uint32_t /*changedFlags*/) const { return false; }
     // A new entity of the same class in the entity's own part, every attribute value (references
     // included) copied.
     virtual RM_entity* copy_object();

@@ -141,6 +141,9 @@ public:
     // showed. The annotation data and rubber-band method are the dragging code's. Default: nothing.
     virtual void render(void* annotationData, void* draftData, Tag occurrence, bool rubberBand,
                         int rubberBandMethod, bool* drawn);
+    // The four corners of the annotation's box in part space (top left, top right, bottom right,
+    // bottom left); false when it has none. Default: none.
+    virtual bool ask_box(double corners[12]) const;
     // While the user drags the annotation, it draws simplified. Session state.
     bool ask_in_rubberbanding() const { return m_rubberbanding; }
     void begin_rubberbanding() { m_rubberbanding = true; }

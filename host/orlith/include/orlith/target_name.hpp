@@ -16,6 +16,8 @@ public:
     // The name of the part occurrence that holds the member (the member itself when it is one);
     // empty when none.
     static std::string GetPartOccName(Tag member);
+    // The object-value token of a parse (orlith/object_value_token.hpp).
+    class ObjectValueToken;
 };
 
 }  // namespace Orvik::Annot

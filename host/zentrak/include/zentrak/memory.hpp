@@ -16,3 +16,19 @@ void* SM_alloc_persistent(std::size_t size);
 void SM_free(void* block);
 // A copy of the string from SM_alloc; no string copies to null.
 char* SM_string_copy(const char* text);
+
+namespace Orvik::Memory {
+
+// A base for objects the host's memory holds: new takes the block from SM_alloc and delete gives
+// it back with SM_free, so a constructor that raises releases its block before the error passes.
+class CppMemory {
+public:
+    static void* operator new(std::size_t size) { return SM_alloc(size); }
+    static void operator delete(void* block) noexcept { SM_free(block); }
+
+protected:
+    CppMemory() = default;
+    ~CppMemory() = default;
+};
+
+}  // namespace Orvik::Memory

@@ -10,6 +10,7 @@
 
 #include "zentrak/error.hpp"
 #include "zentrak/fault.hpp"
+#include "zentrak/memory.hpp"
 #include "zentrak/om_object.hpp"
 #include "zentrak/om_types.hpp"
 #include "zentrak/tag_map.hpp"
@@ -23,8 +24,9 @@ using PostCreationFunction = void (*)(Object* object);
 // What an object's update tells the update service: 1 when it updated, 0 when not.
 using UpdateResult = int;
 
-// Declares one class to the object manager. Made on the heap at load, destroyed at unload.
-class ClassRegistrant {
+// Declares one class to the object manager. Made on the host heap at load (SM_alloc, released
+// when the construction raises), handed to Destroy at unload.
+class ClassRegistrant : public Memory::CppMemory {
 public:
     ClassRegistrant(const char* className, std::uint32_t aliasCount, const char* const* aliases,
                     ClassId& classIdVariable, std::uint32_t classNumber,
@@ -246,9 +248,6 @@ public:
         Undo::RecordValue(object, member);
         member.resize(static_cast<std::size_t>(length));
     }
-    static void Reference(Object* object, const AttributeId& id, Ref& member, Tag target);
-    static void RefElement(Object* object, const AttributeId& id, RefVla& member, int index,
-                           Tag target);
     static void RefInsert(Object* object, const AttributeId& id, RefVla& member, int position,
                           Tag target);
     static void RefErase(Object* object, const AttributeId& id, RefVla& member, int position);
@@ -271,6 +270,17 @@ private:
     static bool HasRange(const AttributeId& id);
     friend class ObjectStore;
 };
+
+// The object manager's way to store a reference: the member of the attribute takes the target,
+// with its undo record and the reverse index of referrers kept.
+void SetReferencedObject(Object* object, const AttributeId& attribute, Ref& member, Tag target);
+
+namespace TagVla {
+// Sets the element of a reference array (index == length appends one) as a two-way reference:
+// the target knows its referrer. An array of owned sub-objects deletes the one it drops.
+void SetTwoWayTagValue(Object* object, const AttributeId& attribute, RefVla& member, int index,
+                       Tag target);
+}  // namespace TagVla
 
 // Optional attributes (no member; stored only when present).
 void OM_set_opt_att(Object* object, const AttributeId& id, Tag target);
@@ -381,6 +391,8 @@ private:
 using Orvik::OM::ClassId;
 
 Tag OM_ask_object_tag(const Orvik::OM::Object* object);
+// The registered name of the class; "<unregistered>" for an identifier of no class.
+const char* OM_ask_class_name(ClassId cls);
 Orvik::OM::Object* TAG_ask_pointer_of_tag(Tag tag);
 // Whether the address is that of a live object (as an Orvik::OM::Object*); never reads through
 // it, so a null, freed or foreign pointer answers false. O(1).

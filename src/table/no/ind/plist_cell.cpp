@@ -7,11 +7,13 @@
 #include <cctype>
 
 #include "hostrel/update.hpp"
+#include "orlith/object_value_token.hpp"
 #include "orlith/plist_notice.hpp"
 #include "orlith/target_name.hpp"
 #include "table/no/ind/plist.hpp"
 #include "table/no/ind/plist_callout_col.hpp"
 #include "table/no/ind/plist_col.hpp"
+#include "table/no/ind/plist_object_value_token.hpp"
 #include "table/no/ind/plist_prefs.hpp"
 #include "table/no/ind/plist_root.hpp"
 #include "table/no/ind/plist_row.hpp"
@@ -107,6 +109,17 @@ Tag PLIST_cell::GetNamedObject(const std::string& name) const {
     }
     Table::PartsList::ClearSuggestedCandidates();
     return GetNamedObjectFromPartSearch(name);
+}
+
+std::unique_ptr<TC_PARSE_token_t> PLIST_cell::CreateToken(
+    const char* source, std::unique_ptr<TC_PARSE_token_t> token) const {
+    if (!Annot::Parser::IsObjectValueToken(token.get()))
+        return TABNOT_cell::CreateToken(source, std::move(token));
+    const auto* made =
+        Table::PartsList::ObjectValueTokenFactory::object(*this, *token, source ? source : "");
+    // The parse keeps the token as the object left it; the transient object has done its part.
+    OM_delete_object(made->GetTag());
+    return token;
 }
 
 int PLIST_cell::ask_update_flags() const {

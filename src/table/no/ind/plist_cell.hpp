@@ -26,6 +26,9 @@ public:
     TEXT_s* ask_eval_string() const override;
     int test_merge_child_validity(const TABNOT_cell* parent) const override;
     Tag GetNamedObject(const std::string& name) const override;
+    // Object-value tokens become the parts list's own; every other token is the table cell's.
+    std::unique_ptr<TC_PARSE_token_t> CreateToken(
+        const char* source, std::unique_ptr<TC_PARSE_token_t> token) const override;
     // The row's members (the one a running update works for first) are the links of its texts.
     Tag GetNamedObjectFromPmtextAttrLinks(const std::string& name) const override;
     int ask_update_flags() const override;
@@ -39,13 +42,15 @@ public:
     void ConvertAttributeRMRecord() override {}
     void ConvertExpressionRMRecord() override {}
     void ConvertToNoRMRecords() override {}
-    // Changes whose flags hold 0x40000 are to be told to the cell.
-    bool wants_change_notification(std::uint32_t changedFlags) const override {
-        return (changedFlags & 0x40000) != 0;
-    }
 
     PLIST_row* ask_plist_row() const;
     PLIST_col* ask_plist_col() const;
+
+protected:
+    // Changes whose flags hold 0x40000 are to be told to the cell.
+    bool implement_notify_on_update(std::uint32_t changedFlags) const {
+        return (changedFlags & 0x40000) != 0;
+    }
 };
 
 }  // namespace Orvik

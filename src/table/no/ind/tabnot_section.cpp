@@ -352,7 +352,7 @@ Math::Point3 TABNOT_section::ask_normalized_origin() const {
     return ANNOT_annotation::ask_origin() + PlaneToPart(ask_matrix(), offset);
 }
 
-bool TABNOT_section::ask_box(double corners[12]) const {
+bool TABNOT_section::implement_ask_box(double corners[12]) const {
     WriteCorners(Corners(*this), corners);
     return ask_tabnote() != nullptr;
 }

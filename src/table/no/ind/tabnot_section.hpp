@@ -75,9 +75,6 @@ public:
     virtual void replace_row(TABNOT_row* old, TABNOT_row* replacement);
     virtual void replace_col(TABNOT_col* old, TABNOT_col* replacement);
 
-    // The four corners in part space, top left, top right, bottom right, bottom left, outside the
-    // double border when it is on; true when the section belongs to a table.
-    bool ask_box(double corners[12]) const;
     // The annotation's nine-value alignment (1, 3, 7, 9 the corners) and the attach point.
     void set_alignment_position(int position);
     int ask_alignment_position() const;
@@ -87,10 +84,6 @@ public:
     virtual int do_update();
     virtual int do_restricted_update(bool rows, bool initCells, bool forceCells);
 
-    // Drawing through the display services. A section of a plain table whose rows are all
-    // blanked draws nothing, not even its note; the pushed rotation is popped on every path.
-    void render(void* annotationData, void* draftData, Tag occurrence, bool rubberBand,
-                int rubberBandMethod, bool* drawn) override;
     // A line between two offsets from the normalized origin in the section's plane; font 0
     // draws nothing. drawn is set when the line showed.
     virtual void display_line(void* draftData, const double start[3], const double end[3],
@@ -118,8 +111,6 @@ public:
     // they share are scaled once.
     virtual void transform(const ES_transform_t& transform);
     void transform(const ES_transform_t& transform, TABNOT_scaled_set_t* scaled);
-
-    void annotation_info(ANNOT_INFO_data_t* data) override;
 
     virtual bool can_copy() const { return true; }
     virtual bool can_cut() const { return true; }
@@ -160,6 +151,15 @@ public:
     JAM_naming_context_t* ask_sid_context() override;
 
 protected:
+    // The section's lines of an information listing.
+    void implement_annotation_info(ANNOT_INFO_data_t* data);
+    // Drawing through the display services. A section of a plain table whose rows are all
+    // blanked draws nothing, not even its note; the pushed rotation is popped on every path.
+    void implement_render(void* annotationData, void* draftData, Tag occurrence, bool rubberBand,
+                          int rubberBandMethod, bool* drawn);
+    // The four corners in part space, top left, top right, bottom right, bottom left, outside the
+    // double border when it is on; true when the section belongs to a table.
+    bool implement_ask_box(double corners[12]) const;
     void implement_check_validity();
     int implement_on_reference_deleted(OM::Object* deleted, const OM::AttributeId& attribute);
     // The table goes along with its section.

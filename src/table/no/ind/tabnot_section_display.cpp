@@ -193,8 +193,8 @@ void SimplifiedDrawing(TABNOT_section& section, void* draftData, bool* drawn) {
 
 }  // namespace
 
-void TABNOT_section::render(void* annotationData, void* draftData, Tag occurrence, bool rubberBand,
-                            int rubberBandMethod, bool* drawn) {
+void TABNOT_section::implement_render(void* annotationData, void* draftData, Tag occurrence,
+                                      bool rubberBand, int rubberBandMethod, bool* drawn) {
     TABNOT* table = ask_tabnote();
     const bool plain = IsPlainTable(table);
     if (plain && !HasShownRow(*this)) return;

@@ -90,8 +90,7 @@ bool ReferencesPrivateSpreadsheet(const TABNOT* table) {
 
 }  // namespace
 
-void TABNOT_section::annotation_info(ANNOT_INFO_data_t* data) {
-    ANNOT_annotation::annotation_info(data);
+void TABNOT_section::implement_annotation_info(ANNOT_INFO_data_t* data) {
     if (ReferencesPrivateSpreadsheet(ask_tabnote()))
         ANNOT_INFO_add_info_string(data, 0, "This table references a private spreadsheet", "");
     const Math::Point3 origin = ANNOT_annotation::ask_origin();
