@@ -221,6 +221,31 @@ TEST_F(PartFileTest, BadFilesAreRefusedAndLeaveTheSessionAsItWas) {
          "gridmark-part 1\npart \"rt\" 0\ngridmark-objects 1\nschema \"Orvik::TABNOT\" 12\n"
          "class 1 \"Orvik::TABNOT_array\" \"Orvik::TABNOT\" 3000\nobject 1 1\nend\nend-objects\n",
          "line 6, object 1: class Orvik::TABNOT_array cannot be created"},
+        {"abstract parts-list column", "[\\s\\S]*",
+         "gridmark-part 1\npart \"rt\" 0\ngridmark-objects 1\nschema \"Orvik::PLIST\" 17\n"
+         "class 1 \"Orvik::PLIST_col\" \"Orvik::PLIST\" 3000\nobject 1 1\nend\nend-objects\n",
+         "line 6, object 1: class Orvik::PLIST_col cannot be created"},
+        {"abstract client object", "[\\s\\S]*",
+         "gridmark-part 1\npart \"rt\" 0\ngridmark-objects 1\nschema \"Orvik::TABNOT_OLD\" 1\n"
+         "class 1 \"Orvik::TABNOT_client_object\" \"Orvik::TABNOT_OLD\" 3000\nobject 1 1\nend\n"
+         "end-objects\n",
+         "line 6, object 1: class Orvik::TABNOT_client_object cannot be created"},
+        {"abstract rules context", "[\\s\\S]*",
+         "gridmark-part 1\npart \"rt\" 0\ngridmark-objects 1\nschema \"Orvik::Table::Context\" 1\n"
+         "class 1 \"Orvik::Table::Context\" \"Orvik::Table::Context\" 10000\nobject 1 1\nend\n"
+         "end-objects\n",
+         "line 6, object 1: class Orvik::Table::Context cannot be created"},
+        {"transient session root", "[\\s\\S]*",
+         "gridmark-part 1\npart \"rt\" 0\ngridmark-objects 1\nschema \"Orvik::TABNOT\" 12\n"
+         "class 1 \"Orvik::TABNOT_session_root\" \"Orvik::TABNOT\" 2147483654\nobject 1 1\nend\n"
+         "end-objects\n",
+         "line 5: class Orvik::TABNOT_session_root is transient"},
+        {"transient object-value token", "[\\s\\S]*",
+         "gridmark-part 1\npart \"rt\" 0\ngridmark-objects 1\n"
+         "schema \"Orvik::Table::PartsList::ObjectValueToken\" 0\n"
+         "class 1 \"Orvik::Table::PartsList::ObjectValueToken\" "
+         "\"Orvik::Table::PartsList::ObjectValueToken\" 2147483648\nobject 1 1\nend\nend-objects\n",
+         "line 5: class Orvik::Table::PartsList::ObjectValueToken is transient"},
         {"a part inside the part", "[\\s\\S]*",
          "gridmark-part 1\npart \"rt\" 0\ngridmark-objects 1\nschema \"Orvik::RM\" 1\n"
          "class 1 \"Orvik::PART\" \"Orvik::RM\" 4000\nobject 1 1\nend\nend-objects\n",
