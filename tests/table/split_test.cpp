@@ -2,6 +2,8 @@
 // removal of empty ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "table/no/ind/tabnot_section_placement.hpp"
 #include "table/no/ind/tabnot_update.hpp"
 #include "table/rowcol_grid.hpp"
+#include "zentrak/om.hpp"
 
 using namespace Orvik;
 
@@ -91,6 +94,135 @@ TEST_F(SplitTest, RowsPerSectionAndTheirOrder) {
         for (TABNOT_row* row : grid.rows)
             EXPECT_NE(row->ask_section(), nullptr) << c.name << ": every row is placed";
     }
+}
+
+// Every shown row stands at its local index in the one section it answers; every other row of
+// the grid has local index -2 and no section.
+::testing::AssertionResult PlacesAgree(const RowColTest::Grid& grid) {
+    std::vector<const TABNOT_row*> shown;
+    for (int s = 0; s < grid.table->ask_nm_sections(); ++s) {
+        const TABNOT_section* section = grid.table->ask_ith_section(s);
+        for (int i = 0; i < section->ask_nm_rows(); ++i) {
+            const TABNOT_row* row = section->ask_ith_row(i);
+            if (row->ask_local_index() != i || row->ask_section() != section)
+                return ::testing::AssertionFailure() << "section " << s << " slot " << i
+                                                     << ": local index " << row->ask_local_index();
+            shown.push_back(row);
+        }
+    }
+    for (const TABNOT_row* row : grid.rows) {
+        if (std::find(shown.begin(), shown.end(), row) != shown.end()) continue;
+        if (row->ask_local_index() != -2 || row->ask_section() != nullptr)
+            return ::testing::AssertionFailure()
+                   << "unshown row " << row->GetTag() << ": local index " << row->ask_local_index();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct ResplitCase {
+    const char* name;
+    std::vector<double> heights;
+    int location;
+    std::function<void(RowColTest::Grid&)> edit;
+    bool noNewSections;
+    std::vector<std::string> expected;
+};
+
+// A split over the previous one leaves what a split of the edited table from scratch would.
+TEST_F(SplitTest, ResplitAfterAnEditPlacesEveryRowAnew) {
+    const std::vector<double> five(5, 1.0);
+    const auto none = [](RowColTest::Grid&) {};
+    const std::vector<ResplitCase> cases = {
+        {"unchanged", five, 1, none, false, {"h0 r0 r1", "h0 r2 r3", "h0 r4"}},
+        {"a taller row pushes the rest on",
+         five,
+         1,
+         [](RowColTest::Grid& g) { g.rows[0]->set_height(2); },
+         false,
+         {"h0 r0", "h0 r1 r2", "h0 r3 r4"}},
+        {"shorter rows pull back and the last section goes",
+         five,
+         1,
+         [](RowColTest::Grid& g) {
+             for (TABNOT_row* row : g.rows) row->set_height(0.5);
+         },
+         false,
+         {"h0 r0 r1 r2 r3", "h0 r4"}},
+        {"a removed row leaves its section",
+         five,
+         1,
+         [](RowColTest::Grid& g) { g.table->remove_row(g.rows[1]); },
+         false,
+         {"h0 r0 r1", "h0 r2 r3"}},
+        {"the last row moved first",
+         five,
+         1,
+         [](RowColTest::Grid& g) {
+             const int to[] = {1, 2, 3, 4, 0};
+             g.table->reorder_rows(5, to, g.rows.data());
+         },
+         false,
+         {"h0 r0 r1", "h0 r2 r3", "h0 r4"}},
+        {"header below",
+         five,
+         2,
+         [](RowColTest::Grid& g) { g.rows[0]->set_height(2); },
+         false,
+         {"r0 h0", "r1 r2 h0", "r3 r4 h0"}},
+        {"no new sections leaves the rest unplaced",
+         five,
+         1,
+         [](RowColTest::Grid& g) {
+             for (TABNOT_row* row : g.rows) row->set_height(2);
+         },
+         true,
+         {"h0 r0", "h0 r1", "h0 r2"}},
+    };
+    for (const ResplitCase& c : cases) {
+        Host::ResetSession();
+        RowColTest::Grid grid = SplitGrid(c.heights, 1, SplitPrefs(3, c.location));
+        grid.table->PartitionRows(false);
+        c.edit(grid);
+        grid.table->PartitionRows(c.noNewSections);
+        EXPECT_EQ(Shown(grid.table), c.expected) << c.name;
+        EXPECT_TRUE(PlacesAgree(grid)) << c.name;
+        UPDATE_do_update();
+        EXPECT_EQ(Shown(grid.table), c.expected) << c.name << ", after the update";
+    }
+}
+
+TEST_F(SplitTest, ARowThatChangesSectionTakesItsLayer) {
+    RowColTest::Grid grid = SplitGrid({1, 1, 1, 1, 1}, 1, SplitPrefs(3, 1));
+    grid.table->PartitionRows(false);
+    RM_set_display_data(grid.table->ask_ith_section(1), 0, 0, 0, 7);
+    grid.rows[0]->set_height(2);
+    grid.table->PartitionRows(false);
+    ASSERT_EQ(grid.rows[1]->ask_section(), grid.table->ask_ith_section(1));
+    EXPECT_EQ(ES_ask_entity_layer(grid.rows[1]->GetTag()), 7);
+}
+
+// Splitting a table whose rows keep their sections writes none of its rows: what it records is
+// the shadow rows made and retired and the sections' slots for them, whatever the number of rows.
+TEST_F(SplitTest, AnUnchangedSplitWritesNoRow) {
+    std::vector<std::size_t> records;
+    for (int rows : {10, 200}) {
+        Host::ResetSession();
+        RowColTest::Grid grid =
+            SplitGrid(std::vector<double>(static_cast<std::size_t>(rows), 1.0), 1,
+                      SplitPrefs(rows / 2 + 1, TABNOT_HEADER_LOCATION_ABOVE));
+        grid.table->PartitionRows(false);
+        ASSERT_EQ(grid.table->ask_nm_sections(), 2) << rows;
+        const std::vector<std::string> before = Shown(grid.table);
+        const int mark = OM::OM_UNDO_set_mark();
+        const std::size_t start = OM::OM_UNDO_ask_nm_records();
+        grid.table->PartitionRows(false);
+        records.push_back(OM::OM_UNDO_ask_nm_records() - start);
+        EXPECT_EQ(Shown(grid.table), before) << rows;
+        EXPECT_TRUE(PlacesAgree(grid)) << rows;
+        OM::OM_UNDO_undo_to_mark(mark);
+        EXPECT_EQ(Shown(grid.table), before) << rows << ", undone";
+    }
+    EXPECT_EQ(records[0], records[1]);
 }
 
 TEST_F(SplitTest, WithoutNewSectionsTheRestStaysUnplaced) {

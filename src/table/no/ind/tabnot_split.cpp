@@ -18,17 +18,56 @@ namespace {
 
 constexpr double kHeightTolerance = 1e-6;
 
-void EmptySection(TABNOT_section* section) {
-    std::vector<TABNOT_row*> shown;
-    shown.reserve(static_cast<std::size_t>(section->ask_nm_rows()));
-    for (int i = 0; i < section->ask_nm_rows(); ++i) shown.push_back(section->ask_ith_row(i));
-    // A shadow row knows its table only through its section: look before it leaves.
+// The shadow rows a section shows from the previous split are logged for deletion. They keep
+// their slots until the section is settled, so that the body rows keep theirs.
+void RetireShadowRows(TABNOT_section* section) {
+    // A shadow row knows its table only through its section: look while it is still there.
     std::vector<TABNOT_row*> shadows;
-    for (TABNOT_row* row : shown) {
-        if (row->is_header_row()) shadows.push_back(row);
+    for (int i = 0; i < section->ask_nm_rows(); ++i) {
+        TABNOT_row* row = section->ask_ith_row(i);
+        if (row && row->is_header_row()) shadows.push_back(row);
     }
-    section->remove_rows(static_cast<int>(shown.size()), shown.data());
+    for (TABNOT_row* row : shadows) row->set_local_index(-2);
     for (TABNOT_row* row : shadows) TABNOT_log_shadow_row_for_deletion(row);
+}
+
+// The deal's answer for one section, written over what the section held before: its first
+// `stale` slots are the previous split's rows, the slots after them the shadow rows just added.
+// Only slots whose row changes are written, and only a row that comes from another section (or
+// from none) takes the section's layer; a row that keeps its slot is not touched. Rows pushed out
+// of their slots go to `displaced`: the caller clears the local index of those left in no section.
+void Settle(TABNOT_section* section, std::size_t stale, const std::vector<Tag>& body, bool below,
+            std::vector<Tag>* displaced) {
+    const std::vector<Tag> current = section->att_rows().Get();
+    std::vector<Tag> wanted;
+    wanted.reserve(current.size() - stale + body.size());
+    const auto added = current.begin() + static_cast<std::ptrdiff_t>(stale);
+    if (below) wanted.insert(wanted.end(), body.begin(), body.end());
+    wanted.insert(wanted.end(), added, current.end());
+    if (!below) wanted.insert(wanted.end(), body.begin(), body.end());
+
+    const int layer = RM_ask_display_data(section).layer;
+    const std::size_t bodyStart = below ? 0 : wanted.size() - body.size();
+    std::vector<TABNOT_row*> arrived;
+    for (std::size_t i = bodyStart; i < bodyStart + body.size(); ++i) {
+        if (i < current.size() && current[i] == wanted[i]) continue;
+        TABNOT_row* row = TABNOT_row::TaggedObjectFromTag(wanted[i]);
+        if (row && row->ask_section() != section) arrived.push_back(row);
+    }
+    for (std::size_t i = 0; i < current.size(); ++i) {
+        if (i < wanted.size() && current[i] == wanted[i]) continue;
+        displaced->push_back(current[i]);
+        if (i < wanted.size()) section->store_rows(static_cast<int>(i), wanted[i]);
+    }
+    if (wanted.size() < current.size()) section->set_length_rows(static_cast<int>(wanted.size()));
+    for (std::size_t i = current.size(); i < wanted.size(); ++i)
+        section->store_rows(static_cast<int>(i), wanted[i]);
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (i < current.size() && current[i] == wanted[i]) continue;
+        if (TABNOT_row* row = TABNOT_row::TaggedObjectFromTag(wanted[i]))
+            row->set_local_index(static_cast<int>(i));
+    }
+    for (TABNOT_row* row : arrived) row->process_move_layer(layer);
 }
 
 bool Overflows(double running, double maxHeight, int placed, int sectionIndex) {
@@ -100,45 +139,76 @@ TABNOT_section* TABNOT::create_continuation_section(const TABNOT_section_prefs_t
 void TABNOT::PartitionRows(bool noNewSections) {
     const int nmRows = ask_nm_rows();
     if (nmRows == 0 && ask_nm_header_rows() == 0) return;
-    for (int s = 0; s < ask_nm_sections(); ++s) EmptySection(ask_ith_section(s));
+    for (int s = 0; s < ask_nm_sections(); ++s) RetireShadowRows(ask_ith_section(s));
     if (ask_nm_sections() == 0) {
         Table::Note::HeldSectionPrefs tablePrefs;
         ask_section_prefs(&tablePrefs.record);
         create_continuation_section(&tablePrefs.record);
     }
 
+    // Each section's body rows are gathered and written when the section is full, before the
+    // next section is placed beside it (the placement reads the section's height).
+    std::vector<Tag> displaced;
+    std::vector<Tag> body;
+    std::size_t stale = 0;
     int index = 0;
     TABNOT_section* section = ask_ith_section(0);
     Table::Note::HeldSectionPrefs held;
     TABNOT_section_prefs_t& prefs = held.record;
-    section->ask_prefs(&prefs);
-    on_pre_update_section(section, nullptr);
-    double running = section->ask_height();
-    int placed = 0;
+    // The shadow rows go after the section's stale slots; the running height counts only them,
+    // as if the section had been emptied first.
+    const auto open = [&](TABNOT_row* first) {
+        section->ask_prefs(&prefs);
+        stale = static_cast<std::size_t>(section->ask_nm_rows());
+        on_pre_update_section(section, first);
+        double height = 0.0;
+        for (int i = static_cast<int>(stale); i < section->ask_nm_rows(); ++i) {
+            if (const TABNOT_row* shadow = section->ask_ith_row(i)) height += shadow->ask_height();
+        }
+        body.clear();
+        return height;
+    };
+    const auto close = [&] {
+        Settle(section, stale, body, prefs.header_location == TABNOT_HEADER_LOCATION_BELOW,
+               &displaced);
+        on_post_update_section(section);
+    };
+    double running = open(nullptr);
+    bool closed = false;
     // Each row is looked at once: a row taller than the maximum height goes alone into the next
     // section and is never checked again, so the loop cannot keep making sections.
     for (int r = 0; r < nmRows; ++r) {
         TABNOT_row* row = ask_ith_row(r);
         const double height = row->ask_height();
         running += height;
-        if (Overflows(running, prefs.max_height, placed, index)) {
-            on_post_update_section(section);
+        if (Overflows(running, prefs.max_height, static_cast<int>(body.size()), index)) {
+            close();
             ++index;
             if (index >= ask_nm_sections()) {
-                if (noNewSections) break;
+                if (noNewSections) {
+                    closed = true;
+                    break;
+                }
                 create_continuation_section(&prefs);
             }
             TABNOT_section_free_prefs(&prefs);
             section = ask_ith_section(index);
-            section->ask_prefs(&prefs);
-            on_pre_update_section(section, row);
-            running = height + section->ask_height();
-            placed = 0;
+            running = height + open(row);
         }
-        section->add_row(prefs.header_location == TABNOT_HEADER_LOCATION_BELOW ? placed : -1, row);
-        ++placed;
+        body.push_back(row->GetTag());
     }
-    on_post_update_section(section);
+    if (closed)
+        on_post_update_section(section);
+    else
+        close();
+    // Sections the deal did not reach give up what they showed.
+    for (int s = index + 1; s < ask_nm_sections(); ++s)
+        Settle(ask_ith_section(s), static_cast<std::size_t>(ask_ith_section(s)->ask_nm_rows()), {},
+               false, &displaced);
+    for (Tag tag : displaced) {
+        TABNOT_row* row = TABNOT_row::TaggedObjectFromTag(tag);
+        if (row && !row->ask_section()) row->set_local_index(-2);
+    }
 
     for (int s = ask_nm_sections() - 1; s >= 1; --s) {
         TABNOT_section* candidate = ask_ith_section(s);
