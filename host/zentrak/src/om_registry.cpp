@@ -73,7 +73,14 @@ void Resolve(RegistryState& state) {
         for (auto it = lineage.rbegin(); it != lineage.rend(); ++it)
             state.ancestors.push_back((*it)->id);
     }
+    Detail::resolvedLineages = {count, state.depth.data(), state.start.data(),
+                                state.ancestors.data()};
     state.resolved = true;
+}
+
+void Unresolve(RegistryState& state) {
+    state.resolved = false;
+    Detail::resolvedLineages = {};
 }
 
 // Subclass tests run for every navigation step: the resolved case stays a load and a branch.
@@ -106,7 +113,7 @@ ClassId Registry::Add(ClassInfo info) {
     state.byName[info.name] = id;
     for (const auto& alias : info.aliases) state.byName.emplace(alias, id);
     state.byNumber[key] = id;
-    state.resolved = false;
+    Unresolve(state);
     state.events.push_back({true, info.name, id});
     state.classes.push_back(std::move(info));
     return id;
@@ -117,7 +124,7 @@ void Registry::Remove(ClassId id) {
     ClassInfo& info = state.classes.at(static_cast<std::size_t>(id));
     std::erase_if(state.byName, [id](const auto& entry) { return entry.second == id; });
     state.byNumber.erase({info.schema, info.number});
-    state.resolved = false;
+    Unresolve(state);
     if (info.idVariable) *info.idVariable = 0;
     info.registered = false;
     std::size_t live = 0;
@@ -198,17 +205,14 @@ const std::vector<ClassMove>& Registry::Moves() { return State().moves; }
 
 void Registry::DeclareMove(ClassMove move) { State().moves.push_back(std::move(move)); }
 
-bool IsSubClass(ClassId cls, ClassId base) {
-    const RegistryState& state = Resolved();
-    const std::size_t count = state.depth.size();
-    if (cls <= 0 || base <= 0 || static_cast<std::size_t>(cls) >= count ||
-        static_cast<std::size_t>(base) >= count)
-        return false;
-    // Unregistered and cyclic classes have no lineage and so answer false.
-    const std::uint32_t depth = state.depth[static_cast<std::size_t>(base)];
-    return depth > 0 && depth <= state.depth[static_cast<std::size_t>(cls)] &&
-           state.ancestors[state.start[static_cast<std::size_t>(cls)] + depth - 1] == base;
+namespace Detail {
+Lineages resolvedLineages;
+
+bool IsSubClassResolving(ClassId cls, ClassId base) {
+    Resolved();
+    return resolvedLineages.count > 0 && IsSubClass(cls, base);
 }
+}  // namespace Detail
 
 ClassRegistrant::ClassRegistrant(const char* className, std::uint32_t aliasCount,
                                  const char* const* aliases, ClassId& classIdVariable,

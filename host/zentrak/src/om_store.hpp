@@ -88,7 +88,13 @@ public:
             list.erase(at);
     }
 
+    // Asked at every navigation step: once made, a load and a branch.
     static ObjectStore& Get() {
+        if (ObjectStore* store = instance) [[likely]]
+            return *store;
+        return Make();
+    }
+    static ObjectStore& Make() {
         static ObjectStore store;
         return store;
     }
@@ -98,8 +104,15 @@ public:
     }
     // False once the store is gone at exit, when late registrants may still be destroyed.
     static bool Alive() { return AliveFlag(); }
-    ObjectStore() { AliveFlag() = true; }
-    ~ObjectStore() { AliveFlag() = false; }
+    ObjectStore() {
+        AliveFlag() = true;
+        instance = this;
+    }
+    ~ObjectStore() {
+        AliveFlag() = false;
+        instance = nullptr;
+    }
+    static inline ObjectStore* instance = nullptr;
     ObjectStore(const ObjectStore&) = delete;
     ObjectStore& operator=(const ObjectStore&) = delete;
 

@@ -107,8 +107,32 @@ private:
     static void Remove(ClassId id);
 };
 
+namespace Detail {
+// The registry's root-first lineages laid end to end (class c's starts at start[c] and has
+// depth[c] entries, 0 for unregistered and cyclic classes); count 0 while a registration
+// change is not resolved yet. Read by the subclass test of every navigation step, so that it
+// stays a few loads and no call.
+struct Lineages {
+    std::size_t count = 0;
+    const std::uint32_t* depth = nullptr;
+    const std::uint32_t* start = nullptr;
+    const ClassId* ancestors = nullptr;
+};
+extern Lineages resolvedLineages;
+bool IsSubClassResolving(ClassId cls, ClassId base);
+}  // namespace Detail
+
 // Exact class identifiers, and whether cls is base or derives from it (reflexive).
-bool IsSubClass(ClassId cls, ClassId base);
+inline bool IsSubClass(ClassId cls, ClassId base) {
+    const Detail::Lineages& lineages = Detail::resolvedLineages;
+    if (lineages.count == 0) return Detail::IsSubClassResolving(cls, base);
+    if (cls <= 0 || base <= 0 || static_cast<std::size_t>(cls) >= lineages.count ||
+        static_cast<std::size_t>(base) >= lineages.count)
+        return false;
+    const std::uint32_t depth = lineages.depth[base];
+    return depth > 0 && depth <= lineages.depth[cls] &&
+           lineages.ancestors[lineages.start[cls] + depth - 1] == base;
+}
 inline bool IsExactClass(const Object* object, ClassId cls) {
     return object && object->GetClassId() == cls;
 }
