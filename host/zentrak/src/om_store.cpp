@@ -186,19 +186,22 @@ std::size_t OM_ask_nm_referrer_entries_of_class(Tag target, ClassId cls) {
     return count;
 }
 
-Tag OM_ask_first_referrer_of_class(Tag target, ClassId cls) {
+Object* OM_ask_first_referrer_object_of_class(Tag target, ClassId cls) {
     auto& store = ObjectStore::Get();
     const auto* found = store.ReferrersOf(target);
-    if (!found || found->empty()) return NULL_TAG;
+    if (!found || found->empty()) return nullptr;
     // Most targets (a cell, a row, a section) have a handful of referrers that are in the cache
     // anyway; the class counts beside them would be one more cold read.
     constexpr std::size_t kShortList = 8;
     if (found->size() <= kShortList) {
         for (Tag tag : *found) {
-            const Object* object = store.Find(tag);
-            if (object && IsSubClass(object->GetClassId(), cls)) return tag;
+            Object* object = store.Find(tag);
+            if (!object) continue;
+            // Most queries name the exact class of the referrer they want.
+            const ClassId referrerClass = object->GetClassId();
+            if (referrerClass == cls || IsSubClass(referrerClass, cls)) return object;
         }
-        return NULL_TAG;
+        return nullptr;
     }
     // A target has referrers of a few classes only: each is tested against cls once, and the
     // walk over the entries compares classes exactly. A referrer whose class went uncounted
@@ -219,17 +222,22 @@ Tag OM_ask_first_referrer_of_class(Tag target, ClassId cls) {
         }
         ++kept;
     }
-    if (!any) return NULL_TAG;
+    if (!any) return nullptr;
     const std::size_t known = kept <= kKept ? kept : 0;
     for (Tag tag : *found) {
-        const Object* object = store.Find(tag);
+        Object* object = store.Find(tag);
         if (!object) continue;
         const ClassId referrerClass = object->GetClassId();
         const std::size_t at =
             static_cast<std::size_t>(std::find(classes, classes + known, referrerClass) - classes);
-        if (at < known ? matches[at] : IsSubClass(referrerClass, cls)) return tag;
+        if (at < known ? matches[at] : IsSubClass(referrerClass, cls)) return object;
     }
-    return NULL_TAG;
+    return nullptr;
+}
+
+Tag OM_ask_first_referrer_of_class(Tag target, ClassId cls) {
+    const Object* object = OM_ask_first_referrer_object_of_class(target, cls);
+    return object ? object->GetTag() : NULL_TAG;
 }
 
 std::vector<AttributeId> OM_ask_referring_attributes(Tag referrer, Tag target) {

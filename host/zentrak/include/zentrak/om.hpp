@@ -123,7 +123,7 @@ bool IsSubClassResolving(ClassId cls, ClassId base);
 }  // namespace Detail
 
 // Exact class identifiers, and whether cls is base or derives from it (reflexive).
-inline bool IsSubClass(ClassId cls, ClassId base) {
+[[gnu::always_inline]] inline bool IsSubClass(ClassId cls, ClassId base) {
     const Detail::Lineages& lineages = Detail::resolvedLineages;
     if (lineages.count == 0) return Detail::IsSubClassResolving(cls, base);
     if (cls <= 0 || base <= 0 || static_cast<std::size_t>(cls) >= lineages.count ||
@@ -316,6 +316,9 @@ Tag OM__ask_opt_att_value(const Object* object, const AttributeId& id);
 // the earliest still referring, found without looking past it.
 std::vector<Tag> OM_ask_referrers(Tag target);
 Tag OM_ask_first_referrer_of_class(Tag target, ClassId cls);
+// The same referrer as an object, for navigation that goes on from it: its class is cls or
+// derives from it, so a static cast to cls's C++ class is safe.
+Object* OM_ask_first_referrer_object_of_class(Tag target, ClassId cls);
 // The reverse index's entries for target as they came, one per reference (a referrer may
 // repeat): for walks that need neither a copy nor an order by tag. Valid until references change.
 const std::vector<Tag>& OM_ask_referrer_entries(Tag target);
