@@ -25,7 +25,7 @@ TABNOT_cell* TABNOT_array::ask_ith_item(int index) const {
 void TABNOT_array::set_ith_item(int index, TABNOT_cell* item) { store_items(index, TagOf(item)); }
 
 OM::Object* TABNOT_array::ask_parent(OM::ClassId cls) const {
-    return TAG_ask_pointer_of_tag(OM::OM_ask_first_referrer_of_class(GetTag(), cls));
+    return OM::OM_ask_first_referrer_object_of_class(GetTag(), cls);
 }
 
 void TABNOT_array::insert_item(int position, TABNOT_cell* item) {

@@ -462,13 +462,13 @@ void TABNOT_cell::erase() {
 // --- Place in the grid -----------------------------------------------------------------------
 
 TABNOT_row* TABNOT_cell::ask_row() const {
-    return TABNOT_row::TaggedObjectFromTag(
-        OM::OM_ask_first_referrer_of_class(GetTag(), TABNOT_rowClassId));
+    return static_cast<TABNOT_row*>(
+        OM::OM_ask_first_referrer_object_of_class(GetTag(), TABNOT_rowClassId));
 }
 
 TABNOT_col* TABNOT_cell::ask_col() const {
-    if (const Tag col = OM::OM_ask_first_referrer_of_class(GetTag(), TABNOT_colClassId))
-        return TABNOT_col::TaggedObjectFromTag(col);
+    if (OM::Object* col = OM::OM_ask_first_referrer_object_of_class(GetTag(), TABNOT_colClassId))
+        return static_cast<TABNOT_col*>(col);
     // A header-row cell: the table's column at the cell's place in its row.
     const TABNOT_row* row = ask_row();
     const TABNOT* table = ask_tabnote();

@@ -51,8 +51,8 @@ TABNOT* TABNOT_row::ask_tabnote() const {
 }
 
 TABNOT_section* TABNOT_row::ask_section() const {
-    return static_cast<TABNOT_section*>(TAG_ask_pointer_of_tag(
-        OM::OM_ask_first_referrer_of_class(GetTag(), TABNOT_sectionClassId)));
+    return static_cast<TABNOT_section*>(
+        OM::OM_ask_first_referrer_object_of_class(GetTag(), TABNOT_sectionClassId));
 }
 
 bool TABNOT_row::find_place(const TABNOT* table, Place* place) const {

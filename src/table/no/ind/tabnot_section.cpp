@@ -153,7 +153,7 @@ TABNOT_col* TABNOT_section::ask_last_col() const {
 }
 
 TABNOT* TABNOT_section::ask_tabnote() const {
-    return TABNOT::TaggedObjectFromTag(OM::OM_ask_first_referrer_of_class(GetTag(), TABNOTClassId));
+    return static_cast<TABNOT*>(OM::OM_ask_first_referrer_object_of_class(GetTag(), TABNOTClassId));
 }
 
 TABNOT_section* TABNOT_section::ask_next() const {
