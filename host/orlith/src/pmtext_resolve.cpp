@@ -239,10 +239,11 @@ PMTEXT* PMTEXTFactory::object(Tag owner, const TEXT_s* text, int algorithmVersio
 }  // namespace Orvik
 
 bool PMTEXT_validate_all_references(Tag text) {
-    const auto* object = dynamic_cast<const Orvik::PMTEXT*>(TAG_ask_pointer_of_tag(text));
-    if (!object) return false;
-    const std::string raw = TEXT_convert_to_utf8(
-        std::unique_ptr<TEXT_s, decltype(&TEXT_free)>(object->ask_raw_string(), &TEXT_free).get());
+    const Orvik::OM::Object* found = TAG_ask_pointer_of_tag(text);
+    if (!found || !Orvik::OM::IsSubClass(found->GetClassId(), Orvik::PMTEXTClassId)) return false;
+    const auto* object = static_cast<const Orvik::PMTEXT*>(found);
+    const TEXT_owned_t held(object->ask_raw_string());
+    const std::string_view raw = TEXT_ask_utf8(held.get());
     for (auto reference = Orvik::NextReference(raw, 0); reference;
          reference = Orvik::NextReference(raw, reference->end)) {
         if (!Orvik::Resolved(*object, *reference, {0, 10})) return false;

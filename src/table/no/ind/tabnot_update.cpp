@@ -30,8 +30,11 @@ void TABNOT_complete_qj2_conversion(Orvik::TABNOT* table) {
     Orvik::TABNOT_ss_cell* first = nullptr;
     for (int i = 0; !first && i < table->ask_nm_rows(); ++i) {
         const Orvik::TABNOT_row* row = table->ask_ith_row(i);
-        for (int j = 0; !first && j < row->ask_nm_cells(); ++j)
-            first = dynamic_cast<Orvik::TABNOT_ss_cell*>(row->ask_ith_cell(j));
+        for (int j = 0; !first && j < row->ask_nm_cells(); ++j) {
+            Orvik::TABNOT_cell* cell = row->ask_ith_cell(j);
+            if (cell && Orvik::OM::IsSubClass(cell->GetClassId(), Orvik::TABNOT_ss_cellClassId))
+                first = static_cast<Orvik::TABNOT_ss_cell*>(cell);
+        }
     }
     if (!first) return;
     Orvik::Table::Note::HeldCellPrefs prefs;
