@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 #include "text_utf8.hpp"
 #include "zentrak/error.hpp"
@@ -25,9 +26,40 @@ const std::string& Utf8Of(const TEXT_s* text) {
     return text ? text->utf8 : kEmpty;
 }
 
-TEXT_s* Make(std::string utf8) {
+// Texts are made and freed several times for every cell of an update: freed ones are kept for
+// reuse, string buffer and all, so that the common case allocates nothing. Not under the address
+// sanitizer, which must see every text freed and never touched again.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kSpareTexts = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::size_t kSpareTexts = 0;
+#else
+constexpr std::size_t kSpareTexts = 256;
+#endif
+#else
+constexpr std::size_t kSpareTexts = 256;
+#endif
+// A text that grew beyond this goes back to the heap instead of the spares.
+constexpr std::size_t kSpareCapacity = 256;
+
+std::vector<TEXT_s*>& Spares() {
+    // Never destroyed: a text may be freed by a static's destructor at exit.
+    static auto* spares = new std::vector<TEXT_s*>();
+    return *spares;
+}
+
+TEXT_s* Make(std::string_view utf8) {
     Orvik::Host::FaultPoint(Orvik::Host::Service::TextAllocation);
-    auto* text = new TEXT_s{std::move(utf8)};
+    std::vector<TEXT_s*>& spares = Spares();
+    TEXT_s* text = nullptr;
+    if (spares.empty()) {
+        text = new TEXT_s{std::string(utf8)};
+    } else {
+        text = spares.back();
+        spares.pop_back();
+        text->utf8.assign(utf8);
+    }
     ++g_liveTexts;
     return text;
 }
@@ -61,8 +93,13 @@ std::string TEXT_convert_to_utf8(const TEXT_s* text) { return Utf8Of(text); }
 
 void TEXT_free(TEXT_s* text) {
     if (!text) return;
-    delete text;
     --g_liveTexts;
+    std::vector<TEXT_s*>& spares = Spares();
+    if (spares.size() < kSpareTexts && text->utf8.capacity() <= kSpareCapacity) {
+        spares.push_back(text);
+        return;
+    }
+    delete text;
 }
 
 std::size_t TEXT_ask_nm_chars(const TEXT_s* text) {
@@ -172,5 +209,5 @@ TEXT_s* TEXT_strip_spaces(const TEXT_s* text) {
     const std::size_t first = s.find_first_not_of(" \t");
     if (first == std::string_view::npos) return Make({});
     const std::size_t last = s.find_last_not_of(" \t");
-    return Make(std::string(s.substr(first, last - first + 1)));
+    return Make(s.substr(first, last - first + 1));
 }
