@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "zentrak/host_class.hpp"
 #include "zentrak/om.hpp"
 
 #pragma GCC diagnostic push
@@ -115,10 +116,6 @@ struct AnnotationRegistration {
         };
         return table;
     }
-    static OM::Object* CreateText(void* memory, int value, void* pointer) {
-        return memory ? new (memory) PMTEXT(value, pointer) : nullptr;
-    }
-    static std::uint64_t TextSize(void*) { return sizeof(PMTEXT); }
     static OM::ClassRegistrant* Make(const char* name, OM::ClassId& id, std::uint32_t number,
                                      std::uint32_t count, const OM::ClassAttributeStruct* table,
                                      const char* base, OM::CreateCallback create = nullptr,
@@ -127,18 +124,13 @@ struct AnnotationRegistration {
             name, 0, nullptr, id, number, create ? OM::CLASS_ORDINARY : OM::CLASS_NOT_CREATED,
             count, table, base, "Orvik::ANNOT", 0, nullptr, 1, create, size, nullptr, nullptr);
     }
-    AnnotationRegistration()
-        : holders{Make("Orvik::DRAFT_base", DRAFT_baseClassId, 1000, 0, nullptr,
-                       "Orvik::RM_displayable_entity"),
-                  Make("Orvik::ANNOT_annotation", ANNOT_annotationClassId, 2000, 6,
-                       AnnotationTable(), "Orvik::DRAFT_base"),
-                  Make("Orvik::PMTEXT", PMTEXTClassId, 3000, 2, TextTable(), "Orvik::DRAFT_base",
-                       &CreateText, &TextSize)} {}
-    ~AnnotationRegistration() {
-        for (auto it = holders.rbegin(); it != holders.rend(); ++it)
-            OM::ClassRegistrant::Destroy(*it);
-    }
-    std::array<OM::ClassRegistrant*, 3> holders;
+    OM::HostClassRegistrations classes{
+        Make("Orvik::DRAFT_base", DRAFT_baseClassId, 1000, 0, nullptr,
+             "Orvik::RM_displayable_entity"),
+        Make("Orvik::ANNOT_annotation", ANNOT_annotationClassId, 2000, 6, AnnotationTable(),
+             "Orvik::DRAFT_base"),
+        Make("Orvik::PMTEXT", PMTEXTClassId, 3000, 2, TextTable(), "Orvik::DRAFT_base",
+             &OM::CreateHostObject<PMTEXT>, &OM::HostObjectSize<PMTEXT>)};
 };
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "orlith/annotation.hpp"
+#include "zentrak/host_class.hpp"
 #include "zentrak/session.hpp"
 
 #pragma GCC diagnostic push
@@ -31,21 +32,12 @@ int& GlueValidation() {
     (Host::AddSessionReset([] { GlueValidation() = 0; }), true);
 
 template <class T>
-OM::Object* Create(void* memory, int value, void* pointer) {
-    return memory ? new (memory) T(value, pointer) : nullptr;
-}
-template <class T>
-std::uint64_t Size(void*) {
-    return sizeof(T);
-}
-
-template <class T>
 OM::ClassRegistrant* Make(const char* name, OM::ClassId& id, std::uint32_t number,
                           std::uint32_t count, const OM::ClassAttributeStruct* table,
                           const char* base) {
     return new OM::ClassRegistrant(name, 0, nullptr, id, number, OM::CLASS_TRANSIENT, count, table,
-                                   base, "Orvik::Annot", 0, nullptr, 0, &Create<T>, &Size<T>,
-                                   nullptr, nullptr);
+                                   base, "Orvik::Annot", 0, nullptr, 0, &OM::CreateHostObject<T>,
+                                   &OM::HostObjectSize<T>, nullptr, nullptr);
 }
 
 constexpr std::uint32_t kTransient = OM::STORAGE_TRANSIENT;
@@ -225,15 +217,8 @@ void LeaderUtils::SetTextToLineDistance(Tag annotation, double distance) {
 
 namespace {
 
-struct Registration {
-    std::array<OM::ClassRegistrant*, 4> holders{OriginBuilder::Register(),
-                                                LeaderBuilder::Register(), GlueBuilder::Register(),
-                                                StyleBuilder::Register()};
-    ~Registration() {
-        for (auto it = holders.rbegin(); it != holders.rend(); ++it)
-            OM::ClassRegistrant::Destroy(*it);
-    }
-} registration;
+const OM::HostClassRegistrations registration{OriginBuilder::Register(), LeaderBuilder::Register(),
+                                              GlueBuilder::Register(), StyleBuilder::Register()};
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "orlith/measure.hpp"
 #include "orlith/plist_notice.hpp"
 #include "zentrak/error.hpp"
+#include "zentrak/host_class.hpp"
 #include "zentrak/memory.hpp"
 #include "zentrak/om_attribute.hpp"
 #include "zentrak/session.hpp"
@@ -113,14 +114,6 @@ bool ApplicationData::Render(Tag, const double*, const double*, int* count, doub
 bool ApplicationData::Update(Tag) { return false; }
 
 struct IdSymbolRegistration {
-    template <class T>
-    static OM::Object* Create(void* memory, int value, void* pointer) {
-        return memory ? new (memory) T(value, pointer) : nullptr;
-    }
-    template <class T>
-    static std::uint64_t Size(void*) {
-        return sizeof(T);
-    }
     static const OM::ClassAttributeStruct* SymbolTable() {
         using OM::HostAttribute;
         using OM::TypeWord;
@@ -181,13 +174,6 @@ struct IdSymbolRegistration {
         };
         return table;
     }
-    struct Shape {
-        const char* name;
-        OM::ClassId* id;
-        std::uint32_t number;
-        OM::CreateCallback create;
-        OM::SizeFunction size;
-    };
     static OM::ClassRegistrant* Make(const char* name, OM::ClassId& id, std::uint32_t number,
                                      std::uint32_t property, std::uint32_t count,
                                      const OM::ClassAttributeStruct* table, const char* base,
@@ -196,38 +182,30 @@ struct IdSymbolRegistration {
                                        "Orvik::ANNOT", 0, nullptr, 1, create, size, nullptr,
                                        nullptr);
     }
-    IdSymbolRegistration() {
-        holders.push_back(Make("Orvik::Annot::IdSymbol", IdSymbolClassId, 2400,
-                               OM::CLASS_NOT_CREATED, 14, SymbolTable(), "Orvik::ANNOT_annotation",
-                               nullptr, nullptr));
-#define ORLITH_SHAPE(Name, number)                                                               \
-    holders.push_back(Make("Orvik::Annot::" #Name, Name##ClassId, number, OM::CLASS_ORDINARY, 0, \
-                           nullptr, "Orvik::Annot::IdSymbol", &Create<Name>, &Size<Name>));
-        ORLITH_SHAPE(CircleIdSymbol, 2421)
-        ORLITH_SHAPE(DividedCircleIdSymbol, 2422)
-        ORLITH_SHAPE(SquareIdSymbol, 2423)
-        ORLITH_SHAPE(DividedSquareIdSymbol, 2424)
-        ORLITH_SHAPE(HexagonIdSymbol, 2425)
-        ORLITH_SHAPE(DividedHexagonIdSymbol, 2426)
-        ORLITH_SHAPE(TriangleUpIdSymbol, 2427)
-        ORLITH_SHAPE(TriangleDownIdSymbol, 2428)
-        ORLITH_SHAPE(QuadrantCircleIdSymbol, 2429)
-        ORLITH_SHAPE(RoundedBoxIdSymbol, 2430)
-        ORLITH_SHAPE(UnderlineIdSymbol, 2431)
+#define ORLITH_SHAPE(Name, number)                                                      \
+    Make("Orvik::Annot::" #Name, Name##ClassId, number, OM::CLASS_ORDINARY, 0, nullptr, \
+         "Orvik::Annot::IdSymbol", &OM::CreateHostObject<Name>, &OM::HostObjectSize<Name>)
+    OM::HostClassRegistrations classes{
+        Make("Orvik::Annot::IdSymbol", IdSymbolClassId, 2400, OM::CLASS_NOT_CREATED, 14,
+             SymbolTable(), "Orvik::ANNOT_annotation", nullptr, nullptr),
+        ORLITH_SHAPE(CircleIdSymbol, 2421),
+        ORLITH_SHAPE(DividedCircleIdSymbol, 2422),
+        ORLITH_SHAPE(SquareIdSymbol, 2423),
+        ORLITH_SHAPE(DividedSquareIdSymbol, 2424),
+        ORLITH_SHAPE(HexagonIdSymbol, 2425),
+        ORLITH_SHAPE(DividedHexagonIdSymbol, 2426),
+        ORLITH_SHAPE(TriangleUpIdSymbol, 2427),
+        ORLITH_SHAPE(TriangleDownIdSymbol, 2428),
+        ORLITH_SHAPE(QuadrantCircleIdSymbol, 2429),
+        ORLITH_SHAPE(RoundedBoxIdSymbol, 2430),
+        ORLITH_SHAPE(UnderlineIdSymbol, 2431),
+        Make("Orvik::Annot::LeaderRecord", LeaderRecordClassId, 2500, OM::CLASS_ORDINARY, 5,
+             LeaderTable(), "Orvik::OM::StorableObject", &OM::CreateHostObject<LeaderRecord>,
+             &OM::HostObjectSize<LeaderRecord>),
+        Make("Orvik::Annot::ApplicationData", ApplicationDataClassId, 2600, OM::CLASS_NOT_CREATED,
+             0, nullptr, "Orvik::OM::StorableObject", nullptr, nullptr)};
 #undef ORLITH_SHAPE
-        holders.push_back(Make("Orvik::Annot::LeaderRecord", LeaderRecordClassId, 2500,
-                               OM::CLASS_ORDINARY, 5, LeaderTable(), "Orvik::OM::StorableObject",
-                               &Create<LeaderRecord>, &Size<LeaderRecord>));
-        holders.push_back(Make("Orvik::Annot::ApplicationData", ApplicationDataClassId, 2600,
-                               OM::CLASS_NOT_CREATED, 0, nullptr, "Orvik::OM::StorableObject",
-                               nullptr, nullptr));
-        RM_set_host_type_class_mapping(25, 3, IdSymbolClassId);
-    }
-    ~IdSymbolRegistration() {
-        for (auto it = holders.rbegin(); it != holders.rend(); ++it)
-            OM::ClassRegistrant::Destroy(*it);
-    }
-    std::vector<OM::ClassRegistrant*> holders;
+    IdSymbolRegistration() { RM_set_host_type_class_mapping(25, 3, IdSymbolClassId); }
 };
 
 namespace {

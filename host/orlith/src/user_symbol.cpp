@@ -4,6 +4,7 @@
 #include <map>
 #include <tuple>
 
+#include "zentrak/host_class.hpp"
 #include "zentrak/om.hpp"
 #include "zentrak/session.hpp"
 
@@ -14,34 +15,11 @@ constinit OM::ClassId ImageClassId = 0;
 
 namespace {
 
-template <typename Class>
-OM::Object* Create(void* memory, int value, void* pointer) {
-    return memory ? new (memory) Class(value, pointer) : nullptr;
-}
-template <typename Class>
-std::uint64_t Size(void*) {
-    return sizeof(Class);
-}
-
-struct Registration {
-    Registration()
-        : symbol(new OM::ClassRegistrant(
-              "Orvik::Annot::BaseUserSymbol", 0, nullptr, BaseUserSymbolClassId, 2200,
-              OM::CLASS_ORDINARY, 0, nullptr, "Orvik::ANNOT_annotation", "Orvik::ANNOT", 0, nullptr,
-              1, &Create<BaseUserSymbol>, &Size<BaseUserSymbol>, nullptr, nullptr)),
-          image(new OM::ClassRegistrant("Orvik::Annot::Image", 0, nullptr, ImageClassId, 2300,
-                                        OM::CLASS_ORDINARY, 0, nullptr, "Orvik::DRAFT_base",
-                                        "Orvik::ANNOT", 0, nullptr, 1, &Create<Image>, &Size<Image>,
-                                        nullptr, nullptr)) {}
-    ~Registration() {
-        OM::ClassRegistrant::Destroy(image);
-        OM::ClassRegistrant::Destroy(symbol);
-    }
-    OM::ClassRegistrant* symbol;
-    OM::ClassRegistrant* image;
-};
-
-const Registration registration;
+const OM::HostClassRegistrations registration{
+    OM::RegisterHostClass<BaseUserSymbol>("Orvik::Annot::BaseUserSymbol", BaseUserSymbolClassId,
+                                          2200, "Orvik::ANNOT_annotation", "Orvik::ANNOT"),
+    OM::RegisterHostClass<Image>("Orvik::Annot::Image", ImageClassId, 2300, "Orvik::DRAFT_base",
+                                 "Orvik::ANNOT")};
 
 // (part, kind, name) -> tag. Tags are never reused, so a stale entry is recognised on lookup.
 std::map<std::tuple<Tag, int, std::string>, Tag>& Names() {
