@@ -1,5 +1,6 @@
 // The builder framework's base classes and its validate-then-commit protocol.
 #include "hostrel/builder.hpp"
+#include "zentrak/host_class.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -18,15 +19,6 @@ constinit OM::AttributeId JAX_BASE_BUILDER::objectAttId{};
 namespace {
 
 constexpr const char* kSchema = "Orvik::JAX";
-
-template <class T>
-OM::Object* Create(void* memory, int value, void* pointer) {
-    return memory ? new (memory) T(value, pointer) : nullptr;
-}
-template <class T>
-std::uint64_t Size(void*) {
-    return sizeof(T);
-}
 
 bool IsBuilder(Tag tag) {
     const OM::Object* object = TAG_ask_pointer_of_tag(tag);
@@ -61,10 +53,11 @@ const OM::ClassAttributeStruct* JAX_BASE_BUILDER::AttributeTable() {
 }
 
 OM::ClassRegistrant* JAX_BASE_BUILDER::Register() {
-    return new OM::ClassRegistrant(
-        "Orvik::JAX_BASE_BUILDER", 0, nullptr, JAX_BASE_BUILDERClassId, 0x80000002u,
-        OM::CLASS_TRANSIENT, 2, AttributeTable(), "Orvik::OM::TaggedObject", kSchema, 0, nullptr, 0,
-        &Create<JAX_BASE_BUILDER>, &Size<JAX_BASE_BUILDER>, nullptr, nullptr);
+    return new OM::ClassRegistrant("Orvik::JAX_BASE_BUILDER", 0, nullptr, JAX_BASE_BUILDERClassId,
+                                   0x80000002u, OM::CLASS_TRANSIENT, 2, AttributeTable(),
+                                   "Orvik::OM::TaggedObject", kSchema, 0, nullptr, 0,
+                                   &OM::CreateHostObject<JAX_BASE_BUILDER>,
+                                   &OM::HostObjectSize<JAX_BASE_BUILDER>, nullptr, nullptr);
 }
 
 void JAX_BASE_BUILDER::init_object(Tag part) {
@@ -80,10 +73,10 @@ JAX_BUILDER::JAX_BUILDER(int value, void* pointer) : JAX_BASE_BUILDER(value, poi
 JAX_BUILDER::~JAX_BUILDER() = default;
 
 OM::ClassRegistrant* JAX_BUILDER::Register() {
-    return new OM::ClassRegistrant("Orvik::JAX_BUILDER", 0, nullptr, JAX_BUILDERClassId,
-                                   0x80000003u, OM::CLASS_TRANSIENT, 0, nullptr,
-                                   "Orvik::JAX_BASE_BUILDER", kSchema, 0, nullptr, 0,
-                                   &Create<JAX_BUILDER>, &Size<JAX_BUILDER>, nullptr, nullptr);
+    return new OM::ClassRegistrant(
+        "Orvik::JAX_BUILDER", 0, nullptr, JAX_BUILDERClassId, 0x80000003u, OM::CLASS_TRANSIENT, 0,
+        nullptr, "Orvik::JAX_BASE_BUILDER", kSchema, 0, nullptr, 0,
+        &OM::CreateHostObject<JAX_BUILDER>, &OM::HostObjectSize<JAX_BUILDER>, nullptr, nullptr);
 }
 
 Tag JAX_BUILDER::commit() { return NULL_TAG; }

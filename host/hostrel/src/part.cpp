@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <unordered_map>
 
+#include "zentrak/host_class.hpp"
 #include "zentrak/om_file.hpp"
 #include "zentrak/session.hpp"
 
@@ -34,11 +35,6 @@ OM::ClassAttributeStruct WithDefault(OM::ClassAttributeStruct entry, const void*
     entry.flags |= OM::ATT_HAS_DEFAULT;
     return entry;
 }
-
-OM::Object* CreatePART(void* memory, int value, void* pointer) {
-    return memory ? new (memory) PART(value, pointer) : nullptr;
-}
-std::uint64_t PARTSize(void*) { return sizeof(PART); }
 
 struct PartSession {
     Tag workPart = NULL_TAG;
@@ -101,10 +97,9 @@ const OM::ClassAttributeStruct* PART::AttributeTable() {
 }
 
 OM::ClassRegistrant* PART::Register() {
-    return new OM::ClassRegistrant("Orvik::PART", 0, nullptr, PART_partClassId, 4000,
-                                   OM::CLASS_ORDINARY, 7, AttributeTable(),
-                                   "Orvik::OM::StorableObject", "Orvik::RM", 0, nullptr, 1,
-                                   &CreatePART, &PARTSize, nullptr, nullptr);
+    return OM::RegisterHostClass<PART>("Orvik::PART", PART_partClassId, 4000,
+                                       "Orvik::OM::StorableObject", "Orvik::RM", 7,
+                                       AttributeTable());
 }
 
 void PART::destroy() {

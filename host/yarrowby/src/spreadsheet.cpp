@@ -10,6 +10,7 @@
 
 #include "hostrel/expression.hpp"
 #include "hostrel/user_attributes.hpp"
+#include "zentrak/host_class.hpp"
 #include "zentrak/session.hpp"
 #include "zentrak/user_name.hpp"
 
@@ -323,11 +324,6 @@ private:
 
 namespace {
 
-OM::Object* CreateSpreadsheet(void* memory, int value, void* pointer) {
-    return memory ? new (memory) XS_spreadsheet(value, pointer) : nullptr;
-}
-std::uint64_t SpreadsheetSize(void*) { return sizeof(XS_spreadsheet); }
-
 // The values of every spreadsheet, by tag, made at the generation recorded in the spreadsheet.
 std::unordered_map<Tag, std::unordered_map<std::uint64_t, Value>>& AllValues() {
     static std::unordered_map<Tag, std::unordered_map<std::uint64_t, Value>> values;
@@ -448,17 +444,13 @@ const OM::ClassAttributeStruct* XS_spreadsheet::AttributeTable() {
 }
 
 OM::ClassRegistrant* XS_spreadsheet::Register() {
-    return new OM::ClassRegistrant("Orvik::XS_spreadsheet", 0, nullptr, XS_spreadsheetClassId, 1000,
-                                   OM::CLASS_ORDINARY, 3, AttributeTable(),
-                                   "Orvik::OM::StorableObject", "Orvik::XS", 0, nullptr, 1,
-                                   &CreateSpreadsheet, &SpreadsheetSize, nullptr, nullptr);
+    return OM::RegisterHostClass<XS_spreadsheet>("Orvik::XS_spreadsheet", XS_spreadsheetClassId,
+                                                 1000, "Orvik::OM::StorableObject", "Orvik::XS", 3,
+                                                 AttributeTable());
 }
 
 namespace {
-struct SpreadsheetRegistration {
-    OM::ClassRegistrant* holder = XS_spreadsheet::Register();
-    ~SpreadsheetRegistration() { OM::ClassRegistrant::Destroy(holder); }
-} registration;
+const OM::HostClassRegistrations registration{XS_spreadsheet::Register()};
 }  // namespace
 
 }  // namespace Orvik

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "zentrak/host_class.hpp"
 #include "zentrak/memory.hpp"
 
 namespace Orvik::OM {
@@ -12,15 +13,7 @@ constinit ClassId OldHashSetClassId = 0;
 
 namespace {
 
-Object* Create(void* memory, int value, void* pointer) {
-    return memory ? new (memory) OldHashSet(value, pointer) : nullptr;
-}
-std::uint64_t Size(void*) { return sizeof(OldHashSet); }
-
-struct Registration {
-    ClassRegistrant* holder = OldHashSet::Register();
-    ~Registration() { ClassRegistrant::Destroy(holder); }
-} registration;
+const HostClassRegistrations registration{OldHashSet::Register()};
 
 }  // namespace
 
@@ -28,10 +21,10 @@ OldHashSet::OldHashSet(int value, void* pointer) : TaggedObject(value, pointer) 
 OldHashSet::~OldHashSet() = default;
 
 ClassRegistrant* OldHashSet::Register() {
-    return new ClassRegistrant("Orvik::OM::OldHashSet", 0, nullptr, OldHashSetClassId,
-                               TRANSIENT_NUMBER_BASE + 2, CLASS_TRANSIENT, 0, nullptr,
-                               "Orvik::OM::TaggedObject", "Orvik::OM", 0, nullptr, 1, &Create,
-                               &Size, nullptr, nullptr);
+    return new ClassRegistrant(
+        "Orvik::OM::OldHashSet", 0, nullptr, OldHashSetClassId, TRANSIENT_NUMBER_BASE + 2,
+        CLASS_TRANSIENT, 0, nullptr, "Orvik::OM::TaggedObject", "Orvik::OM", 0, nullptr, 1,
+        &CreateHostObject<OldHashSet>, &HostObjectSize<OldHashSet>, nullptr, nullptr);
 }
 
 std::size_t OldHashSet::Bucket(const void* object) const {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "zentrak/host_class.hpp"
 #include "zentrak/memory.hpp"
 
 namespace Orvik::OM {
@@ -10,15 +11,7 @@ constinit ClassId TagSetClassId = 0;
 
 namespace {
 
-Object* CreateTagSet(void* memory, int value, void* pointer) {
-    return memory ? new (memory) TagSet(value, pointer) : nullptr;
-}
-std::uint64_t TagSetSize(void*) { return sizeof(TagSet); }
-
-struct Registration {
-    ClassRegistrant* holder = TagSet::Register();
-    ~Registration() { ClassRegistrant::Destroy(holder); }
-} registration;
+const HostClassRegistrations registration{TagSet::Register()};
 
 }  // namespace
 
@@ -26,10 +19,10 @@ TagSet::TagSet(int value, void* pointer) : TaggedObject(value, pointer) {}
 TagSet::~TagSet() = default;
 
 ClassRegistrant* TagSet::Register() {
-    return new ClassRegistrant("Orvik::OM::TagSet", 0, nullptr, TagSetClassId,
-                               TRANSIENT_NUMBER_BASE, CLASS_TRANSIENT, 0, nullptr,
-                               "Orvik::OM::TaggedObject", "Orvik::OM", 0, nullptr, 1, &CreateTagSet,
-                               &TagSetSize, nullptr, nullptr);
+    return new ClassRegistrant(
+        "Orvik::OM::TagSet", 0, nullptr, TagSetClassId, TRANSIENT_NUMBER_BASE, CLASS_TRANSIENT, 0,
+        nullptr, "Orvik::OM::TaggedObject", "Orvik::OM", 0, nullptr, 1, &CreateHostObject<TagSet>,
+        &HostObjectSize<TagSet>, nullptr, nullptr);
 }
 
 bool TagSet::Insert(Tag tag) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "zentrak/host_class.hpp"
 #include "zentrak/om.hpp"
 #include "zentrak/session.hpp"
 
@@ -61,17 +62,11 @@ constinit AttributeId UserObjectNameHolder::nameAttId{};
 [[maybe_unused]] const bool reset =
     (Host::AddSessionReset([] { UserObjectNameHolder::ByName().clear(); }), true);
 
-Object* CreateHolder(void* memory, int value, void* pointer) {
-    return memory ? new (memory) UserObjectNameHolder(value, pointer) : nullptr;
-}
-std::uint64_t HolderSize(void*) { return sizeof(UserObjectNameHolder); }
-
 struct Registration {
-    ClassRegistrant* holder = new ClassRegistrant(
-        "Orvik::OM::UserObjectNameHolder", 0, nullptr, UserObjectNameHolderClassId, 10,
-        CLASS_ORDINARY, 2, UserObjectNameHolder::AttributeTable(), "Orvik::OM::StorableObject",
-        "Orvik::OM::UserObjectName", 0, nullptr, 1, &CreateHolder, &HolderSize, nullptr, nullptr);
-    ~Registration() { ClassRegistrant::Destroy(holder); }
+    HostClassRegistrations classes{RegisterHostClass<UserObjectNameHolder>(
+        "Orvik::OM::UserObjectNameHolder", UserObjectNameHolderClassId, 10,
+        "Orvik::OM::StorableObject", "Orvik::OM::UserObjectName", 2,
+        UserObjectNameHolder::AttributeTable())};
 } registration;
 
 UserObjectNameHolder* HolderOf(Tag object) {
