@@ -10,6 +10,7 @@
 
 #include "hostrel/entity.hpp"
 #include "hostrel/part_file.hpp"
+#include "hostrel/part_upgrade.hpp"
 #include "hostrel/update.hpp"
 #include "molvane/view.hpp"
 #include "orlith/id_symbol.hpp"
@@ -253,6 +254,32 @@ TEST_F(PlistUpgradeTest, AnOlderPartOpensUpgradedAndSavesAsCurrent) {
             << error.what();
     }
     EXPECT_EQ(PART_find_by_name("ASSY"), NULL_TAG);
+    // Cut at any line, the file is refused and nothing stays loaded.
+    for (std::size_t end = old.find('\n'); end + 1 < old.size(); end = old.find('\n', end + 1)) {
+        std::istringstream cut(old.substr(0, end + 1));
+        EXPECT_THROW(PART_load_from_stream(cut), Error::Exception) << end;
+        ASSERT_EQ(PART_find_by_name("ASSY"), NULL_TAG) << end;
+    }
+    // Failing at every store in turn: a failed upgrade unloads the part and says which one
+    // failed; a failed load loads nothing.
+    std::string upgradeFailure;
+    for (std::uint64_t nth = 1;; ++nth) {
+        Host::ClearCallCounts();
+        Host::InjectFault(Host::Service::AttributeSet, nth);
+        std::istringstream failing(old);
+        try {
+            const Tag done = PART_load_from_stream(failing);
+            Host::InjectFault(Host::Service::AttributeSet, 0);
+            PART_unload(done);
+            break;
+        } catch (const Error::Exception& error) {
+            Host::InjectFault(Host::Service::AttributeSet, 0);
+            if (error.askCode() == PART_ERR_UPGRADE && upgradeFailure.empty())
+                upgradeFailure = error.what();
+        }
+        ASSERT_EQ(PART_find_by_name("ASSY"), NULL_TAG) << nth;
+    }
+    EXPECT_NE(upgradeFailure.find("PLIST_convert_to_qj3"), std::string::npos) << upgradeFailure;
 
     std::istringstream in(old);
     const Tag part = PART_load_from_stream(in);
