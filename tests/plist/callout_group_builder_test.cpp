@@ -2,6 +2,7 @@
 // merging with an existing group, ungrouping, refusals, and a group's life end to end.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "callout_group_fixture.hpp"
@@ -9,7 +10,9 @@
 #include "molvane/drawing.hpp"
 #include "molvane/view_dependency.hpp"
 #include "orlith/svg_render.hpp"
+#include "zentrak/fault.hpp"
 #include "zentrak/memory.hpp"
+#include "zentrak/session.hpp"
 
 using namespace Orvik;
 using Orvik::Table::CalloutGroupBuilder;
@@ -310,6 +313,55 @@ TEST_F(CalloutGroupBuilderTest, AGroupsLifeEndToEnd) {
     std::ostringstream again;
     PART_save_to_stream(loaded, again);
     EXPECT_EQ(again.str(), text);
+}
+
+// Each call of these services that a group commit, or an operation keeping a group in shape,
+// makes fails in turn: the error reaches the caller and the part is as it was.
+TEST_F(CalloutGroupBuilderTest, AFailingHostCallLeavesTheGroupsAsTheyWere) {
+    using Orvik::Host::Service;
+    const auto commit = [&] { Builder({symbols[0], symbols[1], symbols[2]})->commit(); };
+    const auto refresh = [&] {
+        Group({symbols[0], symbols[1], symbols[2]});
+        Live(symbols[1]).set_origin({0, 0, 0});  // moved out of the stack
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> prepare, run;
+    } steps[] = {
+        {"commit", [] {}, commit},
+        {"refresh", refresh, [&] { plist->UpdateCalloutGroup(); }},
+        {"ungroup all", refresh, [&] { plist->MakeAllCalloutsUngroup(); }},
+        {"delete a callout", refresh,
+         [&] { CalloutGroup::UpdateCalloutGroupForDeleteCallouts(plist, {symbols[1]}); }},
+        {"parent edited", refresh,
+         [&] { CalloutGroup::UpdateCalloutGroupForParentEdited(plist, symbols[0]); }},
+    };
+    const auto fresh = [&](const Step& step) {
+        Orvik::Host::ResetSession();
+        components.clear();
+        symbols.clear();
+        SetUp();
+        step.prepare();
+    };
+    for (const Step& step : steps) {
+        for (const Service service : {Service::ObjectCreation, Service::AttributeSet,
+                                      Service::UpdateLog, Service::ObjectDeletion}) {
+            SCOPED_TRACE(testing::Message() << step.what << " " << static_cast<int>(service));
+            fresh(step);
+            Orvik::Host::ClearCallCounts();
+            step.run();
+            const std::uint64_t calls = Orvik::Host::CallCount(service);
+            for (std::uint64_t nth = 1; nth <= calls; ++nth) {
+                fresh(step);
+                const std::string state = Saved();
+                Orvik::Host::ClearCallCounts();
+                Orvik::Host::InjectFault(service, nth);
+                EXPECT_THROW(step.run(), Error::Exception) << nth;
+                Orvik::Host::InjectFault(service, 0);
+                EXPECT_TRUE(Saved() == state) << "call " << nth << " left the part changed";
+            }
+        }
+    }
 }
 
 TEST_F(CalloutGroupBuilderTest, UndoTakesAGroupBackExactly) {

@@ -2,6 +2,7 @@
 // new size, deleted callouts and views, ungrouping all, moving group data between symbols.
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <map>
 #include <unordered_set>
 
@@ -109,6 +110,7 @@ bool CalloutGroup::CheckIsNeededToUpdateGroup(PLIST* plist, Tag symbol, bool* st
 void CalloutGroup::UpdateCalloutGroupForParentEdited(PLIST* plist, Tag symbol) {
     const GroupSymbolData* data = GroupSymbolData_ask(symbol);
     if (!data) return;
+    const OM::RollbackScope rollback;
     std::vector<Tag> symbols;
     plist->GetAllSymbolsInOneGroup(symbol, &symbols);
     for (Tag member : symbols)
@@ -117,6 +119,14 @@ void CalloutGroup::UpdateCalloutGroupForParentEdited(PLIST* plist, Tag symbol) {
     GroupSymbols(symbols, data->GetGroupStyle());
     for (Tag member : symbols) UPDATE_log_object_to_update(member);
     ParentsUnderRestack().insert(symbol);
+    // A failed run takes the restack back, so no update of it is to come.
+    struct ForgetOnFailure {
+        Tag parent;
+        int uncaught = std::uncaught_exceptions();
+        ~ForgetOnFailure() {
+            if (std::uncaught_exceptions() > uncaught) ParentsUnderRestack().erase(parent);
+        }
+    } forget{symbol};
     UPDATE_do_update_no_message();
     // Run at once (not inside a running update): the parent's own update has come and gone.
     if (!UPDATE_is_object_logged(symbol)) ParentsUnderRestack().erase(symbol);
@@ -147,6 +157,7 @@ void CalloutGroup::UpdateGroupInfoForParentEdited(PLIST* plist, Tag symbol) {
 void CalloutGroup::UpdateCalloutGroupForGroupSymbols(PLIST* plist, int groupIndex,
                                                      const std::vector<Tag>& symbols) {
     if (symbols.empty()) return;
+    const OM::RollbackScope rollback;
     Annot::IdSymbol* parent = AskGroupedSymbol(symbols.front());
     const GroupSymbolData* data = GroupSymbolData_ask(symbols.front());
     if (!parent || !data) return;
@@ -175,6 +186,7 @@ void CalloutGroup::UpdateCalloutGroupForEditSymbolSize(PLIST* plist, Tag symbol,
     if (!std::isfinite(size) || size <= 0)
         GM_RAISE(Error::OM_ERR_ATTRIBUTE_OUT_OF_RANGE,
                  "a callout group's symbol size must be finite and positive");
+    const OM::RollbackScope rollback;
     std::vector<Tag> symbols;
     plist->GetAllSymbolsInOneGroup(symbol, &symbols);
     for (Tag member : symbols) ANN_IDSYM_set_size(member, size);
@@ -183,6 +195,7 @@ void CalloutGroup::UpdateCalloutGroupForEditSymbolSize(PLIST* plist, Tag symbol,
 
 void CalloutGroup::UpdateCalloutGroupForDeleteCallouts(PLIST* plist,
                                                        const std::vector<Tag>& deleted) {
+    const OM::RollbackScope rollback;
     struct Affected {
         Tag view;
         std::vector<Tag> remaining;
@@ -240,6 +253,8 @@ using Table::PartsList::CalloutGroupInfo;
 using Table::PartsList::CalloutObj;
 
 void PLIST::UpdateCalloutGroup() {
+    // A failure part way leaves every group as it was.
+    const OM::RollbackScope rollback;
     bool keyed = false;
     for (int c = 0; c < ask_nm_cols() && !keyed; ++c) {
         const auto* col = dynamic_cast<const PLIST_col*>(ask_ith_col(c));
@@ -296,6 +311,7 @@ void PLIST::UpdateCalloutGroup() {
 }
 
 void PLIST::MakeAllCalloutsUngroup() {
+    const OM::RollbackScope rollback;
     for (int i = 0; i < ask_nm_callout_groups(); ++i) {
         const CalloutGroupInfo* group = ask_callout_group(i);
         const Tag view = group->GetGroupRelatedViewTag();
@@ -316,6 +332,7 @@ void PLIST::MakeAllCalloutsUngroup() {
 }
 
 void PLIST::UpdateCalloutGroupForDeleteView(Tag view) {
+    const OM::RollbackScope rollback;
     std::vector<int> indexes;
     for (int i = 0; i < ask_nm_callout_groups(); ++i) {
         const CalloutGroupInfo* group = ask_callout_group(i);
