@@ -586,7 +586,7 @@ def table_entries(cls):
         number = f"0x{a.number:08X}u" if a.number >= TRANSIENT_BASE else f"{a.number}u"
         out.append(
             f"        {{&{cls.id_variable}, &{a.name}AttId, \"{a.name}\", 0, {values}, {referenced}, 0, {units},\n"
-            f"         {{0, 0, 0}}, {{-1, {a.max_count}}}, {number}, 0, {position}, 0x{a.storage:X}u, 0,\n"
+            f"         {{0, 0, 0}}, {{-1, -1}}, {number}, 0, {position}, 0x{a.storage:X}u, 0,\n"
             f"         Orvik::OM::TypeWord({a.code}, 0x{a.count:X}), 0x{a.flags():X}u}},\n")
     return out
 
@@ -750,11 +750,18 @@ def write_unit(cls):
     else:
         out.append("    return nullptr;\n}\n\n")
     number = f"0x{cls.number:08X}u" if cls.number >= TRANSIENT_BASE else f"{cls.number}u"
+    limited = [a for a in cls.attributes if a.max_count != -1]
+    made = "auto* registrant = new" if limited else "return new"
     out.append(f"Orvik::OM::ClassRegistrant* {q}::Register() {{\n"
-               f"    return new Orvik::OM::ClassRegistrant(\n"
+               f"    {made} Orvik::OM::ClassRegistrant(\n"
                f"        \"{cls.name}\", {len(cls.aliases)}, classAliases, {cls.id_variable}, {number}, {cls.property},\n"
                f"        {len(cls.attributes)}, AttributeTable(), \"{cls.base}\", \"{schema['name']}\", {len(schema['aliases'])},\n"
-               f"        schemaAliases, {schema['version']}, Create{q}Callback, {f'{q}Size' if creatable else 'nullptr'}, nullptr, nullptr);\n}}\n\n")
+               f"        schemaAliases, {schema['version']}, Create{q}Callback, {f'{q}Size' if creatable else 'nullptr'}, nullptr, nullptr);\n")
+    if limited:
+        out.append("    // How long the arrays may grow: the attribute table's entries carry no limit.\n")
+        out.extend(f"    Orvik::OM::Registry::LimitLength({a.name}AttId, {a.max_count});\n" for a in limited)
+        out.append("    return registrant;\n")
+    out.append("}\n\n")
     if cls.stub:
         # Loaded objects of a stub are objects of its base, with the stub's class.
         out.append(f"static_assert(sizeof({q}) == sizeof({cls.base}));\n\n")

@@ -357,6 +357,18 @@ class ExportTest(unittest.TestCase):
                 # The class identifier itself is always there: the registrant writes it.
                 self.assertIn(f"extern Orvik::OM::ClassId {cls.short}ClassId;", ids)
 
+    def test_array_limits_go_to_the_registry_and_the_entries_keep_minus_one(self):
+        limited = {"name": "m", "type": "byte", "count": "variable", "max_count": 8}
+        _, classes = load(stored_class("A", 1000, [limited, {"name": "n", "type": "byte", "count": "variable"}]))
+        unit = gen.write_unit(classes[0])
+        self.assertEqual(unit.count("{-1, -1}, 100"), 2)
+        register = unit[unit.index("A::Register() {"):]
+        register = register[:register.index("\n}\n")]
+        self.assertIn("auto* registrant = new Orvik::OM::ClassRegistrant(", register)
+        self.assertIn("Orvik::OM::Registry::LimitLength(mAttId, 8);", register)
+        self.assertNotIn("nAttId", register)
+        self.assertTrue(register.endswith("return registrant;"))
+
     def test_a_class_kept_inside_keeps_its_factory_inside(self):
         factory = [{"name": "object", "params": ["Tag owner"], "init": "init_object"}]
         _, classes = load(stored_class("A", 1000, factories=factory),

@@ -4,6 +4,7 @@
 #include "hostrel/part.hpp"
 #include "hostrel/part_file.hpp"
 #include "hostrel/update.hpp"
+#include "table/no/ind/gridmark_init.hpp"
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_cell_format.hpp"
@@ -14,7 +15,7 @@
 
 int main() {
     using namespace Orvik;
-    TABNOT_init_module();  // the table module's start-up, once; the classes registered at load
+    GRIDMARK_init_ztufun();  // the library's start, as a host makes it: once, after load
     const Tag part = PART_create_part("first_table", PART_UNITS_MM);
     CONTEXT_set_work_part(part);
     Table::Note::HeldSectionPrefs prefs;

@@ -159,6 +159,11 @@ TEST_F(RegistryWalkTest, EveryClassAsItsRegistrationTableHasIt) {
         EXPECT_EQ(Registry::FindByNumber(schema.name, c.number), info);
         ASSERT_NE(info->idVariable, nullptr);
         EXPECT_EQ(*info->idVariable, info->id);
+        for (const auto& entry : info->attributes) {
+            // Offset 76 of every entry: two 32-bit values -1.
+            EXPECT_EQ(entry.reserved3[0], -1) << entry.name;
+            EXPECT_EQ(entry.reserved3[1], -1) << entry.name;
+        }
     }
     EXPECT_EQ(registered, 53u);
     EXPECT_EQ(attributes, 340u);

@@ -761,8 +761,9 @@ private:
         } else if (!variable && count != (fixed == 0 ? 1u : fixed)) {
             Fail("the count does not match the registered count");
         }
-        if (variable && MaxLength(entry) >= 0 && count > static_cast<std::size_t>(MaxLength(entry)))
-            Fail("more than " + std::to_string(MaxLength(entry)) + " elements");
+        const std::int32_t maximum = Registry::MaxLength(entry);
+        if (variable && maximum >= 0 && count > static_cast<std::size_t>(maximum))
+            Fail("more than " + std::to_string(maximum) + " elements");
         m_plan.attributes.push_back(planned);
     }
 

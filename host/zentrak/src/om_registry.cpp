@@ -187,6 +187,21 @@ const ClassAttributeStruct& Registry::Attribute(const AttributeId& id) {
     return info.attributes[static_cast<std::size_t>(id.Index())];
 }
 
+void Registry::LimitLength(const AttributeId& id, std::int32_t maximum) {
+    Attribute(id);  // raises for an attribute of no registered class
+    State().classes[static_cast<std::size_t>(id.GetClassId())]
+        .maxLengths[static_cast<std::size_t>(id.Index())] = maximum;
+}
+
+std::int32_t Registry::MaxLength(const ClassAttributeStruct& entry) {
+    const ClassInfo* info = entry.classIdVariable ? Find(*entry.classIdVariable) : nullptr;
+    if (!info || info->attributes.empty()) return -1;
+    // Entries are asked for as the registry holds them.
+    const auto index = &entry - info->attributes.data();
+    if (index < 0 || static_cast<std::size_t>(index) >= info->attributes.size()) return -1;
+    return info->maxLengths[static_cast<std::size_t>(index)];
+}
+
 const ClassAttributeStruct* Registry::FindAttribute(ClassId cls, std::uint32_t number) {
     for (const ClassInfo* info : Lineage(cls))
         for (const auto& entry : info->attributes)
@@ -230,6 +245,7 @@ ClassRegistrant::ClassRegistrant(const char* className, std::uint32_t aliasCount
     info.number = classNumber;
     info.property = classProperty;
     if (attributeCount) info.attributes.assign(attributes, attributes + attributeCount);
+    info.maxLengths.assign(info.attributes.size(), -1);
     info.baseName = baseClassName ? baseClassName : "";
     info.schema = schemaName ? schemaName : "";
     for (std::uint32_t i = 0; i < schemaAliasCount; ++i)

@@ -84,7 +84,7 @@ void Store::CheckIndexForSet(int index, std::size_t length) {
 }
 void Store::CheckLength(const AttributeId& id, int length) {
     if (length < 0) OM::ThrowIndexOutOfRange(length, 0, -1);
-    const std::int32_t maximum = MaxLength(Registry::Attribute(id));
+    const std::int32_t maximum = Registry::MaxLength(Registry::Attribute(id));
     if (maximum >= 0 && length > maximum) OM::ThrowIndexOutOfRange(length, 0, maximum);
 }
 void SetReferencedObject(Object* object, const AttributeId&, Ref& member, Tag target) {

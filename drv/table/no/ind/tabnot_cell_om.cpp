@@ -115,7 +115,7 @@ const Orvik::OM::ClassAttributeStruct* TABNOT_cell::AttributeTable() {
          {0, 0, 0}, {-1, -1}, 6015u, 0, static_cast<std::int32_t>(offsetof(TABNOT_cell, char_space_factor)), 0x0u, 0,
          Orvik::OM::TypeWord(5, 0x0), 0x0u},
         {&TABNOT_cellClassId, &fit_methodsAttId, "fit_methods", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, 8}, 6016u, 0, static_cast<std::int32_t>(offsetof(TABNOT_cell, fit_methods)), 0x200u, 0,
+         {0, 0, 0}, {-1, -1}, 6016u, 0, static_cast<std::int32_t>(offsetof(TABNOT_cell, fit_methods)), 0x200u, 0,
          Orvik::OM::TypeWord(7, 0xFFFF), 0x0u},
         {&TABNOT_cellClassId, &is_hiddenAttId, "is_hidden", 0, nullptr, nullptr, 0, nullptr,
          {0, 0, 0}, {-1, -1}, 6017u, 0, static_cast<std::int32_t>(offsetof(TABNOT_cell, is_hidden)), 0x0u, 0,
@@ -170,10 +170,13 @@ const Orvik::OM::ClassAttributeStruct* TABNOT_cell::AttributeTable() {
 }
 
 Orvik::OM::ClassRegistrant* TABNOT_cell::Register() {
-    return new Orvik::OM::ClassRegistrant(
+    auto* registrant = new Orvik::OM::ClassRegistrant(
         "Orvik::TABNOT_cell", 1, classAliases, TABNOT_cellClassId, 6000u, 0,
         32, AttributeTable(), "Orvik::PMTEXT", "Orvik::TABNOT", 2,
         schemaAliases, 12, CreateTABNOT_cellCallback, TABNOT_cellSize, nullptr, nullptr);
+    // How long the arrays may grow: the attribute table's entries carry no limit.
+    Orvik::OM::Registry::LimitLength(fit_methodsAttId, 8);
+    return registrant;
 }
 
 TABNOT_cell* TABNOT_cell::TaggedObjectFromTag(Tag tag) {

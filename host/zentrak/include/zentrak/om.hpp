@@ -55,6 +55,7 @@ struct ClassInfo {
     std::uint32_t number = 0;
     std::uint32_t property = 0;
     std::vector<ClassAttributeStruct> attributes;
+    std::vector<std::int32_t> maxLengths;  // per attribute, the longest an array may grow; -1 any
     std::string baseName;
     std::string schema;
     std::vector<std::string> schemaAliases;
@@ -96,6 +97,10 @@ public:
     // The class and its bases, most derived first; valid until the next registration change.
     static const std::vector<const ClassInfo*>& Lineage(ClassId id);
     static const ClassAttributeStruct& Attribute(const AttributeId& id);
+    // The longest the variable array may grow, given by its class after registering; the entry
+    // itself carries no limit. -1, the default, for any length.
+    static void LimitLength(const AttributeId& id, std::int32_t maximum);
+    static std::int32_t MaxLength(const ClassAttributeStruct& entry);
     static const ClassAttributeStruct* FindAttribute(ClassId cls, std::uint32_t number);
     static std::vector<ClassId> AllClasses();
     static const std::vector<ClassMove>& Moves();

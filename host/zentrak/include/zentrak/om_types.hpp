@@ -110,9 +110,6 @@ static_assert(sizeof(ClassAttributeStruct) == 112);
 static_assert(offsetof(ClassAttributeStruct, number) == 84);
 static_assert(offsetof(ClassAttributeStruct, flags) == 108);
 
-// The longest a variable array may grow, kept in the entry's second reserved word; -1 unlimited.
-constexpr std::int32_t MaxLength(const ClassAttributeStruct& entry) { return entry.reserved3[1]; }
-
 // An entry of a host class's own attribute table: no default, range, class or unit.
 constexpr ClassAttributeStruct HostAttribute(ClassId* cls, AttributeId* id, const char* name,
                                              std::uint32_t number, std::int32_t position,
