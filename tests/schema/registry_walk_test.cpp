@@ -234,6 +234,61 @@ const StorageCase kStorage[] = {
 
 }  // namespace
 
+TEST_F(RegistryWalkTest, AttributesAsTheirClassesDeclareThem) {
+    // Number, type word (low 16 bits the type code, high 16 bits the count, 0xFFFF variable) and
+    // referenced class, as the classes' own attribute lists give them.
+    constexpr std::uint32_t kVariable = 0xFFFF0000;
+    const struct {
+        const char* cls;
+        const char* attribute;
+        std::uint32_t number;
+        std::uint32_t type;
+        const char* referenced;  // null: none
+    } cases[] = {
+        {"Orvik::TABNOT", "sections", 1001, kVariable | 4, "Orvik::TABNOT_section"},
+        {"Orvik::TABNOT_array", "items", 3001, kVariable | 4, "Orvik::OM::TaggedObject"},
+        {"Orvik::TABNOT_array", "vla_index", 3002, 3, nullptr},
+        {"Orvik::TABNOT_row", "vla_local_index", 4001, 3, nullptr},
+        {"Orvik::TABNOT_row", "height", 4002, 5, nullptr},
+        {"Orvik::TABNOT_row", "m_isLockedFromTemplate", 4010, 0, nullptr},
+        {"Orvik::TABNOT_ss_cell", "referenced_spreadsheet", 7001, 4, "Orvik::XS_spreadsheet"},
+        {"Orvik::TABNOT_ss_cell", "cached_text", 7002, 16, nullptr},
+        {"Orvik::TABNOT_ss_cell", "ss_sheet", 7003, 3, nullptr},
+        {"Orvik::TABNOT_ss_cell", "is_a_ss_formula", 7006, 0, nullptr},
+        {"Orvik::TABNOT_ss_cell", "m_updateSpreadsheetText", 0x80000002, 0, nullptr},
+        {"Orvik::TABNOT_root", "nav", 0x80000004, 15, nullptr},
+        {"Orvik::TABNOT_general_node", "data", 0x80000005, 15, nullptr},
+        {"Orvik::PLIST_col", "is_key_field", 3001, 0, nullptr},
+        {"Orvik::PLIST_col", "default_string", 3005, 16, nullptr},
+        {"Orvik::PLIST_col", "m_protectCells", 3006, 0, nullptr},
+        {"Orvik::PLIST_row", "members", 2001, kVariable | 18, "Orvik::RM_entity"},
+        {"Orvik::PLIST_row", "main_symbols", 2012, kVariable | 4, "Orvik::ANNOT_annotation"},
+        {"Orvik::PLIST_cell", "cell_text", 7001, 16, nullptr},
+        {"Orvik::PLIST_cell", "alternate_cell_text", 7002, 16, nullptr},
+        {"Orvik::PLIST_cell", "blanked", 7003, 0, nullptr},
+        {"Orvik::Table::GroupSymbolData", "m_isSymbolInGroup", 1001, 0, nullptr},
+        {"Orvik::Table::GroupSymbolData", "m_groupStyle", 1002, 3, nullptr},
+        {"Orvik::Table::GroupSymbolData", "m_groupParent", 1003, 9, "Orvik::Annot::IdSymbol"},
+        {"Orvik::Table::GroupSymbolData", "m_symbolViewTag", 1004, 9, "Orvik::VIEW_base"},
+        {"Orvik::Table::GroupSymbolData", "m_componentTag", 1005, 9, "Orvik::OCC_part_occurrence"},
+        {"Orvik::Table::GroupSymbolData", "m_isLastSymbolInGroup", 1007, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cls) + "::" + c.attribute);
+        const OM::ClassAttributeStruct* entry = AttributeOf(c.cls, c.attribute);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->number, c.number);
+        EXPECT_EQ(entry->type, c.type);
+        EXPECT_EQ((entry->flags & 0x10000) != 0, c.referenced != nullptr) << "class flag";
+        if (c.referenced) {
+            ASSERT_NE(entry->referencedClass, nullptr);
+            EXPECT_STREQ(entry->referencedClass[0], c.referenced);
+        } else {
+            EXPECT_EQ(entry->referencedClass, nullptr);
+        }
+    }
+}
+
 TEST_F(RegistryWalkTest, StorageWordsAsTheTableNamesThem) {
     for (const StorageCase& c : kStorage) {
         SCOPED_TRACE(std::string(c.cls) + "::" + c.attribute);
