@@ -189,7 +189,8 @@ const ClassAttributeStruct& Registry::Attribute(const AttributeId& id) {
 
 void Registry::LimitLength(const AttributeId& id, std::int32_t maximum) {
     Attribute(id);  // raises for an attribute of no registered class
-    State().classes[static_cast<std::size_t>(id.GetClassId())]
+    State()
+        .classes[static_cast<std::size_t>(id.GetClassId())]
         .maxLengths[static_cast<std::size_t>(id.Index())] = maximum;
 }
 
