@@ -20,11 +20,20 @@ struct Loaded {
     std::vector<ClassId> ids;
 };
 
-// The registrations since the given event.
+// The library's own classes: the host libraries it brings along register theirs too.
+bool IsLibraryClass(const std::string& name) {
+    for (const char* prefix :
+         {"Orvik::TABNOT", "Orvik::PLIST", "Orvik::Table::", "Orvik::Formboard::"})
+        if (name.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+// The library's registrations since the given event.
 Loaded RegisteredSince(std::size_t from) {
     Loaded loaded;
     const auto& events = OM::Registry::Events();
     for (std::size_t i = from; i < events.size(); ++i) {
+        if (!IsLibraryClass(events[i].name)) continue;
         EXPECT_TRUE(events[i].registered) << events[i].name;
         loaded.names.push_back(events[i].name);
         loaded.ids.push_back(events[i].id);
@@ -65,6 +74,7 @@ TEST(ReloadTest, UnloadDestroysInReverseAndAReloadRegistersAfresh) {
     std::vector<std::string> destroyed;
     const auto& events = OM::Registry::Events();
     for (std::size_t i = mark; i < events.size(); ++i) {
+        if (!IsLibraryClass(events[i].name)) continue;
         EXPECT_FALSE(events[i].registered) << events[i].name << " registered at unload";
         EXPECT_EQ(events[i].liveObjects, 0u) << events[i].name;
         destroyed.push_back(events[i].name);

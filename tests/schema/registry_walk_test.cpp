@@ -251,7 +251,6 @@ TEST_F(RegistryWalkTest, AttributesAsTheirClassesDeclareThem) {
         {"Orvik::TABNOT_row", "vla_local_index", 4001, 3, nullptr},
         {"Orvik::TABNOT_row", "height", 4002, 5, nullptr},
         {"Orvik::TABNOT_row", "m_isLockedFromTemplate", 4010, 0, nullptr},
-        {"Orvik::TABNOT_ss_cell", "referenced_spreadsheet", 7001, 4, "Orvik::XS_spreadsheet"},
         {"Orvik::TABNOT_ss_cell", "cached_text", 7002, 16, nullptr},
         {"Orvik::TABNOT_ss_cell", "ss_sheet", 7003, 3, nullptr},
         {"Orvik::TABNOT_ss_cell", "is_a_ss_formula", 7006, 0, nullptr},

@@ -1,6 +1,7 @@
 #include "orlith/object_value_token.hpp"
 
 #include "orlith/annotation.hpp"
+#include "zentrak/host_class.hpp"
 
 namespace Orvik::Annot {
 
@@ -8,15 +9,7 @@ constinit OM::ClassId ParametricText_ObjectValueTokenClassId = 0;
 
 namespace {
 
-OM::Object* Create(void* memory, int value, void* pointer) {
-    return memory ? new (memory) ParametricText::ObjectValueToken(value, pointer) : nullptr;
-}
-std::uint64_t Size(void*) { return sizeof(ParametricText::ObjectValueToken); }
-
-struct Registration {
-    OM::ClassRegistrant* holder = ParametricText::ObjectValueToken::Register();
-    ~Registration() { OM::ClassRegistrant::Destroy(holder); }
-} registration;
+const OM::HostClassRegistrations registration{ParametricText::ObjectValueToken::Register()};
 
 bool IsPlainReference(const std::string& text) {
     return text.size() >= 2 && text[0] == '<' && (text[1] == 'W' || text[1] == 'w');
@@ -36,7 +29,9 @@ OM::ClassRegistrant* ParametricText::ObjectValueToken::Register() {
     return new OM::ClassRegistrant("Orvik::Annot::ParametricText::ObjectValueToken", 0, nullptr,
                                    ParametricText_ObjectValueTokenClassId, 0x8000000Cu,
                                    OM::CLASS_TRANSIENT, 0, nullptr, "Orvik::OM::MethodicObject",
-                                   "Orvik::Annot", 0, nullptr, 0, &Create, &Size, nullptr, nullptr);
+                                   "Orvik::Annot", 0, nullptr, 0,
+                                   &OM::CreateHostObject<ObjectValueToken>,
+                                   &OM::HostObjectSize<ObjectValueToken>, nullptr, nullptr);
 }
 
 void ParametricText::ObjectValueToken::InitObject(const PMTEXT& text, TC_PARSE_token_t& token,
