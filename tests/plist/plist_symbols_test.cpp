@@ -226,6 +226,19 @@ TEST_F(PlistSymbolsTest, AGroupedSymbolOfAViewBlocksANewSymbolThere) {
     }
 }
 
+// A row that goes takes the symbols the parts list made for it, not those placed by hand.
+TEST_F(PlistSymbolsTest, ARowTakesOnlyTheSymbolsThePartsListMade) {
+    PLIST* plist = MakeWithViews();
+    Rebuild(plist);
+    PLIST_row* row = RowOf(plist, nut);
+    const Tag own = row->ask_symbols(true, false).at(0);
+    const Tag byHand = HandPlaced(ANN_IDSYM_CIRCLE, NULL_TAG);
+    row->add_symbol(false, byHand);
+    OM_delete_object(row->GetTag());
+    EXPECT_TRUE(UPDATE_is_object_logged_for_delete(own));
+    EXPECT_FALSE(UPDATE_is_object_logged_for_delete(byHand));
+}
+
 TEST_F(PlistSymbolsTest, SymbolTexts) {
     PLIST* plist = MakeWithViews();
     Rebuild(plist);

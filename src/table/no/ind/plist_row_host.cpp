@@ -7,6 +7,7 @@
 #include "hostrel/part.hpp"
 #include "hostrel/update.hpp"
 #include "molvane/view_dependency.hpp"
+#include "orlith/callout.hpp"
 #include "peldrin/assembly.hpp"
 #include "table/no/ind/plist.hpp"
 #include "table/no/ind/plist_row.hpp"
@@ -65,7 +66,10 @@ void PLIST_row::implement_fixup_xfered_object() {
 }
 
 void PLIST_row::implement_destroy() {
-    for (const Tag symbol : ask_symbols(true, true)) UPDATE_log_object_to_delete(symbol);
+    // Symbols the parts list made go with the row; hand-placed ones stay.
+    for (const Tag symbol : ask_symbols(true, true))
+        if (CALLOUT_ask_callout_of_annotation(symbol) != NULL_TAG)
+            UPDATE_log_object_to_delete(symbol);
 }
 
 void PLIST_row::implement_check_validity() {
