@@ -3,6 +3,8 @@
 // quantity cells take their column's automatic text.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -234,6 +236,7 @@ TEST_F(PlistUpgradeTest, AnOlderPartOpensUpgradedAndSavesAsCurrent) {
     const Tag front = VIEW_create_for_test(assembly, "FRONT");
     OM::OM_add_link(plist, PLIST::obsolete_viewsAttId, front);
     SetCellText(Row(1)->ask_ith_cell(1), "$=");
+    SetDefaultText(Col(1), "$=");
     std::ostringstream saved;
     PART_save_to_stream(assembly, saved);
     const std::string old =
@@ -320,6 +323,51 @@ TEST_F(PlistUpgradeTest, ADeletedObjectLeavesTheOldListWithoutItsLink) {
     EXPECT_EQ(Links(Row(0), PLIST_row::obsolete_main_symbolsAttId),
               (std::vector<Tag>{first, gone, gone}));
     EXPECT_EQ(OM::OM_ask_referrers(gone), std::vector<Tag>{Row(0)->GetTag()});
+}
+
+// The committed part of an earlier release: a parts list whose symbols and views are in the old
+// lists and whose texts hold the old part-name token.
+class OlderPartsListFileTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        TABNOT_init_module();
+        PLIST_init_module();
+    }
+};
+
+TEST_F(OlderPartsListFileTest, LoadsUpgradedUpdatesAndSavesAsCurrent) {
+    std::ifstream file(GRIDMARK_TESTS_DIR "/legacy/parts/old_parts_list.part", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::istringstream in(text);
+    const Tag part = PART_load_from_stream(in);
+    const auto PartsList = [](Tag of) {
+        return dynamic_cast<PLIST*>(
+            TAG_ask_pointer_of_tag(OM::OM_ask_next_object_in_part(of, PLISTClassId, NULL_TAG)));
+    };
+    PLIST* plist = PartsList(part);
+    ASSERT_NE(plist, nullptr);
+    const auto* row = dynamic_cast<const PLIST_row*>(plist->ask_ith_row(0));
+    EXPECT_EQ(row->ask_symbols(true, false).size(), 2u);
+    EXPECT_EQ(row->ask_symbols(false, true).size(), 1u);
+    EXPECT_EQ(plist->ask_nm_views(), 1);
+    EXPECT_FALSE(OM::OM_is_opt_att_present(plist, PLIST::obsolete_viewsAttId));
+    EXPECT_EQ(CellText(plist->ask_ith_row(1)->ask_ith_cell(1)), "<W$=@$PART_NAME>");
+    EXPECT_EQ(DefaultText(dynamic_cast<PLIST_col*>(plist->ask_ith_col(1))), "<W$=@$PART_NAME>");
+
+    UPDATE_do_update();
+    EXPECT_EQ(PlistTest::Shown(plist).size(), 2u);
+    std::ostringstream saved;
+    PART_save_to_stream(part, saved);
+    PART_unload(part);
+    std::istringstream again(saved.str());
+    const Tag reloaded = PART_load_from_stream(again);
+    for (int i = 0; i < PartsList(reloaded)->ask_nm_rows(); ++i)
+        EXPECT_FALSE(OM::OM_is_opt_att_present(PartsList(reloaded)->ask_ith_row(i),
+                                               PLIST_row::obsolete_main_symbolsAttId));
+    std::ostringstream resaved;
+    PART_save_to_stream(reloaded, resaved);
+    EXPECT_EQ(resaved.str(), saved.str());
 }
 
 }  // namespace
