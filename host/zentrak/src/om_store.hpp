@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "om_access.hpp"
+#include "om_memory.hpp"
 #include "zentrak/om.hpp"
 #include "zentrak/session.hpp"
 #include "zentrak/tag_map.hpp"
@@ -18,7 +19,7 @@ struct ObjectDeleter {
     void operator()(Object* object) const {
         void* memory = dynamic_cast<void*>(object);
         object->~Object();
-        ::operator delete(memory);
+        ObjectMemory::Free(memory);
     }
 };
 using ObjectPtr = std::unique_ptr<Object, ObjectDeleter>;
@@ -136,16 +137,16 @@ public:
         if (!sized)
             GM_RAISE(Error::OM_ERR_NO_SUCH_CLASS, "class %s cannot be created", info.name.c_str());
         const std::uint64_t size = sized->size(nullptr);
-        void* memory = ::operator new(static_cast<std::size_t>(size));
+        void* memory = ObjectMemory::Allocate(static_cast<std::size_t>(size));
         Object* object = nullptr;
         try {
             object = info.create(memory, 0, nullptr);
         } catch (...) {
-            ::operator delete(memory);
+            ObjectMemory::Free(memory);
             throw;
         }
         if (!object) {
-            ::operator delete(memory);
+            ObjectMemory::Free(memory);
             GM_INTERNAL("create callback of %s made no object", info.name.c_str());
         }
         object->m_classId = cls;
