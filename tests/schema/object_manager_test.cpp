@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host_fixture.hpp"
 #include "table/no/ind/tabnot.hpp"
@@ -395,4 +396,42 @@ TEST_F(ObjectManagerTest, FirstReferrerOfAClassFollowsEveryChangeOfTheReferrers)
     EXPECT_EQ(firstCol(), NULL_TAG);
     EXPECT_EQ(OM::OM_ask_nm_referrer_entries_of_class(cellTag, TABNOT_arrayClassId), 0u);
     EXPECT_TRUE(OM::OM_ask_referrers(cellTag).empty());
+}
+
+TEST_F(ObjectManagerTest, ReferrerEntriesKeepTheirOrderWhateverTheirNumber) {
+    // Short lists are kept inside the index and longer ones apart: the order and the answers
+    // must not change where a list crosses from one to the other, nor back after removals.
+    for (const int count : {2, 4, 5, 6, 9, 10, 41}) {
+        SCOPED_TRACE(count);
+        auto* cell = Make<TABNOT_cell>();
+        const Tag cellTag = cell->GetTag();
+        std::vector<Tag> cols;
+        for (int i = 0; i < count; ++i) {
+            auto* col = Make<TABNOT_col>();
+            col->insert_items(0, cellTag);
+            cols.push_back(col->GetTag());
+        }
+        const auto entries = [&] {
+            const auto span = OM::OM_ask_referrer_entries(cellTag);
+            return std::vector<Tag>(span.begin(), span.end());
+        };
+        EXPECT_EQ(entries(), cols);
+        OM_delete_object(cols.back());
+        cols.pop_back();
+        EXPECT_EQ(entries(), cols) << "a deleted referrer leaves the others in order";
+        const int mark = OM::OM_UNDO_set_mark();
+        std::vector<Tag> kept;
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            if (i % 2 == 0)
+                TABNOT_col::TaggedObjectFromTag(cols[i])->erase_items(0);
+            else
+                kept.push_back(cols[i]);
+        }
+        EXPECT_EQ(entries(), kept);
+        EXPECT_EQ(OM::OM_ask_nm_referrer_entries_of_class(cellTag, TABNOT_colClassId), kept.size());
+        EXPECT_EQ(OM::OM_ask_first_referrer_of_class(cellTag, TABNOT_colClassId),
+                  kept.empty() ? NULL_TAG : kept.front());
+        OM::OM_UNDO_undo_to_mark(mark);
+        EXPECT_EQ(OM::OM_ask_referrers(cellTag), cols) << "undo puts every entry back";
+    }
 }

@@ -165,16 +165,16 @@ Tag OM__ask_opt_att_value(const Object* object, const AttributeId& id) {
 std::vector<Tag> OM_ask_referrers(Tag target) {
     const auto* found = ObjectStore::Get().ReferrersOf(target);
     if (!found) return {};
-    std::vector<Tag> tags = *found;
+    std::vector<Tag> tags(found->begin(), found->end());
     std::sort(tags.begin(), tags.end());
     tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
     return tags;
 }
 
-const std::vector<Tag>& OM_ask_referrer_entries(Tag target) {
-    static const std::vector<Tag> none;
+std::span<const Tag> OM_ask_referrer_entries(Tag target) {
     const auto* found = ObjectStore::Get().ReferrersOf(target);
-    return found ? *found : none;
+    if (!found) return {};
+    return {found->data(), found->size()};
 }
 
 std::size_t OM_ask_nm_referrer_entries_of_class(Tag target, ClassId cls) {
@@ -214,10 +214,10 @@ Object* OM_ask_first_referrer_object_of_class(Tag target, ClassId cls) {
     bool any = false;
     const auto& counted = *store.ReferrerClassesOf(target);
     for (const auto& entry : counted) {
-        const bool match = IsSubClass(entry.first, cls);
+        const bool match = IsSubClass(entry.cls, cls);
         any = any || match;
         if (kept < kKept) {
-            classes[kept] = entry.first;
+            classes[kept] = entry.cls;
             matches[kept] = match;
         }
         ++kept;

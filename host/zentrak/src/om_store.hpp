@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "inline_list.hpp"
 #include "om_access.hpp"
 #include "om_memory.hpp"
 #include "zentrak/om.hpp"
@@ -47,9 +48,18 @@ public:
     // referrer class has, so that a target with many referrers (a column shown by every section,
     // a header cell with a shadow in every section) answers "none of this class" without a walk.
     // A count may stay above the truth when a referrer is gone before its entry; that only costs
-    // a walk, never a wrong answer.
-    std::vector<std::vector<Tag>> referrers;
-    std::vector<std::vector<std::pair<ClassId, std::uint32_t>>> referrerClasses;
+    // a walk, never a wrong answer. Both lists of a target lie together, inline while short.
+    struct ClassCount {
+        ClassId cls;
+        std::uint32_t entries;
+    };
+    using ReferrerList = InlineList<Tag, 4>;
+    using ClassCounts = InlineList<ClassCount, 2>;
+    struct Referrers {
+        ReferrerList tags;
+        ClassCounts classes;
+    };
+    std::vector<Referrers> referrers;
     std::vector<UndoRecord> undo;
     std::vector<std::size_t> marks;
     // Class -> tags of the objects made of it, in tag order; a deleted one stays (an undo may
@@ -205,39 +215,36 @@ public:
         return tags;
     }
 
-    const std::vector<Tag>* ReferrersOf(Tag target) const {
-        return target < referrers.size() ? &referrers[target] : nullptr;
+    const ReferrerList* ReferrersOf(Tag target) const {
+        return target < referrers.size() ? &referrers[target].tags : nullptr;
     }
-    const std::vector<std::pair<ClassId, std::uint32_t>>* ReferrerClassesOf(Tag target) const {
-        return target < referrerClasses.size() ? &referrerClasses[target] : nullptr;
+    const ClassCounts* ReferrerClassesOf(Tag target) const {
+        return target < referrers.size() ? &referrers[target].classes : nullptr;
     }
     void CountReferrer(Tag target, Tag referrer, int change) {
         const Object* object = Find(referrer);
         if (!object) return;
-        auto& classes = referrerClasses[target];
-        auto found = std::find_if(classes.begin(), classes.end(), [&](const auto& entry) {
-            return entry.first == object->m_classId;
+        auto& classes = referrers[target].classes;
+        auto found = std::find_if(classes.begin(), classes.end(), [&](const ClassCount& entry) {
+            return entry.cls == object->m_classId;
         });
         if (change > 0) {
-            if (found == classes.end()) classes.emplace_back(object->m_classId, 0u);
-            found = std::find_if(classes.begin(), classes.end(), [&](const auto& entry) {
-                return entry.first == object->m_classId;
-            });
-            found->second += static_cast<std::uint32_t>(change);
+            if (found == classes.end()) {
+                classes.push_back({object->m_classId, 0u});
+                found = classes.end() - 1;
+            }
+            found->entries += static_cast<std::uint32_t>(change);
         } else if (found != classes.end()) {
             const auto drop = static_cast<std::uint32_t>(-change);
-            found->second = found->second > drop ? found->second - drop : 0;
-            if (found->second == 0) classes.erase(found);
+            found->entries = found->entries > drop ? found->entries - drop : 0;
+            if (found->entries == 0) classes.erase(found);
         }
     }
     void AddReferrer(Tag target, Tag referrer) {
         if (!target || !referrer) return;
-        if (target >= referrers.size()) {
-            const std::size_t size = std::max<std::size_t>(target + 1, objects.size());
-            referrers.resize(size);
-            referrerClasses.resize(size);
-        }
-        referrers[target].push_back(referrer);
+        if (target >= referrers.size())
+            referrers.resize(std::max<std::size_t>(target + 1, objects.size()));
+        referrers[target].tags.push_back(referrer);
         CountReferrer(target, referrer, 1);
     }
     void RemoveReferrer(Tag target, Tag referrer) {
@@ -245,14 +252,16 @@ public:
         // Referrers stay in the order they came, so "the first referrer of a class" is the
         // earliest one and is found without walking later ones. The latest is removed most often
         // (a split drops its newest sections first), so the search starts from the back.
-        auto& list = referrers[target];
-        if (auto at = std::find(list.rbegin(), list.rend(), referrer); at != list.rend()) {
-            list.erase(std::next(at).base());
+        auto& list = referrers[target].tags;
+        for (Tag* at = list.end(); at != list.begin();) {
+            if (*--at != referrer) continue;
+            list.erase(at);
             CountReferrer(target, referrer, -1);
+            break;
         }
         if (list.empty()) {
-            std::vector<Tag>().swap(list);
-            std::vector<std::pair<ClassId, std::uint32_t>>().swap(referrerClasses[target]);
+            list.clear();
+            referrers[target].classes.clear();
         }
     }
     void Index(const Object* object) {
@@ -471,11 +480,12 @@ public:
             }
         });
         if (target < referrers.size()) {
-            const auto erased = std::erase(referrers[target], referrer->m_tag);
+            auto& list = referrers[target].tags;
+            const auto erased = list.erase_value(referrer->m_tag);
             CountReferrer(target, referrer->m_tag, -static_cast<int>(erased));
-            if (referrers[target].empty()) {
-                std::vector<Tag>().swap(referrers[target]);
-                std::vector<std::pair<ClassId, std::uint32_t>>().swap(referrerClasses[target]);
+            if (list.empty()) {
+                list.clear();
+                referrers[target].classes.clear();
             }
         }
     }
@@ -513,7 +523,7 @@ public:
         object->destroy();
         if (!Find(tag)) return;  // its own destroy deleted it
         std::vector<Tag> holders;
-        if (const auto* found = ReferrersOf(tag)) holders = *found;
+        if (const auto* found = ReferrersOf(tag)) holders.assign(found->begin(), found->end());
         std::sort(holders.begin(), holders.end());
         holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
         for (Tag holderTag : holders) {
@@ -616,7 +626,6 @@ public:
         ++markGeneration;
         ++scopeGeneration;
         referrers.clear();
-        referrerClasses.clear();
         roots.clear();
         byClass.clear();
         byPartClass.clear();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -326,7 +327,7 @@ Tag OM_ask_first_referrer_of_class(Tag target, ClassId cls);
 Object* OM_ask_first_referrer_object_of_class(Tag target, ClassId cls);
 // The reverse index's entries for target as they came, one per reference (a referrer may
 // repeat): for walks that need neither a copy nor an order by tag. Valid until references change.
-const std::vector<Tag>& OM_ask_referrer_entries(Tag target);
+std::span<const Tag> OM_ask_referrer_entries(Tag target);
 // How many of those entries come from objects of the class or a class deriving from it; may be
 // above the truth (never below) while a referrer went before its entry.
 std::size_t OM_ask_nm_referrer_entries_of_class(Tag target, ClassId cls);
