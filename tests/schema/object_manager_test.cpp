@@ -435,3 +435,43 @@ TEST_F(ObjectManagerTest, ReferrerEntriesKeepTheirOrderWhateverTheirNumber) {
         EXPECT_EQ(OM::OM_ask_referrers(cellTag), cols) << "undo puts every entry back";
     }
 }
+
+TEST_F(ObjectManagerTest, APartsObjectsOfAClassStayInTagOrderThroughDeletionsAndUndo) {
+    // Deletions from the front, the middle and the back (past half of the list, so the gone
+    // entries are swept), then an undo that brings them back in reverse: the part's cells are
+    // answered in tag order, each once, and the walk over the part meets each of them.
+    const Tag part = Make<TABNOT>()->GetTag();
+    const OM::CreationPartScope scope(part);
+    std::vector<Tag> cells;
+    for (int i = 0; i < 12; ++i) cells.push_back(Make<TABNOT_cell>()->GetTag());
+    const auto walk = [&] {
+        std::vector<Tag> met;
+        for (Tag at = OM::OM_ask_next_object_in_part(part, TABNOT_cellClassId, NULL_TAG); at;
+             at = OM::OM_ask_next_object_in_part(part, TABNOT_cellClassId, at))
+            met.push_back(at);
+        return met;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::size_t> deleted;
+    } cases[] = {
+        {"one from the middle", {5}},
+        {"the front and the back", {0, 11}},
+        {"more than half, from the middle out", {6, 5, 7, 4, 8, 3, 9}},
+        {"all", {11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int mark = OM::OM_UNDO_set_mark();
+        std::vector<Tag> kept = cells;
+        for (const std::size_t i : c.deleted) {
+            OM_delete_object(cells[i]);
+            std::erase(kept, cells[i]);
+        }
+        EXPECT_EQ(OM::OM_ask_objects_of_class_in_part(part, TABNOT_cellClassId), kept);
+        EXPECT_EQ(walk(), kept);
+        OM::OM_UNDO_undo_to_mark(mark);
+        EXPECT_EQ(OM::OM_ask_objects_of_class_in_part(part, TABNOT_cellClassId), cells);
+        EXPECT_EQ(walk(), cells);
+    }
+}

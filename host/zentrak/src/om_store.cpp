@@ -346,21 +346,25 @@ std::vector<Object*> OM_ask_objects_of_class(ClassId cls, Tag part) {
 }
 
 std::vector<Tag> OM_ask_objects_of_class_in_part(Tag part, ClassId cls) {
-    const auto& index = ObjectStore::Get().byPartClass;
-    const auto found = index.find(ObjectStore::PartClassKey(part, cls));
-    return found == index.end() ? std::vector<Tag>{}
-                                : std::vector<Tag>(found->second.begin(), found->second.end());
+    auto& store = ObjectStore::Get();
+    const auto found = store.byPartClass.find(ObjectStore::PartClassKey(part, cls));
+    std::vector<Tag> tags;
+    if (found == store.byPartClass.end()) return tags;
+    for (const Tag tag : ObjectStore::Sort(found->second))
+        if (store.InPart(tag, part, cls)) tags.push_back(tag);
+    return tags;
 }
 
 Tag OM_ask_next_object_in_part(Tag part, ClassId base, Tag after) {
-    const auto& index = ObjectStore::Get().byPartClass;
+    auto& store = ObjectStore::Get();
     Tag next = NULL_TAG;
     for (const ClassId cls : Registry::AllClasses()) {
         if (!IsSubClass(cls, base)) continue;
-        const auto found = index.find(ObjectStore::PartClassKey(part, cls));
-        if (found == index.end()) continue;
-        const auto& tags = found->second;
-        const auto at = std::upper_bound(tags.begin(), tags.end(), after);
+        const auto found = store.byPartClass.find(ObjectStore::PartClassKey(part, cls));
+        if (found == store.byPartClass.end()) continue;
+        const auto& tags = ObjectStore::Sort(found->second);
+        auto at = std::upper_bound(tags.begin(), tags.end(), after);
+        while (at != tags.end() && !store.InPart(*at, part, cls)) ++at;
         if (at != tags.end() && (next == NULL_TAG || *at < next)) next = *at;
     }
     return next;

@@ -1,7 +1,6 @@
 #pragma once
 // The object manager's session state: objects by tag, the reverse index, undo. Internal to zentrak.
 #include <algorithm>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -73,10 +72,18 @@ public:
     std::uint32_t markGeneration = 1;
     std::uint32_t scopeGeneration = 1;
     Tag creationPart = NULL_TAG;
-    // (part, exact class) -> live objects in tag order, so "the part's entities of a type" costs
-    // what it finds, not the whole session. A deque, because a part is unloaded in tag order:
-    // taking the front off a vector each time made that quadratic.
-    std::unordered_map<std::uint64_t, std::deque<Tag>> byPartClass;
+    // (part, exact class) -> its objects in tag order, so "the part's entities of a type" costs
+    // what it finds, not the whole session. Objects leave in any order (a part unloads in tag
+    // order, a parts-list rebuild deletes rows from the middle), so a removal only counts its entry
+    // as gone, and the gone are swept out once they are half the list: taking each one out where
+    // it stood made both quadratic. An entry added below the last one (an undo brings back a
+    // deleted object) has the list sorted again before it is next read.
+    struct PartClassList {
+        std::vector<Tag> tags;
+        std::size_t gone = 0;
+        bool unsorted = false;
+    };
+    std::unordered_map<std::uint64_t, PartClassList> byPartClass;
     // Addresses of the live objects, kept with the part index: a pointer handed in from outside
     // is tested without reading through it.
     std::unordered_set<const void*> live;
@@ -84,19 +91,38 @@ public:
     static std::uint64_t PartClassKey(Tag part, ClassId cls) {
         return (static_cast<std::uint64_t>(part) << 32) | static_cast<std::uint32_t>(cls);
     }
+    // Whether an entry of the (part, class) list stands for an object still there.
+    bool InPart(Tag tag, Tag part, ClassId cls) const {
+        const Object* object = Find(tag);
+        return object && object->m_part == part && object->m_classId == cls;
+    }
     void AddToPart(const Object* object) {
         live.insert(object);
         auto& list = byPartClass[PartClassKey(object->m_part, object->m_classId)];
-        list.insert(std::lower_bound(list.begin(), list.end(), object->m_tag), object->m_tag);
+        if (!list.tags.empty() && object->m_tag <= list.tags.back()) list.unsorted = true;
+        list.tags.push_back(object->m_tag);
     }
+    // Called while the object still stands in the part: its entry goes with the sweep.
     void RemoveFromPart(const Object* object) {
         live.erase(object);
         const auto found = byPartClass.find(PartClassKey(object->m_part, object->m_classId));
         if (found == byPartClass.end()) return;
-        auto& list = found->second;
-        if (auto at = std::lower_bound(list.begin(), list.end(), object->m_tag);
-            at != list.end() && *at == object->m_tag)
-            list.erase(at);
+        PartClassList& list = found->second;
+        if (++list.gone * 2 <= list.tags.size()) return;
+        Sort(list);
+        std::erase_if(list.tags, [&](Tag tag) {
+            return tag == object->m_tag || !InPart(tag, object->m_part, object->m_classId);
+        });
+        list.gone = 0;
+    }
+    // The list in tag order, each tag once; entries of objects gone may remain (test InPart).
+    static const std::vector<Tag>& Sort(PartClassList& list) {
+        if (list.unsorted) {
+            std::sort(list.tags.begin(), list.tags.end());
+            list.tags.erase(std::unique(list.tags.begin(), list.tags.end()), list.tags.end());
+            list.unsorted = false;
+        }
+        return list.tags;
     }
 
     // Asked at every navigation step: once made, a load and a branch.
