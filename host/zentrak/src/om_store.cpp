@@ -96,28 +96,47 @@ namespace {
 bool OwnsSubObjects(const AttributeId& id) {
     return id.IsValid() && (Registry::Attribute(id).storage & STORAGE_SUBOBJECTS);
 }
-void DeleteDropped(const std::vector<Tag>& before, const RefVla& member) {
-    for (Tag tag : before) {
-        if (!tag || std::find(member.begin(), member.end(), tag) != member.end()) continue;
+// Only what the write may have taken out is looked for in what the array holds after it: one
+// element costs one walk of the array, many a sorted copy of it (looking for every old element
+// after every element write made a pass over an owning array cubic).
+void DeleteDropped(const std::vector<Tag>& candidates, const RefVla& member) {
+    std::vector<Tag> held;
+    if (candidates.size() > 1) {
+        held.assign(member.begin(), member.end());
+        std::sort(held.begin(), held.end());
+    }
+    const auto holds = [&](Tag tag) {
+        return candidates.size() > 1 ? std::binary_search(held.begin(), held.end(), tag)
+                                     : std::find(member.begin(), member.end(), tag) != member.end();
+    };
+    for (Tag tag : candidates) {
+        if (!tag || holds(tag)) continue;
         if (ObjectStore::Get().Find(tag)) ObjectStore::Get().Delete(tag);
     }
 }
+// `dropped` names what the write may take out of an owning array (none for another array).
 template <class Write>
-void WriteOwned(const AttributeId& id, const RefVla& member, Write&& write) {
-    if (!OwnsSubObjects(id)) {
-        write();
-        return;
-    }
-    const std::vector<Tag> before = member.Get();
+void WriteOwned(const RefVla& member, std::vector<Tag> dropped, Write&& write) {
     write();
-    DeleteDropped(before, member);
+    if (!dropped.empty()) DeleteDropped(dropped, member);
+}
+std::vector<Tag> OwnedElement(const AttributeId& id, const RefVla& member, int index) {
+    if (!OwnsSubObjects(id) || index < 0 || static_cast<std::size_t>(index) >= member.size())
+        return {};
+    return {member[static_cast<std::size_t>(index)]};
+}
+std::vector<Tag> OwnedTail(const AttributeId& id, const RefVla& member, int from) {
+    if (!OwnsSubObjects(id)) return {};
+    const std::size_t start = from < 0 ? 0 : static_cast<std::size_t>(from);
+    if (start >= member.size()) return {};
+    return {member.begin() + static_cast<std::ptrdiff_t>(start), member.end()};
 }
 }  // namespace
 
 void TagVla::SetTwoWayTagValue(Object* object, const AttributeId& id, RefVla& member, int index,
                                Tag target) {
     Host::FaultPoint(Host::Service::AttributeSet);
-    WriteOwned(id, member,
+    WriteOwned(member, OwnedElement(id, member, index),
                [&] { ObjectStore::Get().SetVlaElement(object, member, index, target); });
 }
 void Store::RefInsert(Object* object, const AttributeId&, RefVla& member, int position,
@@ -127,16 +146,19 @@ void Store::RefInsert(Object* object, const AttributeId&, RefVla& member, int po
 }
 void Store::RefErase(Object* object, const AttributeId& id, RefVla& member, int position) {
     Host::FaultPoint(Host::Service::AttributeSet);
-    WriteOwned(id, member, [&] { ObjectStore::Get().Erase(object, member, position); });
+    WriteOwned(member, OwnedElement(id, member, position),
+               [&] { ObjectStore::Get().Erase(object, member, position); });
 }
 void Store::RefLength(Object* object, const AttributeId& id, RefVla& member, int length) {
     Host::FaultPoint(Host::Service::AttributeSet);
-    WriteOwned(id, member, [&] { ObjectStore::Get().Length(object, member, length); });
+    WriteOwned(member, OwnedTail(id, member, length),
+               [&] { ObjectStore::Get().Length(object, member, length); });
 }
 void Store::RefAssign(Object* object, const AttributeId& id, RefVla& member,
                       std::vector<Tag> targets) {
     Host::FaultPoint(Host::Service::AttributeSet);
-    WriteOwned(id, member, [&] { ObjectStore::Get().Assign(object, member, std::move(targets)); });
+    WriteOwned(member, OwnedTail(id, member, 0),
+               [&] { ObjectStore::Get().Assign(object, member, std::move(targets)); });
 }
 
 void SubObject::init_object(Tag owner) {
