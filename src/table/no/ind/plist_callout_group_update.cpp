@@ -13,6 +13,7 @@
 #include "table/no/ind/plist_row.hpp"
 #include "table/no/ind/session_reset.hpp"
 #include "zentrak/error.hpp"
+#include "zentrak/om_query.hpp"
 #include "zentrak/session.hpp"
 
 namespace Orvik::Table::PartsList {
@@ -29,6 +30,24 @@ const bool resetRegistered =
     Orvik::Table::AddLibrarySessionReset([] { ParentsUnderRestack().clear(); });
 
 bool IsLive(Tag tag) { return tag != NULL_TAG && TAG_ask_pointer_of_tag(tag) != nullptr; }
+
+// The first group of the view whose first callout is the component's, found through the
+// component's callouts in the reverse index: a walk over every group for each edited parent made
+// the refresh quadratic in the groups.
+int GroupLedBy(const PLIST* plist, Tag view, Tag component) {
+    int first = -1;
+    for (const Tag referrer : OM_ask_referencing_top_objects(component, CalloutObjClassId)) {
+        if (CalloutObj::TaggedObjectFromTag(referrer)->GetComponentTag() != component) continue;
+        const Tag holder = OM::OM_ask_first_referrer_of_class(referrer, CalloutGroupInfoClassId);
+        const auto* group = static_cast<const CalloutGroupInfo*>(TAG_ask_pointer_of_tag(holder));
+        if (!group || group->GetGroupRelatedViewTag() != view || group->GetNumCallouts() == 0 ||
+            group->GetNthCallout(0) != referrer)
+            continue;
+        const int index = plist->ask_callout_group_index(holder);
+        if (index >= 0 && (first < 0 || index < first)) first = index;
+    }
+    return first;
+}
 
 // Every leader goes, the last first, so that the host's shifting of later leaders cannot skip
 // one; each removal is logged.
@@ -137,20 +156,15 @@ void CalloutGroup::UpdateGroupInfoForParentEdited(PLIST* plist, Tag symbol) {
     if (!idSymbol) return;
     Tag view, component;
     AskGroupIdentity(plist, symbol, &view, &component);
-    for (int i = 0; i < plist->ask_nm_callout_groups(); ++i) {
-        CalloutGroupInfo* group = plist->ask_callout_group(i);
-        if (group->GetGroupRelatedViewTag() != view || group->GetNumCallouts() == 0 ||
-            CalloutObj::TaggedObjectFromTag(group->GetNthCallout(0))->GetComponentTag() !=
-                component)
-            continue;
-        group->SetGroupOrigin(idSymbol->ask_origin());
-        if (idSymbol->GetNumLeaders() > 0) {
-            const Annot::LeaderDefinition leader = idSymbol->GetNthLeader(0);
-            group->SetGroupLeaderType(leader.GetLeaderType());
-            group->SetGroupArrowheadType(leader.GetArrowheadType());
-            group->SetGroupLeaderStubSize(leader.GetStubSize());
-        }
-        return;
+    const int index = GroupLedBy(plist, view, component);
+    if (index < 0) return;
+    CalloutGroupInfo* group = plist->ask_callout_group(index);
+    group->SetGroupOrigin(idSymbol->ask_origin());
+    if (idSymbol->GetNumLeaders() > 0) {
+        const Annot::LeaderDefinition leader = idSymbol->GetNthLeader(0);
+        group->SetGroupLeaderType(leader.GetLeaderType());
+        group->SetGroupArrowheadType(leader.GetArrowheadType());
+        group->SetGroupLeaderStubSize(leader.GetStubSize());
     }
 }
 
