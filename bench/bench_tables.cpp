@@ -207,7 +207,12 @@ std::vector<Tag> SheetsOf(const Orvik::TABNOT* table) {
     return sheets;
 }
 
-std::size_t HeapInUse() { return mallinfo2().uordblks; }
+// Large blocks (the object manager's blocks of objects among them) are mapped apart from the
+// heap's arena: both count.
+std::size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
 
 std::size_t PeakResidentBytes() {
     rusage usage{};

@@ -28,6 +28,8 @@ Orvik::PLIST* MakeGroups(int symbols) {
     Orvik::Host::ResetSession();
     TABNOT_init_module();
     PLIST_init_module();
+    // Without it the update leaves the parts list without rows, and no symbol finds its row.
+    cdUI_set_default_for_test("Drafting_plistAutoUpdate", CDUI_OPTION, 1);
     cdUI_set_default_for_test("Drafting_plistInitialCallout", "1");
     cdUI_set_default_for_test("Drafting_plistCalloutIncrement", CDUI_INTEGER, 1);
     cdUI_set_length_default_for_test("Drafting_tabnoteInitialRowHeight", 1, 8.0);
@@ -62,7 +64,9 @@ Orvik::PLIST* MakeGroups(int symbols) {
             Orvik::Annot::ANN_IDSYM_ask_live(symbol).GetNthLeader(0);
         leader.SetStubSide(0);
         Orvik::Annot::ANN_IDSYM_ask_live(symbol).EditNthLeader(0, leader);
-        plist->ask_row_of_member(members[static_cast<std::size_t>(i)])->add_symbol(true, symbol);
+        Orvik::PLIST_row* row = plist->ask_row_of_member(members[static_cast<std::size_t>(i)]);
+        if (!row) return nullptr;
+        row->add_symbol(true, symbol);
         tags.push_back(symbol);
         if (tags.size() == 3) {
             auto* builder = Orvik::Table::CalloutGroupBuilderFactory::Create(part);
@@ -78,6 +82,10 @@ Orvik::PLIST* MakeGroups(int symbols) {
 void BM_CalloutGroupRefresh(benchmark::State& state) {
     const int symbols = static_cast<int>(state.range(0));
     Orvik::PLIST* plist = MakeGroups(symbols);
+    if (!plist) {
+        state.SkipWithError("a member has no row");
+        return;
+    }
     for (auto _ : state) plist->UpdateCalloutGroup();
     state.counters["per_symbol"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * symbols,
