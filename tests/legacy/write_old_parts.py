@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the part files of earlier releases that the legacy tests load.
 
-Old tabular notes ("TABNOT" 2, "TABNOT_XESS" 1) are written attribute by attribute from their
+Old tabular notes ("TABNOT" 2, "TABNOT_XESS" 1) and reports ("PLIST" 1 with their records) are
+written attribute by attribute from their
 classes' attribute tables; the files go to tests/legacy/parts/ and to the fuzz corpus.
 `--check` compares instead of writing and fails on any difference.
 """
@@ -25,6 +26,13 @@ CLASSES = {
     "note": ("TABNOT_entity", "TABNOT", 1000),
     "cell": ("TABNOT_cell", "TABNOT", 2000),
     "client": ("TABNOT_xess_client_object", "TABNOT_XESS", 1000),
+    "report": ("PLIST", "PLIST", 1000),
+    "entry": ("PLIST_entry", "PLIST_OLD", 2000),
+    "record_list": ("Orvik::RM_record_list", "Orvik::RM_RECORD", 1000),
+    "record": ("Orvik::RM_record", "Orvik::RM_RECORD", 2000),
+    "rpmods": ("Orvik::RPMODS", "Orvik::RM_RECORD", 1055654),
+    "rpflds": ("Orvik::RPFLDS", "Orvik::RM_RECORD", 1776510),
+    "rpmemb": ("Orvik::RPMEMB", "Orvik::RM_RECORD", 135095271),
 }
 
 # name, number, type code, count (0 one value, n fixed, VARIABLE)
@@ -66,6 +74,19 @@ ANNOTATION_ATTRIBUTES = [
     ("origin", 2001, REAL8, 3), ("algorithm_version", 2002, INT, 0),
     ("leader_count", 2003, INT, 0), ("text_to_line_distance", 2004, REAL8, 0),
 ]
+# Records of a report: one list per record type, naming its records in order.
+RECORD_LIST_ATTRIBUTES = [("owner", 1001, LINK, 0), ("type", 1002, INT, 0),
+                          ("records", 1003, LINK, VARIABLE)]
+RECORD_ATTRIBUTES = [("values", 2001, INT, VARIABLE), ("link", 2002, LINK, 0)]
+RPMODS_ATTRIBUTES = [("spcfac", 1, REAL8, 0), ("hmode", 2, INT, 0), ("idmode", 3, INT, 0),
+                     ("cgen", 4, INT, 0), ("smode", 5, INT, 0), ("stitle", 6, STRING, 0),
+                     ("bmode", 7, INT, 0)]
+RPFLDS_ATTRIBUTES = [("frmt", 1, STRING, 0), ("atitle", 2, STRING, 0), ("ftype", 3, INT, 0),
+                     ("cwidth", 4, INT, 0), ("lin1", 5, STRING, 0), ("lin2", 6, STRING, 0)]
+RPMEMB_ATTRIBUTES = [("rplnk", 1, LINK, 0), ("iqty", 2, INT, 0), ("rqty", 3, REAL8, 0),
+                     ("sqty", 4, STRING, 0), ("frozen", 5, INT, 0)]
+# Record-type codes of the host's table (index + 1, but for the few it moved).
+MODES_TYPE, FIELD_TYPE, MEMBER_TYPE, BACK_TYPE = 438, 439, 1599, 1600
 PMTEXT_ATTRIBUTES = [("pm_string", 3001, STRING, 0), ("algorithm_version", 3002, INT, 0)]
 
 
@@ -211,7 +232,51 @@ def spreadsheet_note():
     return part
 
 
-FIXTURES = [plain_note, spreadsheet_note]
+def entity_values(layer=1):
+    return {"layer": layer, "color": 2, "font": 1, "width": 1, "blanked": False,
+            "matrix": [1, 0, 0, 0, 1, 0, 0, 0, 1]}
+
+
+def record_list(part, owner, record_type, records):
+    return part.add("record_list", {"record_list": (RECORD_LIST_ATTRIBUTES, {
+        "owner": owner, "type": record_type, "records": records})})
+
+
+def report_part():
+    """A report without note: a callout, a name and a quantity field, two members that are old
+    entries with their back references, one with an integer and one with a text quantity."""
+    part = Part("old_report", "v18", {"Orvik::RM": 1, "PLIST": 1, "PLIST_OLD": 1, "Orvik::RM_RECORD": 1})
+    report = part.add("report", {"entity": (ENTITY_ATTRIBUTES, entity_values())})
+    modes = part.add("rpmods", {
+        "record": (RECORD_ATTRIBUTES, {"values": [], "link": 0}),
+        "rpmods": (RPMODS_ATTRIBUTES, {"spcfac": 1.0, "hmode": 0, "idmode": 7, "cgen": 2,
+                                       "smode": 0, "stitle": "", "bmode": 1})})
+    fields = []
+    for title, ftype, width, frmt, lin1 in [("CALLOUT", 0, 4, "C00I.2d", "ITEM"),
+                                            ("PART NAME", 1, 12, "L00S.0s", "NAME"),
+                                            ("QTY", 2, 4, "R00I.2d", "QTY")]:
+        fields.append(part.add("rpflds", {
+            "record": (RECORD_ATTRIBUTES, {"values": [], "link": 0}),
+            "rpflds": (RPFLDS_ATTRIBUTES, {"frmt": frmt, "atitle": title, "ftype": ftype,
+                                           "cwidth": width, "lin1": lin1, "lin2": ""})}))
+    entries = [part.add("entry", {"entity": (ENTITY_ATTRIBUTES, entity_values())})
+               for _ in range(2)]
+    members = []
+    for k, (entry, iqty, sqty) in enumerate(zip(entries, [2, -1], ["", "3 m"]), 1):
+        members.append(part.add("rpmemb", {
+            "record": (RECORD_ATTRIBUTES, {"values": [], "link": 0}),
+            "rpmemb": (RPMEMB_ATTRIBUTES, {"rplnk": entry, "iqty": iqty, "rqty": -1.0,
+                                           "sqty": sqty, "frozen": 0})}))
+        back = part.add("record", {"record": (RECORD_ATTRIBUTES, {
+            "values": [MEMBER_TYPE, k], "link": report})})
+        record_list(part, entry, BACK_TYPE, [back])
+    record_list(part, report, MODES_TYPE, [modes])
+    record_list(part, report, FIELD_TYPE, fields)
+    record_list(part, report, MEMBER_TYPE, members)
+    return part
+
+
+FIXTURES = [plain_note, spreadsheet_note, report_part]
 
 
 def main():

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "hostrel/entity_type.hpp"
 #include "hostrel/record.hpp"
 
 #include "zentrak/session.hpp"
@@ -23,6 +24,7 @@ const RM_legacy_note_t* Find(Tag note) {
 
 Tag RM_create_legacy_note_for_test(const RM_legacy_note_t& note) {
     const Tag tag = OM_create_object(Orvik::RM_displayable_entityClassId);
+    RM_set_object_type(tag, RM_LEGACY_NOTE_TYPE, RM_LEGACY_NOTE_SUBTYPE);
     RM_legacy_note_t& kept = Notes()[tag] = note;
     if (kept.box.size() > 2) kept.box.resize(2);
     // One record per corner pair, so that rm503 counts them.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "hostrel/entity.hpp"
+#include "hostrel/report_record.hpp"
 #include "zentrak/error.hpp"
 #include "zentrak/session.hpp"
 
@@ -87,7 +88,8 @@ int rm503(Tag object, int recordType) {
     if (const RM_record_type_handler_t* handler = HandlerOf(recordType))
         return handler->count(object);
     const auto found = Records().find(KeyOf(object, recordType));
-    return found == Records().end() ? 0 : static_cast<int>(found->second.size());
+    const int session = found == Records().end() ? 0 : static_cast<int>(found->second.size());
+    return session + RM_ask_nm_stored_records(object, recordType);
 }
 
 void rm311(Tag object, int recordType, int value) {
@@ -96,6 +98,7 @@ void rm311(Tag object, int recordType, int value) {
         if (handler->count(object) > 0) handler->removeOne(object);
         return;
     }
+    if (RM_remove_last_stored_record(object, recordType)) return;
     const auto found = Records().find(KeyOf(object, recordType));
     if (found == Records().end()) return;
     found->second.pop_back();

@@ -7,6 +7,7 @@
 #include "zentrak/error.hpp"
 #include "zentrak/om.hpp"
 #include "zentrak/session.hpp"
+#include "zentrak/user_name.hpp"
 
 namespace {
 
@@ -56,4 +57,12 @@ void ES_copy_all_attributes(Tag source, Tag destination, bool replace) {
     auto& target = AllAttributes()[destination];
     for (const auto& [title, value] : copied)
         if (replace || !target.contains(title)) target[title] = value;
+}
+
+void Orvik::Attr::CopyUserAttributes(Tag from, Tag to, bool replace) {
+    ES_copy_all_attributes(from, to, replace);
+}
+
+void Orvik::Attr::UserName::Set(Tag object, const UString& name) {
+    Orvik::OM::UserObjectName::Set(object, name);
 }

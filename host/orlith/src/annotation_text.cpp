@@ -1,6 +1,7 @@
 // Text blocks of ID symbols and the lines a symbol shows.
 #include "orlith/annotation_text.hpp"
 
+#include "hostrel/legacy_note.hpp"
 #include "orlith/id_symbol.hpp"
 
 using Orvik::Annot::ANN_IDSYM_ask_live;
@@ -32,6 +33,9 @@ void ANN_TEXT_replace_text(const ANN_TEXT_block_t& block, const std::vector<std:
 }
 
 double ANN_TEXT_ask_char_size(Tag annotation, int block) {
+    RM_legacy_note_t note;
+    if (RM_ask_legacy_note(annotation, &note))
+        return note.has_text_sizes ? note.text_sizes[0] : 0.0;
     return ANN_IDSYM_ask_live(annotation).ask_text_block_char_size(block);
 }
 

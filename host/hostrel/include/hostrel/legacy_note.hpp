@@ -7,6 +7,8 @@
 #include "hostrel/entity.hpp"
 
 inline constexpr int RM_RECORD_NOTE_BOX = 407;
+inline constexpr int RM_LEGACY_NOTE_TYPE = 25;
+inline constexpr int RM_LEGACY_NOTE_SUBTYPE = 1;
 
 struct RM_legacy_note_t {
     double origin[3] = {0, 0, 0};
@@ -14,11 +16,16 @@ struct RM_legacy_note_t {
     int alignment_position = 1;  // 1..9, as a keypad: 1 top left, 9 bottom right
     bool has_text_sizes = false;
     double text_sizes[3] = {0, 0, 0};  // character height, second size, aspect
+    // How its text is drawn: font number, line space and character gap factors.
+    int font = 1;
+    double line_space = 1.0;
+    double gap_factor = 1.0;
     // Up to two corner pairs of the note's box: x1, y1, x2, y2.
     std::vector<std::array<double, 4>> box;
 };
 
-// A note in the current creation part with the data; at most two box records are kept.
+// A note (entity type 25 subtype 1) in the current creation part with the data; at most two box
+// records are kept.
 Tag RM_create_legacy_note_for_test(const RM_legacy_note_t& note);
 // False for a tag that is no legacy note.
 bool RM_ask_legacy_note(Tag note, RM_legacy_note_t* data);

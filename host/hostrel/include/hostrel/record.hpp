@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <vector>
 
 #include "zentrak/tag.hpp"
@@ -16,14 +18,21 @@ std::vector<int> RM_ask_record_values(Tag object, int recordType);
 // Gives the object a record of that type holding the values (an empty list removes it).
 void RM_set_record_values_for_test(Tag object, int recordType, std::vector<int> values);
 
-// The host's table of record-type codes, by index.
-inline constexpr int RM__record_type_codes[32] = {
-    1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
-    17, 18, 19, 20, 21, 22, 23, 24, 25, 41, 27, 28, 29, 30, 31, 32,
-};
-// How many records of the type the object carries (each value of its record one).
+// The host's table of record-type codes, by index: mostly the index plus one, with a few codes
+// the host moved.
+inline constexpr int RM_NM_RECORD_TYPES = 1601;
+inline constexpr std::array<int, RM_NM_RECORD_TYPES> RM__record_type_codes = [] {
+    std::array<int, RM_NM_RECORD_TYPES> codes{};
+    for (int i = 0; i < RM_NM_RECORD_TYPES; ++i) codes[static_cast<std::size_t>(i)] = i + 1;
+    codes[25] = 41;
+    codes[40] = 26;
+    return codes;
+}();
+// How many records of the type the object carries (each value of its record one, and each
+// stored record of hostrel/report_record.hpp).
 int rm503(Tag object, int recordType);
-// With value 1 drops one record of the type from the object; other values change nothing.
+// With value 1 drops one record of the type from the object (the last stored one first); other
+// values change nothing.
 void rm311(Tag object, int recordType, int value);
 // A host library that keeps the records of a type itself (the drawing library its
 // view-dependency records) answers rm503 and rm311 for that type. Registered at load, kept for

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "zentrak/tag.hpp"
+#include "zentrak/text.hpp"
 
 namespace Orvik::Error {
 inline constexpr int ES_ERR_BAD_ATTRIBUTE = 640301;
@@ -32,3 +33,12 @@ bool ES_read_att_by_title(Tag object, const char* title, int type, ES_attribute_
 // Every user attribute of the source is given to the destination; with replace false, a title
 // the destination already has keeps its value there.
 void ES_copy_all_attributes(Tag source, Tag destination, bool replace);
+
+namespace Orvik::Attr {
+// ES_copy_all_attributes under the name the attribute services give it.
+void CopyUserAttributes(Tag from, Tag to, bool replace);
+// The name users know the object by (zentrak/user_name.hpp).
+struct UserName {
+    static void Set(Tag object, const UString& name);
+};
+}  // namespace Orvik::Attr

@@ -29,7 +29,7 @@ ANN_TEXT_parms_t ANN_TEXT_ask_text_parms(const ANN_TEXT_block_t& block);
 // The block's items become the lines given, drawn with the parameters.
 void ANN_TEXT_replace_text(const ANN_TEXT_block_t& block, const std::vector<std::string>& lines,
                            const ANN_TEXT_parms_t& parms);
-// The character size of the annotation's block.
+// The character size of the annotation's block (of a stored note too, hostrel/legacy_note.hpp).
 double ANN_TEXT_ask_char_size(Tag annotation, int block);
 
 // The lines an ID symbol of the version and host type shows for its upper and lower text: the

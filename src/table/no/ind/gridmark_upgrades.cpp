@@ -3,6 +3,7 @@
 #include <array>
 
 #include "hostrel/part_upgrade.hpp"
+#include "table/no/ind/plist_old_convert.hpp"
 #include "table/no/ind/plist_upgrades.hpp"
 #include "table/no/ind/tabnot_old_convert.hpp"
 #include "table/no/ind/tabnot_old_upgrades.hpp"
@@ -15,11 +16,12 @@ struct Offered {
     PART_upgrade_t run;
 };
 
-const std::array<Offered, 7> kUpgrades = {{
+const std::array<Offered, 8> kUpgrades = {{
     {"v16", "TABNOT_convert_to_v16", &TABNOT_convert_to_v16},
     {"v17", "TABNOT_convert_to_v17", &TABNOT_convert_to_v17},
     {"v18", "TABNOT_convert_to_v18", &TABNOT_convert_to_v18},
     {"qj2", "TABNOT_convert_to_qj2", &TABNOT_convert_to_qj2},
+    {"qj2", "PLIST_convert_to_qj2", &PLIST_convert_to_qj2},
     {"qj3", "PLIST_convert_to_qj3", &PLIST_convert_to_qj3},
     {"qj4", "PLIST_convert_to_qj4", &PLIST_convert_to_qj4},
     {"qj6", "PLIST_convert_to_qj6", &PLIST_convert_to_qj6},
