@@ -24,7 +24,11 @@
 #include "zentrak/error.hpp"
 #include "zentrak/fault.hpp"
 #include "zentrak/om_attribute.hpp"
+#include "zentrak/env.hpp"
 #include "zentrak/session.hpp"
+#include "oskaline/rtenv.hpp"
+#include "hostrel/entity.hpp"
+#include <algorithm>
 
 using namespace Orvik;
 using namespace Orvik::Table::PartsList::Old;
@@ -363,6 +367,135 @@ TEST_F(OldReportTest, ReportRecordsAreStoredInPartFiles) {
         rm506(object, Code(RM_RECORD_INDEX_MEMBER_BACK_REFERENCE), 1, &back, nullptr, &index));
     EXPECT_EQ(back, again);
     EXPECT_EQ(index, 1);
+}
+
+// A report displayed by a note: its sizes, anchor and line display come from the note.
+class OldReportWithNoteTest : public OldReportTest {
+protected:
+    Tag MakeNoteOfReport() {
+        RM_legacy_note_t data;
+        data.alignment_position = 9;
+        data.has_text_sizes = true;
+        data.text_sizes[0] = 4.0;
+        data.text_sizes[2] = 0.5;
+        data.line_space = 2.0;
+        const OM::CreationPartScope scope(assembly);
+        const Tag note = RM_create_legacy_note_for_test(data);
+        RM_set_record_link(RM_add_record(report, Code(RM_RECORD_INDEX_REPORT_DISPLAY), 0), note);
+        RM_add_record(note, Code(RM_RECORD_INDEX_NOTE_LINE), 0);
+        RM_set_record_values(RM_add_record(note, Code(RM_RECORD_INDEX_NOTE_LINE_DISPLAY), 0),
+                             {0, 0, 0, 5, 2, 1});
+        return note;
+    }
+    PLIST* ConvertWithNote(Tag* note) {
+        MakeReport();
+        Field("PART NAME", 1, 10);
+        Field("QTY", 2, 4);
+        Member(Named("A"), 2);
+        *note = MakeNoteOfReport();
+        return ConvertOne();
+    }
+};
+
+TEST_F(OldReportWithNoteTest, TheNoteGivesSizesAnchorAndLinesAndStaysForAPartialConversion) {
+    Tag note = NULL_TAG;
+    PLIST* plist = ConvertWithNote(&note);
+    ASSERT_NE(plist, nullptr);
+    PLIST_prefs_s prefs{};
+    plist->ask_prefs(&prefs);
+    EXPECT_EQ(prefs.section.attach_point, 4);  // anchor 9
+    plist->free_prefs(&prefs);
+    const RM_display_data_t display = RM_ask_display_data(plist);
+    EXPECT_EQ(display.color, 5);
+    EXPECT_EQ(display.font, 2);
+    // Row height (0.5 x line space x spacing + 1) x character size; header twice that.
+    ASSERT_EQ(plist->ask_nm_rows(), 1);
+    EXPECT_DOUBLE_EQ(plist->ask_ith_row(0)->ask_height(), 8.0);
+    EXPECT_DOUBLE_EQ(plist->ask_ith_header_row(0)->ask_height(), 16.0);
+    // Width: cwidth x (aspect x cs x width ratio + gap 0.1 cs without font header).
+    EXPECT_DOUBLE_EQ(plist->ask_ith_col(0)->ask_width(), 10 * (0.5 * 4.0 + 0.4));
+    EXPECT_EQ(plist->ask_pre_qj2_plist_note(), note);
+    EXPECT_FALSE(UPDATE_is_entity_logged_for_delete(note));
+}
+
+TEST_F(OldReportWithNoteTest, AFullConversionDeletesTheNote) {
+    ENV_set_variable_for_test("KVEL_DO_FULL_QJ2_PLIST_CONVERSION", "1");
+    Tag note = NULL_TAG;
+    PLIST* plist = ConvertWithNote(&note);
+    ASSERT_NE(plist, nullptr);
+    EXPECT_EQ(plist->ask_pre_qj2_plist_note(), NULL_TAG);
+    EXPECT_TRUE(UPDATE_is_entity_logged_for_delete(note));
+}
+
+TEST_F(OldReportTest, QuantitiesOfPartOccurrencesReplaceTheAutomaticOneExceptOne) {
+    MakeReport();
+    Field("PART NAME", 1, 12);
+    Field("QTY", 2, 4);
+    Member(Named("A"), 1);
+    Member(Named("B"), -1, 2.5);
+    Member(Named("C"), -1, -1.0, "2 m");
+    PLIST* plist = ConvertOne();
+    ASSERT_NE(plist, nullptr);
+    std::vector<std::string> shown;
+    for (int i = 0; i < plist->ask_nm_rows(); ++i)
+        shown.push_back(CellText(TABNOT_ask_cell_at_row_col(plist->ask_ith_row(i),
+                                                            plist->ask_ith_col(1))));
+    EXPECT_EQ(shown, (std::vector<std::string>{"$~Q", "2.500000", "2 m"}));
+}
+
+TEST_F(OldReportTest, LongValuesAreCompressedByTheFieldWidth) {
+    MakeReport();
+    Field("PART NAME", 1, 10);
+    Field("QTY", 2, 4);
+    const Tag fit = RM_add_record(report, Code(RM_RECORD_INDEX_REPORT_FIT), 0);
+    RM_set_record_values(fit, {4});
+    const Tag occ = Occurrence(root, "A");
+    ES_add_attribute(occ, "PART NAME", {ES_ATTR_TYPE_STRING, 0.0, "TWELVE CHARS"});
+    Member(occ);
+    PLIST* plist = ConvertOne();
+    ASSERT_NE(plist, nullptr);
+    const TABNOT_cell* cell =
+        TABNOT_ask_cell_at_row_col(plist->ask_ith_row(0), plist->ask_ith_col(0));
+    EXPECT_EQ(CellText(cell), "<C0.83><W$=@PART NAME><C>");
+    TABNOT_cell_prefs_t prefs{};
+    cell->ask_prefs(&prefs);
+    EXPECT_DOUBLE_EQ(prefs.line_space_factor, 1.0);
+    EXPECT_EQ(prefs.fit_methods[0], 2);  // auto size text, then truncate
+    EXPECT_EQ(prefs.fit_methods[1], 8);
+    cell->free_prefs(&prefs);
+}
+
+TEST_F(OldReportTest, UnderThePdmManagerACalloutColumnKeepsItsAttribute) {
+    RTENV_set_ztmanager_active_for_test(true);
+    MakeReport();
+    SetModes(1);
+    Field("CALLOUT", 0, 4);
+    Field("PART NAME", 1, 12);
+    Field("QTY", 2, 4);
+    Member(Named("A"));
+    PLIST* plist = ConvertOne();
+    RTENV_set_ztmanager_active_for_test(false);
+    ASSERT_NE(plist, nullptr);
+    EXPECT_EQ(DefaultText(plist->ask_ith_col(0)), "<W$=@CALLOUT>");
+}
+
+TEST_F(OldReportTest, MembersWithoutRootAreReportedAndDoNotKeepAReportWithoutFields) {
+    MakeReport();
+    Tag loose = NULL_TAG;
+    {
+        const Tag other = PART_create_part("LOOSE", PART_UNITS_MM);
+        const OM::CreationPartScope scope(other);
+        loose = OM_create_object(RM_displayable_entityClassId);
+    }
+    Member(loose);
+    EXPECT_FALSE(PLIST_old_report_has_members(report));
+    const auto& log = Host::Recorded().log;
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "Encountered a member with no valid root object during qj2 plist "
+                        "conversion\n"),
+              log.end());
+    Member(Named("A"), -1, 2.0);  // a part occurrence with a real quantity counts
+    EXPECT_TRUE(PLIST_old_report_has_members(report));
 }
 
 TEST_F(OldReportTest, RecordsGoWithTheirEntity) {

@@ -4,9 +4,12 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <unordered_map>
 
 #include "hostrel/record.hpp"
 #include "zentrak/error.hpp"
+#include "zentrak/session.hpp"
 
 #pragma GCC diagnostic push
 // Attribute positions are member offsets in these single-inheritance classes.
@@ -219,14 +222,40 @@ const ClassOfRecord& ClassOf(int recordClass) {
     GM_RAISE(RM_ERR_RECORD_CLASS, "no record class %d", recordClass);
 }
 
-// The entity's list of the type; null when it has none. The lists are among the entity's
-// referrers, a handful per entity.
+// Where each entity's list of a type was last found: checked at every use, so undo, loads and
+// deletions need not keep it. A report is referred to by the back references of all its members,
+// so finding its lists among its referrers at every query would cost its members each time.
+std::unordered_map<std::uint64_t, Tag>& Found() {
+    static std::unordered_map<std::uint64_t, Tag> found;
+    return found;
+}
+[[maybe_unused]] const bool foundReset =
+    (Orvik::Host::AddSessionReset([] { Found().clear(); }), true);
+
+std::uint64_t KeyOf(Tag entity, int recordType) {
+    return (std::uint64_t{entity} << 32) | static_cast<std::uint32_t>(recordType);
+}
+
+RM_record_list* Matching(Tag tag, Tag entity, int recordType) {
+    auto* list = dynamic_cast<RM_record_list*>(TAG_ask_pointer_of_tag(tag));
+    return list && list->m_owner.Get() == entity && list->m_type == recordType ? list : nullptr;
+}
+
+// The entity's list of the type; null when it has none.
 RM_record_list* ListOf(Tag entity, int recordType) {
     if (entity == NULL_TAG || !TAG_ask_pointer_of_tag(entity)) return nullptr;
-    for (const Tag referrer : Orvik::OM::OM_ask_referrer_entries(entity)) {
-        auto* list = dynamic_cast<RM_record_list*>(TAG_ask_pointer_of_tag(referrer));
-        if (list && list->m_owner.Get() == entity && list->m_type == recordType) return list;
-    }
+    const std::uint64_t key = KeyOf(entity, recordType);
+    const auto cached = Found().find(key);
+    if (cached != Found().end())
+        if (RM_record_list* list = Matching(cached->second, entity, recordType)) return list;
+    // Most entities carry no records: answered without a look at their referrers.
+    if (Orvik::OM::OM_ask_nm_referrer_entries_of_class(entity, Orvik::RM_record_listClassId) == 0)
+        return nullptr;
+    for (const Tag referrer : Orvik::OM::OM_ask_referrer_entries(entity))
+        if (RM_record_list* list = Matching(referrer, entity, recordType)) {
+            Found()[key] = referrer;
+            return list;
+        }
     return nullptr;
 }
 

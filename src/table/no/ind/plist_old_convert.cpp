@@ -741,7 +741,7 @@ PLIST* Convert(Tag tag) {
     CloseSortGaps(plist);
     if (n > 0) FillHeaderRow(plist, r);
     AddMembers(plist, r);
-    if (n > 0 && plist->ask_nm_header_rows() > 0) plist->ask_ith_header_row(0)->set_height(2 * r.h);
+    if (plist->ask_nm_header_rows() > 0) plist->ask_ith_header_row(0)->set_height(2 * r.h);
     // Steps 12 to 16.
     Place(plist, r);
     plist->do_update(0xF5F);
