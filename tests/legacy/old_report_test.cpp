@@ -498,6 +498,46 @@ TEST_F(OldReportTest, MembersWithoutRootAreReportedAndDoNotKeepAReportWithoutFie
     EXPECT_TRUE(PLIST_old_report_has_members(report));
 }
 
+TEST_F(OldReportTest, AFailureAnywhereLeavesTheReportAsItWas) {
+    MakeReport();
+    SetModes(3);
+    Field("CALLOUT", 0, 4);
+    Field("PART NAME", 1, 12);
+    Field("QTY", 2, 4);
+    const Tag a = Named("A");
+    Member(a, 2, -1.0, "", 0, false);  // its back reference is made in the conversion
+    Member(Named("B"), -1, 2.5, "", 3);
+    Tag entry = NULL_TAG;
+    {
+        const OM::CreationPartScope scope(assembly);
+        entry = OM_create_object(PLIST_entryClassId);
+    }
+    Member(entry, -1, -1.0, "1 set");
+    const std::size_t texts = TEXT_ask_nm_live_texts();
+    int failures = 0;
+    // Fail at later and later stores until the conversion gets through.
+    for (std::uint64_t nth = 1; nth < 5000; nth += 13) {
+        Host::ClearCallCounts();
+        Host::InjectFault(Host::Service::AttributeSet, nth);
+        try {
+            PLIST_convert_to_qj2();
+            Host::InjectFault(Host::Service::AttributeSet, 0);
+            break;
+        } catch (const Error::Exception&) {
+            Host::InjectFault(Host::Service::AttributeSet, 0);
+            ++failures;
+            ASSERT_TRUE(PartsLists().empty()) << "fault " << nth;
+            EXPECT_FALSE(UPDATE_is_entity_logged_for_delete(report));
+            EXPECT_FALSE(UPDATE_is_entity_logged_for_delete(entry));
+            EXPECT_EQ(rm503(a, Code(RM_RECORD_INDEX_MEMBER_BACK_REFERENCE)), 0);
+            EXPECT_EQ(rm503(report, Code(RM_RECORD_INDEX_REPORT_MEMBER)), 3);
+            EXPECT_EQ(TEXT_ask_nm_live_texts(), texts);
+        }
+    }
+    EXPECT_GT(failures, 10);
+    EXPECT_EQ(PartsLists().size(), 1u);
+}
+
 TEST_F(OldReportTest, RecordsGoWithTheirEntity) {
     MakeReport();
     const Tag field = Field("PART NAME", 1, 12);
@@ -552,6 +592,16 @@ TEST_F(OldReportFileTest, AReportPartLoadsConvertsUpdatesAndSavesAsCurrent) {
     const std::vector<OM::Object*> back = OM::OM_ask_objects_of_class(PLISTClassId, reloaded);
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(static_cast<PLIST*>(back[0])->ask_nm_rows(), 2);
+}
+
+TEST_F(OldReportFileTest, AReportOfANewerSchemaThanAnyMoveIsRefused) {
+    std::string text = Fixture("old_report.part");
+    const std::string old = "schema \"PLIST\" 1\n";
+    ASSERT_NE(text.find(old), std::string::npos);
+    text.replace(text.find(old), old.size(), "schema \"PLIST\" 18\n");
+    std::istringstream in(text);
+    EXPECT_THROW(PART_load_from_stream(in), Error::Exception);
+    EXPECT_EQ(PART_find_by_name("old_report"), NULL_TAG);
 }
 
 TEST_F(OldReportFileTest, EveryCutOfTheReportPartIsRefused) {

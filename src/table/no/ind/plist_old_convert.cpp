@@ -98,6 +98,9 @@ struct Report {
     int line[3] = {-1, 0, 3};
     FitList fit;
     std::vector<Tag> fields;
+    // Logged for deletion once the whole report has converted: a failure later on must not
+    // leave the old objects to be deleted while the report stays.
+    std::vector<Tag> deletions;
 };
 
 std::string TextOf(Tag record, const OM::AttributeId& id) {
@@ -450,7 +453,7 @@ Tag MemberRecordOf(Tag object, Tag report, bool samePart, Tag part) {
 }
 
 // Algorithm 5.
-void AddMembers(PLIST* plist, const Report& r) {
+void AddMembers(PLIST* plist, Report& r) {
     const int count = rm503(r.tag, Code(RM_RECORD_INDEX_REPORT_MEMBER));
     for (int k = 1; k <= count; ++k) {
         const Tag record = RM_ask_complex_record(r.tag, RM_RECORD_CLASS_RPMEMB, k, 0);
@@ -503,7 +506,7 @@ void AddMembers(PLIST* plist, const Report& r) {
         }
         for (int i = 0; i < row->ask_nm_cells(); ++i)
             if (TABNOT_cell* cell = row->ask_ith_cell(i)) cell->do_update(true);
-        UPDATE_log_entity_to_delete(object);
+        r.deletions.push_back(object);
     }
 }
 
@@ -734,7 +737,7 @@ PLIST* Convert(Tag tag) {
         if (plist->ask_nm_cols() > 2) {
             TABNOT_col* first = plist->ask_first_col();
             plist->remove_col(first);
-            UPDATE_log_entity_to_delete(first->GetTag());
+            r.deletions.push_back(first->GetTag());
         }
     }
     // Steps 8 to 11.
@@ -764,11 +767,13 @@ PLIST* Convert(Tag tag) {
         if (TABNOT_section* section = plist->ask_ith_section(i))
             for (int j = 0; j < plist->ask_nm_cols(); ++j)
                 section->set_col_header_line_display(plist->ask_ith_col(j), r.line);
-    UPDATE_log_entity_to_delete(tag);
+    r.deletions.push_back(tag);
     if (r.note && !partial) {
-        UPDATE_log_entity_to_delete(r.note);
+        r.deletions.push_back(r.note);
         TABNOT_log_for_edit_operation(plist);
     }
+    for (const Tag old : r.deletions)
+        if (TAG_ask_pointer_of_tag(old)) UPDATE_log_entity_to_delete(old);
     return plist;
 }
 
