@@ -9,26 +9,27 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+#include "hostrel/entity.hpp"
 #include "hostrel/entity_type.hpp"
 #include "hostrel/legacy_note.hpp"
 #include "hostrel/part_file.hpp"
 #include "hostrel/record.hpp"
 #include "hostrel/report_record.hpp"
 #include "hostrel/user_attributes.hpp"
+#include "orlith/stored_note.hpp"
+#include "oskaline/rtenv.hpp"
 #include "plist/plist_fixture.hpp"
 #include "table/no/ind/plist_entry.hpp"
 #include "table/no/ind/plist_old_convert.hpp"
 #include "table/no/ind/plist_pre_qj2.hpp"
 #include "table/no/ind/tabnot_col.hpp"
 #include "table/no/ind/tabnot_section.hpp"
+#include "zentrak/env.hpp"
 #include "zentrak/error.hpp"
 #include "zentrak/fault.hpp"
 #include "zentrak/om_attribute.hpp"
-#include "zentrak/env.hpp"
 #include "zentrak/session.hpp"
-#include "oskaline/rtenv.hpp"
-#include "hostrel/entity.hpp"
-#include <algorithm>
 
 using namespace Orvik;
 using namespace Orvik::Table::PartsList::Old;
@@ -438,8 +439,8 @@ TEST_F(OldReportTest, QuantitiesOfPartOccurrencesReplaceTheAutomaticOneExceptOne
     ASSERT_NE(plist, nullptr);
     std::vector<std::string> shown;
     for (int i = 0; i < plist->ask_nm_rows(); ++i)
-        shown.push_back(CellText(TABNOT_ask_cell_at_row_col(plist->ask_ith_row(i),
-                                                            plist->ask_ith_col(1))));
+        shown.push_back(
+            CellText(TABNOT_ask_cell_at_row_col(plist->ask_ith_row(i), plist->ask_ith_col(1))));
     EXPECT_EQ(shown, (std::vector<std::string>{"$~Q", "2.500000", "2 m"}));
 }
 
@@ -538,6 +539,22 @@ TEST_F(OldReportTest, AFailureAnywhereLeavesTheReportAsItWas) {
     EXPECT_EQ(PartsLists().size(), 1u);
 }
 
+TEST_F(OldReportTest, AfterTheUpdateNothingOfTheReportIsLeft) {
+    MakeReport();
+    Field("PART NAME", 1, 12);
+    Field("QTY", 2, 4);
+    const Tag a = Named("A");
+    Member(a, 2);
+    ASSERT_NE(ConvertOne(), nullptr);
+    UPDATE_do_update();
+    EXPECT_EQ(rm503(a, Code(RM_RECORD_INDEX_MEMBER_BACK_REFERENCE)), 0);
+    for (const OM::ClassId cls :
+         {RM_record_listClassId, RM_recordClassId, RM_back_referenceClassId, RPMODSClassId,
+          RPFLDSClassId, RPMEMBClassId, PLIST_pre_qj2ClassId})
+        EXPECT_TRUE(OM::OM_ask_objects_of_class(cls, assembly).empty()) << cls;
+    EXPECT_EQ(PartsLists().size(), 1u);
+}
+
 TEST_F(OldReportTest, RecordsGoWithTheirEntity) {
     MakeReport();
     const Tag field = Field("PART NAME", 1, 12);
@@ -574,6 +591,11 @@ TEST_F(OldReportFileTest, AReportPartLoadsConvertsUpdatesAndSavesAsCurrent) {
     };
     EXPECT_EQ(qty(0), "2");
     EXPECT_EQ(qty(1), "3 m");
+    // The note stays for a partial conversion and gives the sizes.
+    const Tag note = plist->ask_pre_qj2_plist_note();
+    ASSERT_NE(note, NULL_TAG);
+    EXPECT_TRUE(ANN_NOTE_is_stored_note(note));
+    EXPECT_DOUBLE_EQ(plist->ask_ith_row(0)->ask_height(), 7.5);
     PLIST_prefs_s prefs{};
     plist->ask_prefs(&prefs);
     EXPECT_EQ(TEXT_convert_to_utf8(prefs.initial_callout), "A");

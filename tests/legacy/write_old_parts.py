@@ -30,6 +30,8 @@ CLASSES = {
     "entry": ("PLIST_entry", "PLIST_OLD", 2000),
     "record_list": ("Orvik::RM_record_list", "Orvik::RM_RECORD", 1000),
     "record": ("Orvik::RM_record", "Orvik::RM_RECORD", 2000),
+    "back_reference": ("Orvik::RM_back_reference", "Orvik::RM_RECORD", 2100),
+    "stored_note": ("Orvik::RM_legacy_note", "Orvik::RM_NOTE", 1000),
     "rpmods": ("Orvik::RPMODS", "Orvik::RM_RECORD", 1055654),
     "rpflds": ("Orvik::RPFLDS", "Orvik::RM_RECORD", 1776510),
     "rpmemb": ("Orvik::RPMEMB", "Orvik::RM_RECORD", 135095271),
@@ -85,8 +87,13 @@ RPFLDS_ATTRIBUTES = [("frmt", 1, STRING, 0), ("atitle", 2, STRING, 0), ("ftype",
                      ("cwidth", 4, INT, 0), ("lin1", 5, STRING, 0), ("lin2", 6, STRING, 0)]
 RPMEMB_ATTRIBUTES = [("rplnk", 1, LINK, 0), ("iqty", 2, INT, 0), ("rqty", 3, REAL8, 0),
                      ("sqty", 4, STRING, 0), ("frozen", 5, INT, 0)]
+STORED_NOTE_ATTRIBUTES = [("origin", 1, REAL8, 3), ("note_matrix", 2, REAL8, 9),
+                          ("alignment_position", 3, INT, 0), ("has_text_sizes", 4, LOGICAL, 0),
+                          ("text_sizes", 5, REAL8, 3), ("font", 6, INT, 0),
+                          ("line_space", 7, REAL8, 0), ("gap_factor", 8, REAL8, 0),
+                          ("box", 9, REAL8, VARIABLE)]
 # Record-type codes of the host's table (index + 1, but for the few it moved).
-MODES_TYPE, FIELD_TYPE, MEMBER_TYPE, BACK_TYPE = 438, 439, 1599, 1600
+MODES_TYPE, FIELD_TYPE, DISPLAY_TYPE, MEMBER_TYPE, BACK_TYPE = 438, 439, 445, 1599, 1600
 PMTEXT_ATTRIBUTES = [("pm_string", 3001, STRING, 0), ("algorithm_version", 3002, INT, 0)]
 
 
@@ -243,9 +250,10 @@ def record_list(part, owner, record_type, records):
 
 
 def report_part():
-    """A report without note: a callout, a name and a quantity field, two members that are old
+    """A report shown by a note: a callout, a name and a quantity field, two members that are old
     entries with their back references, one with an integer and one with a text quantity."""
-    part = Part("old_report", "v18", {"Orvik::RM": 1, "PLIST": 1, "PLIST_OLD": 1, "Orvik::RM_RECORD": 1})
+    part = Part("old_report", "v18", {"Orvik::RM": 1, "PLIST": 1, "PLIST_OLD": 1,
+                                      "Orvik::RM_RECORD": 1, "Orvik::RM_NOTE": 1})
     report = part.add("report", {"entity": (ENTITY_ATTRIBUTES, entity_values())})
     modes = part.add("rpmods", {
         "record": (RECORD_ATTRIBUTES, {"values": [], "link": 0}),
@@ -267,9 +275,17 @@ def report_part():
             "record": (RECORD_ATTRIBUTES, {"values": [], "link": 0}),
             "rpmemb": (RPMEMB_ATTRIBUTES, {"rplnk": entry, "iqty": iqty, "rqty": -1.0,
                                            "sqty": sqty, "frozen": 0})}))
-        back = part.add("record", {"record": (RECORD_ATTRIBUTES, {
+        back = part.add("back_reference", {"record": (RECORD_ATTRIBUTES, {
             "values": [MEMBER_TYPE, k], "link": report})})
         record_list(part, entry, BACK_TYPE, [back])
+    shown_by = part.add("stored_note", {
+        "entity": (ENTITY_ATTRIBUTES, entity_values()),
+        "stored_note": (STORED_NOTE_ATTRIBUTES, {
+            "origin": [10.0, 200.0, 0.0], "note_matrix": [1, 0, 0, 0, 1, 0, 0, 0, 1],
+            "alignment_position": 1, "has_text_sizes": True, "text_sizes": [5.0, 5.0, 0.6],
+            "font": 1, "line_space": 1.0, "gap_factor": 1.0, "box": []})})
+    display = part.add("record", {"record": (RECORD_ATTRIBUTES, {"values": [], "link": shown_by})})
+    record_list(part, report, DISPLAY_TYPE, [display])
     record_list(part, report, MODES_TYPE, [modes])
     record_list(part, report, FIELD_TYPE, fields)
     record_list(part, report, MEMBER_TYPE, members)

@@ -2,6 +2,7 @@
 // entity's part.
 #include "hostrel/report_record.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@ namespace Orvik {
 
 constinit OM::ClassId RM_record_listClassId = 0;
 constinit OM::ClassId RM_recordClassId = 0;
+constinit OM::ClassId RM_back_referenceClassId = 0;
 constinit OM::ClassId RPMODSClassId = 0;
 constinit OM::ClassId RPXTRAClassId = 0;
 constinit OM::ClassId RPCSIZClassId = 0;
@@ -106,6 +108,36 @@ OM::ClassRegistrant* RM_record::Register() {
                                     "Orvik::OM::StorableObject", table);
 }
 
+OM::ClassRegistrant* RM_back_reference::Register() {
+    return RegisterClass<RM_back_reference>("Orvik::RM_back_reference", RM_back_referenceClassId,
+                                            2100, "Orvik::RM_record",
+                                            std::array<OM::ClassAttributeStruct, 0>{});
+}
+
+namespace {
+
+// Takes the record out of the list holding it; the list goes once empty.
+void TakeOut(Tag record) {
+    const Tag holder = OM::OM_ask_first_referrer_of_class(record, RM_record_listClassId);
+    auto* list = dynamic_cast<RM_record_list*>(TAG_ask_pointer_of_tag(holder));
+    if (!list) return;
+    const std::vector<Tag>& records = list->m_records.Get();
+    const auto found = std::find(records.begin(), records.end(), record);
+    if (found != records.end())
+        OM::Store::RefErase(list, RM_record_list::recordsAttId, list->m_records,
+                            static_cast<int>(found - records.begin()));
+    if (list->m_records.empty()) OM_delete_object(holder);
+}
+
+}  // namespace
+
+int RM_back_reference::on_reference_deleted(OM::Object*, const OM::AttributeId& attribute) {
+    if (!(attribute == linkAttId)) return OM::REFERENCE_ACTION_NONE;
+    TakeOut(GetTag());
+    OM_delete_object(GetTag());
+    return OM::REFERENCE_ACTION_REMOVED;
+}
+
 OM::ClassRegistrant* RPMODS::Register() {
     OM::ClassId* const c = &RPMODSClassId;
     static const std::array table{
@@ -182,9 +214,10 @@ OM::ClassRegistrant* RPMEMB::Register() {
 namespace {
 
 struct Registration {
-    std::array<OM::ClassRegistrant*, 7> holders{
-        RM_record_list::Register(), RM_record::Register(), RPMODS::Register(), RPXTRA::Register(),
-        RPCSIZ::Register(),         RPFLDS::Register(),    RPMEMB::Register()};
+    std::array<OM::ClassRegistrant*, 8> holders{
+        RM_record_list::Register(), RM_record::Register(), RM_back_reference::Register(),
+        RPMODS::Register(),         RPXTRA::Register(),    RPCSIZ::Register(),
+        RPFLDS::Register(),         RPMEMB::Register()};
     ~Registration() {
         for (auto it = holders.rbegin(); it != holders.rend(); ++it)
             OM::ClassRegistrant::Destroy(*it);
@@ -281,6 +314,24 @@ Tag LinkOf(const RM_record* record) {
     return record->m_link.Get();
 }
 
+Tag AddRecordOfClass(Tag entity, int recordType, Orvik::OM::ClassId cls) {
+    Object* owner = TAG_ask_pointer_of_tag(entity);
+    if (!owner) Orvik::OM::ThrowDeletedTagError(entity, "Orvik::OM::Object");
+    const Orvik::OM::CreationPartScope scope(owner->GetOwningPart());
+    RM_record_list* list = ListOf(entity, recordType);
+    if (!list) {
+        const Tag made = OM_create_object(Orvik::RM_record_listClassId);
+        list = static_cast<RM_record_list*>(TAG_ask_pointer_of_tag(made));
+        Orvik::OM::Store::Reference(list, RM_record_list::ownerAttId, list->m_owner, entity);
+        Orvik::OM::Store::Value(list, RM_record_list::typeAttId, list->m_type,
+                                std::int32_t{recordType});
+    }
+    const Tag record = OM_create_object(cls);
+    Orvik::OM::Store::RefInsert(list, RM_record_list::recordsAttId, list->m_records,
+                                static_cast<int>(list->m_records.size()), record);
+    return record;
+}
+
 }  // namespace
 
 int RM_record_type_of_index(int index) {
@@ -335,35 +386,21 @@ void rm312(Tag entity, int recordType, int index) {
             Orvik::OM::Store::RefErase(list, RM_record_list::recordsAttId, list->m_records, i - 1);
             OM_delete_object(back);
         }
+        if (list->m_records.empty()) OM_delete_object(list->GetTag());
     }
 }
 
 void rm251(Tag entity, int recordType, int backType, int index, int count, Tag target) {
     for (int n = 0; n < count; ++n) {
-        const Tag back = RM_add_record(target, backType, 0);
+        const Tag back = AddRecordOfClass(target, backType, Orvik::RM_back_referenceClassId);
         RM_set_record_link(back, entity);
         RM_set_record_values(back, {recordType, index});
     }
 }
 
 Tag RM_add_record(Tag entity, int recordType, int recordClass) {
-    Object* owner = TAG_ask_pointer_of_tag(entity);
-    if (!owner) Orvik::OM::ThrowDeletedTagError(entity, "Orvik::OM::Object");
-    const Orvik::OM::ClassId cls =
-        recordClass == 0 ? Orvik::RM_recordClassId : *ClassOf(recordClass).cls;
-    const Orvik::OM::CreationPartScope scope(owner->GetOwningPart());
-    RM_record_list* list = ListOf(entity, recordType);
-    if (!list) {
-        const Tag made = OM_create_object(Orvik::RM_record_listClassId);
-        list = static_cast<RM_record_list*>(TAG_ask_pointer_of_tag(made));
-        Orvik::OM::Store::Reference(list, RM_record_list::ownerAttId, list->m_owner, entity);
-        Orvik::OM::Store::Value(list, RM_record_list::typeAttId, list->m_type,
-                                std::int32_t{recordType});
-    }
-    const Tag record = OM_create_object(cls);
-    Orvik::OM::Store::RefInsert(list, RM_record_list::recordsAttId, list->m_records,
-                                static_cast<int>(list->m_records.size()), record);
-    return record;
+    return AddRecordOfClass(entity, recordType,
+                            recordClass == 0 ? Orvik::RM_recordClassId : *ClassOf(recordClass).cls);
 }
 
 void RM_set_record_values(Tag tag, const std::vector<int>& values) {
@@ -404,5 +441,6 @@ bool RM_remove_last_stored_record(Tag entity, int recordType) {
     const Tag record = list->m_records[static_cast<std::size_t>(last)];
     Orvik::OM::Store::RefErase(list, RM_record_list::recordsAttId, list->m_records, last);
     if (TAG_ask_pointer_of_tag(record)) OM_delete_object(record);
+    if (list->m_records.empty()) OM_delete_object(list->GetTag());
     return true;
 }

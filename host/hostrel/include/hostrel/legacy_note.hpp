@@ -32,3 +32,11 @@ bool RM_ask_legacy_note(Tag note, RM_legacy_note_t* data);
 // Its box records are counted by rm503 (hostrel/record.hpp).
 // Record `index` of the type; false when there is none.
 bool rm407(Tag entity, int recordType, int index, double corners[4]);
+
+namespace Orvik {
+// The note's class (schema "Orvik::RM_NOTE"), registered with the record manager's classes; its
+// entity type and its box records' handler are declared once it is.
+extern OM::ClassId RM_legacy_noteClassId;
+OM::ClassRegistrant* RM_legacy_note_register();
+void RM_legacy_note_declare_types();
+}  // namespace Orvik

@@ -52,7 +52,7 @@ bool rm506(Tag object, int recordType, int index, Tag* report, int* memberType, 
 // object it links.
 void rm312(Tag entity, int recordType, int index);
 // Gives the target `count` back-reference records of backType naming the entity's index-th
-// record of recordType.
+// record of recordType (Orvik::RM_back_reference).
 void rm251(Tag entity, int recordType, int backType, int index, int count, Tag target);
 
 // Making records, as a report of an old part holds them. A record of class 0 is a plain one of
@@ -62,7 +62,8 @@ void RM_set_record_values(Tag record, const std::vector<int>& values);
 void RM_set_record_link(Tag record, Tag target);
 void RM_set_record_real(Tag record, const Orvik::OM::AttributeId& id, double value);
 
-// The stored records of the type on the entity (counted by rm503, taken away by rm311).
+// The stored records of the type on the entity (counted by rm503, taken away by rm311; a list
+// left without records goes).
 int RM_ask_nm_stored_records(Tag entity, int recordType);
 bool RM_remove_last_stored_record(Tag entity, int recordType);
 
@@ -70,6 +71,7 @@ namespace Orvik {
 
 extern OM::ClassId RM_record_listClassId;
 extern OM::ClassId RM_recordClassId;
+extern OM::ClassId RM_back_referenceClassId;
 extern OM::ClassId RPMODSClassId;
 extern OM::ClassId RPXTRAClassId;
 extern OM::ClassId RPCSIZClassId;
@@ -101,6 +103,15 @@ public:
 
     std::vector<std::int32_t> m_values;
     OM::Ref m_link;
+};
+
+// A back reference: the record's link is the report, its values the record type and number of
+// the member record that names the object. It goes when the report goes.
+class RM_back_reference : public RM_record {
+public:
+    using RM_record::RM_record;
+    static OM::ClassRegistrant* Register();
+    int on_reference_deleted(OM::Object* deleted, const OM::AttributeId& attribute) override;
 };
 
 // Report modes.
