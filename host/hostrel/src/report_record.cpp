@@ -322,7 +322,7 @@ Tag AddRecordOfClass(Tag entity, int recordType, Orvik::OM::ClassId cls) {
     if (!list) {
         const Tag made = OM_create_object(Orvik::RM_record_listClassId);
         list = static_cast<RM_record_list*>(TAG_ask_pointer_of_tag(made));
-        Orvik::OM::Store::Reference(list, RM_record_list::ownerAttId, list->m_owner, entity);
+        Orvik::OM::SetReferencedObject(list, RM_record_list::ownerAttId, list->m_owner, entity);
         Orvik::OM::Store::Value(list, RM_record_list::typeAttId, list->m_type,
                                 std::int32_t{recordType});
     }
@@ -412,9 +412,9 @@ void RM_set_record_values(Tag tag, const std::vector<int>& values) {
 void RM_set_record_link(Tag tag, Tag target) {
     RM_record* record = LiveRecord(tag);
     if (auto* member = dynamic_cast<Orvik::RPMEMB*>(record))
-        Orvik::OM::Store::Reference(member, Orvik::RPMEMB::rplnkAttId, member->m_rplnk, target);
+        Orvik::OM::SetReferencedObject(member, Orvik::RPMEMB::rplnkAttId, member->m_rplnk, target);
     else
-        Orvik::OM::Store::Reference(record, RM_record::linkAttId, record->m_link, target);
+        Orvik::OM::SetReferencedObject(record, RM_record::linkAttId, record->m_link, target);
 }
 
 void RM_set_record_real(Tag tag, const Orvik::OM::AttributeId& id, double value) {

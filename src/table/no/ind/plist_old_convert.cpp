@@ -20,7 +20,6 @@
 #include "hostrel/wcs.hpp"
 #include "molvane/entity_display.hpp"
 #include "molvane/view_dependency.hpp"
-#include "molvane/view_dependency_views.hpp"
 #include "orlith/annotation_text.hpp"
 #include "orlith/lettering.hpp"
 #include "orlith/pmtext_attr_string.hpp"
