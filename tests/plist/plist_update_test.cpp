@@ -9,7 +9,9 @@
 #include "orlith/plist_notice.hpp"
 #include "oskaline/rtenv.hpp"
 #include "plist/plist_fixture.hpp"
+#include "table/no/ind/tabnot_prefs.hpp"
 #include "table/no/ind/tabnot_section.hpp"
+#include "table/no/ind/tabnot_update.hpp"
 #include "tressik/display.hpp"
 #include "zentrak/callback.hpp"
 #include "zentrak/error.hpp"
@@ -116,6 +118,35 @@ TEST_F(PlistUpdateTest, GrowingUpShowsBodyRowsBottomUp) {
     plist->do_update(0xD5F);
     ASSERT_EQ(plist->ask_nm_rows(), 2);
     const Orvik::TABNOT_section* section = plist->ask_first_section();
+    ASSERT_EQ(section->ask_nm_rows(), 3);
+    EXPECT_NE(section->ask_ith_row(0)->ask_shadow_parent(), nullptr);
+    EXPECT_EQ(section->ask_ith_row(1), plist->ask_ith_row(1));
+    EXPECT_EQ(section->ask_ith_row(2), plist->ask_ith_row(0));
+}
+
+// A split that may not make sections ends in the section it filled: that section is finished
+// once, so a parts list growing upwards still shows its rows bottom-up there.
+TEST_F(PlistUpdateTest, GrowingUpWithoutNewSectionsReversesTheLastSectionOnce) {
+    Occurrence(root, "NUT");
+    Occurrence(root, "WASHER");
+    Orvik::Table::PartsList::HeldPrefs prefs;
+    plist->ask_prefs(&prefs.record);
+    prefs.record.grow_direction = PLIST_GROW_UP;
+    prefs.record.section.header_location = TABNOT_HEADER_LOCATION_ABOVE;
+    plist->set_prefs(&prefs.record);
+    plist->ask_first_section()->set_prefs(&prefs.record.section);
+    plist->do_update(0xD5F);
+    ASSERT_EQ(plist->ask_nm_rows(), 3);
+    Orvik::TABNOT_section* section = plist->ask_first_section();
+    const double header = section->ask_ith_row(0)->ask_height();
+    const double body = plist->ask_ith_row(0)->ask_height();
+    Orvik::Table::Note::HeldSectionPrefs sectionPrefs;
+    section->ask_prefs(&sectionPrefs.record);
+    sectionPrefs.record.max_height = header + 2.5 * body;
+    section->set_prefs(&sectionPrefs.record);
+    plist->do_update(TABNOT_UPDATE_EVEN_IF_AUTO_OFF | TABNOT_UPDATE_SPLIT |
+                     TABNOT_UPDATE_SPLIT_NO_NEW_SECTIONS);
+    ASSERT_EQ(plist->ask_nm_sections(), 1);
     ASSERT_EQ(section->ask_nm_rows(), 3);
     EXPECT_NE(section->ask_ith_row(0)->ask_shadow_parent(), nullptr);
     EXPECT_EQ(section->ask_ith_row(1), plist->ask_ith_row(1));

@@ -197,10 +197,8 @@ void TABNOT::PartitionRows(bool noNewSections) {
         }
         body.push_back(row->GetTag());
     }
-    if (closed)
-        on_post_update_section(section);
-    else
-        close();
+    // A deal stopped for want of sections has finished its last section already.
+    if (!closed) close();
     // Sections the deal did not reach give up what they showed.
     for (int s = index + 1; s < ask_nm_sections(); ++s)
         Settle(ask_ith_section(s), static_cast<std::size_t>(ask_ith_section(s)->ask_nm_rows()), {},
