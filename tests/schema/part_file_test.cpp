@@ -1,6 +1,8 @@
 // Part files: every stored attribute comes back, and a bad file loads nothing.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -417,6 +419,50 @@ TEST_F(PartFileTest, UndoPastALoadTakesTheWholePartBack) {
     EXPECT_EQ(PART_find_by_name("rt"), NULL_TAG);
     EXPECT_EQ(LiveObjects(), before);
     EXPECT_NE(Loaded(good), NULL_TAG) << "the name is free again";
+}
+
+// Every form of a real the reader accepts gives the value from_chars gives it: the writer's own
+// forms, and the neighbours a hand-written file may hold (subnormals, extremes, upper case,
+// other leading digits, more digits than a double holds).
+TEST_F(PartFileTest, RealsReadAsFromCharsReadsThem) {
+    const std::string good = Saved(part);
+    PART_unload(part);
+    const char* const forms[][9] = {
+        {"0x1.8p+3", "-0x1.8p+3", "0x1p+0", "0x0p+0", "-0x0p+0", "0x1.fffffffffffffp+1000",
+         "0x1p-1000", "0x1.0000000000001p-1", "0x1.ABCp+2"},
+        {"0x0.8p-1022", "0x1p-1074", "0x1.fffffffffffffp+1023", "0x1p-1022", "0x10p+0", "0x1.8p3",
+         "0x0.000p+7", "0x1.00000000000008p+0", "0x1.0000000000001P+0"},
+    };
+    for (const auto& group : forms) {
+        std::string values;
+        for (const char* form : group) values += std::string(" ") + form;
+        const std::string file =
+            std::regex_replace(good, std::regex("(a \\d+ 2006 00090006 9)( \\S+){9}"),
+                               "$1" + values, std::regex_constants::format_first_only);
+        ASSERT_NE(file, good);
+        const Tag back = Loaded(file);
+        std::smatch written;
+        const std::string again = Saved(back);
+        ASSERT_TRUE(std::regex_search(again, written, std::regex("a \\d+ 2006 00090006 9(.*)")));
+        std::istringstream words(written[1].str());
+        for (const char* form : group) {
+            SCOPED_TRACE(form);
+            const std::string_view text(form);
+            const bool negative = text[0] == '-';
+            double expected = 0;
+            const auto digits = text.substr(negative ? 3 : 2);
+            std::from_chars(digits.data(), digits.data() + digits.size(), expected,
+                            std::chars_format::hex);
+            if (negative) expected = -expected;
+            char buffer[40];
+            const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::abs(expected),
+                                           std::chars_format::hex);
+            std::string word;
+            words >> word;
+            EXPECT_EQ(word, (std::signbit(expected) ? "-0x" : "0x") + std::string(buffer, end.ptr));
+        }
+        PART_unload(back);
+    }
 }
 
 // Texts the writer used to save raw, so that its own reader refused them, now come back as they

@@ -1,11 +1,13 @@
 #include "zentrak/om_file.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -405,24 +407,29 @@ bool NextLine(std::string_view text, std::size_t& at, std::size_t& line, std::st
     std::size_t end = at;
     while (end < limit) {
         // Eight bytes at a time while none is a control byte (below 0x20, or 0x7F).
-        constexpr std::uint64_t kOnes = 0x0101010101010101u;
-        constexpr std::uint64_t kHighs = 0x8080808080808080u;
-        while (end + 8 <= limit) {
+        if (end + 8 <= limit) {
+            constexpr std::uint64_t kOnes = 0x0101010101010101u;
+            constexpr std::uint64_t kHighs = 0x8080808080808080u;
             std::uint64_t word;
             std::memcpy(&word, text.data() + end, 8);
-            const std::uint64_t below = (word - kOnes * 0x20) & ~word & kHighs;
             const std::uint64_t del = word ^ (kOnes * 0x7F);
-            if (below | ((del - kOnes) & ~del & kHighs)) break;
-            end += 8;
-        }
-        // Then byte by byte through the word that holds one (or the short tail).
-        const std::size_t stop = std::min(limit, end + 8);
-        while (end < stop) {
-            const auto byte = static_cast<unsigned char>(text[end]);
-            if (byte < 0x20 || byte == 0x7F) break;
+            const std::uint64_t found =
+                ((word - kOnes * 0x20) & ~word & kHighs) | ((del - kOnes) & ~del & kHighs);
+            if (!found) {
+                end += 8;
+                continue;
+            }
+            // The lowest flag marks the first control byte; flags above it may be false.
+            if constexpr (std::endian::native == std::endian::little) {
+                end += static_cast<std::size_t>(std::countr_zero(found)) / 8;
+            } else {
+                while (static_cast<unsigned char>(text[end]) >= 0x20 && text[end] != 0x7F) ++end;
+            }
+        } else if (const auto byte = static_cast<unsigned char>(text[end]);
+                   byte >= 0x20 && byte != 0x7F) {
             ++end;
+            continue;
         }
-        if (end == stop) continue;
         const auto byte = static_cast<unsigned char>(text[end]);
         if (byte == '\n') break;
         std::string shown;
@@ -482,6 +489,46 @@ LoadPlan::~LoadPlan() = default;
 std::size_t LoadPlan::ObjectCount() const { return m_data->objects.size(); }
 
 namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The hexadecimal digits the writer gives zero or a normal number ("1.8p+3", "0p+0", after the
+// "0x"), read without the general parser: nothing for any other form, which from_chars reads.
+std::optional<double> WrittenReal(std::string_view digits) {
+    if (digits.size() < 4 || (digits[0] != '0' && digits[0] != '1')) return std::nullopt;
+    std::uint64_t mantissa = static_cast<std::uint64_t>(digits[0] - '0');
+    std::size_t at = 1;
+    int fraction = 0;
+    if (digits[at] == '.') {
+        for (++at; at < digits.size() && HexDigit(digits[at]) >= 0; ++at, ++fraction) {
+            if (fraction == 13) return std::nullopt;  // beyond a double's 52 bits
+            mantissa = mantissa * 16 + static_cast<std::uint64_t>(HexDigit(digits[at]));
+        }
+        if (fraction == 0) return std::nullopt;
+    }
+    if (at + 2 > digits.size() || digits[at] != 'p' ||
+        (digits[at + 1] != '+' && digits[at + 1] != '-'))
+        return std::nullopt;
+    const bool down = digits[at + 1] == '-';
+    at += 2;
+    int exponent = 0;
+    int exponentDigits = 0;
+    for (; at < digits.size() && digits[at] >= '0' && digits[at] <= '9'; ++at) {
+        if (++exponentDigits > 4) return std::nullopt;
+        exponent = exponent * 10 + (digits[at] - '0');
+    }
+    if (exponentDigits == 0 || at != digits.size()) return std::nullopt;
+    if (mantissa == 0) return 0.0;
+    // Subnormal results and extreme exponents are left to the general parser; in between the
+    // 53-bit mantissa scaled by a power of two is exact.
+    if (digits[0] == '0' || exponent > 1000) return std::nullopt;
+    return std::ldexp(static_cast<double>(mantissa), (down ? -exponent : exponent) - 4 * fraction);
+}
 
 // The registered classes by number, in registration order; made again only when a class has
 // come or gone since, not for every file.
@@ -660,6 +707,75 @@ private:
                            [&](ClassId refused) { return IsSubClass(cls, refused); });
     }
 
+    static std::vector<ClassAttributeStruct>::const_iterator FindEntry(const ClassInfo& declared,
+                                                                       std::uint32_t number) {
+        const auto& table = declared.attributes;
+        // Attribute numbers are mostly the class number and the ordinal: try that place first.
+        if (const std::uint32_t ordinal = number - declared.number - 1;
+            ordinal < table.size() && table[ordinal].number == number)
+            return table.begin() + ordinal;
+        return std::find_if(table.begin(), table.end(),
+                            [&](const auto& entry) { return entry.number == number; });
+    }
+
+    // An attribute line as the writer writes it for an object of the class, up to its count:
+    // "a <n> <number> <type word> ". A line that starts so has passed every check of those
+    // words, so only its values are left to read.
+    struct ExpectedLine {
+        std::string head;
+        const ClassAttributeStruct* entry;
+        std::uint32_t local;  // the file's number of the declaring class
+        std::uint32_t index;  // into the declaring class's attributes
+    };
+
+    // Worked out once per class of the file, in the order written: bases first, table order.
+    const std::vector<ExpectedLine>& ExpectedLines(ClassId cls) {
+        auto [found, fresh] = m_expected.try_emplace(cls);
+        if (!fresh) return found->second;
+        const auto& lineage = Registry::Lineage(cls);
+        for (auto level = lineage.rbegin(); level != lineage.rend(); ++level) {
+            const ClassInfo& declared = **level;
+            const auto local = std::find(m_classes.begin(), m_classes.end(), declared.id);
+            if (local == m_classes.end() || !IsSubClass(cls, declared.id)) continue;
+            const auto localNumber = static_cast<std::uint32_t>(local - m_classes.begin() + 1);
+            for (auto entry = declared.attributes.begin(); entry != declared.attributes.end();
+                 ++entry) {
+                if (!IsStored(*entry) || FindEntry(declared, entry->number) != entry) continue;
+                std::string head = "a ";
+                AppendInteger(head, localNumber);
+                head += ' ';
+                AppendInteger(head, entry->number);
+                head += ' ';
+                AppendTypeWord(head, entry->type);
+                head += ' ';
+                found->second.push_back(
+                    {std::move(head), &*entry, localNumber,
+                     static_cast<std::uint32_t>(entry - declared.attributes.begin())});
+            }
+        }
+        return found->second;
+    }
+
+    // The expected line the current line is, looked for from the one after the last found
+    // (optional attributes may be missing); none when the line must be read word by word.
+    const ExpectedLine* Known(const std::vector<ExpectedLine>& expected, std::size_t& next) {
+        if (m_lineText.size() < 2 || m_lineText[0] != 'a' || m_lineText[1] != ' ') return nullptr;
+        for (std::size_t i = next; i < expected.size(); ++i) {
+            const ExpectedLine& line = expected[i];
+            // Values must follow: a line ending in the space is refused word by word.
+            if (m_lineText.size() <= line.head.size() || !m_lineText.starts_with(line.head))
+                continue;
+            auto& stamp = m_stamps[line.local - 1][line.index];
+            if (stamp == m_serial) return nullptr;  // given twice: refused word by word
+            stamp = m_serial;
+            m_attribute = line.entry->name;
+            m_words.at = line.head.size();
+            next = i + 1;
+            return &line;
+        }
+        return nullptr;
+    }
+
     void Object() {
         const std::string_view tagWord = Plain("a tag");
         const auto tag = Number<Tag>(tagWord);
@@ -675,8 +791,15 @@ private:
         const auto firstAttribute = static_cast<std::uint32_t>(m_plan.attributes.size());
         ++m_serial;
         m_derivesFrom.clear();
+        const std::vector<ExpectedLine>& expected = ExpectedLines(cls);
+        std::size_t next = 0;
         for (;;) {
             if (!Next()) Fail("the file ends inside an object");
+            if (const ExpectedLine* known = Known(expected, next)) {
+                Values(*known->entry);
+                m_attribute = {};
+                continue;
+            }
             const std::string_view word = Keyword();
             if (word == "end") {
                 EndOfLine("end");
@@ -708,14 +831,7 @@ private:
         }
         const ClassInfo& declared = Registry::Get(declaring);
         const auto& table = declared.attributes;
-        // Attribute numbers are mostly the class number and the ordinal: try that place first.
-        auto found = table.end();
-        if (const std::uint32_t ordinal = number - declared.number - 1;
-            ordinal < table.size() && table[ordinal].number == number)
-            found = table.begin() + ordinal;
-        else
-            found = std::find_if(table.begin(), table.end(),
-                                 [&](const auto& entry) { return entry.number == number; });
+        const auto found = FindEntry(declared, number);
         if (found == table.end()) Fail("the class has no such attribute");
         const ClassAttributeStruct& entry = *found;
         m_attribute = entry.name;
@@ -732,12 +848,37 @@ private:
         if (hex) std::from_chars(typeWord.data(), typeWord.data() + 8, type, 16);
         if (!hex || type != entry.type)
             Fail("type " + ShownText(typeWord) + " does not match the registered type");
+        Values(entry);
+    }
+
+    // The count and the values of an attribute line, read after its type word.
+    void Values(const ClassAttributeStruct& entry) {
+        const std::uint16_t code = TypeCodeOf(entry.type);
+        PlannedAttribute planned{&entry, 0, 0};
+        if (!QuickValues(entry, planned)) ReadValues(entry, planned);
+        const std::size_t count = planned.count;
+        const bool variable = Access::IsVariable(entry);
+        const std::uint16_t fixed = CountOf(entry.type);
+        if (Access::IsOptional(entry)) {
+            // An optional link list holds any number of links, none once emptied.
+            if (code != TYPE_LINK_LIST && count != 1) Fail("an optional attribute holds one value");
+        } else if (!variable && count != (fixed == 0 ? 1u : fixed)) {
+            Fail("the count does not match the registered count");
+        }
+        const std::int32_t maximum = Registry::MaxLength(entry);
+        if (variable && maximum >= 0 && count > static_cast<std::size_t>(maximum))
+            Fail("more than " + std::to_string(maximum) + " elements");
+        m_plan.attributes.push_back(planned);
+    }
+
+    // The values word by word, each refusal with its message.
+    void ReadValues(const ClassAttributeStruct& entry, PlannedAttribute& planned) {
         const auto count = Number<std::size_t>(Plain("a count"));
         // Every value takes at least two bytes of the line, so a count beyond that is a lie.
         if (count > (m_lineText.size() - m_words.at + 1) / 2)
             Fail("the count does not match the values");
         const std::uint16_t code = TypeCodeOf(entry.type);
-        PlannedAttribute planned{&entry, 0, static_cast<std::uint32_t>(count)};
+        planned.count = static_cast<std::uint32_t>(count);
         if (code == TYPE_STRING) {
             planned.first = static_cast<std::uint32_t>(m_plan.strings.size());
             for (std::size_t i = 0; i < count; ++i) m_plan.strings.emplace_back(StringValue());
@@ -753,18 +894,104 @@ private:
                                                     : IntegerValue(entry, code));
         }
         if (!m_words.AtEnd()) Fail("the count does not match the values");
-        const bool variable = Access::IsVariable(entry);
-        const std::uint16_t fixed = CountOf(entry.type);
-        if (Access::IsOptional(entry)) {
-            // An optional link list holds any number of links, none once emptied.
-            if (code != TYPE_LINK_LIST && count != 1) Fail("an optional attribute holds one value");
-        } else if (!variable && count != (fixed == 0 ? 1u : fixed)) {
-            Fail("the count does not match the registered count");
+    }
+
+    // The values of numbers as the writer writes them, read straight from the line. Anything
+    // else (a string, a word that is no such number, a value the attribute refuses) leaves the
+    // line as it was, to be read word by word.
+    bool QuickValues(const ClassAttributeStruct& entry, PlannedAttribute& planned) {
+        const std::size_t start = m_words.at;
+        const std::uint16_t code = TypeCodeOf(entry.type);
+        std::int64_t count = 0;
+        const bool read =
+            code != TYPE_STRING && QuickDecimal(false, count) &&
+            static_cast<std::size_t>(count) <= (m_lineText.size() - m_words.at + 1) / 2;
+        if (!read) {
+            m_words.at = start;
+            return false;
         }
-        const std::int32_t maximum = Registry::MaxLength(entry);
-        if (variable && maximum >= 0 && count > static_cast<std::size_t>(maximum))
-            Fail("more than " + std::to_string(maximum) + " elements");
-        m_plan.attributes.push_back(planned);
+        const auto Read = [&](auto& pool, auto&& value) {
+            const std::size_t first = pool.size();
+            bool good = count > 0 || m_words.AtEnd();
+            for (std::int64_t i = 0; i < count && good; ++i)
+                good = value(pool) && (i + 1 == count) == m_words.AtEnd();
+            if (!good) {
+                pool.resize(first);
+                m_words.at = start;
+                return false;
+            }
+            planned.first = static_cast<std::uint32_t>(first);
+            planned.count = static_cast<std::uint32_t>(count);
+            return true;
+        };
+        if (code == TYPE_REAL4 || code == TYPE_REAL8)
+            return Read(m_plan.reals, [&](std::vector<double>& reals) {
+                const std::optional<double> value = QuickReal();
+                if (!value ||
+                    (code == TYPE_REAL4 &&
+                     static_cast<double>(static_cast<float>(*value)) != *value) ||
+                    !RangeAccepts(entry, *value))
+                    return false;
+                reals.push_back(*value);
+                return true;
+            });
+        const bool reference = Access::IsReferenceCode(code);
+        return Read(m_plan.integers, [&](std::vector<std::int64_t>& integers) {
+            std::int64_t value = 0;
+            if (!QuickDecimal(!reference, value)) return false;
+            if (!reference &&
+                (!Fits(code, value) || !RangeAccepts(entry, static_cast<double>(value))))
+                return false;
+            integers.push_back(value);
+            return true;
+        });
+    }
+
+    // Moves past the space after a word that ends at `at`: false where the line ends in it.
+    bool QuickSeparator(std::size_t at) {
+        if (at < m_lineText.size()) {
+            if (m_lineText[at] != ' ' || at + 1 == m_lineText.size()) return false;
+            ++at;
+        }
+        m_words.at = at;
+        return true;
+    }
+
+    // A plain decimal word: digits (after a '-' where signed), no leading zero, at most nine.
+    bool QuickDecimal(bool signedWord, std::int64_t& value) {
+        std::size_t at = m_words.at;
+        const bool negative = signedWord && at < m_lineText.size() && m_lineText[at] == '-';
+        const std::size_t first = at += negative;
+        std::int64_t magnitude = 0;
+        for (; at < m_lineText.size() && m_lineText[at] >= '0' && m_lineText[at] <= '9'; ++at)
+            magnitude = magnitude * 10 + (m_lineText[at] - '0');
+        const std::size_t digits = at - first;
+        if (digits == 0 || digits > 9 || (digits > 1 && m_lineText[first] == '0') ||
+            !QuickSeparator(at))
+            return false;
+        value = negative ? -magnitude : magnitude;
+        return true;
+    }
+
+    // A real as the writer writes a finite one: "0x" after an optional sign, then WrittenReal.
+    std::optional<double> QuickReal() {
+        const std::size_t start = m_words.at;
+        std::size_t end = start;
+        while (end < m_lineText.size() && m_lineText[end] != ' ') ++end;
+        std::string_view word = m_lineText.substr(start, end - start);
+        const bool negative = word.starts_with('-');
+        if (negative) word.remove_prefix(1);
+        if (!word.starts_with("0x")) return std::nullopt;
+        const std::optional<double> value = WrittenReal(word.substr(2));
+        if (!value || !QuickSeparator(end)) return std::nullopt;
+        return negative ? -*value : *value;
+    }
+
+    static bool Fits(std::uint16_t code, long long integer) {
+        return code == TYPE_LOGICAL ? (integer == 0 || integer == 1)
+               : code == TYPE_BYTE  ? (integer >= 0 && integer <= 255)
+               : code == TYPE_INT16 ? (integer >= INT16_MIN && integer <= INT16_MAX)
+                                    : (integer >= INT32_MIN && integer <= INT32_MAX);
     }
 
     std::string_view NumberWord() {
@@ -792,9 +1019,13 @@ private:
         bool good =
             body.size() > 2 && body[0] == '0' && body[1] == 'x' && body[2] != '-' && body[2] != '+';
         if (good) {
-            const auto [end, error] = std::from_chars(body.data() + 2, body.data() + body.size(),
-                                                      value, std::chars_format::hex);
-            good = error == std::errc{} && end == body.data() + body.size();
+            if (const auto written = WrittenReal(body.substr(2))) {
+                value = *written;
+            } else {
+                const auto [end, error] = std::from_chars(
+                    body.data() + 2, body.data() + body.size(), value, std::chars_format::hex);
+                good = error == std::errc{} && end == body.data() + body.size();
+            }
         }
         if (!good) Fail("\"" + ShownText(word) + "\" is not a real");
         if (negative) value = -value;
@@ -809,11 +1040,7 @@ private:
     std::int64_t IntegerValue(const ClassAttributeStruct& entry, std::uint16_t code) {
         const std::string_view word = NumberWord();
         const auto integer = Number<long long>(word);
-        const bool fits = code == TYPE_LOGICAL ? (integer == 0 || integer == 1)
-                          : code == TYPE_BYTE  ? (integer >= 0 && integer <= 255)
-                          : code == TYPE_INT16 ? (integer >= INT16_MIN && integer <= INT16_MAX)
-                                               : (integer >= INT32_MIN && integer <= INT32_MAX);
-        if (!fits)
+        if (!Fits(code, integer))
             Fail(code == TYPE_LOGICAL ? "a logical is 0 or 1"
                                       : "\"" + std::string(word) + "\" does not fit the type");
         if (!RangeAccepts(entry, static_cast<double>(integer)))
@@ -903,6 +1130,7 @@ private:
         m_stamps;  // per class and attribute: the last object that gave it
     std::uint32_t m_serial = 0;
     std::vector<std::uint32_t> m_derivesFrom;  // the file's classes the current object derives from
+    std::unordered_map<ClassId, std::vector<ExpectedLine>> m_expected;
     Tag m_object = NULL_TAG;
     // What the messages name: a view of the line or of the registered name, never copied on
     // the way (every attribute line sets it).
