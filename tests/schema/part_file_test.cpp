@@ -465,6 +465,40 @@ TEST_F(PartFileTest, RealsReadAsFromCharsReadsThem) {
     }
 }
 
+// A number longer than its type holds is refused naming it, in every place a number stands.
+TEST_F(PartFileTest, NumbersTooLongForTheirPlaceAreRefusedNamingThem) {
+    const std::string good = Saved(part);
+    PART_unload(part);
+    const struct {
+        const char* what;
+        const char* pattern;
+        const char* replacement;
+        const char* message;
+    } cases[] = {
+        {"count", "(a \\d+ 4001 00000003) 1", "$1 77777777777777777777",
+         "\"77777777777777777777\" is not a number"},
+        {"integer", "(a \\d+ 4001 00000003 1) \\S+", "$1 -88888888888888888888",
+         "\"-88888888888888888888\" is not a number"},
+        {"ten digits", "(a \\d+ 4001 00000003 1) \\S+", "$1 2147483648",
+         "\"2147483648\" does not fit the type"},
+        {"reference", "(a \\d+ 1001 FFFF0004 1) \\d+", "$1 99999999999999999999",
+         "\"99999999999999999999\" is not a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bad = std::regex_replace(good, std::regex(c.pattern), c.replacement,
+                                                   std::regex_constants::format_first_only);
+        ASSERT_NE(bad, good);
+        try {
+            Loaded(bad);
+            ADD_FAILURE() << "loaded";
+        } catch (const Error::Exception& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(PART_find_by_name("rt"), NULL_TAG);
+    }
+}
+
 // Texts the writer used to save raw, so that its own reader refused them, now come back as they
 // were.
 TEST_F(PartFileTest, AnyStoredTextComesBack) {

@@ -724,8 +724,9 @@ private:
     struct ExpectedLine {
         std::string head;
         const ClassAttributeStruct* entry;
-        std::uint32_t local;  // the file's number of the declaring class
-        std::uint32_t index;  // into the declaring class's attributes
+        std::string_view name;  // what messages name
+        std::uint32_t local;    // the file's number of the declaring class
+        std::uint32_t index;    // into the declaring class's attributes
     };
 
     // Worked out once per class of the file, in the order written: bases first, table order.
@@ -749,7 +750,7 @@ private:
                 AppendTypeWord(head, entry->type);
                 head += ' ';
                 found->second.push_back(
-                    {std::move(head), &*entry, localNumber,
+                    {std::move(head), &*entry, entry->name, localNumber,
                      static_cast<std::uint32_t>(entry - declared.attributes.begin())});
             }
         }
@@ -768,7 +769,7 @@ private:
             auto& stamp = m_stamps[line.local - 1][line.index];
             if (stamp == m_serial) return nullptr;  // given twice: refused word by word
             stamp = m_serial;
-            m_attribute = line.entry->name;
+            m_attribute = line.name;
             m_words.at = line.head.size();
             next = i + 1;
             return &line;
@@ -963,11 +964,12 @@ private:
         const bool negative = signedWord && at < m_lineText.size() && m_lineText[at] == '-';
         const std::size_t first = at += negative;
         std::int64_t magnitude = 0;
-        for (; at < m_lineText.size() && m_lineText[at] >= '0' && m_lineText[at] <= '9'; ++at)
+        for (; at < m_lineText.size() && m_lineText[at] >= '0' && m_lineText[at] <= '9'; ++at) {
+            if (at - first == 9) return false;  // longer words are read (and refused) word by word
             magnitude = magnitude * 10 + (m_lineText[at] - '0');
+        }
         const std::size_t digits = at - first;
-        if (digits == 0 || digits > 9 || (digits > 1 && m_lineText[first] == '0') ||
-            !QuickSeparator(at))
+        if (digits == 0 || (digits > 1 && m_lineText[first] == '0') || !QuickSeparator(at))
             return false;
         value = negative ? -magnitude : magnitude;
         return true;
