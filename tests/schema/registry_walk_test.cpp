@@ -362,3 +362,67 @@ TEST_F(RegistryWalkTest, RealsOfTheStoredTableClassesCarryTheirUnit) {
     // A length and a plain factor, each once.
     EXPECT_EQ(AttributeOf("Orvik::TABNOT_row", "height")->units->entries[0].code, 2185u);
 }
+
+TEST_F(RegistryWalkTest, EveryAttributeWithItsNumberTypeStorageRangeClassAndUnit) {
+    const struct {
+        const char* cls;
+        const char* attribute;
+        std::uint32_t number;
+        std::uint32_t type;
+        std::uint32_t storage;
+        std::uint32_t flags;
+        bool hasValues;
+        double values[3];  // default, minimum, maximum; those the flags name are compared
+        const char* referenced;
+        std::uint64_t units;
+        std::uint64_t unit;
+    } cases[] = {
+#include "registry_attributes.inc"
+    };
+    // The table lists each class's attributes in registration order, so a dropped, added or
+    // reordered attribute shows as a mismatch at its position.
+    std::size_t next = 0;
+    for (const ClassCase& c : kClasses) {
+        const OM::ClassInfo* info = Registry::FindByName(c.name);
+        ASSERT_NE(info, nullptr) << c.name;
+        for (const auto& entry : info->attributes) {
+            ASSERT_LT(next, std::size(cases)) << c.name << "::" << entry.name << " is not listed";
+            const auto& want = cases[next++];
+            SCOPED_TRACE(std::string(want.cls) + "::" + want.attribute);
+            ASSERT_STREQ(c.name, want.cls);
+            ASSERT_STREQ(entry.name, want.attribute);
+            EXPECT_EQ(entry.number, want.number);
+            EXPECT_EQ(entry.type, want.type);
+            EXPECT_EQ(entry.storage, want.storage);
+            EXPECT_EQ(entry.flags, want.flags);
+            ASSERT_EQ(entry.values != nullptr, want.hasValues);
+            for (int i = 0; i < 3 && entry.values; ++i) {
+                if (!(entry.flags & (1u << i))) continue;
+                double value = 0;
+                switch (OM::TypeCodeOf(entry.type)) {
+                    case 0:
+                    case 7: value = static_cast<const std::uint8_t*>(entry.values)[i]; break;
+                    case 3: value = static_cast<const std::int32_t*>(entry.values)[i]; break;
+                    case 5: value = static_cast<const float*>(entry.values)[i]; break;
+                    case 6: value = static_cast<const double*>(entry.values)[i]; break;
+                    default: ADD_FAILURE() << "type " << OM::TypeCodeOf(entry.type);
+                }
+                EXPECT_EQ(value, want.values[i]) << "value " << i;
+            }
+            if (want.referenced) {
+                ASSERT_NE(entry.referencedClass, nullptr);
+                EXPECT_STREQ(entry.referencedClass[0], want.referenced);
+            } else {
+                EXPECT_EQ(entry.referencedClass, nullptr);
+            }
+            if (want.units) {
+                ASSERT_NE(entry.units, nullptr);
+                EXPECT_EQ(entry.units->count, want.units);
+                EXPECT_EQ(entry.units->entries[0].code, want.unit);
+            } else {
+                EXPECT_EQ(entry.units, nullptr);
+            }
+        }
+    }
+    EXPECT_EQ(next, std::size(cases)) << "listed attributes that are not registered";
+}
