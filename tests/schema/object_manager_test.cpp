@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -433,6 +434,78 @@ TEST_F(ObjectManagerTest, ReferrerEntriesKeepTheirOrderWhateverTheirNumber) {
                   kept.empty() ? NULL_TAG : kept.front());
         OM::OM_UNDO_undo_to_mark(mark);
         EXPECT_EQ(OM::OM_ask_referrers(cellTag), cols) << "undo puts every entry back";
+    }
+}
+
+TEST_F(ObjectManagerTest, UndoPutsEveryReferrerListBackInItsOrder) {
+    // Navigation answers "the first referrer of a class": after an undo or a failed scope, every
+    // target's referrers must stand in the order they had, whatever was removed or added since.
+    // Both list sizes: short ones kept inline and long ones kept apart.
+    using Step = std::function<void(const std::vector<TABNOT_col*>&, Tag cell)>;
+    const auto erase = [](TABNOT_col* col) { col->erase_items(0); };
+    const struct {
+        const char* what;
+        Step step;
+    } cases[] = {
+        {"two removed from the front",
+         [&](const auto& cols, Tag) { erase(cols[0]), erase(cols[1]); }},
+        {"three removed, the middle first",
+         [&](const auto& cols, Tag) { erase(cols[2]), erase(cols[0]), erase(cols[4]); }},
+        {"referrers deleted",
+         [&](const auto& cols, Tag) {
+             OM_delete_object(cols[1]->GetTag());
+             OM_delete_object(cols[0]->GetTag());
+         }},
+        {"removed, added again and removed",
+         [&](const auto& cols, Tag cell) {
+             erase(cols[0]);
+             erase(cols[3]);
+             cols[0]->insert_items(0, cell);
+             Make<TABNOT_col>()->insert_items(0, cell);
+             erase(cols[1]);
+             erase(cols[0]);
+         }},
+        {"the target deleted", [&](const auto&, Tag cell) { OM_delete_object(cell); }},
+    };
+    for (const int count : {6, 40}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", referrers " + std::to_string(count));
+            const Tag cell = Make<TABNOT_cell>()->GetTag();
+            std::vector<TABNOT_col*> cols;
+            for (int i = 0; i < count; ++i) {
+                cols.push_back(Make<TABNOT_col>());
+                cols.back()->insert_items(0, cell);
+                // A row between the columns: the first of each class is not the first entry.
+                if (i == 2) Make<TABNOT_row>()->insert_items(0, cell);
+            }
+            const auto entries = [&] {
+                const auto span = OM::OM_ask_referrer_entries(cell);
+                return std::vector<Tag>(span.begin(), span.end());
+            };
+            // Reorder before the mark, so that the order differs from the order of the tags.
+            erase(cols[1]);
+            cols[1]->insert_items(0, cell);
+            const std::vector<Tag> before = entries();
+            const Tag firstCol = OM::OM_ask_first_referrer_of_class(cell, TABNOT_colClassId);
+            const Tag firstRow = OM::OM_ask_first_referrer_of_class(cell, TABNOT_rowClassId);
+            ASSERT_EQ(firstCol, cols[0]->GetTag());
+
+            const int mark = OM::OM_UNDO_set_mark();
+            c.step(cols, cell);
+            OM::OM_UNDO_undo_to_mark(mark);
+            EXPECT_EQ(entries(), before) << "undo to the mark";
+            EXPECT_EQ(OM::OM_ask_first_referrer_of_class(cell, TABNOT_colClassId), firstCol);
+            EXPECT_EQ(OM::OM_ask_first_referrer_of_class(cell, TABNOT_rowClassId), firstRow);
+
+            try {
+                const OM::RollbackScope scope;
+                c.step(cols, cell);
+                throw std::runtime_error("fails");
+            } catch (const std::runtime_error&) {
+            }
+            EXPECT_EQ(entries(), before) << "a failed scope under the mark";
+            EXPECT_EQ(OM::OM_ask_first_referrer_of_class(cell, TABNOT_colClassId), firstCol);
+        }
     }
 }
 

@@ -29,8 +29,9 @@ class ObjectStore {
 public:
     struct UndoRecord {
         // Created, Deleted: the object; Modified: a snapshot of the whole object; Bytes: the old
-        // bytes of one member; Changed: the old value of a member or an element.
-        enum Kind : std::uint8_t { Created, Deleted, Modified, Bytes, Changed } kind;
+        // bytes of one member; Changed: the old value of a member or an element; Order: the
+        // target's referrer list as it stood before its first change since the mark or scope.
+        enum Kind : std::uint8_t { Created, Deleted, Modified, Bytes, Changed, Order } kind;
         bool wasRoot = false;
         std::uint8_t size = 0;
         Tag tag = NULL_TAG;
@@ -38,6 +39,7 @@ public:
         alignas(8) unsigned char bytes[24];
         ObjectPtr object;  // the deleted object, or the snapshot of a modified one
         std::unique_ptr<Undo::Change> change;
+        std::unique_ptr<std::vector<Tag>> order;
     };
 
     std::vector<ObjectPtr> objects{1};  // index = tag; slot 0 is no object
@@ -54,9 +56,14 @@ public:
     };
     using ReferrerList = InlineList<Tag, 4>;
     using ClassCounts = InlineList<ClassCount, 2>;
+    // The generations say whether the list's order is already recorded since the mark and the
+    // scope: undo puts entries back one by one, in reverse, and only the recorded order makes
+    // "the first referrer of a class" answer as it did.
     struct Referrers {
         ReferrerList tags;
         ClassCounts classes;
+        std::uint32_t markGeneration = 0;
+        std::uint32_t scopeGeneration = 0;
     };
     std::vector<Referrers> referrers;
     std::vector<UndoRecord> undo;
@@ -71,6 +78,8 @@ public:
     // notes of what it has recorded are valid only while its generations match these.
     std::uint32_t markGeneration = 1;
     std::uint32_t scopeGeneration = 1;
+    bool restoring = false;  // undo's own changes of the reverse index record nothing
+    std::unordered_map<Tag, std::unique_ptr<std::vector<Tag>>> restoredOrders;
     Tag creationPart = NULL_TAG;
     // (part, exact class) -> its objects in tag order, so "the part's entities of a type" costs
     // what it finds, not the whole session. Objects leave in any order (a part unloads in tag
@@ -266,10 +275,42 @@ public:
             if (found->entries == 0) classes.erase(found);
         }
     }
+    // Records the target's referrer order before its first change since the mark and the scope.
+    void RecordOrder(Tag target) {
+        if (restoring || !Recording()) return;
+        Referrers& entry = referrers[target];
+        const bool sinceMark = !marks.empty() && entry.markGeneration != markGeneration;
+        const bool sinceScope = scopeDepth > 0 && entry.scopeGeneration != scopeGeneration;
+        if (!sinceMark && !sinceScope) return;
+        entry.markGeneration = markGeneration;
+        entry.scopeGeneration = scopeGeneration;
+        UndoRecord& record = undo.emplace_back();
+        record.kind = UndoRecord::Order;
+        record.tag = target;
+        record.order = std::make_unique<std::vector<Tag>>(entry.tags.begin(), entry.tags.end());
+    }
+    void RestoreOrders() {
+        for (const auto& [target, order] : restoredOrders) RestoreOrder(target, *order);
+        restoredOrders.clear();
+    }
+    // The later records are undone, so the list holds the recorded entries again, only perhaps
+    // in another order. Should it not (an object kept out of the log), it is left as it is.
+    void RestoreOrder(Tag target, const std::vector<Tag>& order) {
+        if (target >= referrers.size()) return;
+        ReferrerList& list = referrers[target].tags;
+        if (list.size() != order.size() || std::equal(order.begin(), order.end(), list.begin()))
+            return;
+        std::vector<Tag> now(list.begin(), list.end());
+        std::vector<Tag> then = order;
+        std::sort(now.begin(), now.end());
+        std::sort(then.begin(), then.end());
+        if (now == then) std::copy(order.begin(), order.end(), list.begin());
+    }
     void AddReferrer(Tag target, Tag referrer) {
         if (!target || !referrer) return;
         if (target >= referrers.size())
             referrers.resize(std::max<std::size_t>(target + 1, objects.size()));
+        RecordOrder(target);
         referrers[target].tags.push_back(referrer);
         CountReferrer(target, referrer, 1);
     }
@@ -281,6 +322,7 @@ public:
         auto& list = referrers[target].tags;
         for (Tag* at = list.end(); at != list.begin();) {
             if (*--at != referrer) continue;
+            RecordOrder(target);
             list.erase(at);
             CountReferrer(target, referrer, -1);
             break;
@@ -506,6 +548,7 @@ public:
             }
         });
         if (target < referrers.size()) {
+            RecordOrder(target);
             auto& list = referrers[target].tags;
             const auto erased = list.erase_value(referrer->m_tag);
             CountReferrer(target, referrer->m_tag, -static_cast<int>(erased));
@@ -601,10 +644,22 @@ public:
             case UndoRecord::Changed:
                 if (Object* live = Find(record.tag)) record.change->Restore(*live);
                 break;
+            case UndoRecord::Order:
+                // Element records come before the change they precede, so the order is put
+                // back once the whole undo is done; the earliest record of a target wins.
+                restoredOrders[record.tag] = std::move(record.order);
+                break;
         }
     }
 
     bool Recording() const { return !marks.empty() || scopeDepth > 0; }
+    struct Restoring {
+        explicit Restoring(bool& flag) : m_flag(flag) { m_flag = true; }
+        ~Restoring() { m_flag = false; }
+        Restoring(const Restoring&) = delete;
+        Restoring& operator=(const Restoring&) = delete;
+        bool& m_flag;
+    };
 
     // A scope inside another adds nothing: the outermost one takes everything back.
     void BeginScope() {
@@ -619,10 +674,12 @@ public:
     }
     void RollbackScope() {
         if (scopeDepth == 0 || --scopeDepth > 0) return;
+        const Restoring guard(restoring);
         while (undo.size() > scopeStart) {
             Restore(undo.back());
             undo.pop_back();
         }
+        RestoreOrders();
         // What was recorded since the mark inside the scope is gone with the scope's records.
         ++markGeneration;
         ++scopeGeneration;
@@ -632,10 +689,12 @@ public:
         if (mark < 0 || static_cast<std::size_t>(mark) >= marks.size())
             GM_RAISE(Error::OM_ERR_INDEX_OUT_OF_RANGE, "no undo mark %d", mark);
         const std::size_t start = marks[static_cast<std::size_t>(mark)];
+        const Restoring guard(restoring);
         while (undo.size() > start) {
             Restore(undo.back());
             undo.pop_back();
         }
+        RestoreOrders();
         marks.resize(static_cast<std::size_t>(mark) + 1);
         ++markGeneration;
     }
@@ -652,6 +711,7 @@ public:
         ++markGeneration;
         ++scopeGeneration;
         referrers.clear();
+        restoredOrders.clear();
         roots.clear();
         byClass.clear();
         byPartClass.clear();
