@@ -1,6 +1,7 @@
 // The object manager's generic work, seen through the table classes' generated bindings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -507,6 +508,67 @@ TEST_F(ObjectManagerTest, UndoPutsEveryReferrerListBackInItsOrder) {
             EXPECT_EQ(OM::OM_ask_first_referrer_of_class(cell, TABNOT_colClassId), firstCol);
         }
     }
+}
+
+TEST_F(ObjectManagerTest, ALongReferrerListAnswersInOrderThroughRemovalsAndDeletions) {
+    // A long list leaves holes where entries go and squeezes them out later: every answer must
+    // stay that of the list in order, whatever the holes, across the squeezing and the way back
+    // below the long length. One column refers twice; the latest of its entries goes first.
+    const Tag cell = Make<TABNOT_cell>()->GetTag();
+    std::vector<TABNOT_col*> cols;
+    std::vector<Tag> model;
+    for (int i = 0; i < 80; ++i) {
+        cols.push_back(Make<TABNOT_col>());
+        cols.back()->insert_items(0, cell);
+        model.push_back(cols.back()->GetTag());
+        if (i == 5) {
+            cols[3]->insert_items(0, cell);
+            model.push_back(cols[3]->GetTag());
+        }
+    }
+    const Tag row = Make<TABNOT_row>()->GetTag();
+    TABNOT_row::TaggedObjectFromTag(row)->insert_items(0, cell);
+    model.push_back(row);
+    const auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const Tag answer = OM::OM_ask_first_referrer_of_class(cell, TABNOT_colClassId);
+        const auto firstCol = std::find_if(model.begin(), model.end(), [&](Tag tag) {
+            return tag != row;
+        });
+        EXPECT_EQ(answer, firstCol == model.end() ? NULL_TAG : *firstCol);
+        EXPECT_EQ(OM::OM_ask_first_referrer_of_class(cell, TABNOT_rowClassId), row);
+        EXPECT_EQ(OM::OM_ask_nm_referrer_entries_of_class(cell, TABNOT_colClassId),
+                  model.size() - 1);
+        std::vector<Tag> set = model;
+        std::sort(set.begin(), set.end());
+        set.erase(std::unique(set.begin(), set.end()), set.end());
+        EXPECT_EQ(OM::OM_ask_referrers(cell), set);
+        const auto entries = OM::OM_ask_referrer_entries(cell);
+        EXPECT_EQ(std::vector<Tag>(entries.begin(), entries.end()), model);
+    };
+    const auto remove = [&](std::size_t i) {
+        cols[i]->erase_items(0);
+        model.erase(std::find(model.rbegin(), model.rend(), cols[i]->GetTag()).base() - 1);
+    };
+    remove(0);
+    remove(3);  // its second entry
+    check("the front and a repeated referrer");
+    for (std::size_t i = 10; i < 40; ++i) remove(i);
+    check("a run from the middle");
+    OM_delete_object(cols[3]->GetTag());
+    std::erase(model, cols[3]->GetTag());
+    check("a deleted referrer");
+    const int mark = OM::OM_UNDO_set_mark();
+    const std::vector<Tag> atMark = model;
+    for (std::size_t i = 40; i < 78; ++i) remove(i);
+    check("below the long length");
+    OM::OM_UNDO_undo_to_mark(mark);
+    model = atMark;
+    check("undone");
+    cols[1]->insert_items(0, cell);
+    model.push_back(cols[1]->GetTag());
+    remove(1);
+    check("added at the end and its earlier entry kept");
 }
 
 TEST_F(ObjectManagerTest, APartsObjectsOfAClassStayInTagOrderThroughDeletionsAndUndo) {

@@ -190,11 +190,12 @@ std::vector<Tag> OM_ask_referrers(Tag target) {
     std::vector<Tag> tags(found->begin(), found->end());
     std::sort(tags.begin(), tags.end());
     tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+    if (!tags.empty() && tags.front() == NULL_TAG) tags.erase(tags.begin());  // a hole
     return tags;
 }
 
 std::span<const Tag> OM_ask_referrer_entries(Tag target) {
-    const auto* found = ObjectStore::Get().ReferrersOf(target);
+    const auto* found = ObjectStore::Get().CompactReferrersOf(target);
     if (!found) return {};
     return {found->data(), found->size()};
 }

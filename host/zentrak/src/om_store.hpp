@@ -59,11 +59,21 @@ public:
     // The generations say whether the list's order is already recorded since the mark and the
     // scope: undo puts entries back one by one, in reverse, and only the recorded order makes
     // "the first referrer of a class" answer as it did.
+    // A long list (a view that every group record refers to) also keeps where each referrer
+    // stands: a removal leaves a hole (NULL_TAG) instead of a search and a shift, and the holes
+    // are squeezed out, in order, once they are half the list.
+    static constexpr std::uint32_t kPositionsFrom = 32;
+    struct Positions {
+        std::unordered_map<Tag, std::vector<std::uint32_t>> of;  // ascending
+        std::uint32_t holes = 0;
+    };
     struct Referrers {
         ReferrerList tags;
         ClassCounts classes;
         std::uint32_t markGeneration = 0;
         std::uint32_t scopeGeneration = 0;
+        std::unique_ptr<Positions> positions;
+        std::uint32_t Live() const { return tags.size() - (positions ? positions->holes : 0); }
     };
     std::vector<Referrers> referrers;
     std::vector<UndoRecord> undo;
@@ -287,7 +297,41 @@ public:
         UndoRecord& record = undo.emplace_back();
         record.kind = UndoRecord::Order;
         record.tag = target;
-        record.order = std::make_unique<std::vector<Tag>>(entry.tags.begin(), entry.tags.end());
+        record.order = std::make_unique<std::vector<Tag>>();
+        record.order->reserve(entry.Live());
+        for (Tag tag : entry.tags)
+            if (tag) record.order->push_back(tag);
+    }
+    // Squeezes the holes out and notes the positions anew, or drops them once the list is short.
+    void Compact(Referrers& entry) {
+        if (entry.positions && entry.positions->holes) entry.tags.erase_value(NULL_TAG);
+        if (entry.tags.size() < kPositionsFrom / 2) {
+            entry.positions.reset();
+            return;
+        }
+        if (!entry.positions) entry.positions = std::make_unique<Positions>();
+        entry.positions->holes = 0;
+        entry.positions->of.clear();
+        for (std::uint32_t at = 0; at < entry.tags.size(); ++at)
+            entry.positions->of[entry.tags.begin()[at]].push_back(at);
+    }
+    // The target's referrer list without holes, for readers that hand it out as it stands.
+    const ReferrerList* CompactReferrersOf(Tag target) {
+        if (target >= referrers.size()) return nullptr;
+        Referrers& entry = referrers[target];
+        if (entry.positions && entry.positions->holes) Compact(entry);
+        return &entry.tags;
+    }
+    // After a removal: the holes go once they are half the list, all of it once it is empty.
+    void Removed(Tag target) {
+        Referrers& entry = referrers[target];
+        if (entry.Live() == 0) {
+            entry.tags.clear();
+            entry.classes.clear();
+            entry.positions.reset();
+        } else if (entry.positions && entry.positions->holes * 2 >= entry.tags.size()) {
+            Compact(entry);
+        }
     }
     void RestoreOrders() {
         for (const auto& [target, order] : restoredOrders) RestoreOrder(target, *order);
@@ -297,29 +341,51 @@ public:
     // in another order. Should it not (an object kept out of the log), it is left as it is.
     void RestoreOrder(Tag target, const std::vector<Tag>& order) {
         if (target >= referrers.size()) return;
-        ReferrerList& list = referrers[target].tags;
+        Referrers& entry = referrers[target];
+        if (entry.positions && entry.positions->holes) Compact(entry);
+        ReferrerList& list = entry.tags;
         if (list.size() != order.size() || std::equal(order.begin(), order.end(), list.begin()))
             return;
         std::vector<Tag> now(list.begin(), list.end());
         std::vector<Tag> then = order;
         std::sort(now.begin(), now.end());
         std::sort(then.begin(), then.end());
-        if (now == then) std::copy(order.begin(), order.end(), list.begin());
+        if (now != then) return;
+        std::copy(order.begin(), order.end(), list.begin());
+        if (entry.positions) Compact(entry);
     }
     void AddReferrer(Tag target, Tag referrer) {
         if (!target || !referrer) return;
         if (target >= referrers.size())
             referrers.resize(std::max<std::size_t>(target + 1, objects.size()));
         RecordOrder(target);
-        referrers[target].tags.push_back(referrer);
+        Referrers& entry = referrers[target];
+        entry.tags.push_back(referrer);
         CountReferrer(target, referrer, 1);
+        if (entry.positions)
+            entry.positions->of[referrer].push_back(entry.tags.size() - 1);
+        else if (entry.tags.size() >= kPositionsFrom)
+            Compact(entry);
     }
     void RemoveReferrer(Tag target, Tag referrer) {
         if (!target || !referrer || target >= referrers.size()) return;
         // Referrers stay in the order they came, so "the first referrer of a class" is the
         // earliest one and is found without walking later ones. The latest is removed most often
         // (a split drops its newest sections first), so the search starts from the back.
-        auto& list = referrers[target].tags;
+        Referrers& entry = referrers[target];
+        if (Positions* positions = entry.positions.get()) {
+            const auto found = positions->of.find(referrer);
+            if (found == positions->of.end()) return;
+            RecordOrder(target);
+            entry.tags.begin()[found->second.back()] = NULL_TAG;
+            found->second.pop_back();
+            if (found->second.empty()) positions->of.erase(found);
+            ++positions->holes;
+            CountReferrer(target, referrer, -1);
+            Removed(target);
+            return;
+        }
+        auto& list = entry.tags;
         for (Tag* at = list.end(); at != list.begin();) {
             if (*--at != referrer) continue;
             RecordOrder(target);
@@ -327,10 +393,7 @@ public:
             CountReferrer(target, referrer, -1);
             break;
         }
-        if (list.empty()) {
-            list.clear();
-            referrers[target].classes.clear();
-        }
+        Removed(target);
     }
     void Index(const Object* object) {
         for (Tag tag : References(object)) AddReferrer(tag, object->m_tag);
@@ -549,13 +612,21 @@ public:
         });
         if (target < referrers.size()) {
             RecordOrder(target);
-            auto& list = referrers[target].tags;
-            const auto erased = list.erase_value(referrer->m_tag);
-            CountReferrer(target, referrer->m_tag, -static_cast<int>(erased));
-            if (list.empty()) {
-                list.clear();
-                referrers[target].classes.clear();
+            Referrers& entry = referrers[target];
+            std::uint32_t erased = 0;
+            if (Positions* positions = entry.positions.get()) {
+                if (const auto found = positions->of.find(referrer->m_tag);
+                    found != positions->of.end()) {
+                    for (const std::uint32_t at : found->second) entry.tags.begin()[at] = NULL_TAG;
+                    erased = static_cast<std::uint32_t>(found->second.size());
+                    positions->holes += erased;
+                    positions->of.erase(found);
+                }
+            } else {
+                erased = entry.tags.erase_value(referrer->m_tag);
             }
+            CountReferrer(target, referrer->m_tag, -static_cast<int>(erased));
+            Removed(target);
         }
     }
 
