@@ -532,9 +532,8 @@ TEST_F(ObjectManagerTest, ALongReferrerListAnswersInOrderThroughRemovalsAndDelet
     const auto check = [&](const char* what) {
         SCOPED_TRACE(what);
         const Tag answer = OM::OM_ask_first_referrer_of_class(cell, TABNOT_colClassId);
-        const auto firstCol = std::find_if(model.begin(), model.end(), [&](Tag tag) {
-            return tag != row;
-        });
+        const auto firstCol =
+            std::find_if(model.begin(), model.end(), [&](Tag tag) { return tag != row; });
         EXPECT_EQ(answer, firstCol == model.end() ? NULL_TAG : *firstCol);
         EXPECT_EQ(OM::OM_ask_first_referrer_of_class(cell, TABNOT_rowClassId), row);
         EXPECT_EQ(OM::OM_ask_nm_referrer_entries_of_class(cell, TABNOT_colClassId),
