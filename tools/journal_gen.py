@@ -292,7 +292,7 @@ def write_registrations(registered, owned):
     for cls in registered:
         u = cls.unit_function
         out.append(f"void Initialise{cls.short}() {{ {u}().Initialise(); }}\n"
-                   f"void Term{cls.short}() {{ {u}().Terminate(); }}\n")
+                   f"void Term{cls.short}() {{ Orvik::Table::Journal::TerminateUnit({q(cls.name)}); }}\n")
     out.append("\nstruct PropertyOwners {\n")
     for cls in owned:
         out.append(f"    Orvik::JAM::{owner_class(cls)} owner{cls.short};\n")

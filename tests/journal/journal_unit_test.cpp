@@ -164,6 +164,16 @@ TEST_F(JournalUnitTest, TheTermFunctionWithdrawsTheClassAndKeepsTheFlag) {
     EXPECT_TRUE(g_grouper.IsInitialised());
 }
 
+// The unload's term functions find their unit by name and leave a unit never made alone.
+TEST_F(JournalUnitTest, TheTermFunctionByNameWithdrawsOnlyTheNamedUnitsClass) {
+    g_grouper.Initialise();
+    TerminateUnit("Test.Grouperless");
+    EXPECT_TRUE(JAM::FindClassRecord("Test.Grouper")->created);
+    TerminateUnit("Test.Grouper");
+    EXPECT_FALSE(JAM::FindClassRecord("Test.Grouper")->created);
+    EXPECT_TRUE(g_grouper.IsInitialised());
+}
+
 TEST_F(JournalUnitTest, PrintListsPropertiesOnlyWhenEnabledAndMarksOnlyWithALabel) {
     g_grouper.Initialise();
     const Tag object = 42;

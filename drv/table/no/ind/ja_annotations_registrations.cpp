@@ -21,25 +21,25 @@ namespace Orvik::Table::Automation {
 namespace {
 
 void InitialiseCalloutGroupBuilder() { CalloutGroupBuilderJournalUnit().Initialise(); }
-void TermCalloutGroupBuilder() { CalloutGroupBuilderJournalUnit().Terminate(); }
+void TermCalloutGroupBuilder() { Orvik::Table::Journal::TerminateUnit("Annotations.CalloutGroupBuilder"); }
 void InitialiseTableCellStyleBuilder() { TableCellStyleBuilderJournalUnit().Initialise(); }
-void TermTableCellStyleBuilder() { TableCellStyleBuilderJournalUnit().Terminate(); }
+void TermTableCellStyleBuilder() { Orvik::Table::Journal::TerminateUnit("Annotations.TableCellStyleBuilder"); }
 void InitialiseTableCollection() { TableCollectionJournalUnit().Initialise(); }
-void TermTableCollection() { TableCollectionJournalUnit().Terminate(); }
+void TermTableCollection() { Orvik::Table::Journal::TerminateUnit("Annotations.TableCollection"); }
 void InitialiseTable() { TableJournalUnit().Initialise(); }
-void TermTable() { TableJournalUnit().Terminate(); }
+void TermTable() { Orvik::Table::Journal::TerminateUnit("Annotations.Table"); }
 void InitialiseTableSectionBuilder() { TableSectionBuilderJournalUnit().Initialise(); }
-void TermTableSectionBuilder() { TableSectionBuilderJournalUnit().Terminate(); }
+void TermTableSectionBuilder() { Orvik::Table::Journal::TerminateUnit("Annotations.TableSectionBuilder"); }
 void InitialiseTableSectionCollection() { TableSectionCollectionJournalUnit().Initialise(); }
-void TermTableSectionCollection() { TableSectionCollectionJournalUnit().Terminate(); }
+void TermTableSectionCollection() { Orvik::Table::Journal::TerminateUnit("Annotations.TableSectionCollection"); }
 void InitialiseTableSection() { TableSectionJournalUnit().Initialise(); }
-void TermTableSection() { TableSectionJournalUnit().Terminate(); }
+void TermTableSection() { Orvik::Table::Journal::TerminateUnit("Annotations.TableSection"); }
 void InitialiseTableSectionStyleBuilder() { TableSectionStyleBuilderJournalUnit().Initialise(); }
-void TermTableSectionStyleBuilder() { TableSectionStyleBuilderJournalUnit().Terminate(); }
+void TermTableSectionStyleBuilder() { Orvik::Table::Journal::TerminateUnit("Annotations.TableSectionStyleBuilder"); }
 void InitialiseTableStyleBuilder() { TableStyleBuilderJournalUnit().Initialise(); }
-void TermTableStyleBuilder() { TableStyleBuilderJournalUnit().Terminate(); }
+void TermTableStyleBuilder() { Orvik::Table::Journal::TerminateUnit("Annotations.TableStyleBuilder"); }
 void InitialiseTabularNoteStyleBuilder() { TabularNoteStyleBuilderJournalUnit().Initialise(); }
-void TermTabularNoteStyleBuilder() { TabularNoteStyleBuilderJournalUnit().Terminate(); }
+void TermTabularNoteStyleBuilder() { Orvik::Table::Journal::TerminateUnit("Annotations.TabularNoteStyleBuilder"); }
 
 struct PropertyOwners {
     Orvik::JAM::Annotations_CalloutGroupBuilderPropertyOwner ownerCalloutGroupBuilder;

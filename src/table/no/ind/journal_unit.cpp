@@ -9,10 +9,18 @@ namespace Orvik::Table::Journal {
 
 namespace {
 
-// Every unit of the library, so that a fresh host start finds them all undeclared.
-std::vector<Unit*>& Units() {
-    static std::vector<Unit*>& units = *new std::vector<Unit*>;
-    return units;
+struct Entry {
+    Unit* unit;
+    // Read at unload, where the unit itself may already be destroyed.
+    const UnitDescription* description;
+};
+
+// Every unit of the library, so that a fresh host start finds them all undeclared. Made before
+// and freed after every other static of the image, since the unload's term functions read it.
+[[gnu::init_priority(101)]] std::vector<Entry> units;
+
+void Withdraw(const UnitDescription& description) {
+    JAM_destroy_class(description.name, description.superclass);
 }
 
 // Withdraws a half-made declaration unless the initialisation got through.
@@ -34,7 +42,7 @@ private:
 }  // namespace
 
 void ResetUnits() {
-    for (Unit* unit : Units()) unit->Forget();
+    for (const Entry& entry : units) entry.unit->Forget();
 }
 
 namespace {
@@ -42,7 +50,7 @@ namespace {
 }  // namespace
 
 Unit::Unit(const UnitDescription& description) : m_description(description) {
-    Units().push_back(this);
+    units.push_back({this, &description});
 }
 
 void Unit::Forget() {
@@ -83,7 +91,12 @@ void Unit::Initialise() {
     guard.Done();
 }
 
-void Unit::Terminate() { JAM_destroy_class(m_description.name, m_description.superclass); }
+void Unit::Terminate() { Withdraw(m_description); }
+
+void TerminateUnit(const char* name) {
+    for (const Entry& entry : units)
+        if (std::strcmp(entry.description->name, name) == 0) return Withdraw(*entry.description);
+}
 
 JAM_class_t Unit::LookedUp(std::size_t index) const {
     return index < m_lookedUp.size() ? m_lookedUp[index] : nullptr;

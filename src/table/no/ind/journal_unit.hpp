@@ -76,4 +76,8 @@ private:
     std::vector<JAM_enum_t> m_enums;
 };
 
+// The term function of a named unit: its class is withdrawn if the unit was made. It makes no
+// unit, since it runs at unload.
+void TerminateUnit(const char* name);
+
 }  // namespace Orvik::Table::Journal
