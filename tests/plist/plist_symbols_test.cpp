@@ -160,6 +160,29 @@ TEST_F(PlistSymbolsTest, AssemblyAutoBalloonsOneMainSymbolPerRowOnAVisibleEdge) 
     EXPECT_EQ(RowOf(plist, bolt)->ask_symbols(true, true).size(), 1u);
 }
 
+// A symbol the user deleted (it lies on the sheet, associated with the front view) stays deleted
+// there until the parts list is told to forget it.
+TEST_F(PlistSymbolsTest, ADeletedSymbolIsNotRemadeInItsViewUntilTheDeletedSymbolsAreReset) {
+    PLIST* plist = MakeGeneric();
+    plist->add_view(front);
+    Rebuild(plist);
+    PLIST_row* row = RowOf(plist, bolt);
+    ASSERT_EQ(row->ask_symbols(true, false).size(), 1u);
+    OM_delete_object(row->ask_symbols(true, false)[0]);
+    EXPECT_EQ(row->ask_unannotated_views(), std::vector<Tag>{front});
+
+    Rebuild(plist);
+    EXPECT_TRUE(row->ask_symbols(true, true).empty()) << "remade in the view it was deleted in";
+    EXPECT_EQ(RowOf(plist, nut)->ask_symbols(true, false).size(), 1u);
+
+    plist->reset_deleted_symbols(front);
+    EXPECT_TRUE(row->ask_unannotated_views().empty());
+    Rebuild(plist);
+    ASSERT_EQ(row->ask_symbols(true, false).size(), 1u);
+    EXPECT_EQ(ANNOT_ask_associated_views(row->ask_symbols(true, false)[0]),
+              std::vector<Tag>{front});
+}
+
 TEST_F(PlistSymbolsTest, ReferenceTextGivesReferenceSymbolsInFurtherViewsAndNoneForSymbolType0) {
     PLIST* plist = MakeWithViews();
     SetPrefs(plist, [](PLIST_prefs_s& prefs) {

@@ -666,16 +666,26 @@ public:
         if (const auto* found = ReferrersOf(tag)) holders.assign(found->begin(), found->end());
         std::sort(holders.begin(), holders.end());
         holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+        // A holder that takes no action keeps its links until every holder has heard, so that
+        // the others can still ask what it holds of the object (a view's dependency record).
+        std::vector<Tag> passive;
         for (Tag holderTag : holders) {
             Object* holder = Find(holderTag);
             if (!holder || holderTag == tag) continue;
+            bool acted = false;
             for (const AttributeId& attribute : OM_ask_referring_attributes(holderTag, tag)) {
                 const int action = holder->on_reference_deleted(object, attribute);
+                acted |= action != REFERENCE_ACTION_NONE;
                 Host::Recorded().referenceDeletions.push_back(
                     {holderTag, tag, attribute.Number(), action});
             }
-            if (Find(holderTag)) DropReferences(holder, tag);
+            if (!acted)
+                passive.push_back(holderTag);
+            else if (Find(holderTag))
+                DropReferences(holder, tag);
         }
+        for (Tag holderTag : passive)
+            if (Object* holder = Find(holderTag)) DropReferences(holder, tag);
         if (!Find(tag)) return;
         Unindex(object);
         RemoveFromPart(object);

@@ -6,9 +6,12 @@
 #include "hostrel/entity_type.hpp"
 #include "hostrel/part.hpp"
 #include "hostrel/update.hpp"
+#include "molvane/drawing.hpp"
 #include "molvane/view_dependency.hpp"
 #include "orlith/callout.hpp"
+#include "orlith/id_symbol.hpp"
 #include "peldrin/assembly.hpp"
+#include "table/no/ind/group_symbol_data.hpp"
 #include "table/no/ind/plist.hpp"
 #include "table/no/ind/plist_row.hpp"
 #include "table/no/ind/tabnot_update.hpp"
@@ -22,6 +25,17 @@ namespace {
 bool InOtherPart(Tag object, Tag part) {
     const OM::Object* target = TAG_ask_pointer_of_tag(object);
     return target && target->GetOwningPart() != part;
+}
+
+// The view a symbol stands for the row in. A symbol on a sheet names it by its association, or
+// by its group data while grouped.
+Tag ViewOfSymbol(Tag symbol) {
+    const Tag view = ES_VDG_ask_first_view(symbol);
+    if (view == NULL_TAG || DWG_ask_drawing_of_view(view) == NULL_TAG) return view;
+    if (const std::vector<Tag> associated = ANNOT_ask_associated_views(symbol); !associated.empty())
+        return associated.front();
+    const Table::GroupSymbolData* data = Table::GroupSymbolData_ask(symbol);
+    return data && data->GetIsSymbolInGroup() ? data->GetSymbolViewTag() : NULL_TAG;
 }
 
 }  // namespace
@@ -52,8 +66,7 @@ int PLIST_row::implement_on_reference_deleted(OM::Object* deleted,
         return OM::REFERENCE_ACTION_UPDATE;
     }
     if (attribute == main_symbolsAttId || attribute == reference_symbolsAttId) {
-        const Tag view = ES_VDG_ask_first_view(deleted->GetTag());
-        if (view != NULL_TAG) add_unannotated_view(view);
+        add_unannotated_view(ViewOfSymbol(deleted->GetTag()));
         return OM::REFERENCE_ACTION_REMOVED;
     }
     if (attribute == unannotated_viewsAttId) return OM::REFERENCE_ACTION_REMOVED;
