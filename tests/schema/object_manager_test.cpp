@@ -554,8 +554,9 @@ TEST_F(ObjectManagerTest, ALongReferrerListAnswersInOrderThroughRemovalsAndDelet
     check("the front and a repeated referrer");
     for (std::size_t i = 10; i < 40; ++i) remove(i);
     check("a run from the middle");
-    OM_delete_object(cols[3]->GetTag());
-    std::erase(model, cols[3]->GetTag());
+    const Tag deleted = cols[3]->GetTag();  // the object is gone after the delete
+    OM_delete_object(deleted);
+    std::erase(model, deleted);
     check("a deleted referrer");
     const int mark = OM::OM_UNDO_set_mark();
     const std::vector<Tag> atMark = model;
