@@ -570,3 +570,39 @@ TEST(PartFileCorpus, EverySeedLoadsAndSavesBackTheSame) {
     EXPECT_GE(seeds, 3u);
     Orvik::Host::ResetSession();
 }
+
+// A section's shadow of the header holding one of the body's cells loaded, and the first update
+// rebuilt the shadow and took that cell out of its column: the save was then refused by this load.
+TEST(PartFileCorpus, ACellListedByTwoRowsIsRefused) {
+    std::ifstream file(GRIDMARK_SOURCE_DIR "/fuzz/corpus/demo_table.part", std::ios::binary);
+    const std::string seed((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    // Body cell 24 (column 4, row 0) put in place of a header row's or a section row's cell.
+    const struct {
+        const char* items;
+        const char* changed;
+        const char* message;
+    } cases[] = {
+        {"a 9 3001 FFFF0004 5 47 48 49 50 51\n", "a 9 3001 FFFF0004 5 47 48 24 50 51\n",
+         "section 0 row 0: item 2 is listed twice"},
+        {"a 9 3001 FFFF0004 5 29 30 31 32 33\n", "a 9 3001 FFFF0004 5 29 30 24 32 33\n",
+         "header row 0: item 2 is listed twice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        Orvik::Host::ResetSession();
+        TABNOT_init_module();
+        std::string text = seed;
+        const std::size_t at = text.find(c.items);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::strlen(c.items), c.changed);
+        try {
+            Loaded(text);
+            ADD_FAILURE() << "the file loaded";
+        } catch (const Orvik::Error::Exception& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+                << error.what();
+        }
+    }
+    Orvik::Host::ResetSession();
+}

@@ -87,6 +87,9 @@ void CheckTable(const OM::Object& object) {
     const auto& cols = table.att_cols();
     const auto& headers = table.att_header_rows();
     std::unordered_set<Tag> arrays;
+    // A cell has one place: the update rebuilds a section's shadow rows and deletes their cells,
+    // and a cell also listed elsewhere would leave that other list short.
+    std::unordered_set<Tag> placed;
     std::vector<const TABNOT_cell*> cells;
     for (std::size_t j = 0; j < cols.size(); ++j) {
         const auto* col = As<TABNOT_col>(cols[j]);
@@ -110,6 +113,8 @@ void CheckTable(const OM::Object& object) {
         for (std::size_t j = 0; j < cols.size(); ++j) {
             if (row->att_items()[j] != As<TABNOT_col>(cols[j])->att_items()[i])
                 Refuse(where + " and column " + std::to_string(j) + " disagree on their cell");
+            if (!placed.insert(row->att_items()[j]).second)
+                Refuse(where + ": item " + std::to_string(j) + " is listed twice");
             cells.push_back(As<TABNOT_cell>(row->att_items()[j]));
         }
     }
@@ -121,11 +126,26 @@ void CheckTable(const OM::Object& object) {
             Refuse(where + " is listed twice or is also a body row");
         CheckListedOnce(headers[h], where);
         CheckItems(*header, cols.size(), where);
-        for (const Tag cell : header->att_items()) cells.push_back(As<TABNOT_cell>(cell));
+        for (std::size_t k = 0; k < header->att_items().size(); ++k) {
+            const Tag cell = header->att_items()[k];
+            if (!placed.insert(cell).second)
+                Refuse(where + ": item " + std::to_string(k) + " is listed twice");
+            cells.push_back(As<TABNOT_cell>(cell));
+        }
     }
-    for (std::size_t s = 0; s < table.att_sections().size(); ++s)
-        if (!As<TABNOT_section>(table.att_sections()[s]))
-            Refuse(Place("section", s) + " is not a section");
+    for (std::size_t s = 0; s < table.att_sections().size(); ++s) {
+        const auto* section = As<TABNOT_section>(table.att_sections()[s]);
+        if (!section) Refuse(Place("section", s) + " is not a section");
+        // The section's own rows (its shadows of the header) hold no cell of the table's grid.
+        for (std::size_t r = 0; r < section->att_rows().size(); ++r) {
+            const auto* row = As<TABNOT_row>(section->att_rows()[r]);
+            if (!row || arrays.count(section->att_rows()[r])) continue;
+            for (std::size_t k = 0; k < row->att_items().size(); ++k)
+                if (placed.count(row->att_items()[k]))
+                    Refuse(Place("section", s) + " row " + std::to_string(r) + ": item " +
+                           std::to_string(k) + " is listed twice");
+        }
+    }
     CheckMerges(cells);
 }
 
