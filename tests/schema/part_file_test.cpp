@@ -600,8 +600,7 @@ TEST(PartFileCorpus, ACellListedByTwoRowsIsRefused) {
             Loaded(text);
             ADD_FAILURE() << "the file loaded";
         } catch (const Orvik::Error::Exception& error) {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
-                << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
     }
     Orvik::Host::ResetSession();
