@@ -168,8 +168,16 @@ TEST_F(PlistSymbolsTest, ADeletedSymbolIsNotRemadeInItsViewUntilTheDeletedSymbol
     Rebuild(plist);
     PLIST_row* row = RowOf(plist, bolt);
     ASSERT_EQ(row->ask_symbols(true, false).size(), 1u);
-    OM_delete_object(row->ask_symbols(true, false)[0]);
+    const Tag symbol = row->ask_symbols(true, false)[0];
+    Orvik::Host::Recorded().referenceDeletions.clear();
+    OM_delete_object(symbol);
     EXPECT_EQ(row->ask_unannotated_views(), std::vector<Tag>{front});
+    // The row tells the object manager it dropped the reference itself.
+    int answered = -1;
+    for (const auto& deletion : Orvik::Host::Recorded().referenceDeletions)
+        if (deletion.referrer == row->GetTag() && deletion.deleted == symbol)
+            answered = deletion.action;
+    EXPECT_EQ(answered, 3);
 
     Rebuild(plist);
     EXPECT_TRUE(row->ask_symbols(true, true).empty()) << "remade in the view it was deleted in";

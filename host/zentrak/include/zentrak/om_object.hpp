@@ -13,6 +13,7 @@ class Object;
 // Answers of on_reference_deleted.
 inline constexpr int REFERENCE_ACTION_NONE = 0;
 inline constexpr int REFERENCE_ACTION_REMOVED = 1;
+inline constexpr int REFERENCE_ACTION_REMOVE_REFERENCE = 3;
 inline constexpr int REFERENCE_ACTION_UPDATE = 4;
 
 // A single reference held by an object. Only the object manager writes it, so the reverse index

@@ -28,9 +28,6 @@ namespace Orvik {
 namespace {
 
 constexpr int kCheckSeverity = 5;
-// The deleted-reference actions: the reference leaves its list; a single reference is cleared.
-constexpr int kActionRemoveReference = 3;
-constexpr int kActionClearReference = 4;
 constexpr int kDraftingEntityType = 25;
 constexpr int kNoteSubtype = 1;
 
@@ -145,8 +142,8 @@ int PLIST::implement_on_reference_deleted(OM::Object*, const OM::AttributeId& at
     if (attribute == selected_membersAttId || attribute == deselected_membersAttId ||
         attribute == selected_subassembliesAttId || attribute == deselected_subassembliesAttId ||
         attribute == viewsAttId)
-        return kActionRemoveReference;
-    if (attribute == pre_qj2_plist_noteAttId) return kActionClearReference;
+        return OM::REFERENCE_ACTION_REMOVE_REFERENCE;
+    if (attribute == pre_qj2_plist_noteAttId) return OM::REFERENCE_ACTION_UPDATE;
     return OM::REFERENCE_ACTION_NONE;
 }
 

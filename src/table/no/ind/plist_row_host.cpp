@@ -53,7 +53,7 @@ int PLIST_row::implement_on_reference_deleted(OM::Object* deleted,
                                               const OM::AttributeId& attribute) {
     if (attribute == membersAttId) {
         if (PLIST* plist = ask_plist()) TABNOT_log_with_object(plist, 0x4D5F, deleted);
-        return OM::REFERENCE_ACTION_REMOVED;
+        return OM::REFERENCE_ACTION_REMOVE_REFERENCE;
     }
     if (attribute == parentAttId) {
         if (PLIST* plist = ask_plist()) {
@@ -67,9 +67,9 @@ int PLIST_row::implement_on_reference_deleted(OM::Object* deleted,
     }
     if (attribute == main_symbolsAttId || attribute == reference_symbolsAttId) {
         add_unannotated_view(ViewOfSymbol(deleted->GetTag()));
-        return OM::REFERENCE_ACTION_REMOVED;
+        return OM::REFERENCE_ACTION_REMOVE_REFERENCE;
     }
-    if (attribute == unannotated_viewsAttId) return OM::REFERENCE_ACTION_REMOVED;
+    if (attribute == unannotated_viewsAttId) return OM::REFERENCE_ACTION_REMOVE_REFERENCE;
     return OM::REFERENCE_ACTION_NONE;
 }
 
