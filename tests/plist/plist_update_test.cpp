@@ -47,6 +47,16 @@ protected:
         prefs.record.auto_update = on;
         plist->set_prefs(&prefs.record);
     }
+    // Body rows shown bottom-up, the header rows above them; then a rebuild.
+    void GrowUpUnderTheHeader() {
+        Orvik::Table::PartsList::HeldPrefs prefs;
+        plist->ask_prefs(&prefs.record);
+        prefs.record.grow_direction = PLIST_GROW_UP;
+        prefs.record.section.header_location = TABNOT_HEADER_LOCATION_ABOVE;
+        plist->set_prefs(&prefs.record);
+        plist->ask_first_section()->set_prefs(&prefs.record.section);
+        plist->do_update(0xD5F);
+    }
     Orvik::PLIST* plist = nullptr;
     Tag bolt = NULL_TAG;
     std::vector<int> posted;
@@ -109,13 +119,7 @@ TEST_F(PlistUpdateTest, DraftingComponentsAndReplacesAreNotUpdated) {
 
 TEST_F(PlistUpdateTest, GrowingUpShowsBodyRowsBottomUp) {
     Occurrence(root, "NUT");
-    Orvik::Table::PartsList::HeldPrefs prefs;
-    plist->ask_prefs(&prefs.record);
-    prefs.record.grow_direction = PLIST_GROW_UP;
-    prefs.record.section.header_location = TABNOT_HEADER_LOCATION_ABOVE;
-    plist->set_prefs(&prefs.record);
-    plist->ask_first_section()->set_prefs(&prefs.record.section);
-    plist->do_update(0xD5F);
+    GrowUpUnderTheHeader();
     ASSERT_EQ(plist->ask_nm_rows(), 2);
     const Orvik::TABNOT_section* section = plist->ask_first_section();
     ASSERT_EQ(section->ask_nm_rows(), 3);
@@ -129,13 +133,7 @@ TEST_F(PlistUpdateTest, GrowingUpShowsBodyRowsBottomUp) {
 TEST_F(PlistUpdateTest, GrowingUpWithoutNewSectionsReversesTheLastSectionOnce) {
     Occurrence(root, "NUT");
     Occurrence(root, "WASHER");
-    Orvik::Table::PartsList::HeldPrefs prefs;
-    plist->ask_prefs(&prefs.record);
-    prefs.record.grow_direction = PLIST_GROW_UP;
-    prefs.record.section.header_location = TABNOT_HEADER_LOCATION_ABOVE;
-    plist->set_prefs(&prefs.record);
-    plist->ask_first_section()->set_prefs(&prefs.record.section);
-    plist->do_update(0xD5F);
+    GrowUpUnderTheHeader();
     ASSERT_EQ(plist->ask_nm_rows(), 3);
     Orvik::TABNOT_section* section = plist->ask_first_section();
     const double header = section->ask_ith_row(0)->ask_height();
