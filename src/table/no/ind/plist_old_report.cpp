@@ -13,7 +13,6 @@ namespace Orvik::Table::PartsList::Old {
 
 namespace {
 
-constexpr int kFormatText = 1;
 constexpr int kFormatNumber = 3;
 
 // The digits at `at` (at most two, so a precision stays small); 0 when there are none.
