@@ -14,6 +14,8 @@
 #include "hostrel/part.hpp"
 #include "hostrel/update.hpp"
 #include "molvane/drawing.hpp"
+#include "quimble/defaults.hpp"
+#include "table/no/ind/plist_module.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_cell_format.hpp"
 #include "table/no/ind/tabnot_col.hpp"
@@ -225,6 +227,19 @@ std::size_t ResidentBytes() {
     std::size_t pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+Tag StartAssemblySession() {
+    Orvik::Host::ResetSession();
+    TABNOT_init_module();
+    PLIST_init_module();
+    cdUI_set_default_for_test("Drafting_plistAutoUpdate", CDUI_OPTION, 1);
+    cdUI_set_default_for_test("Drafting_plistInitialCallout", "1");
+    cdUI_set_default_for_test("Drafting_plistCalloutIncrement", CDUI_INTEGER, 1);
+    cdUI_set_length_default_for_test("Drafting_tabnoteInitialRowHeight", 1, 8.0);
+    const Tag part = PART_create_part("ASSY", PART_UNITS_MM);
+    CONTEXT_set_work_part(part);
+    return part;
 }
 
 }  // namespace Bench

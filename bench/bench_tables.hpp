@@ -17,6 +17,10 @@ Orvik::TABNOT* MakeTable(int cells);
 // each other and onto further sheets. Its first update is run.
 Orvik::TABNOT* MakeRealisticTable(int cells);
 
+// A fresh host session with both modules started, parts-list defaults that update and number
+// every row, and a millimetre assembly part made the work part; answers the part.
+Tag StartAssemblySession();
+
 // The sheets a realistic table's sections lie on, in order.
 std::vector<Tag> SheetsOf(const Orvik::TABNOT* table);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_tables.hpp"
 #include "hostrel/builder.hpp"
 #include "hostrel/part.hpp"
 #include "hostrel/update.hpp"
@@ -25,16 +26,8 @@
 namespace {
 
 Orvik::PLIST* MakeGroups(int symbols) {
-    Orvik::Host::ResetSession();
-    TABNOT_init_module();
-    PLIST_init_module();
-    // Without it the update leaves the parts list without rows, and no symbol finds its row.
-    cdUI_set_default_for_test("Drafting_plistAutoUpdate", CDUI_OPTION, 1);
-    cdUI_set_default_for_test("Drafting_plistInitialCallout", "1");
-    cdUI_set_default_for_test("Drafting_plistCalloutIncrement", CDUI_INTEGER, 1);
-    cdUI_set_length_default_for_test("Drafting_tabnoteInitialRowHeight", 1, 8.0);
-    const Tag part = PART_create_part("ASSY", PART_UNITS_MM);
-    CONTEXT_set_work_part(part);
+    // Its automatic update gives the parts list its rows, so that every symbol finds one.
+    const Tag part = Bench::StartAssemblySession();
     const Tag root = OCC_create_root_part_occ_for_test(part);
     std::vector<Tag> members;
     for (int i = 0; i < symbols; ++i) {

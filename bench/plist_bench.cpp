@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_tables.hpp"
 #include "hostrel/part.hpp"
 #include "hostrel/update.hpp"
 #include "peldrin/assembly.hpp"
@@ -32,15 +33,7 @@ Tag Component(int i) {
 }
 
 Assembly MakeAssembly(int members) {
-    Orvik::Host::ResetSession();
-    TABNOT_init_module();
-    PLIST_init_module();
-    cdUI_set_default_for_test("Drafting_plistAutoUpdate", CDUI_OPTION, 1);
-    cdUI_set_default_for_test("Drafting_plistInitialCallout", "1");
-    cdUI_set_default_for_test("Drafting_plistCalloutIncrement", CDUI_INTEGER, 1);
-    cdUI_set_length_default_for_test("Drafting_tabnoteInitialRowHeight", 1, 8.0);
-    const Tag part = PART_create_part("ASSY", PART_UNITS_MM);
-    CONTEXT_set_work_part(part);
+    const Tag part = Bench::StartAssemblySession();
     Assembly assembly;
     assembly.root = OCC_create_root_part_occ_for_test(part);
     for (int i = 0; i < members; ++i)
