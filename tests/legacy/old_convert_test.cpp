@@ -45,7 +45,7 @@ std::string CellText(const TABNOT* table, int i, int j) {
     const TABNOT_cell* cell =
         TABNOT_ask_cell_at_row_col(table->ask_ith_row(i), table->ask_ith_col(j));
     if (!cell) return "<none>";
-    const Table::Note::HeldText text(cell->ask_raw_string());
+    const TEXT_owned_t text(cell->ask_raw_string());
     return TEXT_convert_to_utf8(text.get());
 }
 

@@ -89,10 +89,8 @@ void PLIST_col::set_prefs(const PLIST_col_prefs_s* prefs) {
 bool PLIST_col::HasManualText() const {
     if (default_string.empty()) return true;
     for (int i = 0; i < ask_nm_cells(); ++i) {
-        TEXT_s* text = ask_ith_cell(i)->ask_cell_text();
-        const bool differs = TEXT_convert_to_utf8(text) != default_string;
-        TEXT_free(text);
-        if (differs) return true;
+        const TEXT_owned_t text(ask_ith_cell(i)->ask_cell_text());
+        if (TEXT_convert_to_utf8(text.get()) != default_string) return true;
     }
     return false;
 }

@@ -66,14 +66,6 @@ constexpr int kTruncate = 8;
 
 int Code(int index) { return RM_record_type_of_index(index); }
 
-struct OwnedText {
-    TEXT_s* text = nullptr;
-    explicit OwnedText(const std::string& utf8) : text(TEXT_create(utf8.c_str())) {}
-    OwnedText(const OwnedText&) = delete;
-    OwnedText& operator=(const OwnedText&) = delete;
-    ~OwnedText() { TEXT_free(text); }
-};
-
 void Replace(TEXT_s*& slot, const char* utf8) {
     TEXT_free(slot);
     slot = TEXT_create(utf8);
@@ -103,10 +95,8 @@ struct Report {
 };
 
 std::string TextOf(Tag record, const OM::AttributeId& id) {
-    TEXT_s* text = OM_ask_text(record, id);
-    std::string utf8 = text ? TEXT_convert_to_utf8(text) : std::string();
-    TEXT_free(text);
-    return utf8;
+    const TEXT_owned_t text(OM_ask_text(record, id));
+    return text ? TEXT_convert_to_utf8(text.get()) : std::string();
 }
 
 [[noreturn]] void Malformed(Tag report, const char* what) {
@@ -390,8 +380,8 @@ void FillHeaderRow(PLIST* plist, const Report& r) {
         prefs.fit_methods[0] = kTruncate;
         cell->set_prefs(&prefs);
         TABNOT_cell_free_prefs(&prefs);
-        const OwnedText owned(text);
-        cell->set_cell_text(owned.text);
+        const TEXT_owned_t owned(TEXT_create(text.c_str()));
+        cell->set_cell_text(owned.get());
     }
 }
 
@@ -431,8 +421,8 @@ void SetCellFormat(TABNOT_cell* cell, const PLIST_col* column, int format, int p
 
 void SetText(TABNOT_cell* cell, const std::string* text) {
     if (!text) return cell->set_cell_text(nullptr);
-    const OwnedText owned(*text);
-    cell->set_cell_text(owned.text);
+    const TEXT_owned_t owned(TEXT_create(text->c_str()));
+    cell->set_cell_text(owned.get());
 }
 
 // The member record of the report that the object's back references name; 0 when none.
@@ -576,11 +566,11 @@ void ColumnPass(PLIST* plist, const Report& r, const Columns& made) {
             const bool refersToCallout = defaultText.find("@CALLOUT>") != std::string::npos ||
                                          defaultText.find("@callout>") != std::string::npos;
             if (r.cgen >= 1 && r.cgen <= 4 && !(managed && refersToCallout)) {
-                const OwnedText token(Table::PartsList::kCalloutToken);
+                const TEXT_owned_t token(TEXT_create(Table::PartsList::kCalloutToken));
                 for (int i = 0; i < plist->ask_nm_rows(); ++i)
                     if (TABNOT_cell* cell =
                             PLIST_ask_cell_at_row_col(plist->ask_ith_row(i), column))
-                        cell->set_cell_text(token.text);
+                        cell->set_cell_text(token.get());
                 Table::PartsList::HeldColPrefs held;
                 column->ask_prefs(&held.record);
                 Replace(held.record.default_text, Table::PartsList::kCalloutToken);
@@ -619,9 +609,10 @@ void ColumnPass(PLIST* plist, const Report& r, const Columns& made) {
             const std::string prefix = CompressionPrefix(r.fit.compression, cwidth, length);
             if (prefix.empty()) continue;
             TEXT_owned_t current(cell->ask_cell_text());
-            const OwnedText wrapped(prefix + (current ? TEXT_convert_to_utf8(current.get()) : "") +
-                                    "<C>");
-            cell->set_cell_text(wrapped.text);
+            const std::string wrapped =
+                prefix + (current ? TEXT_convert_to_utf8(current.get()) : "") + "<C>";
+            const TEXT_owned_t made(TEXT_create(wrapped.c_str()));
+            cell->set_cell_text(made.get());
             TABNOT_cell_prefs_t prefs{};
             cell->ask_prefs(&prefs);
             prefs.line_space_factor = 1.0;
@@ -651,8 +642,8 @@ void RowPass(PLIST* plist, const Report& r) {
             frozen = value;
             if (callout && (r.cgen == 3 || r.cgen == 4)) {
                 if (TABNOT_cell* cell = PLIST_ask_cell_at_row_col(row, callout)) {
-                    const OwnedText number(Text::FormatC("%d", frozen));
-                    cell->set_eval_string(number.text);
+                    const TEXT_owned_t number(TEXT_create(Text::FormatC("%d", frozen).c_str()));
+                    cell->set_eval_string(number.get());
                 }
                 row->set_callout_index(frozen);
             }

@@ -52,7 +52,6 @@ namespace {
 using namespace Orvik;
 using Table::Note::HeldCellPrefs;
 using Table::Note::HeldSectionPrefs;
-using Table::Note::HeldText;
 
 constexpr int kTableEntityType = 165;
 constexpr int kLastIndex = 65535;
@@ -292,15 +291,16 @@ bool LineShows(bool last, bool border, bool grid, bool first, bool firstLine, bo
     return grid && (first ? firstLine : laterLines);
 }
 
-void WriteText(TABNOT_cell* cell, const TABNOT_pre_qj2_cell* old, HeldText held, bool underlined) {
+void WriteText(TABNOT_cell* cell, const TABNOT_pre_qj2_cell* old, TEXT_owned_t held,
+               bool underlined) {
     if (underlined) held.reset(TABNOT_old_underline_text(held.get()));
     cell->replace(held.get());
     if (const TABNOT_xess_client_object* client = XessClient(old)) {
-        HeldText eval(client->ask_eval_string());
+        TEXT_owned_t eval(client->ask_eval_string());
         if (eval && !TEXT_is_empty(eval.get()))
             OM_set_text(cell->GetTag(), TABNOT_cell::eval_stringAttId, eval.get());
     }
-    const HeldText empty(TEXT_create(""));
+    const TEXT_owned_t empty(TEXT_create(""));
     OM_set_text(old->GetTag(), PMTEXT::pm_stringAttId, empty.get());
 }
 
@@ -333,7 +333,7 @@ void FillCells(const TABNOT_entity& note, TABNOT* table, const Grid& grid, bool 
             bool underlined = false;
             TABNOT_old_cell_prefs(&note, old, i, j, bottom, right, &prefs.record, &underlined,
                                   placeholder, cell);
-            HeldText text;
+            TEXT_owned_t text;
             if (old && spreadsheet) {
                 TABNOT_ss_cell* ss =
                     TABNOT_ss_cellFactory::object(table->GetTag(), 0, &prefs.record);
@@ -363,7 +363,7 @@ void AddTitleRow(const TABNOT_entity& note, TABNOT* table, const Grid& grid, boo
     TABNOT_cell* cell = spreadsheet ? static_cast<TABNOT_cell*>(TABNOT_ss_cellFactory::object(
                                           table->GetTag(), 0, &prefs.record))
                                     : TABNOT_cellFactory::object(table->GetTag(), 0, &prefs.record);
-    HeldText text(title->ask_raw_string());
+    TEXT_owned_t text(title->ask_raw_string());
     if (underlined) text.reset(TABNOT_old_underline_text(text.get()));
     cell->replace(text.get());
     TABNOT_row* row = TABNOT_rowFactory::object(table->GetTag(), note.att_row_heights(tr));
@@ -425,7 +425,7 @@ TEXT_s* TABNOT_old_underline_text(const TEXT_s* text) {
 }
 
 bool TABNOT_old_cell_needs_spreadsheet(const TABNOT_pre_qj2_cell* old) {
-    const HeldText text(old->ask_raw_string());
+    const TEXT_owned_t text(old->ask_raw_string());
     const TABNOT_xess_client_object* client = XessClient(old);
     return TABNOT_cell_is_string_complex(text.get(), client && client->ask_is_a_formula());
 }
@@ -433,8 +433,8 @@ bool TABNOT_old_cell_needs_spreadsheet(const TABNOT_pre_qj2_cell* old) {
 TEXT_s* TABNOT_old_ss_text(const TABNOT_pre_qj2_cell* old) {
     const TABNOT_xess_client_object* client = XessClient(old);
     if (!client) return TEXT_create("");
-    HeldText raw(old->ask_raw_string());
-    const HeldText locale(TEXT_create(TEXT_convert_to_utf8(raw.get()).c_str()));
+    TEXT_owned_t raw(old->ask_raw_string());
+    const TEXT_owned_t locale(TEXT_create(TEXT_convert_to_utf8(raw.get()).c_str()));
     if (TEXT_s* converted =
             TABNOT_cell_convert_ss_text_to_pmtext(locale.get(), client->ask_eval_dec_places()))
         return converted;
@@ -462,7 +462,7 @@ void TABNOT_old_cell_prefs(const TABNOT_entity* note, const TABNOT_pre_qj2_cell*
                            bool* underlined, bool placeholder, const TABNOT_cell* newCell) {
     *underlined = false;
     if (old) {
-        const HeldText raw(old->ask_raw_string());
+        const TEXT_owned_t raw(old->ask_raw_string());
         const TABNOT_xess_client_object* client = XessClient(old);
         if (client && client->ask_is_a_formula()) {
             prefs->format = TABNOT_old_format(client->ask_format(), TEXT_ask_utf8(raw.get()));

@@ -11,11 +11,6 @@
 
 namespace Orvik::Table::Note {
 
-struct TextFreer {
-    void operator()(TEXT_s* text) const { TEXT_free(text); }
-};
-using HeldText = std::unique_ptr<TEXT_s, TextFreer>;
-
 // A set of clients that compares and hashes by address; deleting it leaves its members.
 class HeldClientSet {
 public:

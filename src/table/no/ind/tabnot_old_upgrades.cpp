@@ -81,12 +81,11 @@ bool RewriteReference(std::string_view text, const TABNOT_pre_qj2_cell& cell, st
 }
 
 void ConvertCellToV16(TABNOT_pre_qj2_cell& cell) {
-    const Orvik::Table::Note::HeldText text(
-        OM_ask_text(cell.GetTag(), Orvik::PMTEXT::pm_stringAttId));
+    const TEXT_owned_t text(OM_ask_text(cell.GetTag(), Orvik::PMTEXT::pm_stringAttId));
     const std::string form = TEXT_convert_to_utf8(text.get());
     std::string rewritten;
     if (RewriteReference(form, cell, &rewritten)) {
-        const Orvik::Table::Note::HeldText replacement(TEXT_create(rewritten.c_str()));
+        const TEXT_owned_t replacement(TEXT_create(rewritten.c_str()));
         OM_set_text(cell.GetTag(), Orvik::PMTEXT::pm_stringAttId, replacement.get());
         return;
     }
