@@ -30,13 +30,21 @@ std::string Place(const char* list, std::size_t i) {
     return std::string(list) + " " + std::to_string(i);
 }
 
-// No other table lists the array (twice in one table is found by its own lists). Only a table's
-// lists of rows, columns and header rows refer from a table to an array.
-void CheckListedOnce(Tag array, const std::string& where) {
+// No other table lists the object (twice in one table is found by its own lists). Only a table's
+// lists of sections, rows, columns and header rows refer from a table to these.
+void CheckListedOnce(Tag object, const std::string& where) {
     int tables = 0;
-    for (const Tag referrer : OM::OM_ask_referrers(array))
+    for (const Tag referrer : OM::OM_ask_referrers(object))
         tables += As<TABNOT>(referrer) != nullptr;
     if (tables > 1) Refuse(where + " is listed by more than one table");
+}
+
+// A cell's row and column are found from the arrays that list it, so no array but the ones that
+// hold it here (of another table, or of none) may list it too.
+bool HeldOnlyBy(Tag cell, Tag row, Tag col) {
+    for (const Tag referrer : OM::OM_ask_referrer_entries(cell))
+        if (referrer != row && referrer != col && As<TABNOT_array>(referrer)) return false;
+    return true;
 }
 
 // The cells of a row or column: as many as the other list, each a live cell.
@@ -133,17 +141,60 @@ void CheckTable(const OM::Object& object) {
             cells.push_back(As<TABNOT_cell>(cell));
         }
     }
+    std::unordered_set<Tag> sections;
     for (std::size_t s = 0; s < table.att_sections().size(); ++s) {
-        const auto* section = As<TABNOT_section>(table.att_sections()[s]);
-        if (!section) Refuse(Place("section", s) + " is not a section");
-        // The section's own rows (its shadows of the header) hold no cell of the table's grid.
+        const Tag sectionTag = table.att_sections()[s];
+        const auto* section = As<TABNOT_section>(sectionTag);
+        const std::string where = Place("section", s);
+        if (!section) Refuse(where + " is not a section");
+        if (!sections.insert(sectionTag).second) Refuse(where + " is listed twice");
+        CheckListedOnce(sectionTag, where);
         for (std::size_t r = 0; r < section->att_rows().size(); ++r) {
-            const auto* row = As<TABNOT_row>(section->att_rows()[r]);
-            if (!row || arrays.count(section->att_rows()[r])) continue;
-            for (std::size_t k = 0; k < row->att_items().size(); ++k)
-                if (placed.count(row->att_items()[k]))
+            const Tag rowTag = section->att_rows()[r];
+            const auto* row = As<TABNOT_row>(rowTag);
+            const std::string at = where + " row " + std::to_string(r);
+            if (!row) Refuse(at + " is not a row");
+            if (arrays.count(rowTag)) continue;
+            // The section's own row (its shadow of a header row, or a removed row that kept its
+            // section): the update deletes it with its cells, so they are nobody else's.
+            const auto referrers = OM::OM_ask_referrer_entries(rowTag);
+            for (const Tag referrer : referrers)
+                if (As<TABNOT>(referrer)) Refuse(at + " is a row of another table");
+            for (const Tag referrer : referrers)
+                if (referrer != sectionTag && As<TABNOT_section>(referrer))
+                    Refuse(at + " is listed by more than one section");
+            const auto& items = row->att_items();
+            for (std::size_t k = 0; k < items.size(); ++k) {
+                const auto* cell = As<TABNOT_cell>(items[k]);
+                if (!cell) Refuse(at + ": item " + std::to_string(k) + " is not a cell");
+                if (!placed.insert(items[k]).second)
+                    Refuse(at + ": item " + std::to_string(k) + " is listed twice");
+                cells.push_back(cell);
+            }
+        }
+    }
+    // Last, so that a second place inside the table is named as such first.
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (std::size_t j = 0; j < cols.size(); ++j)
+            if (!HeldOnlyBy(As<TABNOT_row>(rows[i])->att_items()[j], rows[i], cols[j]))
+                Refuse(Place("row", i) + ": item " + std::to_string(j) +
+                       " is also listed outside the table");
+    for (std::size_t h = 0; h < headers.size(); ++h) {
+        const auto& items = As<TABNOT_row>(headers[h])->att_items();
+        for (std::size_t k = 0; k < items.size(); ++k)
+            if (!HeldOnlyBy(items[k], headers[h], NULL_TAG))
+                Refuse(Place("header row", h) + ": item " + std::to_string(k) +
+                       " is also listed outside the table");
+    }
+    for (std::size_t s = 0; s < table.att_sections().size(); ++s) {
+        const auto& sectionRows = As<TABNOT_section>(table.att_sections()[s])->att_rows();
+        for (std::size_t r = 0; r < sectionRows.size(); ++r) {
+            if (arrays.count(sectionRows[r])) continue;
+            const auto& items = As<TABNOT_row>(sectionRows[r])->att_items();
+            for (std::size_t k = 0; k < items.size(); ++k)
+                if (!HeldOnlyBy(items[k], sectionRows[r], NULL_TAG))
                     Refuse(Place("section", s) + " row " + std::to_string(r) + ": item " +
-                           std::to_string(k) + " is listed twice");
+                           std::to_string(k) + " is also listed outside the table");
         }
     }
     CheckMerges(cells);
