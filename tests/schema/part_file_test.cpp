@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -419,6 +420,45 @@ TEST_F(PartFileTest, UndoPastALoadTakesTheWholePartBack) {
     EXPECT_EQ(PART_find_by_name("rt"), NULL_TAG);
     EXPECT_EQ(LiveObjects(), before);
     EXPECT_NE(Loaded(good), NULL_TAG) << "the name is free again";
+}
+
+// A loaded part's reverse index is the one its objects' references give, taken object by object
+// in tag order: the same entries in the same order (the first referrer of a class is the
+// earliest), and the same count per referrer class. Forty holders of one probe give it a list
+// long enough to keep positions.
+TEST_F(PartFileTest, ALoadIndexesEveryReferenceInTagOrder) {
+    CONTEXT_set_work_part(part);
+    const Tag probe = OM_create_object(HostrelTest::ProbeClassId);
+    for (int i = 0; i < 40; ++i)
+        static_cast<HostrelTest::Holder*>(
+            TAG_ask_pointer_of_tag(OM_create_object(HostrelTest::HolderClassId)))
+            ->set_target(i % 8 ? probe : table->GetTag());
+    CONTEXT_set_work_part(NULL_TAG);
+    const std::string file = Saved(part);
+    PART_unload(part);
+    const Tag back = Loaded(file);
+
+    std::vector<OM::Object*> objects = OM::OM_ask_objects_of_part(back);
+    std::sort(objects.begin(), objects.end(),
+              [](const OM::Object* a, const OM::Object* b) { return a->GetTag() < b->GetTag(); });
+    std::map<Tag, std::vector<Tag>> expected;
+    for (const OM::Object* object : objects)
+        for (const Tag target : OM::OM_ask_references(object))
+            if (target) expected[target].push_back(object->GetTag());
+    std::size_t longest = 0;
+    for (const OM::Object* object : objects) {
+        const Tag target = object->GetTag();
+        SCOPED_TRACE(std::string(object->GetClassName()) + " " + std::to_string(target));
+        const std::span<const Tag> entries = OM::OM_ask_referrer_entries(target);
+        EXPECT_EQ(std::vector<Tag>(entries.begin(), entries.end()), expected[target]);
+        std::map<ClassId, std::size_t> perClass;
+        for (const Tag referrer : expected[target])
+            ++perClass[TAG_ask_pointer_of_tag(referrer)->GetClassId()];
+        for (const auto& [cls, count] : perClass)
+            EXPECT_EQ(OM::OM_ask_nm_referrer_entries_of_class(target, cls), count);
+        longest = std::max(longest, entries.size());
+    }
+    EXPECT_GE(longest, 35u);
 }
 
 // Every form of a real the reader accepts gives the value from_chars gives it: the writer's own

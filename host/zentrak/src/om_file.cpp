@@ -727,6 +727,7 @@ private:
         std::string_view name;  // what messages name
         std::uint32_t local;    // the file's number of the declaring class
         std::uint32_t index;    // into the declaring class's attributes
+        std::int32_t maximum;   // the registered most elements, -1 for none
     };
 
     // Worked out once per class of the file, in the order written: bases first, table order.
@@ -751,7 +752,8 @@ private:
                 head += ' ';
                 found->second.push_back(
                     {std::move(head), &*entry, entry->name, localNumber,
-                     static_cast<std::uint32_t>(entry - declared.attributes.begin())});
+                     static_cast<std::uint32_t>(entry - declared.attributes.begin()),
+                     Registry::MaxLength(*entry)});
             }
         }
         return found->second;
@@ -797,7 +799,7 @@ private:
         for (;;) {
             if (!Next()) Fail("the file ends inside an object");
             if (const ExpectedLine* known = Known(expected, next)) {
-                Values(*known->entry);
+                Values(*known->entry, known->maximum);
                 m_attribute = {};
                 continue;
             }
@@ -849,11 +851,12 @@ private:
         if (hex) std::from_chars(typeWord.data(), typeWord.data() + 8, type, 16);
         if (!hex || type != entry.type)
             Fail("type " + ShownText(typeWord) + " does not match the registered type");
-        Values(entry);
+        Values(entry, Registry::MaxLength(entry));
     }
 
-    // The count and the values of an attribute line, read after its type word.
-    void Values(const ClassAttributeStruct& entry) {
+    // The count and the values of an attribute line, read after its type word; maximum is the
+    // entry's registered most elements (-1 for none).
+    void Values(const ClassAttributeStruct& entry, std::int32_t maximum) {
         const std::uint16_t code = TypeCodeOf(entry.type);
         PlannedAttribute planned{&entry, 0, 0};
         if (!QuickValues(entry, planned)) ReadValues(entry, planned);
@@ -866,7 +869,6 @@ private:
         } else if (!variable && count != (fixed == 0 ? 1u : fixed)) {
             Fail("the count does not match the registered count");
         }
-        const std::int32_t maximum = Registry::MaxLength(entry);
         if (variable && maximum >= 0 && count > static_cast<std::size_t>(maximum))
             Fail("more than " + std::to_string(maximum) + " elements");
         m_plan.attributes.push_back(planned);
@@ -1245,8 +1247,8 @@ std::vector<Object*> InstantiateObjects(const LoadPlan& plan, Tag part) {
         const PlannedObject& planned = data.objects[i];
         for (std::uint32_t k = 0; k < planned.attributeCount; ++k)
             Decode(made[i], data.attributes[planned.firstAttribute + k], data, tags);
-        store.Index(made[i]);
     }
+    store.IndexLoaded(made);
     for (std::size_t i = 0; i < made.size(); ++i)
         AtObject(data.objects[i], static_cast<Tag>(i + 1), [&] {
             Host::FaultPoint(Host::Service::PostLoad);

@@ -214,8 +214,8 @@ public:
             for (const auto& entry : info->attributes) f(entry);
     }
 
-    static void ForEachReference(const Object* object, const ClassAttributeStruct& entry,
-                                 const std::function<void(Tag)>& f) {
+    template <class F>
+    static void ForEachReference(const Object* object, const ClassAttributeStruct& entry, F&& f) {
         const std::uint16_t code = TypeCodeOf(entry.type);
         if (!Access::IsReferenceCode(code)) return;
         if (Access::IsOptional(entry)) {
@@ -266,24 +266,17 @@ public:
     const ClassCounts* ReferrerClassesOf(Tag target) const {
         return target < referrers.size() ? &referrers[target].classes : nullptr;
     }
-    void CountReferrer(Tag target, Tag referrer, int change) {
+    // Takes `removed` entries of the referrer off its class's count (Append adds them).
+    void UncountReferrer(Tag target, Tag referrer, std::uint32_t removed) {
         const Object* object = Find(referrer);
         if (!object) return;
         auto& classes = referrers[target].classes;
-        auto found = std::find_if(classes.begin(), classes.end(), [&](const ClassCount& entry) {
-            return entry.cls == object->m_classId;
-        });
-        if (change > 0) {
-            if (found == classes.end()) {
-                classes.push_back({object->m_classId, 0u});
-                found = classes.end() - 1;
-            }
-            found->entries += static_cast<std::uint32_t>(change);
-        } else if (found != classes.end()) {
-            const auto drop = static_cast<std::uint32_t>(-change);
-            found->entries = found->entries > drop ? found->entries - drop : 0;
-            if (found->entries == 0) classes.erase(found);
-        }
+        const auto found =
+            std::find_if(classes.begin(), classes.end(),
+                         [&](const ClassCount& entry) { return entry.cls == object->m_classId; });
+        if (found == classes.end()) return;
+        found->entries = found->entries > removed ? found->entries - removed : 0;
+        if (found->entries == 0) classes.erase(found);
     }
     // Records the target's referrer order before its first change since the mark and the scope.
     void RecordOrder(Tag target) {
@@ -359,9 +352,22 @@ public:
         if (target >= referrers.size())
             referrers.resize(std::max<std::size_t>(target + 1, objects.size()));
         RecordOrder(target);
-        Referrers& entry = referrers[target];
+        Append(referrers[target], referrer, Find(referrer));
+    }
+    // The entry of one reference, counted under the referrer's class unless it is gone.
+    void Append(Referrers& entry, Tag referrer, const Object* object) {
         entry.tags.push_back(referrer);
-        CountReferrer(target, referrer, 1);
+        if (object) {
+            auto& classes = entry.classes;
+            auto found = std::find_if(classes.begin(), classes.end(), [&](const ClassCount& count) {
+                return count.cls == object->m_classId;
+            });
+            if (found == classes.end()) {
+                classes.push_back({object->m_classId, 0u});
+                found = classes.end() - 1;
+            }
+            ++found->entries;
+        }
         if (entry.positions)
             entry.positions->of[referrer].push_back(entry.tags.size() - 1);
         else if (entry.tags.size() >= kPositionsFrom)
@@ -381,7 +387,7 @@ public:
             found->second.pop_back();
             if (found->second.empty()) positions->of.erase(found);
             ++positions->holes;
-            CountReferrer(target, referrer, -1);
+            UncountReferrer(target, referrer, 1);
             Removed(target);
             return;
         }
@@ -390,13 +396,52 @@ public:
             if (*--at != referrer) continue;
             RecordOrder(target);
             list.erase(at);
-            CountReferrer(target, referrer, -1);
+            UncountReferrer(target, referrer, 1);
             break;
         }
         Removed(target);
     }
     void Index(const Object* object) {
         for (Tag tag : References(object)) AddReferrer(tag, object->m_tag);
+    }
+    // The references of a load's objects, indexed in one pass in the order one Index per object
+    // would give them. Their targets are objects of the same load, which undo and a failed load
+    // take back whole, so no referrer order is recorded; the targets count as recorded since the
+    // mark and the scope, as after a first AddReferrer. The reference attributes of each class
+    // are found once.
+    void IndexLoaded(std::span<Object* const> loaded) {
+        if (referrers.size() < objects.size()) referrers.resize(objects.size());
+        std::vector<std::pair<ClassId, std::vector<const ClassAttributeStruct*>>> plans;
+        const std::vector<const ClassAttributeStruct*>* plan = nullptr;
+        ClassId planned = 0;
+        for (const Object* object : loaded) {
+            if (!plan || object->m_classId != planned) {
+                planned = object->m_classId;
+                auto found = std::find_if(plans.begin(), plans.end(), [&](const auto& known) {
+                    return known.first == planned;
+                });
+                if (found == plans.end()) {
+                    std::vector<const ClassAttributeStruct*> entries;
+                    ForEachAttribute(planned, [&](const ClassAttributeStruct& entry) {
+                        if (Access::IsReferenceCode(TypeCodeOf(entry.type)))
+                            entries.push_back(&entry);
+                    });
+                    found = plans.insert(plans.end(), {planned, std::move(entries)});
+                }
+                plan = &found->second;
+            }
+            for (const ClassAttributeStruct* entry : *plan)
+                ForEachReference(object, *entry, [&](Tag target) {
+                    if (!target) return;
+                    if (target >= referrers.size()) referrers.resize(target + 1);
+                    Referrers& list = referrers[target];
+                    if (Recording()) {
+                        list.markGeneration = markGeneration;
+                        list.scopeGeneration = scopeGeneration;
+                    }
+                    Append(list, object->m_tag, object);
+                });
+        }
     }
     void Unindex(const Object* object) {
         for (Tag tag : References(object)) RemoveReferrer(tag, object->m_tag);
@@ -625,7 +670,7 @@ public:
             } else {
                 erased = entry.tags.erase_value(referrer->m_tag);
             }
-            CountReferrer(target, referrer->m_tag, -static_cast<int>(erased));
+            UncountReferrer(target, referrer->m_tag, erased);
             Removed(target);
         }
     }
