@@ -35,6 +35,10 @@ CLASSES = {
     "rpmods": ("Orvik::RPMODS", "Orvik::RM_RECORD", 1055654),
     "rpflds": ("Orvik::RPFLDS", "Orvik::RM_RECORD", 1776510),
     "rpmemb": ("Orvik::RPMEMB", "Orvik::RM_RECORD", 135095271),
+    "drawing": ("Orvik::DWG_drawing", "Orvik::DWG", 1000),
+    "view": ("Orvik::VIEW_base", "Orvik::VIEW", 1000),
+    "user_attribute": ("Orvik::RM_user_attribute", "Orvik::RM_ATTR", 1000),
+    "user_attribute_set": ("Orvik::RM_user_attribute_set", "Orvik::RM_ATTR", 2000),
 }
 
 # name, number, type code, count (0 one value, n fixed, VARIABLE)
@@ -95,6 +99,19 @@ STORED_NOTE_ATTRIBUTES = [("origin", 1, REAL8, 3), ("note_matrix", 2, REAL8, 9),
 # Record-type codes of the host's table (index + 1, but for the few it moved).
 MODES_TYPE, FIELD_TYPE, DISPLAY_TYPE, MEMBER_TYPE, BACK_TYPE = 438, 439, 445, 1599, 1600
 PMTEXT_ATTRIBUTES = [("pm_string", 3001, STRING, 0), ("algorithm_version", 3002, INT, 0)]
+# A drawing sheet and its own view; the view lists the entities drawn in it.
+DRAWING_ATTRIBUTES = [("name", 1001, STRING, 0), ("size", 1002, REAL8, 2), ("scale", 1003, REAL8, 2),
+                      ("units", 1004, INT, 0), ("projection", 1005, INT, 0),
+                      ("number", 1006, STRING, 0), ("revision", 1007, STRING, 0),
+                      ("view", 1008, LINK, 0)]
+# User attributes: a set per carrying object naming its attributes in order.
+USER_ATTRIBUTE_ATTRIBUTES = [("title", 1001, STRING, 0), ("type", 1002, INT, 0),
+                             ("number", 1003, REAL8, 0), ("text", 1004, STRING, 0)]
+USER_ATTRIBUTE_SET_ATTRIBUTES = [("carrier", 2001, LINK, 0), ("attributes", 2002, LINK, VARIABLE)]
+ATTR_STRING = 4
+VIEW_ATTRIBUTES = [("name", 1001, STRING, 0), ("matrix", 1002, REAL8, 9), ("clip", 1003, REAL8, 4),
+                   ("drawing", 1004, LINK, 0), ("position", 1005, REAL8, 2),
+                   ("scale", 1006, REAL8, 0), ("dependents", 1007, LINK, VARIABLE)]
 
 
 def real(value):
@@ -127,6 +144,9 @@ class Part:
     def __init__(self, name, release, schemas):
         self.name, self.release, self.schemas = name, release, schemas
         self.objects = []
+
+    def count(self):
+        return len(self.objects)
 
     def add(self, kind, groups):
         self.objects.append((kind, groups))
@@ -169,6 +189,15 @@ class Part:
 
 
 OLD_SCHEMAS = {"Orvik::RM": 1, "Orvik::ANNOT": 1, "TABNOT": 2, "TABNOT_XESS": 1}
+
+
+def user_attributes(part, carrier, texts):
+    """String attributes of the carrier, by title."""
+    attributes = [part.add("user_attribute", {"user_attribute": (USER_ATTRIBUTE_ATTRIBUTES, {
+        "title": title, "type": ATTR_STRING, "number": 0.0, "text": text})})
+        for title, text in texts.items()]
+    part.add("user_attribute_set", {"user_attribute_set": (USER_ATTRIBUTE_SET_ATTRIBUTES, {
+        "carrier": carrier, "attributes": attributes})})
 
 
 def client(part, eval_string="", fmt=0, places=0, formula=False):
@@ -215,15 +244,19 @@ def note(part, cells, rows, cols, alloc=None, heights=None, widths=None, origin=
         "note": (NOTE_ATTRIBUTES, values)})
 
 
-def plain_note():
+def add_plain_note(part, origin=(10.0, 200.0, 0.0)):
     """Three rows of two columns: texts, a bold italic underlined cell, a wrapped one, one null
     entry; a title cell above the range."""
-    part = Part("old_plain_note", "v18", OLD_SCHEMAS)
     cells = [cell(part, "TITLE", is_bold=True), 0,
              cell(part, "A1"), cell(part, "B1", is_bold=True, is_italic=True, is_underlined=True),
              cell(part, "A2", is_wrapped=True), 0]
-    note(part, cells, 3, 2, heights=[10.0, 8.0, 8.0], widths=[30.0, 40.0],
-         tabnote_range=[2, -1, -2, -2], use_title_cell=True, title_cell=[1, 1])
+    return note(part, cells, 3, 2, heights=[10.0, 8.0, 8.0], widths=[30.0, 40.0], origin=origin,
+                tabnote_range=[2, -1, -2, -2], use_title_cell=True, title_cell=[1, 1])
+
+
+def plain_note():
+    part = Part("old_plain_note", "v18", OLD_SCHEMAS)
+    add_plain_note(part)
     return part
 
 
@@ -239,6 +272,17 @@ def spreadsheet_note():
     return part
 
 
+def add_ranged_spreadsheet_note(part, origin):
+    """Three rows of two columns of which the range shows the first two: values, a formula over
+    them and a row left outside the range."""
+    cells = [cell(part, "12", client(part, "12", fmt=3, places=0)),
+             cell(part, "=A1*2", client(part, "24", fmt=3, places=0, formula=True)),
+             cell(part, "LENGTH", client(part, "LENGTH", fmt=1)),
+             cell(part, "5", client(part, "5", fmt=3, places=0)),
+             cell(part, "hidden"), cell(part, "99", client(part, "99", fmt=3, places=0))]
+    return note(part, cells, 3, 2, origin=origin, tabnote_range=[1, -1, 2, -2])
+
+
 def entity_values(layer=1):
     return {"layer": layer, "color": 2, "font": 1, "width": 1, "blanked": False,
             "matrix": [1, 0, 0, 0, 1, 0, 0, 0, 1]}
@@ -249,11 +293,14 @@ def record_list(part, owner, record_type, records):
         "owner": owner, "type": record_type, "records": records})})
 
 
-def report_part():
+REPORT_SCHEMAS = {"Orvik::RM": 1, "PLIST": 1, "PLIST_OLD": 1, "Orvik::RM_RECORD": 1,
+                  "Orvik::RM_NOTE": 1}
+
+
+def add_report(part, origin=(10.0, 200.0, 0.0), names=None):
     """A report shown by a note: a callout, a name and a quantity field, two members that are old
-    entries with their back references, one with an integer and one with a text quantity."""
-    part = Part("old_report", "v18", {"Orvik::RM": 1, "PLIST": 1, "PLIST_OLD": 1,
-                                      "Orvik::RM_RECORD": 1, "Orvik::RM_NOTE": 1})
+    entries with their back references, one with an integer and one with a text quantity; with
+    names, the entries carry them as their "PART NAME" attributes. Answers the note."""
     report = part.add("report", {"entity": (ENTITY_ATTRIBUTES, entity_values())})
     modes = part.add("rpmods", {
         "record": (RECORD_ATTRIBUTES, {"values": [], "link": 0}),
@@ -269,6 +316,8 @@ def report_part():
                                            "cwidth": width, "lin1": lin1, "lin2": ""})}))
     entries = [part.add("entry", {"entity": (ENTITY_ATTRIBUTES, entity_values())})
                for _ in range(2)]
+    for entry, name in zip(entries, names or []):
+        user_attributes(part, entry, {"PART NAME": name})
     members = []
     for k, (entry, iqty, sqty) in enumerate(zip(entries, [2, -1], ["", "3 m"]), 1):
         members.append(part.add("rpmemb", {
@@ -281,7 +330,7 @@ def report_part():
     shown_by = part.add("stored_note", {
         "entity": (ENTITY_ATTRIBUTES, entity_values()),
         "stored_note": (STORED_NOTE_ATTRIBUTES, {
-            "origin": [10.0, 200.0, 0.0], "note_matrix": [1, 0, 0, 0, 1, 0, 0, 0, 1],
+            "origin": list(origin), "note_matrix": [1, 0, 0, 0, 1, 0, 0, 0, 1],
             "alignment_position": 1, "has_text_sizes": True, "text_sizes": [5.0, 5.0, 0.6],
             "font": 1, "line_space": 1.0, "gap_factor": 1.0, "box": []})})
     display = part.add("record", {"record": (RECORD_ATTRIBUTES, {"values": [], "link": shown_by})})
@@ -289,10 +338,35 @@ def report_part():
     record_list(part, report, MODES_TYPE, [modes])
     record_list(part, report, FIELD_TYPE, fields)
     record_list(part, report, MEMBER_TYPE, members)
+    return shown_by
+
+
+def report_part():
+    part = Part("old_report", "v18", REPORT_SCHEMAS)
+    add_report(part)
     return part
 
 
-FIXTURES = [plain_note, spreadsheet_note, report_part]
+def sheet_part():
+    """A drawing sheet showing an old plain note with a user attribute, an old spreadsheet note
+    whose range leaves a row out, and a report through its note whose entries carry names."""
+    part = Part("old_sheet", "v15", {**OLD_SCHEMAS, **REPORT_SCHEMAS, "Orvik::DWG": 1,
+                                     "Orvik::VIEW": 1, "Orvik::RM_ATTR": 1})
+    drawing = part.add("drawing", {"drawing": (DRAWING_ATTRIBUTES, {
+        "name": "SHEET 1", "size": [297.0, 420.0], "scale": [1.0, 1.0], "units": 2,
+        "projection": 3, "number": "1", "revision": "A", "view": part.count() + 2})})
+    dependents = []
+    part.add("view", {"view": (VIEW_ATTRIBUTES, {
+        "name": "SHEET 1", "matrix": [1, 0, 0, 0, 1, 0, 0, 0, 1], "clip": [0, 0, 420.0, 297.0],
+        "drawing": drawing, "position": [0, 0], "scale": 1.0, "dependents": dependents})})
+    dependents.append(add_plain_note(part, origin=(20.0, 280.0, 0.0)))
+    user_attributes(part, dependents[-1], {"DRAWN BY": "KT"})
+    dependents.append(add_ranged_spreadsheet_note(part, origin=(20.0, 200.0, 0.0)))
+    dependents.append(add_report(part, origin=(200.0, 280.0, 0.0), names=["BRACKET", "PIN"]))
+    return part
+
+
+FIXTURES = [plain_note, spreadsheet_note, report_part, sheet_part]
 
 
 def main():

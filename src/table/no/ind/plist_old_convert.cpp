@@ -546,8 +546,10 @@ void Place(PLIST* plist, const Report& r) {
         if (section) TABNOT_section_for_all_cols(section, &PLIST_old_set_column_text_color, &data);
     }
     if (ES_VDG_ask_view_count(r.note) > 0 && section) {
+        // The drawing library's records themselves: the entity operations of the stand-in leave
+        // view dependency to it, and a section dependent in no view is drawn on no sheet.
         for (const Tag view : ES_VDG_ask_all_views(r.note))
-            if (!ES_VDG_is_dependent_in_view(s, view)) section->make_dependent_in_view(view);
+            if (!ES_VDG_is_dependent_in_view(s, view)) ES_VDG_make_dependent_in_view(s, view);
         rmwdsp(s, 5, 1);
     } else if (section) {
         MakeIndependent(s);
