@@ -44,8 +44,8 @@ TEST_F(UserAttributesTest, APartFileCarriesThemWithTheirTypes) {
 
     std::istringstream in(saved.str());
     const Tag loaded = PART_load_from_stream(in);
-    const Tag entity = OM::OM_ask_next_object_in_part(loaded, Orvik::RM_displayable_entityClassId,
-                                                      NULL_TAG);
+    const Tag entity =
+        OM::OM_ask_next_object_in_part(loaded, Orvik::RM_displayable_entityClassId, NULL_TAG);
     ASSERT_NE(entity, NULL_TAG);
     ES_attribute_value_t value;
     ASSERT_TRUE(ES_read_att_by_title(entity, "MASS", ES_ATTR_TYPE_NUMBER, &value));

@@ -126,8 +126,7 @@ TEST_F(OldSheetTest, OpensConvertsUpdatesDrawsSavesAndLoadsTheSame) {
     const Tag part = PART_load_from_stream(in);
     UPDATE_do_update();
     ExpectConverted(part);
-    const std::string picture =
-        ORLITH_render_sheet_svg(DWG_ask_drawing_by_name(part, "SHEET 1"));
+    const std::string picture = ORLITH_render_sheet_svg(DWG_ask_drawing_by_name(part, "SHEET 1"));
 
     std::ostringstream saved;
     PART_save_to_stream(part, saved);
