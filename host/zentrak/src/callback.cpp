@@ -50,6 +50,9 @@ struct State {
     std::unordered_map<std::string, int, NameHash, std::equal_to<>> numberOfName;
     ByHandle<int> reasonOfHandle;
     CALLBACK_handle_t lastHandle = 0;  // process-wide, survives resets
+    // The reason asked by name last: most asks repeat it, by the same text.
+    const char* lastAsked = nullptr;
+    int lastNumber = 0;
 };
 
 // Never destroyed: other libraries' static objects may still call in at exit.
@@ -69,6 +72,8 @@ void Reset() {
     state.reasons.clear();
     state.numberOfName.clear();
     state.reasonOfHandle.clear();
+    state.lastAsked = nullptr;
+    state.lastNumber = 0;
 }
 
 const bool kResetRegistered = (Orvik::Host::AddSessionReset(&Reset), true);
@@ -78,12 +83,20 @@ const bool kResetRegistered = (Orvik::Host::AddSessionReset(&Reset), true);
 int CALLBACK_add_reason(const char* name) {
     if (!name) GM_INTERNAL("CALLBACK_add_reason: no reason name");
     State& state = S();
+    // The same pointer may hold another text by now: the name is compared too.
+    if (name == state.lastAsked && state.reasons[state.lastNumber - 1].name == name)
+        return state.lastNumber;
+    int number = 0;
     if (const auto known = state.numberOfName.find(std::string_view(name));
-        known != state.numberOfName.end())
-        return known->second;
-    const int number = static_cast<int>(state.reasons.size()) + 1;
-    state.reasons.push_back({name, {}});
-    state.numberOfName.emplace(name, number);
+        known != state.numberOfName.end()) {
+        number = known->second;
+    } else {
+        number = static_cast<int>(state.reasons.size()) + 1;
+        state.reasons.push_back({name, {}});
+        state.numberOfName.emplace(name, number);
+    }
+    state.lastAsked = name;
+    state.lastNumber = number;
     return number;
 }
 

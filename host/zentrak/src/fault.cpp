@@ -1,26 +1,22 @@
 #include "zentrak/fault.hpp"
 
-#include <array>
+#include <algorithm>
+#include <iterator>
 
 #include "zentrak/error.hpp"
 #include "zentrak/machine_fault.hpp"
 #include "zentrak/session.hpp"
 
 namespace Orvik::Host {
+
+Detail::FaultCounters Detail::faultCounters{};
+
 namespace {
 
-struct Counters {
-    std::array<std::uint64_t, kServiceCount> calls{};
-    std::array<std::uint64_t, kServiceCount> failAt{};
-    std::array<std::uint64_t, kServiceCount> faultAt{};
-};
+Detail::FaultCounters& State() { return Detail::faultCounters; }
 
-Counters& State() {
-    static Counters counters;
-    return counters;
-}
-
-[[maybe_unused]] const bool registered = (AddSessionReset([] { State() = Counters{}; }), true);
+[[maybe_unused]] const bool registered =
+    (AddSessionReset([] { State() = Detail::FaultCounters{}; }), true);
 
 std::size_t Index(Service service) { return static_cast<std::size_t>(service); }
 
@@ -38,19 +34,13 @@ void RaiseMachineFault(std::uint32_t code, const void* address) {
     throw MachineFault(code, address);
 }
 
-void ClearCallCounts() { State().calls = {}; }
+void ClearCallCounts() { std::fill(std::begin(State().calls), std::end(State().calls), 0); }
 
-bool FaultDue(Service service) {
-    Counters& state = State();
-    const std::uint64_t call = ++state.calls[Index(service)];
-    if (state.faultAt[Index(service)] == call) RaiseMachineFault(FAULT_ACCESS_VIOLATION);
-    return state.failAt[Index(service)] == call;
-}
+void Detail::RaiseMachineFaultOf(Service) { RaiseMachineFault(FAULT_ACCESS_VIOLATION); }
 
-void FaultPoint(Service service) {
-    if (FaultDue(service))
-        GM_RAISE(HOST_ERR_INJECTED_FAULT, "injected fault in call %llu of service %d",
-                 static_cast<unsigned long long>(CallCount(service)), static_cast<int>(service));
+void Detail::RaiseInjectedFault(Service service) {
+    GM_RAISE(HOST_ERR_INJECTED_FAULT, "injected fault in call %llu of service %d",
+             static_cast<unsigned long long>(CallCount(service)), static_cast<int>(service));
 }
 
 }  // namespace Orvik::Host

@@ -80,6 +80,7 @@ void Resolve(RegistryState& state) {
 
 void Unresolve(RegistryState& state) {
     state.resolved = false;
+    ObjectStore::LinksChanged();  // subclass answers may change
     Detail::resolvedLineages = {};
 }
 
@@ -108,6 +109,7 @@ ClassId Registry::Add(ClassInfo info) {
         attId->m_number = info.attributes[i].number;
         attId->m_class = id;
         attId->m_index = static_cast<std::int32_t>(i);
+        attId->m_unbounded = !(info.attributes[i].flags & (ATT_HAS_MINIMUM | ATT_HAS_MAXIMUM));
     }
     if (info.idVariable) *info.idVariable = id;
     state.byName[info.name] = id;
@@ -126,6 +128,9 @@ void Registry::Remove(ClassId id) {
     state.byNumber.erase({info.schema, info.number});
     Unresolve(state);
     if (info.idVariable) *info.idVariable = 0;
+    // A store of a gone class's attribute reaches the registry again, which refuses it.
+    for (const auto& entry : info.attributes)
+        if (entry.attributeId) entry.attributeId->m_unbounded = false;
     info.registered = false;
     std::size_t live = 0;
     if (ObjectStore::Alive()) {

@@ -76,6 +76,11 @@ public:
         std::uint32_t Live() const { return tags.size() - (positions ? positions->holes : 0); }
     };
     std::vector<Referrers> referrers;
+    // Bumped by every change that can alter the answer to "the first referrer of a class": a
+    // referrer list, the objects by tag, the class registry. Answers kept under an older value
+    // are worked out again.
+    static inline std::uint64_t linksEpoch = 1;
+    static void LinksChanged() { ++linksEpoch; }
     std::vector<UndoRecord> undo;
     std::vector<std::size_t> marks;
     // Class -> tags of the objects made of it, in tag order; a deleted one stays (an undo may
@@ -344,11 +349,13 @@ public:
         std::sort(now.begin(), now.end());
         std::sort(then.begin(), then.end());
         if (now != then) return;
+        LinksChanged();
         std::copy(order.begin(), order.end(), list.begin());
         if (entry.positions) Compact(entry);
     }
     void AddReferrer(Tag target, Tag referrer) {
         if (!target || !referrer) return;
+        LinksChanged();
         if (target >= referrers.size())
             referrers.resize(std::max<std::size_t>(target + 1, objects.size()));
         RecordOrder(target);
@@ -375,6 +382,7 @@ public:
     }
     void RemoveReferrer(Tag target, Tag referrer) {
         if (!target || !referrer || target >= referrers.size()) return;
+        LinksChanged();
         // Referrers stay in the order they came, so "the first referrer of a class" is the
         // earliest one and is found without walking later ones. The latest is removed most often
         // (a split drops its newest sections first), so the search starts from the back.
@@ -508,6 +516,7 @@ public:
         Object* raw = object.get();
         byClass[raw->GetClassId()].push_back(tag);
         objects.push_back(std::move(object));
+        LinksChanged();
         AddToPart(raw);
         if (Recording()) {
             Refresh(raw);
@@ -618,6 +627,7 @@ public:
         Object* raw = object.get();
         byClass[raw->GetClassId()].push_back(tag);
         objects.push_back(std::move(object));
+        LinksChanged();
         AddToPart(raw);
         if (Recording()) {
             // Undoing the creation removes the object: nothing of it needs a record of its own.
@@ -656,6 +666,7 @@ public:
             }
         });
         if (target < referrers.size()) {
+            LinksChanged();
             RecordOrder(target);
             Referrers& entry = referrers[target];
             std::uint32_t erased = 0;
@@ -736,6 +747,7 @@ public:
         RemoveFromPart(object);
         const bool wasRoot = roots.erase(tag) > 0;
         ObjectPtr owned = std::move(objects[tag]);
+        LinksChanged();
         Record(UndoRecord::Deleted, tag, std::move(owned), wasRoot);
     }
 
@@ -747,10 +759,12 @@ public:
                     RemoveFromPart(created);
                     roots.erase(record.tag);
                     objects[record.tag].reset();
+                    LinksChanged();
                 }
                 break;
             case UndoRecord::Deleted:
                 objects[record.tag] = std::move(record.object);
+                LinksChanged();
                 Index(objects[record.tag].get());
                 AddToPart(objects[record.tag].get());
                 if (record.wasRoot) roots.insert(record.tag);
@@ -837,6 +851,7 @@ public:
         ++markGeneration;
         ++scopeGeneration;
         referrers.clear();
+        LinksChanged();
         restoredOrders.clear();
         roots.clear();
         byClass.clear();

@@ -30,9 +30,31 @@ void InjectFault(Service service, std::uint64_t nth);
 // Calls of the service since the session started (or the counts were cleared).
 std::uint64_t CallCount(Service service);
 void ClearCallCounts();
-// Each service calls this once per call, before it changes anything.
-void FaultPoint(Service service);
+namespace Detail {
+// Read inline: services call in a dozen times for every cell of an update.
+struct FaultCounters {
+    std::uint64_t calls[kServiceCount];
+    std::uint64_t failAt[kServiceCount];
+    std::uint64_t faultAt[kServiceCount];
+};
+extern FaultCounters faultCounters;
+[[noreturn]] void RaiseMachineFaultOf(Service service);
+[[noreturn]] void RaiseInjectedFault(Service service);
+}  // namespace Detail
+
 // For a service that reports failure by its result: counts the call and tells whether it fails.
-bool FaultDue(Service service);
+inline bool FaultDue(Service service) {
+    Detail::FaultCounters& counters = Detail::faultCounters;
+    const auto at = static_cast<int>(service);
+    const std::uint64_t call = ++counters.calls[at];
+    if (counters.faultAt[at] == call) [[unlikely]]
+        Detail::RaiseMachineFaultOf(service);
+    return counters.failAt[at] == call;
+}
+// Each service calls this once per call, before it changes anything.
+inline void FaultPoint(Service service) {
+    if (FaultDue(service)) [[unlikely]]
+        Detail::RaiseInjectedFault(service);
+}
 
 }  // namespace Orvik::Host

@@ -293,7 +293,8 @@ private:
     template <class T>
     static void CheckRange(const Object* object, const AttributeId& id, const T& value) {
         if constexpr (std::is_arithmetic_v<T>) {
-            if (HasRange(id) && !object->CheckAttributeValue(id, static_cast<double>(value)))
+            if (!id.IsUnbounded() && HasRange(id) &&
+                !object->CheckAttributeValue(id, static_cast<double>(value)))
                 object->ThrowAttributeOutOfRange(id);
         }
     }

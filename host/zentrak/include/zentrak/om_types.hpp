@@ -75,6 +75,8 @@ public:
     ClassId GetClassId() const { return m_class; }
     int Index() const { return m_index; }
     bool IsValid() const { return m_index >= 0; }
+    // Of a registered class, with no minimum or maximum: a store needs no range check.
+    bool IsUnbounded() const { return m_unbounded; }
     friend bool operator==(const AttributeId& a, const AttributeId& b) {
         return a.m_class == b.m_class && a.m_number == b.m_number;
     }
@@ -84,6 +86,7 @@ private:
     std::uint32_t m_number = 0;
     ClassId m_class = 0;
     std::int32_t m_index = -1;
+    bool m_unbounded = false;
 };
 
 // One entry of a class's attribute table, in the layout the object manager exchanges.
