@@ -272,8 +272,8 @@ constexpr int kFirstReferrerBits = 10;
 FirstReferrer g_firstReferrers[std::size_t{1} << kFirstReferrerBits];
 
 FirstReferrer& FirstReferrerSlot(Tag target, ClassId cls) {
-    const std::uint64_t key = (static_cast<std::uint64_t>(target) << 24) ^
-                              static_cast<std::uint32_t>(cls);
+    const std::uint64_t key =
+        (static_cast<std::uint64_t>(target) << 24) ^ static_cast<std::uint32_t>(cls);
     return g_firstReferrers[(key * 0x9E3779B97F4A7C15ull) >> (64 - kFirstReferrerBits)];
 }
 
