@@ -363,6 +363,7 @@ public:
     }
     // The entry of one reference, counted under the referrer's class unless it is gone.
     void Append(Referrers& entry, Tag referrer, const Object* object) {
+        LinksChanged();
         entry.tags.push_back(referrer);
         if (object) {
             auto& classes = entry.classes;
