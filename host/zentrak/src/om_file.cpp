@@ -295,21 +295,25 @@ std::string ReadAll(std::istream& in) {
     std::string text;
     std::streambuf* buffer = in.rdbuf();
     if (!buffer) return text;
-    // A stream that can say its size is read with one allocation.
+    // A stream that can say its size is read with one allocation: blocks are read into the
+    // reserved space only, and the stream asked for more only where it has more.
     const auto here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
     const auto end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
     if (here != std::streampos(-1) && end != std::streampos(-1)) {
         buffer->pubseekpos(here, std::ios::in);
-        if (end > here) text.reserve(static_cast<std::size_t>(end - here) + 1);
+        if (end > here) text.reserve(static_cast<std::size_t>(end - here));
     }
     constexpr std::size_t kBlock = 1 << 16;
     for (;;) {
         const std::size_t size = text.size();
+        const std::size_t room = text.capacity() - size;
+        const std::size_t block = room > 0 ? std::min(room, kBlock) : kBlock;
+        if (room == 0 && size > 0 && buffer->sgetc() == std::char_traits<char>::eof()) break;
         Host::FaultPoint(Host::Service::LoadStream);
-        text.resize(size + kBlock);
-        const auto got = buffer->sgetn(text.data() + size, static_cast<std::streamsize>(kBlock));
+        text.resize(size + block);
+        const auto got = buffer->sgetn(text.data() + size, static_cast<std::streamsize>(block));
         text.resize(size + static_cast<std::size_t>(std::max<std::streamsize>(got, 0)));
-        if (got < static_cast<std::streamsize>(kBlock)) break;
+        if (got < static_cast<std::streamsize>(block)) break;
     }
     return text;
 }
@@ -1234,7 +1238,7 @@ std::vector<Object*> InstantiateObjects(const LoadPlan& plan, Tag part) {
     const LoadPlan::Data& data = *plan.m_data;
     std::vector<Tag> tags(data.objects.size());
     std::vector<Object*> made(data.objects.size());
-    store.objects.reserve(store.objects.size() + data.objects.size());
+    store.ReserveForLoad(data.objects.size());
     for (std::size_t i = 0; i < data.objects.size(); ++i) {
         AtObject(data.objects[i], static_cast<Tag>(i + 1), [&] {
             ObjectPtr object = ObjectStore::Construct(data.objects[i].cls);

@@ -526,6 +526,16 @@ public:
         Record(UndoRecord::Created, tag);
         return tag;
     }
+    // Room for the objects of a load and their reverse index, growing as push_back would: a
+    // session that loads many parts copies its tables a bounded number of times.
+    void ReserveForLoad(std::size_t count) {
+        const auto Grow = [](auto& table, std::size_t wanted) {
+            if (table.capacity() < wanted) table.reserve(std::max(wanted, 2 * table.capacity()));
+        };
+        Grow(objects, objects.size() + count);
+        Grow(referrers, objects.size() + count);
+        if (Recording()) Grow(undo, undo.size() + count);
+    }
     static void LoadOptional(Object* object, std::uint32_t number, std::vector<Tag> targets) {
         object->m_optional.push_back({number, std::move(targets)});
     }
