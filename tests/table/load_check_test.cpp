@@ -91,9 +91,9 @@ TEST_F(LoadCheckTest, ASplitPartWithMergesAndShadowCellsLoadsUpdatesAndLoadsAgai
 }
 
 // Each file gives a section, a cell or a row of shadow cells a second place, or puts a stranger
-// where a section's row holds its cells. Every one loaded, and the update then followed the wrong
-// place.
-TEST_F(LoadCheckTest, ACellOrShadowRowWithASecondPlaceOrANonCellItemIsRefused) {
+// where the grid wants a cell, a row or a column: each loaded, and the update or a drawing then
+// followed the wrong place or met the stranger.
+TEST_F(LoadCheckTest, ASecondPlaceOrAStrangerWhereTheGridWantsACellRowOrColumnIsRefused) {
     const std::string seed = Seed();
     const struct {
         const char* what;
@@ -125,6 +125,17 @@ TEST_F(LoadCheckTest, ACellOrShadowRowWithASecondPlaceOrANonCellItemIsRefused) {
          "a 10 2001 FFFF0004 2 21 28\n", "section 0 row 0 is listed by more than one section"},
         {"a body row as the other table's section row", "a 10 2001 FFFF0004 1 28\n",
          "a 10 2001 FFFF0004 2 4 28\n", "section 0 row 0 is a row of another table"},
+        // Shadow cells stand only in a section's own rows, for a cell that is no shadow: a body
+        // row of shadows of the header was deleted as a shadow row by the update, and a shadow
+        // of itself recursed without end when drawn.
+        {"a body cell that shadows a header cell", "\nobject 7 14\n",
+         "\nobject 7 15\na 15 8001 00000009 1 14\n", "column 0: item 0 is a shadow cell"},
+        {"a shadow cell its own parent", "a 15 8001 00000009 1 14\nend\nobject 23 ",
+         "a 15 8001 00000009 1 22\nend\nobject 23 ",
+         "object 22: class Orvik::TABNOT_shadow_cell: its shadow parent is a shadow cell"},
+        // Drawing a section met the null.
+        {"a null column in the sections", "a 10 2002 FFFF0004 2 6 9\n",
+         "a 10 2002 FFFF0004 2 6 0\n", "section 0 column 1 is not a column"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

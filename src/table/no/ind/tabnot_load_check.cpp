@@ -11,6 +11,7 @@
 #include "table/no/ind/tabnot_load_check.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
+#include "table/no/ind/tabnot_shadow_cell.hpp"
 #include "zentrak/om_file.hpp"
 
 namespace Orvik {
@@ -47,16 +48,20 @@ bool HeldOnlyBy(Tag cell, Tag row, Tag col) {
     return true;
 }
 
-// The cells of a row or column: as many as the other list, each a live cell.
+// The cells of a row or column: as many as the other list, each a live cell and no shadow (a
+// row of shadows of the header is taken for a section's shadow row and deleted by the update).
 template <class Array>
 void CheckItems(const Array& array, std::size_t count, const std::string& where) {
     const auto& items = array.att_items();
     if (items.size() != count)
         Refuse(where + " has " + std::to_string(items.size()) + " cells for " +
                std::to_string(count));
-    for (std::size_t k = 0; k < items.size(); ++k)
+    for (std::size_t k = 0; k < items.size(); ++k) {
         if (!As<TABNOT_cell>(items[k]))
             Refuse(where + ": item " + std::to_string(k) + " is not a cell");
+        if (As<TABNOT_shadow_cell>(items[k]))
+            Refuse(where + ": item " + std::to_string(k) + " is a shadow cell");
+    }
 }
 
 // No cell is its own merge child, and no chain of merge children comes back to where it began.
@@ -149,6 +154,9 @@ void CheckTable(const OM::Object& object) {
         if (!section) Refuse(where + " is not a section");
         if (!sections.insert(sectionTag).second) Refuse(where + " is listed twice");
         CheckListedOnce(sectionTag, where);
+        for (std::size_t j = 0; j < section->att_cols().size(); ++j)
+            if (!As<TABNOT_col>(section->att_cols()[j]))
+                Refuse(where + " column " + std::to_string(j) + " is not a column");
         for (std::size_t r = 0; r < section->att_rows().size(); ++r) {
             const Tag rowTag = section->att_rows()[r];
             const auto* row = As<TABNOT_row>(rowTag);
@@ -200,10 +208,22 @@ void CheckTable(const OM::Object& object) {
     CheckMerges(cells);
 }
 
+// A shadow stands for a cell that is none: what it shows, it asks of its parent.
+void CheckShadow(const OM::Object& object) {
+    if (As<TABNOT_shadow_cell>(static_cast<const TABNOT_shadow_cell&>(object).att_shadow_parent()))
+        Refuse("its shadow parent is a shadow cell");
+}
+
 }  // namespace
 
-void TABNOT_add_load_check() { OM::AddLoadCheck(TABNOTClassId, &CheckTable); }
+void TABNOT_add_load_check() {
+    OM::AddLoadCheck(TABNOTClassId, &CheckTable);
+    OM::AddLoadCheck(TABNOT_shadow_cellClassId, &CheckShadow);
+}
 
-void TABNOT_remove_load_check() { OM::RemoveLoadCheck(TABNOTClassId, &CheckTable); }
+void TABNOT_remove_load_check() {
+    OM::RemoveLoadCheck(TABNOT_shadow_cellClassId, &CheckShadow);
+    OM::RemoveLoadCheck(TABNOTClassId, &CheckTable);
+}
 
 }  // namespace Orvik
