@@ -424,6 +424,37 @@ TEST_F(TableGridTest, RemoveRowsMatchesRemovingOneByOneWithoutReasons) {
     EXPECT_TRUE(GridInvariant::Holds(table, {all[1], all[3], all[4]}));
 }
 
+TEST_F(TableGridTest, RemovingManyRowsKeepsColumnsInStepAndUndoesExactly) {
+    // Few rows leave their columns one by one, many in one pass: both must leave the same grid.
+    for (const int every : {7, 2}) {
+        SCOPED_TRACE(every);
+        TABNOT* table = MakeTable(700, 3);
+        std::vector<Tag> rowsBefore = RowTags(table);
+        std::vector<std::vector<Tag>> colsBefore;
+        for (int j = 0; j < 3; ++j) colsBefore.push_back(table->ask_ith_col(j)->att_items().Get());
+        std::vector<TABNOT_row*> going;
+        std::vector<Tag> staying;
+        for (int i = 0; i < 700; ++i) {
+            TABNOT_row* row = table->ask_ith_row(i);
+            if (i % every == 1)
+                going.push_back(row);
+            else
+                staying.push_back(row->GetTag());
+        }
+        const int mark = OM::OM_UNDO_set_mark();
+        table->remove_rows(static_cast<int>(going.size()), going.data());
+        EXPECT_EQ(RowTags(table), staying);
+        EXPECT_TRUE(GridInvariant::Holds(table));
+        for (const TABNOT_row* row : going) ASSERT_EQ(row->ask_index(), -2);
+        OM::OM_UNDO_undo_to_mark(mark);
+        EXPECT_EQ(RowTags(table), rowsBefore);
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(table->ask_ith_col(j)->att_items().Get(),
+                      colsBefore[static_cast<std::size_t>(j)]);
+        EXPECT_TRUE(GridInvariant::Holds(table));
+    }
+}
+
 TEST_F(TableGridTest, RemovingAColumnDropsTheHeaderCellsAtItsIndex) {
     TABNOT* table = MakeTable(2, 3);
     TABNOT_row* header = table->create_header_row(-1);

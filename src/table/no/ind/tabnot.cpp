@@ -423,8 +423,11 @@ void TABNOT::remove_rows(int count, TABNOT_row* const* given) {
     assign_rows(std::move(kept));
 
     const int lowest = cleared.back()->ask_index();
+    std::vector<int> positions;
+    positions.reserve(cleared.size());
+    for (const TABNOT_row* row : cleared) positions.push_back(row->ask_index());
+    for (int j = 0; j < ask_nm_cols(); ++j) ask_ith_col(j)->remove_items(positions);
     for (TABNOT_row* row : cleared) {
-        for (int j = 0; j < ask_nm_cols(); ++j) ask_ith_col(j)->remove_cell(row->ask_index());
         row->set_index(kRemovedIndex);
         repairMerges(cellsOf(row));
     }

@@ -40,6 +40,26 @@ TABNOT_cell* TABNOT_array::remove_item(int position) {
     return removed;
 }
 
+void TABNOT_array::remove_items(const std::vector<int>& descending) {
+    for (const int position : descending) {
+        if (position < 0 || position >= ask_nm_items())
+            OM::VariableObject::ThrowIndexOutOfRange(position);
+    }
+    // A few go one by one; many leave in one pass, since each erase shifts the rest of the list.
+    constexpr std::size_t kOneByOne = 256;
+    if (descending.size() <= kOneByOne) {
+        for (const int position : descending) erase_items(position);
+        return;
+    }
+    std::vector<bool> gone(items.size(), false);
+    for (const int position : descending) gone[static_cast<std::size_t>(position)] = true;
+    std::vector<Tag> kept;
+    kept.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (!gone[i]) kept.push_back(items[i]);
+    assign_items(std::move(kept));
+}
+
 void TABNOT_array::replace_item(const TABNOT_cell* old, TABNOT_cell* replacement) {
     const Tag oldTag = TagOf(old);
     for (int i = 0; i < ask_nm_items(); ++i) {

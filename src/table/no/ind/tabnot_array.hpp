@@ -31,6 +31,9 @@ public:
     void insert_item(int position, TABNOT_cell* item);
     // The later items move one place back. A position outside the list is always refused.
     TABNOT_cell* remove_item(int position);
+    // Drops the items at the positions (distinct, highest first); a position outside the list is
+    // refused before anything changes.
+    void remove_items(const std::vector<int>& descending);
     // The first slot holding old gets replacement; nothing when old is not there.
     void replace_item(const TABNOT_cell* old, TABNOT_cell* replacement);
     void annotation_info(ANNOT_INFO_data_t*) override {}
