@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "host_fixture.hpp"
@@ -39,6 +41,37 @@ TEST_F(TagSetTest, KeepsFirstInsertionOrderThroughRemovalsAndCompaction) {
     const Tag tag = set->GetTag();
     OM_delete_object(tag);
     EXPECT_EQ(TAG_ask_pointer_of_tag(tag), nullptr);
+}
+
+TEST_F(TagSetTest, AgreesWithAPlainListThroughGrowthAndMixedRemovals) {
+    // Runs of neighbouring tags and tags far apart, removed from the front, the middle and the
+    // back of their probe runs: every answer must match a plain ordered list.
+    TagSet* set = TagSetFactory::object(NULL_TAG);
+    std::vector<Tag> model;
+    std::uint32_t state = 12345;
+    const auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    };
+    for (int step = 0; step < 20000; ++step) {
+        const Tag tag = next() % 3 == 0 ? 1 + next() % 400 : 1 + (next() % 64) * 4096;
+        const auto at = std::find(model.begin(), model.end(), tag);
+        if (next() % 5 < 3) {
+            ASSERT_EQ(set->Insert(tag), at == model.end()) << "step " << step;
+            if (at == model.end()) model.push_back(tag);
+        } else {
+            ASSERT_EQ(set->Remove(tag), at != model.end()) << "step " << step;
+            if (at != model.end()) model.erase(at);
+        }
+        ASSERT_EQ(set->Count(), static_cast<int>(model.size()));
+        if (step % 97 == 0) {
+            ASSERT_EQ(set->AskMembers(), model) << "step " << step;
+        }
+    }
+    for (Tag tag = 1; tag <= 400; ++tag)
+        EXPECT_EQ(set->IsMember(tag), std::find(model.begin(), model.end(), tag) != model.end());
+    EXPECT_EQ(set->AskMembers(), model);
+    OM_delete_object(set->GetTag());
 }
 
 TEST_F(TagSetTest, AnEmptySetHandsOutNoArray) {
