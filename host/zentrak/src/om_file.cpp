@@ -1,6 +1,7 @@
 #include "zentrak/om_file.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -494,12 +495,18 @@ std::size_t LoadPlan::ObjectCount() const { return m_data->objects.size(); }
 
 namespace {
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+constexpr auto kHexValues = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(-1);
+    for (int c = '0'; c <= '9'; ++c)
+        values[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c)
+        values[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c)
+        values[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
+    return values;
+}();
+int HexDigit(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 
 // The hexadecimal digits the writer gives zero or a normal number ("1.8p+3", "0p+0", after the
 // "0x"), read without the general parser: nothing for any other form, which from_chars reads.
@@ -531,7 +538,12 @@ std::optional<double> WrittenReal(std::string_view digits) {
     // Subnormal results and extreme exponents are left to the general parser; in between the
     // 53-bit mantissa scaled by a power of two is exact.
     if (digits[0] == '0' || exponent > 1000) return std::nullopt;
-    return std::ldexp(static_cast<double>(mantissa), (down ? -exponent : exponent) - 4 * fraction);
+    // 1.fraction times 2^exponent, a normal number: the fraction's bits go under the implicit
+    // leading one, the exponent biased above them.
+    const int power = down ? -exponent : exponent;
+    const std::uint64_t fractionBits = (mantissa - (std::uint64_t{1} << (4 * fraction)))
+                                       << (52 - 4 * fraction);
+    return std::bit_cast<double>((static_cast<std::uint64_t>(power + 1023) << 52) | fractionBits);
 }
 
 // The registered classes by number, in registration order; made again only when a class has

@@ -535,6 +535,7 @@ public:
         Grow(objects, objects.size() + count);
         Grow(referrers, objects.size() + count);
         if (Recording()) Grow(undo, undo.size() + count);
+        live.reserve(live.size() + count);
     }
     static void LoadOptional(Object* object, std::uint32_t number, std::vector<Tag> targets) {
         object->m_optional.push_back({number, std::move(targets)});
