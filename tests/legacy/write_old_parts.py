@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Writes the part files of earlier releases that the legacy tests load.
 
-Old tabular notes ("TABNOT" 2, "TABNOT_XESS" 1) and reports ("PLIST" 1 with their records) are
-written attribute by attribute from their
-classes' attribute tables; the files go to tests/legacy/parts/ and to the fuzz corpus.
+Old tabular notes ("TABNOT" 2, "TABNOT_XESS" 1), reports ("PLIST" 1 with their records) and parts
+lists of the release before this one ("Orvik::PLIST" 17, with their old link lists) are written
+attribute by attribute from their classes' attribute tables; the files go to tests/legacy/parts/
+and to the fuzz corpus.
 `--check` compares instead of writing and fails on any difference.
 """
 import argparse
@@ -15,7 +16,8 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
 OUT_DIRS = [ROOT / "tests" / "legacy" / "parts", ROOT / "fuzz" / "corpus"]
 
 # Type words of the object file: low 16 bits the type code, high 16 the count.
-LOGICAL, INT, LINK, REAL8, STRING = 0, 3, 4, 6, 16
+LOGICAL, CHAR, INT, LINK, REAL4, REAL8 = 0, 2, 3, 4, 5, 6
+BYTE, TAG, STRING, LINK_LIST = 7, 9, 16, 18
 VARIABLE = 0xFFFF
 
 # (class line name, schema, class number) of every class an old note's objects use.
@@ -39,6 +41,25 @@ CLASSES = {
     "view": ("Orvik::VIEW_base", "Orvik::VIEW", 1000),
     "user_attribute": ("Orvik::RM_user_attribute", "Orvik::RM_ATTR", 1000),
     "user_attribute_set": ("Orvik::RM_user_attribute_set", "Orvik::RM_ATTR", 2000),
+    "es_matrix": ("Orvik::ES_matrix", "Orvik::RM", 5000),
+    "occ_part_occurrence": ("Orvik::OCC_part_occurrence", "Orvik::OCC", 1000),
+    "idsymbol": ("Orvik::Annot::IdSymbol", "Orvik::ANNOT", 2400),
+    "circleidsymbol": ("Orvik::Annot::CircleIdSymbol", "Orvik::ANNOT", 2421),
+    "parts_list": ("Orvik::PLIST", "Orvik::PLIST", 1000),
+    "plist_row": ("Orvik::PLIST_row", "Orvik::PLIST", 2000),
+    "plist_col": ("Orvik::PLIST_col", "Orvik::PLIST", 3000),
+    "plist_general_col": ("Orvik::PLIST_general_col", "Orvik::PLIST", 4000),
+    "plist_qty_col": ("Orvik::PLIST_qty_col", "Orvik::PLIST", 5000),
+    "plist_callout_col": ("Orvik::PLIST_callout_col", "Orvik::PLIST", 6000),
+    "plist_cell": ("Orvik::PLIST_cell", "Orvik::PLIST", 7000),
+    "plist_root": ("Orvik::PLIST_root", "Orvik::PLIST", 8000),
+    "tabnot": ("Orvik::TABNOT", "Orvik::TABNOT", 1000),
+    "tabnot_section": ("Orvik::TABNOT_section", "Orvik::TABNOT", 2000),
+    "tabnot_array": ("Orvik::TABNOT_array", "Orvik::TABNOT", 3000),
+    "tabnot_row": ("Orvik::TABNOT_row", "Orvik::TABNOT", 4000),
+    "tabnot_col": ("Orvik::TABNOT_col", "Orvik::TABNOT", 5000),
+    "tabnot_cell": ("Orvik::TABNOT_cell", "Orvik::TABNOT", 6000),
+    "tabnot_root": ("Orvik::TABNOT_root", "Orvik::TABNOT", 9000),
 }
 
 # name, number, type code, count (0 one value, n fixed, VARIABLE)
@@ -113,6 +134,156 @@ VIEW_ATTRIBUTES = [("name", 1001, STRING, 0), ("matrix", 1002, REAL8, 9), ("clip
                    ("drawing", 1004, LINK, 0), ("position", 1005, REAL8, 2),
                    ("scale", 1006, REAL8, 0), ("dependents", 1007, LINK, VARIABLE)]
 
+# The current parts list and table classes, attribute numbers counted from the class number
+# (the callout column's 3002 and 3003 retired long before).
+ES_MATRIX_ATTRIBUTES = [("values", 5001, REAL8, 9), ("kind", 5002, INT, 0)]
+IDSYMBOL_ATTRIBUTES = [("symbol_type", 2401, INT, 0), ("size", 2402, REAL8, 0),
+                       ("text_angle", 2403, REAL8, 0), ("alignment", 2404, INT, 0),
+                       ("leader_orientation", 2405, INT, 0), ("assoc_origin", 2406, LINK, 0),
+                       ("assoc_offset", 2407, REAL8, 2), ("assoc_views", 2408, LINK, VARIABLE),
+                       ("assoc_geometry", 2409, LINK, VARIABLE),
+                       ("block_types", 2410, INT, VARIABLE),
+                       ("block_texts", 2411, STRING, VARIABLE),
+                       ("block_char_sizes", 2412, REAL8, VARIABLE),
+                       ("leaders", 2413, LINK, VARIABLE), ("m_applicationData", 2414, LINK, 0)]
+PARTS_LIST_ATTRIBUTES = [("selected_members", 1001, LINK_LIST, VARIABLE),
+                         ("deselected_members", 1002, LINK_LIST, VARIABLE),
+                         ("selected_subassemblies", 1003, LINK_LIST, VARIABLE),
+                         ("deselected_subassemblies", 1004, LINK_LIST, VARIABLE),
+                         ("obsolete_views", 1005, LINK_LIST, VARIABLE),
+                         ("configuration", 1006, LINK, 0), ("master_model", 1007, LOGICAL, 0),
+                         ("top_level_only", 1008, LOGICAL, 0), ("leaves_only", 1009, LOGICAL, 0),
+                         ("pre_qj2_plist_note", 1010, TAG, 0), ("grow_direction", 1011, BYTE, 0),
+                         ("ldr_method", 1012, BYTE, 0),
+                         ("create_new_rows_as_locked", 1013, LOGICAL, 0),
+                         ("initial_callout_field", 1014, STRING, 0),
+                         ("callout_increment", 1015, INT, 0), ("symbol_type", 1016, BYTE, 0),
+                         ("main_symbol_text", 1017, STRING, 0),
+                         ("ref_symbol_text", 1018, STRING, 0),
+                         ("characters_to_skip", 1019, STRING, 0),
+                         ("auto_update", 1020, LOGICAL, 0), ("sort_on_update", 1021, LOGICAL, 0),
+                         ("highlight_manual_text", 1022, LOGICAL, 0),
+                         ("callout_suffix", 1023, STRING, 0),
+                         ("symbol_leader_type", 1024, BYTE, 0), ("views", 1025, LINK, VARIABLE),
+                         ("m_plistUpgradeData", 1026, INT, 0), ("m_outOfDate", 1027, LOGICAL, 0),
+                         ("m_protected", 1028, LOGICAL, 0),
+                         ("m_allowManualRows", 1029, LOGICAL, 0),
+                         ("m_routingBomFlags", 1030, INT, 0),
+                         ("m_calloutGroup", 1031, LINK, VARIABLE)]
+PLIST_ROW_ATTRIBUTES = [("members", 2001, LINK_LIST, VARIABLE), ("parent", 2002, LINK, 0),
+                        ("obsolete_main_symbols", 2003, LINK_LIST, VARIABLE),
+                        ("obsolete_reference_symbols", 2004, LINK_LIST, VARIABLE),
+                        ("callout_index", 2005, INT, 0), ("locked", 2006, LOGICAL, 0),
+                        ("manually_removed", 2007, LOGICAL, 0), ("manual", 2008, LOGICAL, 0),
+                        ("blanked", 2009, LOGICAL, 0),
+                        ("display_with_strike_thru", 2010, LOGICAL, 0),
+                        ("unannotated_views", 2011, LINK, VARIABLE),
+                        ("main_symbols", 2012, LINK, VARIABLE),
+                        ("reference_symbols", 2013, LINK, VARIABLE)]
+PLIST_COL_ATTRIBUTES = [("is_key_field", 3001, LOGICAL, 0), ("cell_prefs_cell", 3004, LINK, 0),
+                        ("default_string", 3005, STRING, 0), ("m_protectCells", 3006, LOGICAL, 0)]
+PLIST_QTY_COL_ATTRIBUTES = [("parent_occ", 5001, LINK, 0)]
+PLIST_CELL_ATTRIBUTES = [("cell_text", 7001, STRING, 0), ("alternate_cell_text", 7002, STRING, 0),
+                         ("blanked", 7003, LOGICAL, 0)]
+PLIST_ROOT_ATTRIBUTES = [("grow_direction", 8001, BYTE, 0), ("ldr_method", 8002, BYTE, 0),
+                         ("create_new_rows_as_locked", 8003, LOGICAL, 0),
+                         ("initial_callout_field", 8004, STRING, 0),
+                         ("callout_increment", 8005, INT, 0), ("symbol_type", 8006, BYTE, 0),
+                         ("main_symbol_text", 8007, STRING, 0),
+                         ("ref_symbol_text", 8008, STRING, 0),
+                         ("characters_to_skip", 8009, STRING, 0),
+                         ("auto_update", 8010, LOGICAL, 0), ("sort_on_update", 8011, LOGICAL, 0),
+                         ("highlight_manual_text", 8012, LOGICAL, 0),
+                         ("manual_text_color", 8013, INT, 0), ("callout_suffix", 8014, STRING, 0),
+                         ("symbol_leader_type", 8015, BYTE, 0), ("m_protected", 8016, LOGICAL, 0),
+                         ("m_allowManualRows", 8017, LOGICAL, 0)]
+TABNOT_ATTRIBUTES = [("sections", 1001, LINK, VARIABLE), ("rows", 1002, LINK, VARIABLE),
+                     ("cols", 1003, LINK, VARIABLE), ("header_rows", 1004, LINK, VARIABLE),
+                     ("header_location", 1005, INT, 0), ("max_height", 1006, REAL4, 0),
+                     ("overflow_direction", 1007, BYTE, 0), ("overflow_spacing", 1008, REAL4, 0),
+                     ("attach_point", 1009, BYTE, 0),
+                     ("use_double_width_border", 1010, LOGICAL, 0),
+                     ("border_width", 1011, REAL4, 0), ("start_row", 1012, INT, 0),
+                     ("start_col", 1013, INT, 0), ("border_space_factor", 1014, REAL4, 0),
+                     ("out_of_date", 1015, LOGICAL, 0), ("update_flags", 1016, INT, 0),
+                     ("horiz_border_space_factor", 1017, REAL4, 0),
+                     ("vert_border_space_factor", 1018, REAL4, 0),
+                     ("m_lockTableContents", 1019, LOGICAL, 0),
+                     ("m_lockTableFormat", 1020, LOGICAL, 0), ("m_ldrMethod", 1021, BYTE, 0),
+                     ("m_automaticUpdate", 1022, LOGICAL, 0),
+                     ("m_displayContinuationNote", 1023, BYTE, 0),
+                     ("m_continuationNoteString", 1024, STRING, 0),
+                     ("m_lockedFormatFromTemplate", 1025, LOGICAL, 0),
+                     ("m_outOfDateFlag", 1026, LOGICAL, 0),
+                     ("m_lockedContentFromTemplate", 1027, LOGICAL, 0)]
+TABNOT_SECTION_ATTRIBUTES = [("rows", 2001, LINK, VARIABLE), ("cols", 2002, LINK, VARIABLE),
+                             ("col_header_line_display", 2003, INT, VARIABLE),
+                             ("header_location", 2004, INT, 0), ("max_height", 2005, REAL4, 0),
+                             ("overflow_direction", 2006, BYTE, 0),
+                             ("overflow_spacing", 2007, REAL4, 0), ("attach_point", 2008, BYTE, 0),
+                             ("use_double_width_border", 2009, LOGICAL, 0),
+                             ("border_width", 2010, REAL4, 0),
+                             ("saved_origin_delta", 2011, REAL8, 2),
+                             ("m_displayContinuationNote", 2012, BYTE, 0),
+                             ("m_continuationNoteString", 2013, STRING, 0)]
+TABNOT_ARRAY_ATTRIBUTES = [("items", 3001, LINK, VARIABLE), ("vla_index", 3002, INT, 0)]
+TABNOT_ROW_ATTRIBUTES = [("vla_local_index", 4001, INT, 0), ("height", 4002, REAL4, 0),
+                         ("grid_y", 4003, REAL4, 0), ("header_line_display", 4004, INT, 3),
+                         ("has_resized", 4005, LOGICAL, 0), ("m_locked", 4006, LOGICAL, 0),
+                         ("m_manuallyRemoved", 4007, LOGICAL, 0), ("m_blanked", 4008, LOGICAL, 0),
+                         ("m_strikethru", 4009, LOGICAL, 0),
+                         ("m_isLockedFromTemplate", 4010, LOGICAL, 0)]
+TABNOT_COL_ATTRIBUTES = [("width", 5001, REAL4, 0), ("grid_x", 5002, REAL4, 0),
+                         ("has_resized", 5003, LOGICAL, 0), ("sort_index", 5004, INT, 0),
+                         ("sort_direction", 5005, INT, 0)]
+TABNOT_CELL_ATTRIBUTES = [("merged_cell_children", 6001, LINK, VARIABLE),
+                          ("is_temp_merge_child", 6002, LOGICAL, 0),
+                          ("has_updated", 6003, LOGICAL, 0), ("eval_string", 6004, STRING, 0),
+                          ("text_font", 6005, INT, 0), ("text_height", 6006, REAL4, 0),
+                          ("text_aspect_ratio", 6007, REAL4, 0), ("horiz_just", 6008, BYTE, 0),
+                          ("vert_just", 6009, BYTE, 0), ("text_angle", 6010, REAL4, 0),
+                          ("text_slant", 6011, REAL4, 0), ("is_vertical", 6012, LOGICAL, 0),
+                          ("strikethru", 6013, LOGICAL, 0), ("line_space_factor", 6014, REAL4, 0),
+                          ("char_space_factor", 6015, REAL4, 0),
+                          ("fit_methods", 6016, BYTE, VARIABLE), ("is_hidden", 6017, LOGICAL, 0),
+                          ("text_color", 6018, INT, 0), ("text_density", 6019, BYTE, 0),
+                          ("format", 6020, CHAR, 0), ("precision", 6021, BYTE, 0),
+                          ("is_a_formula", 6022, LOGICAL, 0), ("zero_display", 6023, INT, 0),
+                          ("bottom_line_cfw", 6024, INT, 3), ("right_line_cfw", 6025, INT, 3),
+                          ("prefix", 6026, STRING, 0), ("suffix", 6027, STRING, 0),
+                          ("url", 6028, STRING, 0), ("text_position", 6029, REAL4, 3),
+                          ("formula_suffix", 6030, STRING, 0), ("m_protected", 6031, LOGICAL, 0),
+                          ("m_blanked", 6032, LOGICAL, 0)]
+TABNOT_ROOT_ATTRIBUTES = [("header_location", 9001, INT, 0), ("max_height", 9002, REAL4, 0),
+                          ("overflow_direction", 9003, BYTE, 0),
+                          ("overflow_spacing", 9004, REAL4, 0), ("attach_point", 9005, BYTE, 0),
+                          ("use_double_width_border", 9006, LOGICAL, 0),
+                          ("border_width", 9007, REAL4, 0), ("text_font", 9008, INT, 0),
+                          ("text_height", 9009, REAL8, 0), ("text_aspect_ratio", 9010, REAL8, 0),
+                          ("horiz_just", 9011, BYTE, 0), ("vert_just", 9012, BYTE, 0),
+                          ("text_angle", 9013, REAL8, 0), ("text_slant", 9014, REAL8, 0),
+                          ("is_vertical", 9015, LOGICAL, 0), ("strikethru", 9016, LOGICAL, 0),
+                          ("line_space_factor", 9017, REAL8, 0),
+                          ("char_space_factor", 9018, REAL8, 0),
+                          ("fit_methods", 9019, BYTE, VARIABLE), ("is_hidden", 9020, LOGICAL, 0),
+                          ("text_color", 9021, INT, 0), ("text_density", 9022, BYTE, 0),
+                          ("format", 9023, CHAR, 0), ("precision", 9024, BYTE, 0),
+                          ("is_a_formula", 9025, LOGICAL, 0), ("zero_display", 9026, INT, 0),
+                          ("bottom_line_cfw", 9027, INT, 3), ("right_line_cfw", 9028, INT, 3),
+                          ("url", 9029, STRING, 0), ("clipboard_objects", 9030, LINK, VARIABLE),
+                          ("nm_clipboard_cols", 9031, INT, 0), ("prefix", 9032, STRING, 0),
+                          ("suffix", 9033, STRING, 0), ("formula_suffix", 9034, STRING, 0),
+                          ("clipboard_members", 9035, TAG, VARIABLE),
+                          ("m_protected", 9036, LOGICAL, 0),
+                          ("m_lockTableContents", 9037, LOGICAL, 0),
+                          ("m_lockTableFormat", 9038, LOGICAL, 0), ("m_ldrMethod", 9039, BYTE, 0),
+                          ("m_automaticUpdate", 9040, LOGICAL, 0),
+                          ("m_displayContinuationNote", 9041, BYTE, 0),
+                          ("m_continuationNoteString", 9042, STRING, 0)]
+# Present only where an object holds them.
+OPTIONAL = {"obsolete_views", "obsolete_main_symbols", "obsolete_reference_symbols"}
+IDENTITY = [1, 0, 0, 0, 1, 0, 0, 0, 1]
+
 
 def real(value):
     # The shortest exact form: 0x1.cp+1, not 0x1.c000000000000p+1.
@@ -141,15 +312,18 @@ def quote(text):
 class Part:
     """The objects of one part file, numbered in the order they are added."""
 
-    def __init__(self, name, release, schemas):
+    def __init__(self, name, release, schemas, file=None):
         self.name, self.release, self.schemas = name, release, schemas
+        self.file = file or name
         self.objects = []
 
     def count(self):
         return len(self.objects)
 
-    def add(self, kind, groups):
-        self.objects.append((kind, groups))
+    def add(self, kind, groups, complete=False):
+        """complete: an attribute the groups do not give is written with its default value, as a
+        file holds every attribute of its object."""
+        self.objects.append((kind, groups, complete))
         return len(self.objects)
 
     def text(self):
@@ -160,13 +334,16 @@ class Part:
         for k in kinds:
             name, schema, number = CLASSES[k]
             lines.append(f'class {local[k]} "{name}" "{schema}" {number}')
-        for tag, (kind, groups) in enumerate(self.objects, 1):
+        for tag, (kind, groups, complete) in enumerate(self.objects, 1):
             lines.append(f"object {tag} {local[kind]}")
             for group, (table, values) in groups.items():
                 for name, number, code, count in table:
-                    if name not in values:
+                    if name in values:
+                        value = values[name]
+                    elif complete and name not in OPTIONAL:
+                        value = self.default(name, code, count)
+                    else:
                         continue
-                    value = values[name]
                     items = value if count else [value]
                     if count not in (0, VARIABLE) and len(items) != count:
                         raise ValueError(f"{name}: {count} values expected")
@@ -178,10 +355,20 @@ class Part:
         return "\n".join(lines) + "\n"
 
     @staticmethod
+    def default(name, code, count):
+        if count == VARIABLE:
+            return []
+        if name == "matrix" and count == 9:
+            return IDENTITY
+        one = False if code == LOGICAL else 0.0 if code in (REAL4, REAL8) else \
+            "" if code == STRING else 0
+        return [one] * count if count else one
+
+    @staticmethod
     def word(code, value):
         if code == LOGICAL:
             return "1" if value else "0"
-        if code == REAL8:
+        if code in (REAL4, REAL8):
             return real(value)
         if code == STRING:
             return quote(value)
@@ -366,7 +553,256 @@ def sheet_part():
     return part
 
 
-FIXTURES = [plain_note, spreadsheet_note, report_part, sheet_part]
+SHOWN = (ENTITY_ATTRIBUTES, {"layer": 1})
+HIDDEN = (ENTITY_ATTRIBUTES, {})
+
+
+def older_parts_list():
+    """A parts list of the release before this one, as its last update left it: three component
+    occurrences, two rows (the first with two main and one reference ID symbol in its old symbol
+    lists), a view in the old view list, the old object token "$=" in a cell and in a column's
+    default text. Objects are numbered in the order added; links name those numbers."""
+    part = Part("ASSY", "qj2", {"Orvik::ANNOT": 1, "Orvik::OCC": 1, "Orvik::PLIST": 17,
+                                "Orvik::RM": 1, "Orvik::TABNOT": 12, "Orvik::VIEW": 1},
+                file="old_parts_list")
+    # 1
+    part.add("occ_part_occurrence", {"entity": HIDDEN}, complete=True)
+    # 2
+    part.add("occ_part_occurrence", {"entity": HIDDEN}, complete=True)
+    # 3
+    part.add("occ_part_occurrence", {"entity": HIDDEN}, complete=True)
+    # 4
+    part.add("parts_list", {
+        "entity": SHOWN,
+        "tabnot": (TABNOT_ATTRIBUTES, {"sections": [18], "rows": [19, 23], "cols": [8, 10, 12],
+            "header_rows": [14], "horiz_border_space_factor": 0.5, "vert_border_space_factor": 0.5,
+            "m_ldrMethod": 1, "m_automaticUpdate": True, "m_continuationNoteString": "CONTINUED"}),
+        "parts_list": (PARTS_LIST_ATTRIBUTES, {"obsolete_views": [30], "grow_direction": 2,
+            "ldr_method": 1, "initial_callout_field": "1", "callout_increment": 1,
+            "auto_update": True, "callout_suffix": " (REF)", "m_allowManualRows": True}),
+    }, complete=True)
+    # 5
+    part.add("es_matrix", {
+        "es_matrix": (ES_MATRIX_ATTRIBUTES, {
+            "values": [1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0], "kind": 3}),
+    }, complete=True)
+    # 6
+    part.add("plist_root", {
+        "plist_root": (PLIST_ROOT_ATTRIBUTES, {"grow_direction": 2, "ldr_method": 1,
+            "initial_callout_field": "1", "callout_increment": 1, "auto_update": True,
+            "callout_suffix": " (REF)", "m_allowManualRows": True}),
+    }, complete=True)
+    # 7
+    part.add("tabnot_root", {
+        "tabnot_root": (TABNOT_ROOT_ATTRIBUTES, {"text_font": 1, "text_height": 0.125,
+            "text_aspect_ratio": 0.6, "line_space_factor": 1.0, "char_space_factor": 1.0,
+            "text_color": 1, "bottom_line_cfw": [-1, 8, 3], "right_line_cfw": [-1, 8, 3],
+            "m_ldrMethod": 1, "m_automaticUpdate": True, "m_continuationNoteString": "CONTINUED"}),
+    }, complete=True)
+    # 8
+    part.add("plist_callout_col", {
+        "entity": SHOWN,
+        "tabnot_array": (TABNOT_ARRAY_ATTRIBUTES, {"items": [20, 24]}),
+        "tabnot_col": (TABNOT_COL_ATTRIBUTES, {"width": 20.0, "grid_x": 20.0,
+            "sort_direction": 1}),
+        "plist_col": (PLIST_COL_ATTRIBUTES, {"cell_prefs_cell": 9, "default_string": "$~C"}),
+    }, complete=True)
+    # 9
+    part.add("plist_cell", {
+        "entity": SHOWN,
+        "pmtext": (PMTEXT_ATTRIBUTES, {"algorithm_version": 61}),
+        "tabnot_cell": (TABNOT_CELL_ATTRIBUTES, {"text_font": 1, "text_height": 0.125,
+            "text_aspect_ratio": 0.6000000238418579, "horiz_just": 2, "vert_just": 2,
+            "line_space_factor": 1.0, "char_space_factor": 1.0, "text_color": 1, "format": 3,
+            "bottom_line_cfw": [-1, 8, 3], "right_line_cfw": [-1, 8, 3]}),
+        "plist_cell": (PLIST_CELL_ATTRIBUTES, {}),
+    }, complete=True)
+    # 10
+    part.add("plist_general_col", {
+        "entity": SHOWN,
+        "tabnot_array": (TABNOT_ARRAY_ATTRIBUTES, {"items": [21, 25], "vla_index": 1}),
+        "tabnot_col": (TABNOT_COL_ATTRIBUTES, {"width": 40.0, "grid_x": 60.0,
+            "sort_direction": 1}),
+        "plist_col": (PLIST_COL_ATTRIBUTES, {"is_key_field": True, "cell_prefs_cell": 11,
+            "default_string": "$="}),
+    }, complete=True)
+    # 11
+    part.add("plist_cell", {
+        "entity": SHOWN,
+        "pmtext": (PMTEXT_ATTRIBUTES, {"algorithm_version": 61}),
+        "tabnot_cell": (TABNOT_CELL_ATTRIBUTES, {"text_font": 1, "text_height": 0.125,
+            "text_aspect_ratio": 0.6000000238418579, "horiz_just": 1, "line_space_factor": 1.0,
+            "char_space_factor": 1.0, "text_color": 1, "bottom_line_cfw": [-1, 8, 3],
+            "right_line_cfw": [-1, 8, 3]}),
+        "plist_cell": (PLIST_CELL_ATTRIBUTES, {}),
+    }, complete=True)
+    # 12
+    part.add("plist_qty_col", {
+        "entity": SHOWN,
+        "tabnot_array": (TABNOT_ARRAY_ATTRIBUTES, {"items": [22, 26], "vla_index": 2}),
+        "tabnot_col": (TABNOT_COL_ATTRIBUTES, {"width": 20.0, "grid_x": 80.0,
+            "sort_direction": 1}),
+        "plist_col": (PLIST_COL_ATTRIBUTES, {"cell_prefs_cell": 13, "default_string": "$~Q"}),
+        "plist_qty_col": (PLIST_QTY_COL_ATTRIBUTES, {}),
+    }, complete=True)
+    # 13
+    part.add("plist_cell", {
+        "entity": SHOWN,
+        "pmtext": (PMTEXT_ATTRIBUTES, {"algorithm_version": 61}),
+        "tabnot_cell": (TABNOT_CELL_ATTRIBUTES, {"text_font": 1, "text_height": 0.125,
+            "text_aspect_ratio": 0.6000000238418579, "horiz_just": 2, "line_space_factor": 1.0,
+            "char_space_factor": 1.0, "text_color": 1, "format": 3, "bottom_line_cfw": [-1, 8, 3],
+            "right_line_cfw": [-1, 8, 3]}),
+        "plist_cell": (PLIST_CELL_ATTRIBUTES, {}),
+    }, complete=True)
+    # 14
+    part.add("tabnot_row", {
+        "entity": SHOWN,
+        "tabnot_array": (TABNOT_ARRAY_ATTRIBUTES, {"items": [15, 16, 17], "vla_index": -2}),
+        "tabnot_row": (TABNOT_ROW_ATTRIBUTES, {"vla_local_index": -2, "height": 8.0,
+            "header_line_display": [-1, 8, 3]}),
+    }, complete=True)
+    # 15
+    part.add("tabnot_cell", {
+        "entity": SHOWN,
+        "pmtext": (PMTEXT_ATTRIBUTES, {"pm_string": "PC NO", "algorithm_version": 61}),
+        "tabnot_cell": (TABNOT_CELL_ATTRIBUTES, {"text_font": 1, "text_height": 0.125,
+            "text_aspect_ratio": 0.6000000238418579, "horiz_just": 2, "vert_just": 2,
+            "line_space_factor": 1.0, "char_space_factor": 1.0, "text_color": 1, "format": 3,
+            "bottom_line_cfw": [-1, 8, 3], "right_line_cfw": [-1, 8, 3]}),
+    }, complete=True)
+    # 16
+    part.add("tabnot_cell", {
+        "entity": SHOWN,
+        "pmtext": (PMTEXT_ATTRIBUTES, {"pm_string": "PART NAME", "algorithm_version": 61}),
+        "tabnot_cell": (TABNOT_CELL_ATTRIBUTES, {"text_font": 1, "text_height": 0.125,
+            "text_aspect_ratio": 0.6000000238418579, "horiz_just": 1, "line_space_factor": 1.0,
+            "char_space_factor": 1.0, "text_color": 1, "bottom_line_cfw": [-1, 8, 3],
+            "right_line_cfw": [-1, 8, 3]}),
+    }, complete=True)
+    # 17
+    part.add("tabnot_cell", {
+        "entity": SHOWN,
+        "pmtext": (PMTEXT_ATTRIBUTES, {"pm_string": "QTY", "algorithm_version": 61}),
+        "tabnot_cell": (TABNOT_CELL_ATTRIBUTES, {"text_font": 1, "text_height": 0.125,
+            "text_aspect_ratio": 0.6000000238418579, "horiz_just": 2, "line_space_factor": 1.0,
+            "char_space_factor": 1.0, "text_color": 1, "format": 3, "bottom_line_cfw": [-1, 8, 3],
+            "right_line_cfw": [-1, 8, 3]}),
+    }, complete=True)
+    # 18
+    part.add("tabnot_section", {
+        "entity": SHOWN,
+        "annotation": (ANNOTATION_ATTRIBUTES, {"algorithm_version": 61}),
+        "tabnot_section": (TABNOT_SECTION_ATTRIBUTES, {"rows": [19, 23], "cols": [8, 10, 12],
+            "col_header_line_display": [-1, 8, 3, -1, 8, 3, -1, 8, 3],
+            "m_continuationNoteString": "CONTINUED"}),
+    }, complete=True)
+    # 19
+    part.add("plist_row", {
+        "entity": SHOWN,
+        "tabnot_array": (TABNOT_ARRAY_ATTRIBUTES, {"items": [20, 21, 22]}),
+        "tabnot_row": (TABNOT_ROW_ATTRIBUTES, {"height": 8.0, "grid_y": -8.0,
+            "header_line_display": [-1, 8, 3]}),
+        "plist_row": (PLIST_ROW_ATTRIBUTES, {"members": [3], "obsolete_main_symbols": [27, 28],
+            "obsolete_reference_symbols": [29], "callout_index": 1}),
+    }, complete=True)
+    # 20
+    part.add("plist_cell", {
+        "entity": SHOWN,
+        "pmtext": (PMTEXT_ATTRIBUTES, {"pm_string": "1", "algorithm_version": 61}),
+        "tabnot_cell": (TABNOT_CELL_ATTRIBUTES, {"has_updated": True, "eval_string": "1",
+            "text_font": 1, "text_height": 0.125, "text_aspect_ratio": 0.6000000238418579,
+            "horiz_just": 2, "vert_just": 2, "line_space_factor": 1.0, "char_space_factor": 1.0,
+            "text_color": 1, "format": 3, "bottom_line_cfw": [-1, 8, 3],
+            "right_line_cfw": [-1, 8, 3]}),
+        "plist_cell": (PLIST_CELL_ATTRIBUTES, {"cell_text": "$~C"}),
+    }, complete=True)
+    # 21
+    part.add("plist_cell", {
+        "entity": SHOWN,
+        "pmtext": (PMTEXT_ATTRIBUTES, {"pm_string": "<WNUT@$PART_NAME>", "algorithm_version": 61}),
+        "tabnot_cell": (TABNOT_CELL_ATTRIBUTES, {"has_updated": True, "eval_string": "NUT",
+            "text_font": 1, "text_height": 0.125, "text_aspect_ratio": 0.6000000238418579,
+            "horiz_just": 1, "line_space_factor": 1.0, "char_space_factor": 1.0, "text_color": 1,
+            "bottom_line_cfw": [-1, 8, 3], "right_line_cfw": [-1, 8, 3]}),
+        "plist_cell": (PLIST_CELL_ATTRIBUTES, {"cell_text": "<W$=@$PART_NAME>"}),
+    }, complete=True)
+    # 22
+    part.add("plist_cell", {
+        "entity": SHOWN,
+        "pmtext": (PMTEXT_ATTRIBUTES, {"pm_string": "1", "algorithm_version": 61}),
+        "tabnot_cell": (TABNOT_CELL_ATTRIBUTES, {"has_updated": True, "eval_string": "1",
+            "text_font": 1, "text_height": 0.125, "text_aspect_ratio": 0.6000000238418579,
+            "horiz_just": 2, "line_space_factor": 1.0, "char_space_factor": 1.0, "text_color": 1,
+            "format": 3, "bottom_line_cfw": [-1, 8, 3], "right_line_cfw": [-1, 8, 3]}),
+        "plist_cell": (PLIST_CELL_ATTRIBUTES, {"cell_text": "$~Q"}),
+    }, complete=True)
+    # 23
+    part.add("plist_row", {
+        "entity": SHOWN,
+        "tabnot_array": (TABNOT_ARRAY_ATTRIBUTES, {"items": [24, 25, 26], "vla_index": 1}),
+        "tabnot_row": (TABNOT_ROW_ATTRIBUTES, {"vla_local_index": 1, "height": 8.0,
+            "grid_y": -16.0, "header_line_display": [-1, 8, 3]}),
+        "plist_row": (PLIST_ROW_ATTRIBUTES, {"members": [2], "callout_index": 2}),
+    }, complete=True)
+    # 24
+    part.add("plist_cell", {
+        "entity": SHOWN,
+        "pmtext": (PMTEXT_ATTRIBUTES, {"pm_string": "2", "algorithm_version": 61}),
+        "tabnot_cell": (TABNOT_CELL_ATTRIBUTES, {"has_updated": True, "eval_string": "2",
+            "text_font": 1, "text_height": 0.125, "text_aspect_ratio": 0.6000000238418579,
+            "horiz_just": 2, "vert_just": 2, "line_space_factor": 1.0, "char_space_factor": 1.0,
+            "text_color": 1, "format": 3, "bottom_line_cfw": [-1, 8, 3],
+            "right_line_cfw": [-1, 8, 3]}),
+        "plist_cell": (PLIST_CELL_ATTRIBUTES, {"cell_text": "$~C"}),
+    }, complete=True)
+    # 25
+    part.add("plist_cell", {
+        "entity": SHOWN,
+        "pmtext": (PMTEXT_ATTRIBUTES, {"pm_string": "$=", "algorithm_version": 61}),
+        "tabnot_cell": (TABNOT_CELL_ATTRIBUTES, {"has_updated": True, "eval_string": "BOLT",
+            "text_font": 1, "text_height": 0.125, "text_aspect_ratio": 0.6000000238418579,
+            "horiz_just": 1, "line_space_factor": 1.0, "char_space_factor": 1.0, "text_color": 1,
+            "bottom_line_cfw": [-1, 8, 3], "right_line_cfw": [-1, 8, 3]}),
+        "plist_cell": (PLIST_CELL_ATTRIBUTES, {"cell_text": "$="}),
+    }, complete=True)
+    # 26
+    part.add("plist_cell", {
+        "entity": SHOWN,
+        "pmtext": (PMTEXT_ATTRIBUTES, {"pm_string": "1", "algorithm_version": 61}),
+        "tabnot_cell": (TABNOT_CELL_ATTRIBUTES, {"has_updated": True, "eval_string": "1",
+            "text_font": 1, "text_height": 0.125, "text_aspect_ratio": 0.6000000238418579,
+            "horiz_just": 2, "line_space_factor": 1.0, "char_space_factor": 1.0, "text_color": 1,
+            "format": 3, "bottom_line_cfw": [-1, 8, 3], "right_line_cfw": [-1, 8, 3]}),
+        "plist_cell": (PLIST_CELL_ATTRIBUTES, {"cell_text": "$~Q"}),
+    }, complete=True)
+    # 27
+    part.add("circleidsymbol", {
+        "entity": HIDDEN,
+        "annotation": (ANNOTATION_ATTRIBUTES, {}),
+        "idsymbol": (IDSYMBOL_ATTRIBUTES, {"size": 10.0, "alignment": 5, "leader_orientation": 1}),
+    }, complete=True)
+    # 28
+    part.add("circleidsymbol", {
+        "entity": HIDDEN,
+        "annotation": (ANNOTATION_ATTRIBUTES, {}),
+        "idsymbol": (IDSYMBOL_ATTRIBUTES, {"size": 10.0, "alignment": 5, "leader_orientation": 1}),
+    }, complete=True)
+    # 29
+    part.add("circleidsymbol", {
+        "entity": HIDDEN,
+        "annotation": (ANNOTATION_ATTRIBUTES, {}),
+        "idsymbol": (IDSYMBOL_ATTRIBUTES, {"size": 10.0, "alignment": 5, "leader_orientation": 1}),
+    }, complete=True)
+    # 30
+    part.add("view", {
+        "view": (VIEW_ATTRIBUTES, {"name": "FRONT",
+            "matrix": [1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0], "scale": 1.0}),
+    }, complete=True)
+    return part
+
+
+FIXTURES = [plain_note, spreadsheet_note, report_part, sheet_part, older_parts_list]
 
 
 def main():
@@ -378,7 +814,7 @@ def main():
         part = make()
         text = part.text()
         for directory in OUT_DIRS:
-            path = directory / f"{part.name}.part"
+            path = directory / f"{part.file}.part"
             if path.exists() and path.read_text() == text:
                 continue
             if args.check:
