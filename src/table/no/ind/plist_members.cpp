@@ -2,6 +2,7 @@
 // list, the queries, and the PDM manager's hook-up of hand-made rows.
 #include <algorithm>
 #include <cctype>
+#include <span>
 #include <string>
 #include <unordered_set>
 
@@ -28,13 +29,19 @@ namespace {
 
 using Table::PartsList::MemberList;
 
-bool Holds(const OM::RefVla& list, Tag object) {
-    return object != NULL_TAG && std::find(list.begin(), list.end(), object) != list.end();
-}
-
-int IndexIn(const OM::RefVla& list, Tag object) {
+// Where the object stands in a list of the parts list, -1 when it is not there. A list holds the
+// object only when the parts list refers to it, which the object's few referrers tell without a
+// walk of a list that grows with the members.
+int IndexIn(const PLIST& owner, const OM::RefVla& list, Tag object) {
+    if (object == NULL_TAG) return -1;
+    const std::span<const Tag> referrers = OM::OM_ask_referrer_entries(object);
+    if (std::find(referrers.begin(), referrers.end(), owner.GetTag()) == referrers.end()) return -1;
     const auto found = std::find(list.begin(), list.end(), object);
     return found == list.end() ? -1 : static_cast<int>(found - list.begin());
+}
+
+bool Holds(const PLIST& owner, const OM::RefVla& list, Tag object) {
+    return IndexIn(owner, list, object) >= 0;
 }
 
 std::string Lower(std::string text) {
@@ -63,11 +70,11 @@ bool RefersToAttribute(const std::string& text) {
 }  // namespace
 
 void PLIST::clear_selection(Tag object) {
-    if (const int i = IndexIn(selected_members, object); i >= 0) erase_selected_members(i);
-    if (const int i = IndexIn(deselected_members, object); i >= 0) erase_deselected_members(i);
-    if (const int i = IndexIn(selected_subassemblies, object); i >= 0)
+    if (const int i = IndexIn(*this, selected_members, object); i >= 0) erase_selected_members(i);
+    if (const int i = IndexIn(*this, deselected_members, object); i >= 0) erase_deselected_members(i);
+    if (const int i = IndexIn(*this, selected_subassemblies, object); i >= 0)
         erase_selected_subassemblies(i);
-    if (const int i = IndexIn(deselected_subassemblies, object); i >= 0)
+    if (const int i = IndexIn(*this, deselected_subassemblies, object); i >= 0)
         erase_deselected_subassemblies(i);
 }
 
@@ -84,26 +91,26 @@ void PLIST::clear_subtree_selection(Tag occurrence) {
 }
 
 void PLIST::add_member(Tag member) {
-    if (const int i = IndexIn(deselected_members, member); i >= 0) {
+    if (const int i = IndexIn(*this, deselected_members, member); i >= 0) {
         erase_deselected_members(i);
         for (PLIST_row* row : ask_plist_rows()) {
             if (row->is_manually_removed() && row->does_member_fit_based_on_keys(member))
                 row->set_manually_removed(false);
         }
     }
-    if (const int i = IndexIn(selected_subassemblies, member); i >= 0)
+    if (const int i = IndexIn(*this, selected_subassemblies, member); i >= 0)
         erase_selected_subassemblies(i);
-    if (!Holds(selected_members, member))
+    if (!Holds(*this, selected_members, member))
         insert_selected_members(static_cast<int>(selected_members.size()), member);
     PLIST_member_reason_data_t data{this, member, 0x100};
     PLIST_fire_callback_reason(PLIST_add_member_reason, &data);
 }
 
 void PLIST::remove_member(Tag member) {
-    if (const int i = IndexIn(selected_members, member); i >= 0) erase_selected_members(i);
-    if (const int i = IndexIn(deselected_subassemblies, member); i >= 0)
+    if (const int i = IndexIn(*this, selected_members, member); i >= 0) erase_selected_members(i);
+    if (const int i = IndexIn(*this, deselected_subassemblies, member); i >= 0)
         erase_deselected_subassemblies(i);
-    if (!Holds(deselected_members, member))
+    if (!Holds(*this, deselected_members, member))
         insert_deselected_members(static_cast<int>(deselected_members.size()), member);
     PLIST_member_reason_data_t data{this, member, 0x100};
     PLIST_fire_callback_reason(PLIST_remove_member_reason, &data);
@@ -138,16 +145,16 @@ std::vector<Tag> PLIST::ask_deselected_subassemblies() const {
 }
 
 bool PLIST::is_manually_selected_member(Tag object) const {
-    return Holds(selected_members, object);
+    return Holds(*this, selected_members, object);
 }
 bool PLIST::is_manually_deselected_member(Tag object) const {
-    return Holds(deselected_members, object);
+    return Holds(*this, deselected_members, object);
 }
 bool PLIST::is_manually_selected_subassy(Tag object) const {
-    return Holds(selected_subassemblies, object);
+    return Holds(*this, selected_subassemblies, object);
 }
 bool PLIST::is_manually_deselected_subassy(Tag object) const {
-    return Holds(deselected_subassemblies, object);
+    return Holds(*this, deselected_subassemblies, object);
 }
 
 bool PLIST::is_manually_included_component(Tag occurrence) const {
@@ -202,6 +209,16 @@ void PLIST::collect_members(Tag start, MemberList* list) {
         bool subtree;
         std::vector<Tag> children;
     };
+    // The manual selections as they stand when the walk starts, kept in step with what the walk
+    // drops: every occurrence is asked about, and a converted parts list selects each of its
+    // members by hand, so walking the lists for each would grow with the square of the members.
+    const auto asSet = [](const OM::RefVla& list) {
+        return std::unordered_set<Tag>(list.begin(), list.end());
+    };
+    std::unordered_set<Tag> selectedMembers = asSet(selected_members);
+    const std::unordered_set<Tag> deselectedMembers = asSet(deselected_members);
+    std::unordered_set<Tag> selectedSubassemblies = asSet(selected_subassemblies);
+    const std::unordered_set<Tag> deselectedSubassemblies = asSet(deselected_subassemblies);
     auto enter = [&](Tag occurrence, int level, bool inherited) {
         Frame frame{occurrence, level, false, inherited, {}};
         const bool isOccurrence = OCC_is_part_occurrence_p(occurrence);
@@ -209,14 +226,14 @@ void PLIST::collect_members(Tag start, MemberList* list) {
             (!IsRoutingBom() || IsRoutingBomIncludeComponentsSet()))
             frame.children = OCC_ask_children_of_part_occ(occurrence);
         const bool leaf = frame.children.empty();
-        if (is_manually_selected_subassy(occurrence))
+        if (selectedSubassemblies.contains(occurrence))
             frame.subtree = true;
-        else if (is_manually_deselected_subassy(occurrence))
+        else if (deselectedSubassemblies.contains(occurrence))
             frame.subtree = false;
         bool structural = true;
-        if (is_manually_selected_member(occurrence)) {
+        if (selectedMembers.contains(occurrence)) {
             frame.member = true;
-        } else if (is_manually_deselected_member(occurrence)) {
+        } else if (deselectedMembers.contains(occurrence)) {
             frame.member = false;
             structural = false;
         } else {
@@ -230,10 +247,12 @@ void PLIST::collect_members(Tag start, MemberList* list) {
         if (pdm && ZTMGR_ask_reference_only(occurrence)) frame.subtree = false;
         const bool reference = IsReferenceComponent(occurrence);
         auto dropSelection = [&] {
-            if (const int i = IndexIn(selected_members, occurrence); i >= 0)
-                erase_selected_members(i);
-            if (const int i = IndexIn(selected_subassemblies, occurrence); i >= 0)
-                erase_selected_subassemblies(i);
+            if (selectedMembers.erase(occurrence))
+                if (const int i = IndexIn(*this, selected_members, occurrence); i >= 0)
+                    erase_selected_members(i);
+            if (selectedSubassemblies.erase(occurrence))
+                if (const int i = IndexIn(*this, selected_subassemblies, occurrence); i >= 0)
+                    erase_selected_subassemblies(i);
         };
         if (reference || CarriesMark(occurrence, Table::PartsList::kIgnoreMember)) {
             frame.member = false;
