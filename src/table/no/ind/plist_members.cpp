@@ -71,7 +71,8 @@ bool RefersToAttribute(const std::string& text) {
 
 void PLIST::clear_selection(Tag object) {
     if (const int i = IndexIn(*this, selected_members, object); i >= 0) erase_selected_members(i);
-    if (const int i = IndexIn(*this, deselected_members, object); i >= 0) erase_deselected_members(i);
+    if (const int i = IndexIn(*this, deselected_members, object); i >= 0)
+        erase_deselected_members(i);
     if (const int i = IndexIn(*this, selected_subassemblies, object); i >= 0)
         erase_selected_subassemblies(i);
     if (const int i = IndexIn(*this, deselected_subassemblies, object); i >= 0)
