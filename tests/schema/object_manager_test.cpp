@@ -571,6 +571,121 @@ TEST_F(ObjectManagerTest, ALongReferrerListAnswersInOrderThroughRemovalsAndDelet
     check("added at the end and its earlier entry kept");
 }
 
+TEST_F(ObjectManagerTest, ALongReferrerListComesBackInOrderAfterManyChangesUnderOneScope) {
+    // A long list's order is put back from the changes made to it since the mark or the scope,
+    // each at its position: many removals and appends under one scope, a squeeze or the fall
+    // below the long length in the middle, a failed scope inside a mark's changes and a
+    // committed one under the mark must all end in the exact order they started from.
+    using Step = std::function<void(const std::vector<TABNOT_col*>&, Tag cell)>;
+    const auto erase = [](TABNOT_col* col) { col->erase_items(0); };
+    const auto add = [](TABNOT_col* col, Tag cell) { col->insert_items(0, cell); };
+    const struct {
+        const char* what;
+        Step step;
+    } cases[] = {
+        {"removed from the front, middle and end, others added and one of them removed",
+         [&](const auto& cols, Tag cell) {
+             erase(cols[10]), erase(cols[30]), erase(cols[59]), erase(cols[11]);
+             add(cols[30], cell);
+             auto* added = Make<TABNOT_col>();
+             add(added, cell);
+             add(cols[10], cell);
+             erase(added);
+             add(Make<TABNOT_col>(), cell);
+         }},
+        {"more than half removed, then added again",
+         [&](const auto& cols, Tag cell) {
+             for (std::size_t i = 10; i < 50; ++i) erase(cols[i]);
+             for (std::size_t i = 49; i >= 40; --i) add(cols[i], cell);
+         }},
+        {"referrers deleted, one of them referring twice",
+         [&](const auto& cols, Tag cell) {
+             OM_delete_object(cols[12]->GetTag());
+             OM_delete_object(cols[40]->GetTag());
+             add(Make<TABNOT_col>(), cell);
+         }},
+        {"all but a few removed, then some added",
+         [&](const auto& cols, Tag cell) {
+             for (std::size_t i = 10; i < 60; ++i) erase(cols[i]);
+             for (std::size_t i = 20; i < 60; i += 3) add(cols[i], cell);
+         }},
+    };
+    // Changes of their own before and after a scope under the mark.
+    const Step before = [&](const auto& cols, Tag cell) {
+        erase(cols[5]);
+        add(Make<TABNOT_col>(), cell);
+    };
+    const Step after = [&](const auto& cols, Tag cell) {
+        erase(cols[7]);
+        add(cols[5], cell);
+    };
+    const auto fail = [](const std::function<void()>& changes) {
+        try {
+            const OM::RollbackScope scope;
+            changes();
+            throw std::runtime_error("fails");
+        } catch (const std::runtime_error&) {
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Tag cell = Make<TABNOT_cell>()->GetTag();
+        std::vector<TABNOT_col*> cols;
+        for (int i = 0; i < 60; ++i) {
+            cols.push_back(Make<TABNOT_col>());
+            add(cols.back(), cell);
+            if (i == 2) Make<TABNOT_row>()->insert_items(0, cell);
+        }
+        add(cols[12], cell);
+        erase(cols[1]);  // an order that is not the order of the tags
+        add(cols[1], cell);
+        const auto entries = [&] {
+            const auto span = OM::OM_ask_referrer_entries(cell);
+            return std::vector<Tag>(span.begin(), span.end());
+        };
+        const auto check = [&](const std::vector<Tag>& expected, const char* what) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(entries(), expected);
+            const auto firstCol = std::find_if(expected.begin(), expected.end(), [](Tag tag) {
+                return TAG_ask_pointer_of_tag(tag)->GetClassId() == TABNOT_colClassId;
+            });
+            EXPECT_EQ(OM::OM_ask_first_referrer_of_class(cell, TABNOT_colClassId), *firstCol);
+            EXPECT_EQ(OM::OM_ask_nm_referrer_entries_of_class(cell, TABNOT_colClassId),
+                      expected.size() - 1);
+        };
+        const std::vector<Tag> start = entries();
+
+        fail([&] { c.step(cols, cell); });
+        check(start, "a failed scope");
+
+        int mark = OM::OM_UNDO_set_mark();
+        before(cols, cell);
+        fail([&] { c.step(cols, cell); });
+        after(cols, cell);
+        OM::OM_UNDO_undo_to_mark(mark);
+        check(start, "a failed scope among a mark's changes, undone");
+
+        mark = OM::OM_UNDO_set_mark();
+        before(cols, cell);
+        {
+            const OM::RollbackScope scope;
+            c.step(cols, cell);
+        }
+        after(cols, cell);
+        OM::OM_UNDO_undo_to_mark(mark);
+        check(start, "a committed scope among a mark's changes, undone");
+
+        {
+            const OM::RollbackScope scope;
+            before(cols, cell);
+        }
+        const std::vector<Tag> committed = entries();
+        EXPECT_NE(committed, start);
+        fail([&] { c.step(cols, cell); });
+        check(committed, "a failed scope after a committed one");
+    }
+}
+
 TEST_F(ObjectManagerTest, APartsObjectsOfAClassStayInTagOrderThroughDeletionsAndUndo) {
     // Deletions from the front, the middle and the back (past half of the list, so the gone
     // entries are swept), then an undo that brings them back in reverse: the part's cells are

@@ -5,6 +5,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "inline_list.hpp"
 #include "om_access.hpp"
@@ -27,6 +28,25 @@ using ObjectPtr = std::unique_ptr<Object, ObjectDeleter>;
 // Friend of Ref, RefVla and Object: the only writer of references and object headers.
 class ObjectStore {
 public:
+    // A referrer list's order before its first change since the mark or the scope. A short list
+    // is copied. A long one (a view that every group record refers to) keeps the changes made
+    // since, each at its position, so that a scope costs what it changes, not the list's length;
+    // taking them back in place gives the list as it stood. A list's changes go to its latest
+    // record, whose `previous` had those before it. Once entries move (a squeeze, the list
+    // emptied) the positions no longer hold, and the records become the copies they stand for.
+    struct OrderRecord {
+        struct Change {
+            std::uint32_t at;
+            Tag tag;
+            bool appended;  // else its entry at `at` became a hole
+        };
+        std::vector<Tag> entries;
+        std::vector<Change> changes;
+        bool journal = false;
+        bool pending = false;  // taken off the undo records, to be put back when the undo ends
+        OrderRecord* previous = nullptr;
+    };
+
     struct UndoRecord {
         // Created, Deleted: the object; Modified: a snapshot of the whole object; Bytes: the old
         // bytes of one member; Changed: the old value of a member or an element; Order: the
@@ -39,7 +59,7 @@ public:
         alignas(8) unsigned char bytes[24];
         ObjectPtr object;  // the deleted object, or the snapshot of a modified one
         std::unique_ptr<Undo::Change> change;
-        std::unique_ptr<std::vector<Tag>> order;
+        std::unique_ptr<OrderRecord> order;
     };
 
     std::vector<ObjectPtr> objects{1};  // index = tag; slot 0 is no object
@@ -66,6 +86,7 @@ public:
     struct Positions {
         std::unordered_map<Tag, std::vector<std::uint32_t>> of;  // ascending
         std::uint32_t holes = 0;
+        OrderRecord* journal = nullptr;  // the latest order record that takes the changes
     };
     struct Referrers {
         ReferrerList tags;
@@ -94,7 +115,8 @@ public:
     std::uint32_t markGeneration = 1;
     std::uint32_t scopeGeneration = 1;
     bool restoring = false;  // undo's own changes of the reverse index record nothing
-    std::unordered_map<Tag, std::unique_ptr<std::vector<Tag>>> restoredOrders;
+    // Per target, its order records taken off by the undo under way, the latest first.
+    std::unordered_map<Tag, std::vector<std::unique_ptr<OrderRecord>>> restoredOrders;
     Tag creationPart = NULL_TAG;
     // (part, exact class) -> its objects in tag order, so "the part's entities of a type" costs
     // what it finds, not the whole session. Objects leave in any order (a part unloads in tag
@@ -292,16 +314,89 @@ public:
         if (!sinceMark && !sinceScope) return;
         entry.markGeneration = markGeneration;
         entry.scopeGeneration = scopeGeneration;
+        auto order = std::make_unique<OrderRecord>();
+        if (Positions* positions = entry.positions.get()) {
+            order->journal = true;
+            order->previous = positions->journal;
+        } else {
+            order->entries.reserve(entry.Live());
+            for (Tag tag : entry.tags)
+                if (tag) order->entries.push_back(tag);
+        }
         UndoRecord& record = undo.emplace_back();
         record.kind = UndoRecord::Order;
         record.tag = target;
-        record.order = std::make_unique<std::vector<Tag>>();
-        record.order->reserve(entry.Live());
-        for (Tag tag : entry.tags)
-            if (tag) record.order->push_back(tag);
+        record.order = std::move(order);
+        if (record.order->journal) entry.positions->journal = record.order.get();
+    }
+    static void Journal(Positions& positions, std::uint32_t at, Tag tag, bool appended) {
+        if (positions.journal) positions.journal->changes.push_back({at, tag, appended});
+    }
+    // Before entries move: each journal of the list, the latest first, becomes its copy.
+    static void Settle(Referrers& entry) {
+        Positions* positions = entry.positions.get();
+        if (!positions || !positions->journal) return;
+        std::vector<Tag> state(entry.tags.begin(), entry.tags.end());
+        for (OrderRecord* record = positions->journal; record;) {
+            for (auto change = record->changes.rbegin(); change != record->changes.rend();
+                 ++change) {
+                if (change->appended)
+                    state.pop_back();
+                else
+                    state[change->at] = change->tag;
+            }
+            record->changes = {};
+            record->entries.clear();
+            for (Tag tag : state)
+                if (tag) record->entries.push_back(tag);
+            record->journal = false;
+            record = std::exchange(record->previous, nullptr);
+        }
+        positions->journal = nullptr;
+    }
+    // Takes every change of the records (the latest first) back in place; false, with nothing
+    // changed, when they do not add up to no change (an object kept out of the log).
+    static bool Unwind(Referrers& entry, const std::vector<std::unique_ptr<OrderRecord>>& records) {
+        std::unordered_map<Tag, int> net;
+        for (const auto& record : records)
+            for (const auto& change : record->changes) net[change.tag] += change.appended ? 1 : -1;
+        if (std::any_of(net.begin(), net.end(), [](const auto& tag) { return tag.second != 0; }))
+            return false;
+        LinksChanged();
+        Positions& positions = *entry.positions;
+        for (const auto& record : records) {
+            for (auto change = record->changes.rbegin(); change != record->changes.rend();
+                 ++change) {
+                auto& at = positions.of[change->tag];
+                if (change->appended) {
+                    // Its later changes are taken back: it is the last entry again.
+                    entry.tags.pop_back();
+                    at.pop_back();
+                    if (at.empty()) positions.of.erase(change->tag);
+                    continue;
+                }
+                entry.tags.begin()[change->at] = change->tag;
+                at.insert(std::upper_bound(at.begin(), at.end(), change->at), change->at);
+                --positions.holes;
+            }
+        }
+        return true;
+    }
+    // The journals among the records about to go are no longer their lists' latest.
+    void ForgetJournals(std::size_t from) {
+        for (std::size_t i = undo.size(); i-- > from;) {
+            const UndoRecord& record = undo[i];
+            if (record.kind != UndoRecord::Order || !record.order->journal ||
+                record.tag >= referrers.size())
+                continue;
+            Positions* positions = referrers[record.tag].positions.get();
+            if (positions && positions->journal == record.order.get())
+                positions->journal = record.order->previous;
+        }
     }
     // Squeezes the holes out and notes the positions anew, or drops them once the list is short.
     void Compact(Referrers& entry) {
+        Settle(entry);
         if (entry.positions && entry.positions->holes) entry.tags.erase_value(NULL_TAG);
         if (entry.tags.size() < kPositionsFrom / 2) {
             entry.positions.reset();
@@ -324,6 +419,7 @@ public:
     void Removed(Tag target) {
         Referrers& entry = referrers[target];
         if (entry.Live() == 0) {
+            Settle(entry);
             entry.tags.clear();
             entry.classes.clear();
             entry.positions.reset();
@@ -332,7 +428,18 @@ public:
         }
     }
     void RestoreOrders() {
-        for (const auto& [target, order] : restoredOrders) RestoreOrder(target, *order);
+        for (const auto& [target, records] : restoredOrders) {
+            if (target >= referrers.size()) continue;
+            Referrers& entry = referrers[target];
+            const OrderRecord& earliest = *records.back();
+            // Should the changes not add up, the earliest record's copy decides as for a short
+            // list, and the earlier records stay true to the list as it is.
+            if (earliest.journal && !Unwind(entry, records)) Settle(entry);
+            if (Positions* positions = entry.positions.get())
+                while (positions->journal && positions->journal->pending)
+                    positions->journal = positions->journal->previous;
+            if (!earliest.journal) RestoreOrder(target, earliest.entries);
+        }
         restoredOrders.clear();
     }
     // The later records are undone, so the list holds the recorded entries again, only perhaps
@@ -376,10 +483,12 @@ public:
             }
             ++found->entries;
         }
-        if (entry.positions)
-            entry.positions->of[referrer].push_back(entry.tags.size() - 1);
-        else if (entry.tags.size() >= kPositionsFrom)
+        if (Positions* positions = entry.positions.get()) {
+            positions->of[referrer].push_back(entry.tags.size() - 1);
+            Journal(*positions, entry.tags.size() - 1, referrer, true);
+        } else if (entry.tags.size() >= kPositionsFrom) {
             Compact(entry);
+        }
     }
     void RemoveReferrer(Tag target, Tag referrer) {
         if (!target || !referrer || target >= referrers.size()) return;
@@ -393,6 +502,7 @@ public:
             if (found == positions->of.end()) return;
             RecordOrder(target);
             entry.tags.begin()[found->second.back()] = NULL_TAG;
+            Journal(*positions, found->second.back(), referrer, false);
             found->second.pop_back();
             if (found->second.empty()) positions->of.erase(found);
             ++positions->holes;
@@ -685,7 +795,10 @@ public:
             if (Positions* positions = entry.positions.get()) {
                 if (const auto found = positions->of.find(referrer->m_tag);
                     found != positions->of.end()) {
-                    for (const std::uint32_t at : found->second) entry.tags.begin()[at] = NULL_TAG;
+                    for (const std::uint32_t at : found->second) {
+                        entry.tags.begin()[at] = NULL_TAG;
+                        Journal(*positions, at, referrer->m_tag, false);
+                    }
                     erased = static_cast<std::uint32_t>(found->second.size());
                     positions->holes += erased;
                     positions->of.erase(found);
@@ -798,8 +911,10 @@ public:
                 break;
             case UndoRecord::Order:
                 // Element records come before the change they precede, so the order is put
-                // back once the whole undo is done; the earliest record of a target wins.
-                restoredOrders[record.tag] = std::move(record.order);
+                // back once the whole undo is done. The undo's own changes go on being taken
+                // by the list's latest journal.
+                record.order->pending = true;
+                restoredOrders[record.tag].push_back(std::move(record.order));
                 break;
         }
     }
@@ -822,7 +937,10 @@ public:
     void CommitScope() {
         if (scopeDepth == 0 || --scopeDepth > 0) return;
         // With no mark to undo to, the scope's records have done their work.
-        if (marks.empty()) undo.resize(std::min(scopeStart, undo.size()));
+        if (marks.empty() && scopeStart < undo.size()) {
+            ForgetJournals(scopeStart);
+            undo.resize(scopeStart);
+        }
     }
     void RollbackScope() {
         if (scopeDepth == 0 || --scopeDepth > 0) return;
