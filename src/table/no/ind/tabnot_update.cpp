@@ -27,6 +27,10 @@ void TABNOT_log(Orvik::OM::Object* object, int flags) {
 }
 
 void TABNOT_complete_qj2_conversion(Orvik::TABNOT* table) {
+    // A part without spreadsheet cells has none in this table: no walk over every cell.
+    if (Orvik::OM::OM_ask_next_object_in_part(table->GetOwningPart(), Orvik::TABNOT_ss_cellClassId,
+                                              NULL_TAG) == NULL_TAG)
+        return;
     Orvik::TABNOT_ss_cell* first = nullptr;
     for (int i = 0; !first && i < table->ask_nm_rows(); ++i) {
         const Orvik::TABNOT_row* row = table->ask_ith_row(i);

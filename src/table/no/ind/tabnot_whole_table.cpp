@@ -67,18 +67,25 @@ void ChangeColLine(TABNOT_section* section, const TABNOT_col* col, const BorderC
     if (change.Apply(line)) section->set_col_header_line_display(col, line.data());
 }
 
-void CopyKeepingLines(const TABNOT_cell_prefs_t* prefs, TABNOT_cell* cell) {
-    Table::Note::HeldCellPrefs own;
-    cell->ask_prefs(&own.record);
-    Table::Note::HeldCellPrefs copy;
-    Table::Note::CopyTabularNoteCellPrefs(prefs, &copy.record);
-    for (int i = 0; i < 3; ++i) {
-        copy.record.bottom_line_cfw[i] = own.record.bottom_line_cfw[i];
-        copy.record.right_line_cfw[i] = own.record.right_line_cfw[i];
+// The record on each cell, each keeping its own lines. The record is copied once for the
+// edit, not once a cell: only the lines differ from cell to cell.
+class StyleKeepingLines {
+public:
+    explicit StyleKeepingLines(const TABNOT_cell_prefs_t* prefs) {
+        Table::Note::CopyTabularNoteCellPrefs(prefs, &m_copy.record);
     }
-    cell->set_prefs(&copy.record);
-    TABNOT_log_for_edit_operation(cell);
-}
+    void Apply(TABNOT_cell* cell) {
+        Table::Note::HeldCellPrefs own;
+        cell->ask_prefs(&own.record);
+        std::copy_n(own.record.bottom_line_cfw, 3, m_copy.record.bottom_line_cfw);
+        std::copy_n(own.record.right_line_cfw, 3, m_copy.record.right_line_cfw);
+        cell->set_prefs(&m_copy.record);
+        TABNOT_log_for_edit_operation(cell);
+    }
+
+private:
+    Table::Note::HeldCellPrefs m_copy;
+};
 
 }  // namespace
 
@@ -99,12 +106,14 @@ void TABNOT::SetSectionPreferences(const TABNOT_section_prefs_t* prefs) {
 }
 
 void TABNOT::SetCellPreferences(const TABNOT_cell_prefs_t* prefs) {
+    if (!prefs) return;
     const OM::RollbackScope rollback;
     const int nmCols = ask_nm_cols();
+    StyleKeepingLines style(prefs);
     const auto styleRow = [&](const TABNOT_row* row) {
         for (int j = 0; j < nmCols; ++j)
             if (TABNOT_cell* cell = TABNOT_ask_cell_at_row_col(row, ask_ith_col(j)))
-                CopyKeepingLines(prefs, cell);
+                style.Apply(cell);
     };
     for (TABNOT_section* section = ask_first_section(); section; section = section->ask_next())
         for (const TABNOT_row* row = section->ask_first_row(); row;
