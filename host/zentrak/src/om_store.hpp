@@ -246,7 +246,7 @@ public:
         const std::uint16_t code = TypeCodeOf(entry.type);
         if (!Access::IsReferenceCode(code)) return;
         if (Access::IsOptional(entry)) {
-            for (const auto& optional : object->m_optional)
+            for (const auto& optional : Optionals(object))
                 if (optional.number == entry.number)
                     for (Tag tag : optional.tags) f(tag);
             return;
@@ -265,8 +265,9 @@ public:
             Tag to = NULL_TAG;
             if (tag && map.Find(tag, &to)) tag = to;
         };
-        for (auto& optional : object->m_optional)
-            for (Tag& tag : optional.tags) image(tag);
+        if (object->m_optional)
+            for (auto& optional : *object->m_optional)
+                for (Tag& tag : optional.tags) image(tag);
         ForEachAttribute(object->GetClassId(), [&](const ClassAttributeStruct& entry) {
             if (!Access::IsReferenceCode(TypeCodeOf(entry.type)) || Access::IsOptional(entry))
                 return;
@@ -607,7 +608,9 @@ public:
                 }
             });
         });
-        dst->m_optional = src->m_optional;
+        dst->m_optional = src->m_optional
+                              ? std::make_unique<std::vector<Object::Optional>>(*src->m_optional)
+                              : nullptr;
     }
 
     ObjectPtr Snapshot(const Object* object) {
@@ -648,7 +651,7 @@ public:
         live.reserve(live.size() + count);
     }
     static void LoadOptional(Object* object, std::uint32_t number, std::vector<Tag> targets) {
-        object->m_optional.push_back({number, std::move(targets)});
+        OptionalsToWrite(object).push_back({number, std::move(targets)});
     }
     static std::vector<Tag>& LoadTags(RefVla& member) { return member.m_tags; }
     static void LoadTag(Ref& member, Tag target) { member.m_tag = target; }
@@ -769,7 +772,8 @@ public:
             if (Access::IsOptional(entry)) {
                 // A link list loses the link; a single optional reference goes altogether.
                 const bool list = code == TYPE_LINK_LIST;
-                std::erase_if(referrer->m_optional, [&](Object::Optional& optional) {
+                if (!referrer->m_optional) return;
+                std::erase_if(*referrer->m_optional, [&](Object::Optional& optional) {
                     if (optional.number != entry.number) return false;
                     if (list) {
                         std::erase(optional.tags, target);
@@ -1142,7 +1146,7 @@ public:
     void SetOptional(Object* object, std::uint32_t number, Tag target) {
         Log(object);
         RemoveOptionalEntry(object, number);
-        object->m_optional.push_back({number, {target}});
+        OptionalsToWrite(object).push_back({number, {target}});
         AddReferrer(target, object->m_tag);
     }
     void RemoveOptional(Object* object, std::uint32_t number) {
@@ -1150,7 +1154,8 @@ public:
         RemoveOptionalEntry(object, number);
     }
     void RemoveOptionalEntry(Object* object, std::uint32_t number) {
-        auto& list = object->m_optional;
+        if (!object->m_optional) return;
+        auto& list = *object->m_optional;
         for (auto it = list.begin(); it != list.end(); ++it) {
             if (it->number != number) continue;
             for (Tag tag : it->tags) RemoveReferrer(tag, object->m_tag);
@@ -1161,10 +1166,10 @@ public:
     // Optional link lists: present with no links once emptied, until the attribute is removed.
     void AddLink(Object* object, std::uint32_t number, Tag target) {
         Log(object);
-        auto found = std::find_if(object->m_optional.begin(), object->m_optional.end(),
+        auto& list = OptionalsToWrite(object);
+        auto found = std::find_if(list.begin(), list.end(),
                                   [&](const Object::Optional& o) { return o.number == number; });
-        if (found == object->m_optional.end())
-            found = object->m_optional.insert(found, Object::Optional{number, {}});
+        if (found == list.end()) found = list.insert(found, Object::Optional{number, {}});
         found->tags.push_back(target);
         AddReferrer(target, object->m_tag);
     }
@@ -1172,14 +1177,23 @@ public:
         const Object::Optional* present = FindOptional(object, number);
         if (!present || present->tags.empty()) return;
         Log(object);
-        for (auto& optional : object->m_optional) {
+        for (auto& optional : *object->m_optional) {
             if (optional.number != number) continue;
             for (Tag tag : optional.tags) RemoveReferrer(tag, object->m_tag);
             optional.tags.clear();
         }
     }
+    static const std::vector<Object::Optional>& Optionals(const Object* object) {
+        static const std::vector<Object::Optional> none;
+        return object->m_optional ? *object->m_optional : none;
+    }
+    static std::vector<Object::Optional>& OptionalsToWrite(Object* object) {
+        if (!object->m_optional)
+            object->m_optional = std::make_unique<std::vector<Object::Optional>>();
+        return *object->m_optional;
+    }
     static const Object::Optional* FindOptional(const Object* object, std::uint32_t number) {
-        for (const auto& optional : object->m_optional)
+        for (const auto& optional : Optionals(object))
             if (optional.number == number) return &optional;
         return nullptr;
     }

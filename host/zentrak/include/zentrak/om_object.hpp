@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,9 @@ private:
         std::uint32_t number;
         std::vector<Tag> tags;
     };
-    std::vector<Optional> m_optional;
+    // Made with the first optional attribute: most objects have none, and the header of each
+    // object stays within one cache line.
+    std::unique_ptr<std::vector<Optional>> m_optional;
     // Which members already have an undo record since the latest mark and since the open
     // rollback scope (bit i: the member at offset m_loggedAt[i]; the top bit: the whole
     // object), valid while the generations match the object manager's.
