@@ -37,6 +37,8 @@ TYPES = {
     "link_list": (18, None),
 }
 REFERENCE_TYPES = {"link", "tag", "link_list"}
+ALIGNMENTS = {"bool": 1, "std::uint8_t": 1, "std::int16_t": 2, "std::int32_t": 4, "float": 4,
+              "double": 8, "void*": 8}
 NUMBER_TYPES = {"int16", "int32", "real4", "real8", "byte"}
 UNITS = {"length": 2185, "none": 2184}
 UNIT_CLASSES = {"Orvik::TABNOT", "Orvik::TABNOT_section", "Orvik::TABNOT_row", "Orvik::TABNOT_col",
@@ -199,6 +201,13 @@ class Attribute:
         if self.count:
             return f"std::array<{self.element}, {self.count}>"
         return self.element
+
+    def alignment(self):
+        if self.variable or self.kind == "string":
+            return 8  # a vector, a reference array or a string: pointers inside
+        if self.is_reference:
+            return 4  # one tag
+        return ALIGNMENTS[self.element]
 
     def flags(self):
         word = 0
@@ -548,9 +557,12 @@ def write_fragment(cls):
     for line in accessor_declarations(cls) + named_accessor_declarations(cls) + operation_declarations(cls):
         out.append(line + "\n")
     out.append("\nprotected:\n")
-    for a in cls.attributes:
-        if not a.optional:
-            out.append(f"    {a.member_type()} {a.name}{{}};\n")
+    # Widest first, so that no padding falls between members: objects stay small, and a pass
+    # over many of them reads fewer cache lines. Files and attribute tables keep the order of
+    # the description.
+    members = [a for a in cls.attributes if not a.optional]
+    for a in sorted(members, key=lambda a: -a.alignment()):
+        out.append(f"    {a.member_type()} {a.name}{{}};\n")
     out.append("\nprivate:\n")
     for line in named_accessor_declarations(cls, private=True):
         out.append(line + "\n")
