@@ -40,6 +40,7 @@ public:
         if (m_size == m_capacity) Grow();
         data()[m_size++] = value;
     }
+    T& back() { return data()[m_size - 1]; }
     void pop_back() { --m_size; }
     // Removes the element at `at`, keeping the order of the others.
     void erase(T* at) {

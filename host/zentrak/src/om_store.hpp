@@ -83,8 +83,9 @@ public:
     // stands: a removal leaves a hole (NULL_TAG) instead of a search and a shift, and the holes
     // are squeezed out, in order, once they are half the list.
     static constexpr std::uint32_t kPositionsFrom = 32;
+    // A referrer's positions: one, nearly always, kept in the node itself.
     struct Positions {
-        std::unordered_map<Tag, std::vector<std::uint32_t>> of;  // ascending
+        std::unordered_map<Tag, InlineList<std::uint32_t, 2>> of;  // ascending
         std::uint32_t holes = 0;
         OrderRecord* journal = nullptr;  // the latest order record that takes the changes
     };
@@ -97,6 +98,7 @@ public:
         std::uint32_t Live() const { return tags.size() - (positions ? positions->holes : 0); }
     };
     std::vector<Referrers> referrers;
+    std::vector<std::uint32_t> squeezed;  // a squeeze's new positions, kept for the next one
     // Bumped by every change that can alter the answer to "the first referrer of a class": a
     // referrer list, the objects by tag, the class registry. Answers kept under an older value
     // are worked out again.
@@ -377,7 +379,9 @@ public:
                     continue;
                 }
                 entry.tags.begin()[change->at] = change->tag;
-                at.insert(std::upper_bound(at.begin(), at.end(), change->at), change->at);
+                at.push_back(change->at);
+                std::rotate(std::upper_bound(at.begin(), at.end() - 1, change->at), at.end() - 1,
+                            at.end());
                 --positions.holes;
             }
         }
@@ -398,7 +402,13 @@ public:
     // Squeezes the holes out and notes the positions anew, or drops them once the list is short.
     void Compact(Referrers& entry) {
         Settle(entry);
-        if (entry.positions && entry.positions->holes) entry.tags.erase_value(NULL_TAG);
+        if (entry.positions && entry.positions->holes) {
+            if (entry.Live() >= kPositionsFrom / 2) {
+                Squeeze(*entry.positions, entry.tags);
+                return;
+            }
+            entry.tags.erase_value(NULL_TAG);
+        }
         if (entry.tags.size() < kPositionsFrom / 2) {
             entry.positions.reset();
             return;
@@ -408,6 +418,20 @@ public:
         entry.positions->of.clear();
         for (std::uint32_t at = 0; at < entry.tags.size(); ++at)
             entry.positions->of[entry.tags.begin()[at]].push_back(at);
+    }
+    // The holes go and every position moves down by the holes before it: the referrers keep
+    // their nodes, so a squeeze allocates nothing.
+    void Squeeze(Positions& positions, ReferrerList& tags) {
+        squeezed.resize(tags.size());
+        std::uint32_t kept = 0;
+        for (std::uint32_t at = 0; at < tags.size(); ++at) {
+            squeezed[at] = kept;
+            if (tags.begin()[at]) ++kept;
+        }
+        tags.erase_value(NULL_TAG);
+        for (auto& [tag, at] : positions.of)
+            for (std::uint32_t& position : at) position = squeezed[position];
+        positions.holes = 0;
     }
     // The target's referrer list without holes, for readers that hand it out as it stands.
     const ReferrerList* CompactReferrersOf(Tag target) {
