@@ -1,11 +1,14 @@
 #include "orlith/svg_render.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
-#include <functional>
 #include <numbers>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -30,14 +33,20 @@ constexpr double kCapitalHeight = 0.718;
 constexpr const char* kFaces = "Liberation Sans, Arimo, Helvetica, Arial, Nimbus Sans, sans-serif";
 
 // Dash patterns of the line fonts, in millimetres; solid and unknown fonts have none.
-std::vector<double> DashPattern(int font) {
+std::span<const double> DashPattern(int font) {
+    static constexpr double dashed[] = {3, 1.5};
+    static constexpr double phantom[] = {6, 1.5, 1.5, 1.5, 1.5, 1.5};
+    static constexpr double centreline[] = {6, 1.5, 1.5, 1.5};
+    static constexpr double dotted[] = {0.3, 1};
+    static constexpr double longDashed[] = {6, 2};
+    static constexpr double dottedDashed[] = {3, 1, 0.3, 1};
     switch (font) {
-        case 2: return {3, 1.5};                      // dashed
-        case 3: return {6, 1.5, 1.5, 1.5, 1.5, 1.5};  // phantom
-        case 4: return {6, 1.5, 1.5, 1.5};            // centreline
-        case 5: return {0.3, 1};                      // dotted
-        case 6: return {6, 2};                        // long dashed
-        case 7: return {3, 1, 0.3, 1};                // dotted dashed
+        case 2: return dashed;
+        case 3: return phantom;
+        case 4: return centreline;
+        case 5: return dotted;
+        case 6: return longDashed;
+        case 7: return dottedDashed;
         default: return {};
     }
 }
@@ -57,12 +66,39 @@ const char* Colour(int color) {
     return color >= 0 && color < size ? palette[color] : "#000000";
 }
 
+// The shortest texts of the doubles written last, by bit pattern: a picture writes the same
+// places again and again (the characters of a column stand at the same advances in every row,
+// the lines of a grid at the same coordinates), and the shortest text costs far more to find
+// than to look up.
+class ShortestTexts {
+public:
+    std::string_view Of(double value) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        Entry& entry = m_entries[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kBits)];
+        if (entry.length == 0 || entry.bits != bits) {
+            const auto written = std::to_chars(entry.text, entry.text + sizeof entry.text, value);
+            entry.bits = bits;
+            entry.length = static_cast<std::uint8_t>(written.ptr - entry.text);
+        }
+        return {entry.text, entry.length};
+    }
+
+private:
+    static constexpr int kBits = 10;
+    struct Entry {
+        std::uint64_t bits = 0;
+        std::uint8_t length = 0;  // 0: empty
+        char text[24];            // the longest shortest text of a double
+    };
+    std::array<Entry, std::size_t{1} << kBits> m_entries{};
+};
+
 // The shortest text that reads back as the same double; no negative zero.
 void Put(std::string& out, double value) {
     if (value == 0.0) value = 0.0;
-    char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, written.ptr);
+    thread_local ShortestTexts texts;
+    out += texts.Of(value);
 }
 
 void PutEscaped(std::string& out, std::string_view text) {
@@ -80,14 +116,33 @@ void PutEscaped(std::string& out, std::string_view text) {
 // Characters that draw nothing need no place of their own.
 bool IsSpace(std::string_view glyph) { return glyph == " "; }
 
-// Where a point that the display's rotations carried to part space lies in drawing space.
-using ToDrawingMap = std::function<Point3(const Point3&)>;
+// Part space to drawing space: through the view the annotation depends on when that view lies
+// on the sheet; annotations of the sheet's own view (or of none) are in drawing space already.
+class ToDrawingMap {
+public:
+    ToDrawingMap() = default;
+    ToDrawingMap(Tag sheet, Tag view)
+        : m_sheet(sheet),
+          m_view(view == NULL_TAG || view == DWG_ask_drawing_view(sheet) ? NULL_TAG : view) {}
+    Point3 operator()(const Point3& p) const {
+        if (m_view == NULL_TAG) return p;
+        const double in[3] = {p.x, p.y, p.z};
+        double out[3];
+        map525(m_sheet, m_view, in, out);
+        return {out[0], out[1], out[2]};
+    }
+
+private:
+    Tag m_sheet = NULL_TAG;
+    Tag m_view = NULL_TAG;
+};
 
 class Writer {
 public:
-    explicit Writer(const ORLITH_svg_sheet_t& sheet) : m_sheet(sheet) {}
+    // The picture's head is written first; Finish closes it.
+    explicit Writer(const ORLITH_svg_sheet_t& sheet) : m_sheet(sheet) { Head(); }
 
-    void SetMap(ToDrawingMap map) { m_map = std::move(map); }
+    void SetMap(const ToDrawingMap& map) { m_map = map; }
 
     void Line(const ANN_DISP_entry_t& entry) {
         const Point3 a = Sheet(entry, entry.points[0]);
@@ -101,7 +156,7 @@ public:
         m_out += "\" stroke-width=\"";
         Put(m_out, StrokeMillimetres(entry.pen.width) * m_sheet.units_per_mm);
         m_out += '"';
-        const std::vector<double> dashes = DashPattern(entry.pen.font);
+        const std::span<const double> dashes = DashPattern(entry.pen.font);
         if (!dashes.empty()) {
             m_out += " stroke-dasharray=\"";
             for (std::size_t i = 0; i < dashes.size(); ++i) {
@@ -182,9 +237,16 @@ public:
         }
     }
 
-    std::string Finish() const {
+    std::string Finish() {
+        m_out += "</g>\n</svg>\n";
+        return std::move(m_out);
+    }
+
+private:
+    void Head() {
         const char* unit = m_sheet.units_per_mm == 1.0 ? "mm" : "in";
-        std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        std::string& svg = m_out;
+        svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
         svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
         Put(svg, m_sheet.width);
         svg += unit;
@@ -202,16 +264,12 @@ public:
         svg += "\" fill=\"#ffffff\" stroke=\"#000000\" stroke-width=\"";
         Put(svg, 0.7 * m_sheet.units_per_mm);
         svg += "\"/>\n<g fill=\"none\" stroke-linecap=\"round\">\n";
-        svg += m_out;
-        svg += "</g>\n</svg>\n";
-        return svg;
     }
 
-private:
     // A point of the entry's frame in the picture: sheet units, y downwards from the top edge.
     Point3 Sheet(const ANN_DISP_entry_t& entry, const Point3& p) const {
         const Point3 inPart = TRIVEX_apply_matrix(entry.matrix, p);
-        const Point3 d = m_map ? m_map(inPart) : inPart;
+        const Point3 d = m_map(inPart);
         return {d.x * m_sheet.factor, m_sheet.height - d.y * m_sheet.factor, 0.0};
     }
 
@@ -225,16 +283,6 @@ private:
     ToDrawingMap m_map;
     std::string m_out;
 };
-
-// Part space to drawing space: through the view the annotation depends on when that view lies
-// on the sheet; annotations of the sheet's own view are in drawing space already.
-Point3 ToDrawing(Tag sheet, Tag view, const Point3& p) {
-    if (view == NULL_TAG || view == DWG_ask_drawing_view(sheet)) return p;
-    const double in[3] = {p.x, p.y, p.z};
-    double out[3];
-    map525(sheet, view, in, out);
-    return {out[0], out[1], out[2]};
-}
 
 bool IsOnSheet(const Orvik::ANNOT_annotation& annotation, Tag sheet) {
     const Tag tag = annotation.GetTag();
@@ -297,7 +345,7 @@ std::string ORLITH_render_sheet_svg(Tag sheet) {
         bool shown = false;
         annotation->render(nullptr, nullptr, NULL_TAG, false, 0, &shown);
         const Tag view = ES_VDG_ask_first_view(annotation->GetTag());
-        writer.SetMap([sheet, view](const Point3& p) { return ToDrawing(sheet, view, p); });
+        writer.SetMap(ToDrawingMap(sheet, view));
         const std::vector<ANN_DISP_entry_t>& recorded = ANN_DISP_recorded_for_test();
         Write(writer, recorded.data() + first, recorded.size() - first);
     }
