@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,51 +58,77 @@ void DrawLine(TABNOT_section* section, void* draftingData, const TABNOT_line_t& 
                           occurrence);
 }
 
+// Where a cell draws: found once for its borders and its text.
+struct Place {
+    const TABNOT_row* row = nullptr;
+    const TABNOT_col* col = nullptr;
+    TABNOT_section* section = nullptr;
+    TABNOT_cell_place_t own;
+};
+
+// Nothing when the cell has no row, column or section.
+std::optional<Place> PlaceOf(const TABNOT_cell& cell) {
+    Place place;
+    place.row = cell.ask_row();
+    place.col = cell.ask_col();
+    place.section = cell.ask_section();
+    if (!place.row || !place.col || !place.section) return std::nullopt;
+    place.own.height = place.row->ask_height();
+    place.own.width = place.col->ask_width();
+    cell.ask_origin(false, &place.own.origin);
+    return place;
+}
+
+void DrawBorders(const TABNOT_cell& cell, const Place& place, void* draftingData,
+                 const int entityCfw[3], bool* drawn, unsigned int occurrence) {
+    const double height = place.own.height;
+    const double width = place.own.width;
+    const std::array<int, 3> bottomCfw = Resolved(cell.att_bottom_line_cfw(), entityCfw);
+    const std::array<int, 3> rightCfw = Resolved(cell.att_right_line_cfw(), entityCfw);
+    bool drawBottom = false;
+    bool drawRight = false;
+    TABNOT_cell_ask_border_flags(&cell, &drawBottom, &drawRight);
+
+    TABNOT_line_t line;
+    if (drawBottom) {
+        TABNOT_cell_ask_bottom_line(place.own.origin, height, width, &line);
+        DrawLine(place.section, draftingData, line, bottomCfw, drawn, occurrence);
+    }
+    if (drawRight) {
+        TABNOT_cell_ask_right_line(place.own.origin, height, width, &line);
+        DrawLine(place.section, draftingData, line, rightCfw, drawn, occurrence);
+    }
+}
+
 }  // namespace
 
 void TABNOT_cell::display_borders(void* draftingData, const int entityCfw[3], bool* drawn,
                                   unsigned int occurrence) {
-    const TABNOT_row* row = ask_row();
-    const TABNOT_col* col = ask_col();
-    TABNOT_section* section = ask_section();
-    if (!row || !col || !section) return;
-    const double height = row->ask_height();
-    const double width = col->ask_width();
-    const std::array<int, 3> bottomCfw = Resolved(att_bottom_line_cfw(), entityCfw);
-    const std::array<int, 3> rightCfw = Resolved(att_right_line_cfw(), entityCfw);
-
-    Math::Point3 origin;
-    ask_origin(false, &origin);
-    bool drawBottom = false;
-    bool drawRight = false;
-    TABNOT_cell_ask_border_flags(this, &drawBottom, &drawRight);
-
-    TABNOT_line_t line;
-    if (drawBottom) {
-        TABNOT_cell_ask_bottom_line(origin, height, width, &line);
-        DrawLine(section, draftingData, line, bottomCfw, drawn, occurrence);
-    }
-    if (drawRight) {
-        TABNOT_cell_ask_right_line(origin, height, width, &line);
-        DrawLine(section, draftingData, line, rightCfw, drawn, occurrence);
-    }
+    if (const std::optional<Place> place = PlaceOf(*this))
+        DrawBorders(*this, *place, draftingData, entityCfw, drawn, occurrence);
 }
 
 void TABNOT_cell::display(void* draftingData, const TRIVEX_matrix_t& originMatrix,
                           const TRIVEX_matrix_t& symbolMatrix, const int entityCfw[3], bool* drawn,
                           unsigned int occurrence) {
-    const TABNOT_row* row = ask_row();
-    if (row && row->IsBlanked()) return;
-    display_borders(draftingData, entityCfw, drawn, occurrence);
+    const TABNOT_row* shownRow = ask_row();
+    if (shownRow && shownRow->IsBlanked()) return;
+    std::optional<Place> place = PlaceOf(*this);
+    if (place) DrawBorders(*this, *place, draftingData, entityCfw, drawn, occurrence);
     if (att_is_hidden() || att_m_blanked()) return;
-    TABNOT_compute_cell_text_origin(this);
-
-    TABNOT_section* section = ask_section();
-    const TABNOT_col* col = ask_col();
-    if (is_merge_child() || !section || !row || !col) return;
+    if (!place) {
+        TABNOT_compute_cell_text_origin(this);
+        return;
+    }
+    // The eval string is asked once, for the text's anchor and its drawing.
     const TEXT_owned_t evalText(ask_eval_string());
+    place->own.eval_string = evalText.get();
+    TABNOT_compute_cell_text_origin_at(this, place->own);
+
+    TABNOT_section* section = place->section;
+    if (is_merge_child()) return;
     const std::string text = TEXT_convert_to_utf8(evalText.get());
-    if (text.empty() || row->ask_height() <= kSizeTolerance || col->ask_width() <= kSizeTolerance)
+    if (text.empty() || place->own.height <= kSizeTolerance || place->own.width <= kSizeTolerance)
         return;
 
     const std::array<int, 3> cfw = {

@@ -330,17 +330,13 @@ void TABNOT_cell_ask_right_line(const Orvik::Math::Point3& origin, double height
              {origin.x + width, origin.y - height, origin.z}};
 }
 
-void TABNOT_compute_cell_text_origin(Orvik::TABNOT_cell* cell) {
-    using namespace Orvik;
-    Math::Point3 origin;
-    cell->ask_origin(true, &origin);
-    double textHeight = 0.0;
-    double textWidth = 0.0;
-    cell->ask_text_sizes(nullptr, false, &textHeight, &textWidth);
-    double height = 0.0;
-    double width = 0.0;
-    cell->ask_cell_sizes(true, &height, &width);
+namespace Orvik {
 
+namespace {
+
+// The anchor of a text of that size in a cell of that corner and size, stored.
+void StoreTextOrigin(TABNOT_cell* cell, const Math::Point3& origin, double height, double width,
+                     double textHeight, double textWidth) {
     const double fontHeight = cell->att_text_height();
     const double vert = cell->ask_vert_border_space_factor() * fontHeight;
     const double horiz =
@@ -371,4 +367,37 @@ void TABNOT_compute_cell_text_origin(Orvik::TABNOT_cell* cell) {
     }
     cell->store_text_position(
         {static_cast<float>(x), static_cast<float>(y), static_cast<float>(origin.z)});
+}
+
+}  // namespace
+
+void TABNOT_compute_cell_text_origin_at(TABNOT_cell* cell, const TABNOT_cell_place_t& place) {
+    double textHeight = 0.0;
+    double textWidth = 0.0;
+    cell->ask_text_sizes(place.eval_string, false, &textHeight, &textWidth);
+    if (!cell->is_merge_parent()) {
+        StoreTextOrigin(cell, place.origin, place.height, place.width, textHeight, textWidth);
+        return;
+    }
+    Math::Point3 origin;
+    cell->ask_origin(true, &origin);
+    double height = 0.0;
+    double width = 0.0;
+    cell->ask_cell_sizes(true, &height, &width);
+    StoreTextOrigin(cell, origin, height, width, textHeight, textWidth);
+}
+
+}  // namespace Orvik
+
+void TABNOT_compute_cell_text_origin(Orvik::TABNOT_cell* cell) {
+    using namespace Orvik;
+    Math::Point3 origin;
+    cell->ask_origin(true, &origin);
+    double textHeight = 0.0;
+    double textWidth = 0.0;
+    cell->ask_text_sizes(nullptr, false, &textHeight, &textWidth);
+    double height = 0.0;
+    double width = 0.0;
+    cell->ask_cell_sizes(true, &height, &width);
+    StoreTextOrigin(cell, origin, height, width, textHeight, textWidth);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "orlith/measure.hpp"
+#include "trivex/math.hpp"
 #include "zentrak/text.hpp"
 
 namespace Orvik {
@@ -17,5 +18,17 @@ void TABNOT_cell_ask_border_flags(const TABNOT_cell* cell, bool* bottom, bool* r
 TC_DRAFT_settings_t TABNOT_cell_text_settings(const TABNOT_cell* cell);
 // The lines of a cell text as TABNOT_cell_build_string_array splits it, line breaks kept.
 std::vector<std::string> TABNOT_cell_text_lines(const TEXT_s* text, double slant, bool endMark);
+
+// What drawing a cell has found already: its own top-left corner and size in its section (not
+// its merge set's) and its eval string.
+struct TABNOT_cell_place_t {
+    Math::Point3 origin;
+    double height = 0.0;
+    double width = 0.0;
+    const TEXT_s* eval_string = nullptr;
+};
+// TABNOT_compute_cell_text_origin from what is known: a merge parent's place is its set's and is
+// found as there.
+void TABNOT_compute_cell_text_origin_at(TABNOT_cell* cell, const TABNOT_cell_place_t& place);
 
 }  // namespace Orvik
