@@ -5,12 +5,13 @@
 #include <cmath>
 #include <cstddef>
 #include <map>
+#include <utility>
 #include <memory>
 #include <numbers>
 #include <optional>
 #include <span>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "hostrel/part.hpp"
@@ -29,17 +30,40 @@ constinit OM::AttributeId EXP_expression::formulaAttId{};
 
 namespace {
 
+using PartName = std::pair<Tag, std::string>;
+struct PartNameHash {
+    std::size_t operator()(const PartName& key) const {
+        return std::hash<std::string>{}(key.second) * 31 + key.first;
+    }
+};
 // (part, name) -> expression, kept by Define and destroy.
-std::map<std::pair<Tag, std::string>, Tag>& Names() {
-    static std::map<std::pair<Tag, std::string>, Tag> names;
+std::unordered_map<PartName, Tag, PartNameHash>& Names() {
+    static std::unordered_map<PartName, Tag, PartNameHash> names;
     return names;
 }
 int& ValueQueryError() {
     static int error = 0;
     return error;
 }
+struct Program;
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+// Formula text -> its program, or none when it does not parse: a formula is parsed when it is
+// made and again for every value asked of it or of an expression naming it, while the text of
+// the program does not change.
+using Programs =
+    std::unordered_map<std::string, std::shared_ptr<const Program>, TextHash, std::equal_to<>>;
+Programs& ParsedFormulas() {
+    static Programs programs;
+    return programs;
+}
 [[maybe_unused]] const bool reset = (Host::AddSessionReset([] {
                                          Names().clear();
+                                         ParsedFormulas().clear();
                                          ValueQueryError() = 0;
                                      }),
                                      true);
@@ -72,7 +96,9 @@ struct Step {
     std::string text;  // name or function
     std::string part;  // of a name in another part: the leaf of that part's file
 };
-using Program = std::vector<Step>;
+struct Program {
+    std::vector<Step> steps;
+};
 
 class Parser {
 public:
@@ -84,7 +110,7 @@ public:
         if (!Sum()) return std::nullopt;
         Blanks();
         if (m_at != m_text.size()) return std::nullopt;
-        return std::move(m_program);
+        return Program{std::move(m_program)};
     }
 
 private:
@@ -236,8 +262,23 @@ private:
     std::string_view m_text;
     std::size_t m_at = 0;
     int m_depth = 0;
-    Program m_program;
+    std::vector<Step> m_program;
 };
+
+// The program of the formula, or null when it does not parse. Kept for at most this many
+// formulas; a full cache starts again.
+constexpr std::size_t kMaxParsedFormulas = 4096;
+std::shared_ptr<const Program> Parsed(std::string_view formula) {
+    if (formula.size() > kMaxFormulaBytes) return nullptr;
+    Programs& programs = ParsedFormulas();
+    if (const auto found = programs.find(formula); found != programs.end()) return found->second;
+    if (programs.size() >= kMaxParsedFormulas) programs.clear();
+    std::optional<Program> program = Parser(formula).ParseAll();
+    std::shared_ptr<const Program> parsed =
+        program ? std::make_shared<const Program>(std::move(*program)) : nullptr;
+    programs.emplace(std::string(formula), parsed);
+    return parsed;
+}
 
 std::optional<double> CallFunction(const std::string& name, std::span<const double> args) {
     using Unary = double (*)(double);
@@ -278,11 +319,14 @@ class Evaluator {
 public:
     std::optional<double> Value(const EXP_expression* expression) {
         if (m_visiting.size() >= kMaxChain) return std::nullopt;
-        if (!m_visiting.insert(expression->GetTag()).second) return std::nullopt;  // a cycle
-        const std::optional<Program> program = Parser(expression->GetFormula()).ParseAll();
+        const Tag tag = expression->GetTag();
+        if (std::find(m_visiting.begin(), m_visiting.end(), tag) != m_visiting.end())
+            return std::nullopt;  // a cycle
+        m_visiting.push_back(tag);
+        const std::shared_ptr<const Program> program = Parsed(expression->GetFormula());
         std::optional<double> value =
             program ? Run(*program, expression->GetOwningPart()) : std::nullopt;
-        m_visiting.erase(expression->GetTag());
+        m_visiting.pop_back();
         if (value && !std::isfinite(*value)) return std::nullopt;
         return value;
     }
@@ -298,7 +342,7 @@ private:
             stack.pop_back();
             return top;
         };
-        for (const Step& step : program) {
+        for (const Step& step : program.steps) {
             switch (step.kind) {
                 case Step::Number: stack.push_back(step.number); break;
                 case Step::Name: {
@@ -340,7 +384,8 @@ private:
         return stack.size() == 1 ? std::optional<double>(stack.back()) : std::nullopt;
     }
 
-    std::unordered_set<Tag> m_visiting;
+    // The expressions being valued, outermost first.
+    std::vector<Tag> m_visiting;
 };
 
 bool IsName(std::string_view name) {
@@ -408,7 +453,7 @@ int EXP_create_system_exp(Tag part, const char* definition, Tag* expression) {
     if (equals == std::string_view::npos) return EXP_ERR_SYNTAX;
     const std::string name(Orvik::Trim(text.substr(0, equals)));
     const std::string formula(Orvik::Trim(text.substr(equals + 1)));
-    if (!Orvik::IsName(name) || !Orvik::Parser(formula).ParseAll()) return EXP_ERR_SYNTAX;
+    if (!Orvik::IsName(name) || !Orvik::Parsed(formula)) return EXP_ERR_SYNTAX;
     if (EXP_ask_exp_tag_of_var(part, name.c_str())) return EXP_ERR_NAME_IN_USE;
     const Orvik::OM::CreationPartScope scope(part);
     auto* created = static_cast<EXP_expression*>(
