@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstddef>
 #include <map>
-#include <utility>
 #include <memory>
 #include <numbers>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "hostrel/part.hpp"
