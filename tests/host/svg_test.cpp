@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "host_fixture.hpp"
 #include "hostrel/part.hpp"
@@ -210,6 +212,38 @@ TEST_F(SvgTest, CharactersAsShownAndNumbersShortest) {
     EXPECT_NE(svg.find("translate(10.5 249.5)"), std::string::npos);
     EXPECT_EQ(svg.find("000000 "), std::string::npos);
     EXPECT_EQ(svg.find("textLength"), std::string::npos);
+}
+
+// Numbers are written shortest, the same value always the same way: many distinct values, each
+// drawn twice, every one read back as the text std::to_chars gives it.
+TEST_F(SvgTest, EveryNumberIsTheShortestTextOfItsValue) {
+    const ORLITH_svg_sheet_t paper{420, 297, 1.0, 1.0};
+    const auto shortest = [](double value) {
+        char buffer[32];
+        return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+    };
+    std::vector<ANN_DISP_entry_t> entries;
+    std::string expected;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 1; i <= 3000; ++i) {
+            const double x = i / 7.0;
+            const double y = 297 - i * 0.1;
+            ANN_DISP_entry_t entry;
+            entry.kind = ANN_DISP_kind::Line;
+            entry.points = {{x, y, 0}, {x + 1e-7, y, 0}};
+            entries.push_back(entry);
+            expected += "M " + shortest(x) + ' ' + shortest(297 - y) + " L " + shortest(x + 1e-7) +
+                        ' ' + shortest(297 - y) + '\n';
+        }
+    }
+    const std::string svg = ORLITH_svg_from_display_list(entries, paper);
+    std::string written;
+    for (std::size_t at = svg.find("<path d=\""); at != std::string::npos;
+         at = svg.find("<path d=\"", at + 1)) {
+        const std::size_t start = at + 9;
+        written += svg.substr(start, svg.find('"', start) - start) + '\n';
+    }
+    EXPECT_EQ(written, expected);
 }
 
 TEST_F(SvgTest, SampleSheetIsWrittenNextToTheTests) {

@@ -89,16 +89,18 @@ private:
     struct Entry {
         std::uint64_t bits = 0;
         std::uint8_t length = 0;  // 0: empty
-        char text[24];            // the longest shortest text of a double
+        char text[24] = {};       // the longest shortest text of a double
     };
     std::array<Entry, std::size_t{1} << kBits> m_entries{};
 };
 
+// Like the display list, pictures are the session's: one thread draws.
+constinit ShortestTexts shortestTexts;
+
 // The shortest text that reads back as the same double; no negative zero.
 void Put(std::string& out, double value) {
     if (value == 0.0) value = 0.0;
-    thread_local ShortestTexts texts;
-    out += texts.Of(value);
+    out += shortestTexts.Of(value);
 }
 
 void PutEscaped(std::string& out, std::string_view text) {
