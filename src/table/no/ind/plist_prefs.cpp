@@ -4,6 +4,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "hostrel/part.hpp"
 #include "lusmere/pman.hpp"
@@ -65,13 +66,11 @@ Orvik::PLIST_root* FindRoot(Tag part) {
         KnownRoots().erase(known);
     }
     // A root loaded with the part is found once, then remembered.
-    for (Orvik::OM::Object* object : Orvik::OM::OM_ask_objects_of_part(part)) {
-        if (Orvik::OM::IsExactClass(object, Orvik::PLIST_rootClassId)) {
-            KnownRoots()[part] = object->GetTag();
-            return static_cast<Orvik::PLIST_root*>(object);
-        }
-    }
-    return nullptr;
+    const std::vector<Tag> roots =
+        Orvik::OM::OM_ask_objects_of_class_in_part(part, Orvik::PLIST_rootClassId);
+    if (roots.empty()) return nullptr;
+    KnownRoots()[part] = roots.front();
+    return static_cast<Orvik::PLIST_root*>(TAG_ask_pointer_of_tag(roots.front()));
 }
 
 }  // namespace
