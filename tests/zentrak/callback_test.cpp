@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ TEST_F(CallbackTest, ReasonsAreNumberedFromOneInOrderOfFirstRegistration) {
     EXPECT_EQ(CALLBACK_add_reason("TABNOT_post_update_reason"), 2);
     EXPECT_EQ(CALLBACK_add_reason("TABNOT_pre_update_reason"), 1);
     EXPECT_EQ(CALLBACK_add_reason("PLIST_post_create_reason"), 3);
+    // One buffer asked again with another name in it: that name's reason.
+    char buffer[32] = "TABNOT_post_update_reason";
+    EXPECT_EQ(CALLBACK_add_reason(buffer), 2);
+    std::strcpy(buffer, "TABNOT_pre_update_reason");
+    EXPECT_EQ(CALLBACK_add_reason(buffer), 1);
     EXPECT_STREQ(CALLBACK_ask_reason_name(2), "TABNOT_post_update_reason");
     for (int unknown : {0, -1, 4}) EXPECT_EQ(CALLBACK_ask_reason_name(unknown), nullptr);
     EXPECT_THROW(CALLBACK_add_reason(nullptr), Orvik::Error::Exception);

@@ -89,6 +89,8 @@ bool TEXT_equal(const TEXT_s* a, const TEXT_s* b) { return Utf8Of(a) == Utf8Of(b
 
 const char* TEXT_ask_utf8(const TEXT_s* text) { return Utf8Of(text).c_str(); }
 
+std::string_view TEXT_ask_utf8_view(const TEXT_s* text) { return Utf8Of(text); }
+
 std::string TEXT_convert_to_utf8(const TEXT_s* text) { return Utf8Of(text); }
 
 void TEXT_free(TEXT_s* text) {

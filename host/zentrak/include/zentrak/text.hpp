@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 // The host's opaque text. Whoever is handed a new TEXT_s owns it and frees it with TEXT_free.
 // A null TEXT_s is "no text": read functions take it as the empty text.
@@ -19,6 +20,8 @@ int TEXT_compare(const TEXT_s* a, const TEXT_s* b);
 bool TEXT_equal(const TEXT_s* a, const TEXT_s* b);
 // Valid while the text lives and is not changed.
 const char* TEXT_ask_utf8(const TEXT_s* text);
+// All of the text's bytes, a NUL among them included; valid as TEXT_ask_utf8's answer.
+std::string_view TEXT_ask_utf8_view(const TEXT_s* text);
 std::string TEXT_convert_to_utf8(const TEXT_s* text);
 void TEXT_free(TEXT_s* text);
 // Unicode code points; a byte that is not well-formed UTF-8 counts as one character.

@@ -21,6 +21,7 @@
 #include "table/no/ind/tabnot_cell_format.hpp"
 #include "table/no/ind/tabnot_col.hpp"
 #include "table/no/ind/tabnot_module.hpp"
+#include "table/no/ind/tabnot_root.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 #include "table/no/ind/tabnot_view_independence.hpp"
@@ -269,8 +270,9 @@ void TABNOT_cell::init_object(Tag owner, int algorithmVersion, const TABNOT_cell
 }
 
 void TABNOT_cell::ask_prefs(TABNOT_cell_prefs_t* prefs) const {
-    TABNOT_cell_ask_default_prefs(prefs);
-    TABNOT_cell_free_prefs(prefs);
+    // Of the defaults only the border fields are not the cell's own: the rest is not read.
+    *prefs = TABNOT_cell_prefs_t{};
+    if (const TABNOT_root* root = TABNOT_ask_module_root()) root->ask_cell_border_prefs(prefs);
     Assert(fit_methods.size() <= TABNOT_MAX_FIT_METHODS, __FILE__, __LINE__,
            "OM_ask_vla_length(this->fit_methods) <= TABNOT_fit_method_max");
     prefs->format = format;

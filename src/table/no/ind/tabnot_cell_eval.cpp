@@ -125,15 +125,15 @@ TEXT_s* TABNOT_cell::ask_formatted_text(bool withAffixes) const {
         const TABNOT* table = ask_tabnote();
         const int version =
             table ? Table::Note::TabnotGetAlgorithmVersion(table) : kVersionWithoutTable;
-        const std::string resolved = Utf8(text);
+        const std::string_view resolved = TEXT_ask_utf8_view(text.get());
         if (DRAFT_VERSION_ask_qj_base_version(version) >= kSecondResolutionVersion &&
             HasReference(resolved))
-            text.reset(EvaluateString(kNumberFormat, UString(resolved)).ToText());
+            text.reset(EvaluateString(kNumberFormat, UString(std::string(resolved))).ToText());
     }
     OwnedText formatted(format_text(text.get()));
     if (!withAffixes) return formatted.release();
     std::string shown = prefix;
-    shown += Utf8(formatted);
+    shown += TEXT_ask_utf8_view(formatted.get());
     shown += suffix;
     return TEXT_create(shown.c_str());
 }

@@ -160,7 +160,7 @@ void TABNOT_cell_ask_border_flags(const TABNOT_cell* cell, bool* bottom, bool* r
 
 std::vector<std::string> TABNOT_cell_text_lines(const TEXT_s* text, double slant, bool endMark) {
     std::vector<std::string> lines =
-        TABNOT_cell_split_lines(TEXT_convert_to_utf8(text), slant, endMark, true);
+        TABNOT_cell_split_lines(TEXT_ask_utf8_view(text), slant, endMark, true);
     // The host text of a line ends at its first NUL; the line read back from one does too.
     for (std::string& line : lines)
         if (const std::size_t nul = line.find('\0'); nul != std::string::npos) line.resize(nul);

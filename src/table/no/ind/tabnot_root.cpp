@@ -233,6 +233,10 @@ void TABNOT_root::ask_cell_prefs(TABNOT_cell_prefs_t* prefs) const {
     prefs->formula_suffix = TextOrNull(formula_suffix);
     prefs->url = TextOrNull(url);
     prefs->is_protected = m_protected;
+    ask_cell_border_prefs(prefs);
+}
+
+void TABNOT_root::ask_cell_border_prefs(TABNOT_cell_prefs_t* prefs) const {
     prefs->border_location = 0;
     if (const Tag part = GetOwningPart(); part != NULL_TAG) {
         const RM_display_data_t display = ES_ask_creation_display_data(part, kCellEntityType);

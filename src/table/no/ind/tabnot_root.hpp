@@ -23,6 +23,8 @@ public:
     // Checked whole before the first store: a refused record changes nothing.
     virtual void set_section_prefs(const TABNOT_section_prefs_t* prefs);
     virtual void ask_cell_prefs(TABNOT_cell_prefs_t* prefs) const;
+    // The border fields of the cell defaults: the part's creation display of cells.
+    void ask_cell_border_prefs(TABNOT_cell_prefs_t* prefs) const;
     virtual void set_cell_prefs(const TABNOT_cell_prefs_t* prefs);
     virtual void GetTabularNotePrefs(Table::Note::TabularNotePreferences* prefs) const;
     // The two locks are stored before the method is checked: a refused method keeps them.

@@ -35,6 +35,13 @@ bool StandsAt(const OM::RefVla& list, int index, Tag tag) {
            list[static_cast<std::size_t>(index)] == tag;
 }
 
+// The registered lineage mirrors the C++ one: a passed class test makes the cast safe.
+const TABNOT_shadow_cell* AsShadow(const TABNOT_cell* cell) {
+    return cell && OM::IsSubClass(cell->GetClassId(), TABNOT_shadow_cellClassId)
+               ? static_cast<const TABNOT_shadow_cell*>(cell)
+               : nullptr;
+}
+
 }  // namespace
 
 void TABNOT_row::init_object(Tag owner, double height) {
@@ -165,10 +172,9 @@ void TABNOT_row::ask_gline_endpoints(const TABNOT_section* section, Math::Point3
 }
 
 TABNOT_row* TABNOT_row::ask_shadow_parent() const {
-    if (ask_nm_cells() == 0 || !dynamic_cast<const TABNOT_shadow_cell*>(ask_ith_cell(0)))
-        return nullptr;
+    if (ask_nm_cells() == 0 || !AsShadow(ask_ith_cell(0))) return nullptr;
     for (int i = 0; i < ask_nm_cells(); ++i) {
-        const auto* shadow = dynamic_cast<const TABNOT_shadow_cell*>(ask_ith_cell(i));
+        const TABNOT_shadow_cell* shadow = AsShadow(ask_ith_cell(i));
         if (const TABNOT_cell* parent = shadow ? shadow->ask_shadow_parent() : nullptr)
             return parent->ask_row();
     }
