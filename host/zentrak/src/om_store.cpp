@@ -260,31 +260,14 @@ Object* FindFirstReferrer(Tag target, ClassId cls) {
     return nullptr;
 }
 
-// A cell's update asks the same few questions again and again (its row, the row's section, the
-// section's table, a dozen times a cell): answers are kept while nothing they depend on changed.
-struct FirstReferrer {
-    std::uint64_t epoch = 0;  // never valid: the store's epoch starts at 1
-    Tag target = NULL_TAG;
-    ClassId cls = 0;
-    Object* answer = nullptr;
-};
-constexpr int kFirstReferrerBits = 10;
-FirstReferrer g_firstReferrers[std::size_t{1} << kFirstReferrerBits];
-
-FirstReferrer& FirstReferrerSlot(Tag target, ClassId cls) {
-    const std::uint64_t key =
-        (static_cast<std::uint64_t>(target) << 24) ^ static_cast<std::uint32_t>(cls);
-    return g_firstReferrers[(key * 0x9E3779B97F4A7C15ull) >> (64 - kFirstReferrerBits)];
-}
-
 }  // namespace
 
-Object* OM_ask_first_referrer_object_of_class(Tag target, ClassId cls) {
-    FirstReferrer& slot = FirstReferrerSlot(target, cls);
-    if (slot.epoch == ObjectStore::linksEpoch && slot.target == target && slot.cls == cls)
-        return slot.answer;
+Detail::FirstReferrer Detail::firstReferrers[std::size_t{1} << Detail::kFirstReferrerBits];
+std::uint64_t Detail::linksEpoch = 1;
+
+Object* Detail::FindFirstReferrerObjectOfClass(Tag target, ClassId cls) {
     Object* answer = FindFirstReferrer(target, cls);
-    slot = {ObjectStore::linksEpoch, target, cls, answer};
+    FirstReferrerSlot(target, cls) = {linksEpoch, target, cls, answer};
     return answer;
 }
 

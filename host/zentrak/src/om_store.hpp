@@ -99,11 +99,9 @@ public:
     };
     std::vector<Referrers> referrers;
     std::vector<std::uint32_t> squeezed;  // a squeeze's new positions, kept for the next one
-    // Bumped by every change that can alter the answer to "the first referrer of a class": a
-    // referrer list, the objects by tag, the class registry. Answers kept under an older value
-    // are worked out again.
-    static inline std::uint64_t linksEpoch = 1;
-    static void LinksChanged() { ++linksEpoch; }
+    // Every change that can alter the answer to "the first referrer of a class" (a referrer
+    // list, the objects by tag, the class registry) moves the epoch of the kept answers.
+    static void LinksChanged() { ++Detail::linksEpoch; }
     std::vector<UndoRecord> undo;
     std::vector<std::size_t> marks;
     // Class -> tags of the objects made of it, in tag order; a deleted one stays (an undo may

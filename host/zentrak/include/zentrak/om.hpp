@@ -323,9 +323,37 @@ Tag OM__ask_opt_att_value(const Object* object, const AttributeId& id);
 // the earliest still referring, found without looking past it.
 std::vector<Tag> OM_ask_referrers(Tag target);
 Tag OM_ask_first_referrer_of_class(Tag target, ClassId cls);
+namespace Detail {
+// A cell's update asks the same few questions again and again (its row, the row's section, the
+// section's table, a dozen times a cell): answers are kept while nothing they depend on changed.
+// The epoch moves with every change of a referrer list, of the objects by tag and of the class
+// registry; a slot of an older epoch is worked out again.
+struct FirstReferrer {
+    std::uint64_t epoch = 0;  // never valid: linksEpoch starts at 1
+    Tag target = NULL_TAG;
+    ClassId cls = 0;
+    Object* answer = nullptr;
+};
+inline constexpr int kFirstReferrerBits = 10;
+extern FirstReferrer firstReferrers[std::size_t{1} << kFirstReferrerBits];
+extern std::uint64_t linksEpoch;
+inline FirstReferrer& FirstReferrerSlot(Tag target, ClassId cls) {
+    const std::uint64_t key =
+        (static_cast<std::uint64_t>(target) << 24) ^ static_cast<std::uint32_t>(cls);
+    return firstReferrers[(key * 0x9E3779B97F4A7C15ull) >> (64 - kFirstReferrerBits)];
+}
+// Asks the reverse index and keeps the answer in its slot.
+Object* FindFirstReferrerObjectOfClass(Tag target, ClassId cls);
+}  // namespace Detail
+
 // The same referrer as an object, for navigation that goes on from it: its class is cls or
 // derives from it, so a static cast to cls's C++ class is safe.
-Object* OM_ask_first_referrer_object_of_class(Tag target, ClassId cls);
+inline Object* OM_ask_first_referrer_object_of_class(Tag target, ClassId cls) {
+    const Detail::FirstReferrer& slot = Detail::FirstReferrerSlot(target, cls);
+    if (slot.epoch == Detail::linksEpoch && slot.target == target && slot.cls == cls)
+        return slot.answer;
+    return Detail::FindFirstReferrerObjectOfClass(target, cls);
+}
 // The reverse index's entries for target as they came, one per reference (a referrer may
 // repeat): for walks that need neither a copy nor an order by tag. Valid until references change.
 std::span<const Tag> OM_ask_referrer_entries(Tag target);
