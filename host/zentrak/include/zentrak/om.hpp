@@ -346,6 +346,10 @@ inline FirstReferrer& FirstReferrerSlot(Tag target, ClassId cls) {
 Object* FindFirstReferrerObjectOfClass(Tag target, ClassId cls);
 }  // namespace Detail
 
+// Moves with every change that may change a first-referrer answer: an answer worked out from
+// such answers stays true while this stays the same.
+inline std::uint64_t OM_ask_links_epoch() { return Detail::linksEpoch; }
+
 // The same referrer as an object, for navigation that goes on from it: its class is cls or
 // derives from it, so a static cast to cls's C++ class is safe.
 inline Object* OM_ask_first_referrer_object_of_class(Tag target, ClassId cls) {

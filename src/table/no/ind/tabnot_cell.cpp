@@ -488,12 +488,23 @@ TABNOT_section* TABNOT_cell::ask_section() const {
 }
 
 TABNOT* TABNOT_cell::ask_tabnote() const {
-    const TABNOT_row* row = ask_row();
-    if (!row) return nullptr;
-    if (const TABNOT_section* section = row->ask_section()) {
-        if (TABNOT* table = section->ask_tabnote()) return table;
+    // A cell's update asks for its table several times: the last answer holds while no link
+    // changes, since every step of the way is a first-referrer answer.
+    static struct {
+        Tag cell = NULL_TAG;
+        std::uint64_t epoch = 0;
+        TABNOT* table = nullptr;
+    } last;
+    const std::uint64_t epoch = OM::OM_ask_links_epoch();
+    if (last.cell == GetTag() && last.epoch == epoch) return last.table;
+    TABNOT* table = nullptr;
+    if (const TABNOT_row* row = ask_row()) {
+        const TABNOT_section* section = row->ask_section();
+        table = section ? section->ask_tabnote() : nullptr;
+        if (!table) table = row->ask_tabnote();
     }
-    return row->ask_tabnote();
+    last = {GetTag(), epoch, table};
+    return table;
 }
 
 TABNOT_cell* TABNOT_cell::ask_relative_cell(int columnOffset, int rowOffset) const {
