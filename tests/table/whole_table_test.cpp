@@ -179,6 +179,25 @@ TEST_F(WholeTableTest, CellPreferencesReachRowsInNoSection) {
     }
 }
 
+TEST_F(WholeTableTest, NullRecordsChangeNothing) {
+    TABNOT* table = SplitTable::Make(TwoSections());
+    const auto precisionOf = [&](int row) {
+        Table::Note::HeldCellPrefs prefs;
+        table->ask_ith_row(row)->ask_ith_cell(1)->ask_prefs(&prefs.record);
+        return prefs.record.precision;
+    };
+    const int before = precisionOf(3);
+    const std::vector<std::function<void()>> edits = {
+        [&] { table->SetCellPreferences(nullptr); },
+        [&] { table->SetBorderPreferences(nullptr, 1); },
+    };
+    for (const auto& edit : edits) {
+        EXPECT_NO_THROW(edit());
+        EXPECT_EQ(precisionOf(3), before);
+        EXPECT_TRUE(GridInvariant::Holds(table));
+    }
+}
+
 TEST_F(WholeTableTest, BorderLocationsAndMasks) {
     struct Case {
         int location, mask;
