@@ -91,8 +91,9 @@ TEST_F(LoadCheckTest, ASplitPartWithMergesAndShadowCellsLoadsUpdatesAndLoadsAgai
 }
 
 // Each file gives a section, a cell or a row of shadow cells a second place, or puts a stranger
-// where the grid wants a cell, a row or a column: each loaded, and the update or a drawing then
-// followed the wrong place or met the stranger.
+// where the grid wants a cell, a row or a column, or a table's own object on the clipboard: each
+// loaded, and the update, a drawing or the next copy then followed the wrong place, met the
+// stranger or took the object from its table.
 TEST_F(LoadCheckTest, ASecondPlaceOrAStrangerWhereTheGridWantsACellRowOrColumnIsRefused) {
     const std::string seed = Seed();
     const struct {
@@ -136,6 +137,11 @@ TEST_F(LoadCheckTest, ASecondPlaceOrAStrangerWhereTheGridWantsACellRowOrColumnIs
         // Drawing a section met the null.
         {"a null column in the sections", "a 10 2002 FFFF0004 2 6 9\n",
          "a 10 2002 FFFF0004 2 6 0\n", "section 0 column 1 is not a column"},
+        // The next copy erases the clipboard and deletes what it holds.
+        {"a table's cell on the clipboard", "a 16 9030 FFFF0004 0\n", "a 16 9030 FFFF0004 1 7\n",
+         "clipboard object 0 belongs to a table"},
+        {"a table's row on the clipboard", "a 16 9030 FFFF0004 0\n", "a 16 9030 FFFF0004 2 0 28\n",
+         "clipboard object 1 belongs to a table"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

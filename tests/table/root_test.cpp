@@ -2,11 +2,13 @@
 // local clipboard; the session root's questions.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "host_fixture.hpp"
 #include "hostrel/part.hpp"
+#include "hostrel/part_file.hpp"
 #include "hostrel/update.hpp"
 #include "rowcol_grid.hpp"
 #include "split_table.hpp"
@@ -18,6 +20,7 @@
 #include "table/no/ind/tabnot_section.hpp"
 #include "zentrak/error.hpp"
 #include "zentrak/memory.hpp"
+#include "zentrak/om.hpp"
 #include "zentrak/text.hpp"
 
 namespace {
@@ -288,10 +291,21 @@ TEST_F(ClipboardTest, AShadowRowCopiesItsHeaderRowAndARowThenAColumnSizeEach) {
     root->copy_to_local_clipboard(0, objects, 0, nullptr);
     EXPECT_EQ(Held().size(), 5u) << "a count of 0 copies nothing";
 
+    // What a copy holds is no table's: a part with a full clipboard loads again.
+    std::stringstream file;
+    PART_save_to_stream(root->GetOwningPart(), file);
+    PART_unload(root->GetOwningPart());
+    const Tag part = PART_load_from_stream(file);
+    const std::vector<Tag> roots = OM::OM_ask_objects_of_class_in_part(part, TABNOT_rootClassId);
+    ASSERT_EQ(roots.size(), 1u);
+    root = TABNOT_root::TaggedObjectFromTag(roots.front());
+    const std::vector<Tag> reloaded = Held();
+    ASSERT_EQ(reloaded.size(), 5u);
+
     root->erase_local_clipboard();
     EXPECT_TRUE(Held().empty());
     EXPECT_EQ(root->ask_nm_clipboard_cols(), 0);
-    for (Tag tag : held) EXPECT_TRUE(UPDATE_is_object_logged_for_delete(tag));
+    for (Tag tag : reloaded) EXPECT_TRUE(UPDATE_is_object_logged_for_delete(tag));
 }
 
 TEST_F(ClipboardTest, OnlySectionsOfPlainTablesAreAdoptable) {

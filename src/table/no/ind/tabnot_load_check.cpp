@@ -9,6 +9,7 @@
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_col.hpp"
 #include "table/no/ind/tabnot_load_check.hpp"
+#include "table/no/ind/tabnot_root.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 #include "table/no/ind/tabnot_shadow_cell.hpp"
@@ -214,14 +215,38 @@ void CheckShadow(const OM::Object& object) {
         Refuse("its shadow parent is a shadow cell");
 }
 
+bool ListsForATable(Tag referrer) { return As<TABNOT>(referrer) || As<TABNOT_section>(referrer); }
+
+// A table, a section or one of their rows or columns holds the object.
+bool HeldByATable(Tag object) {
+    for (const Tag referrer : OM::OM_ask_referrer_entries(object)) {
+        if (ListsForATable(referrer)) return true;
+        if (As<TABNOT_array>(referrer))
+            for (const Tag holder : OM::OM_ask_referrer_entries(referrer))
+                if (ListsForATable(holder)) return true;
+    }
+    return false;
+}
+
+// The clipboard holds copies, and erasing it deletes them: a table's own row, column or cell on
+// it would be taken from its table by the next copy.
+void CheckClipboard(const OM::Object& object) {
+    const auto& held = static_cast<const TABNOT_root&>(object).att_clipboard_objects();
+    for (std::size_t i = 0; i < held.size(); ++i)
+        if (held[i] != NULL_TAG && HeldByATable(held[i]))
+            Refuse(Place("clipboard object", i) + " belongs to a table");
+}
+
 }  // namespace
 
 void TABNOT_add_load_check() {
     OM::AddLoadCheck(TABNOTClassId, &CheckTable);
     OM::AddLoadCheck(TABNOT_shadow_cellClassId, &CheckShadow);
+    OM::AddLoadCheck(TABNOT_rootClassId, &CheckClipboard);
 }
 
 void TABNOT_remove_load_check() {
+    OM::RemoveLoadCheck(TABNOT_rootClassId, &CheckClipboard);
     OM::RemoveLoadCheck(TABNOT_shadow_cellClassId, &CheckShadow);
     OM::RemoveLoadCheck(TABNOTClassId, &CheckTable);
 }
