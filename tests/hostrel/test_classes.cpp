@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "zentrak/host_class.hpp"
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
@@ -17,27 +19,18 @@ namespace {
 
 constexpr const char* kTargetClass = "Orvik::RM_entity";
 
-template <class T>
-OM::Object* Create(void* memory, int value, void* pointer) {
-    return memory ? new (memory) T(value, pointer) : nullptr;
-}
-template <class T>
-std::uint64_t Size(void*) {
-    return sizeof(T);
-}
-
 struct Registration {
     OM::ClassRegistrant* probe;
     OM::ClassRegistrant* holder;
     Registration()
         : probe(new OM::ClassRegistrant("HostrelTest::Probe", 0, nullptr, ProbeClassId, 1, 0, 0,
                                         nullptr, "Orvik::RM_displayable_entity", "HostrelTest", 0,
-                                        nullptr, 1, &Create<Probe>, &Size<Probe>, nullptr,
-                                        nullptr)),
-          holder(new OM::ClassRegistrant("HostrelTest::Holder", 0, nullptr, HolderClassId, 2, 0, 1,
-                                         Holder::AttributeTable(), "Orvik::RM_entity",
-                                         "HostrelTest", 0, nullptr, 1, &Create<Holder>,
-                                         &Size<Holder>, nullptr, nullptr)) {}
+                                        nullptr, 1, &OM::CreateHostObject<Probe>,
+                                        &OM::HostObjectSize<Probe>, nullptr, nullptr)),
+          holder(new OM::ClassRegistrant(
+              "HostrelTest::Holder", 0, nullptr, HolderClassId, 2, 0, 1, Holder::AttributeTable(),
+              "Orvik::RM_entity", "HostrelTest", 0, nullptr, 1, &OM::CreateHostObject<Holder>,
+              &OM::HostObjectSize<Holder>, nullptr, nullptr)) {}
     ~Registration() {
         OM::ClassRegistrant::Destroy(holder);
         OM::ClassRegistrant::Destroy(probe);

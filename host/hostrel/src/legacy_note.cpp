@@ -7,6 +7,7 @@
 
 #include "hostrel/entity_type.hpp"
 #include "hostrel/record.hpp"
+#include "zentrak/host_class.hpp"
 #include "zentrak/om.hpp"
 
 #pragma GCC diagnostic push
@@ -41,11 +42,6 @@ constinit OM::AttributeId RM_legacy_note::originAttId{}, RM_legacy_note::noteMat
     RM_legacy_note::fontAttId{}, RM_legacy_note::lineSpaceAttId{}, RM_legacy_note::gapFactorAttId{},
     RM_legacy_note::boxAttId{};
 
-OM::Object* Create(void* memory, int value, void* pointer) {
-    return memory ? new (memory) RM_legacy_note(value, pointer) : nullptr;
-}
-std::uint64_t Size(void*) { return sizeof(RM_legacy_note); }
-
 }  // namespace
 
 OM::ClassRegistrant* RM_legacy_note_register() {
@@ -72,10 +68,9 @@ OM::ClassRegistrant* RM_legacy_note_register() {
         HostAttribute(c, &N::boxAttId, "box", 9, offsetof(N, m_box),
                       TypeWord(OM::TYPE_REAL8, OM::COUNT_VARIABLE), OM::STORAGE_VARIABLE),
     };
-    return new OM::ClassRegistrant("Orvik::RM_legacy_note", 0, nullptr, RM_legacy_noteClassId, 1000,
-                                   OM::CLASS_ORDINARY, static_cast<int>(table.size()), table.data(),
-                                   "Orvik::RM_displayable_entity", "Orvik::RM_NOTE", 0, nullptr, 1,
-                                   &Create, &Size, nullptr, nullptr);
+    return OM::RegisterHostClass<RM_legacy_note>(
+        "Orvik::RM_legacy_note", RM_legacy_noteClassId, 1000, "Orvik::RM_displayable_entity",
+        "Orvik::RM_NOTE", static_cast<std::uint32_t>(table.size()), table.data());
 }
 
 namespace {

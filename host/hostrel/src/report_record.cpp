@@ -10,6 +10,7 @@
 
 #include "hostrel/record.hpp"
 #include "zentrak/error.hpp"
+#include "zentrak/host_class.hpp"
 #include "zentrak/session.hpp"
 
 #pragma GCC diagnostic push
@@ -44,22 +45,11 @@ namespace {
 
 constexpr const char* kSchema = "Orvik::RM_RECORD";
 
-template <class T>
-OM::Object* Create(void* memory, int value, void* pointer) {
-    return memory ? new (memory) T(value, pointer) : nullptr;
-}
-template <class T>
-std::uint64_t Size(void*) {
-    return sizeof(T);
-}
-
 template <class T, std::size_t N>
 OM::ClassRegistrant* RegisterClass(const char* name, OM::ClassId& id, std::uint32_t number,
                                    const char* base,
                                    const std::array<OM::ClassAttributeStruct, N>& table) {
-    return new OM::ClassRegistrant(name, 0, nullptr, id, number, OM::CLASS_ORDINARY,
-                                   static_cast<int>(N), N ? table.data() : nullptr, base, kSchema,
-                                   0, nullptr, 1, &Create<T>, &Size<T>, nullptr, nullptr);
+    return OM::RegisterHostClass<T>(name, id, number, base, kSchema, N, N ? table.data() : nullptr);
 }
 
 using OM::HostAttribute;
