@@ -356,9 +356,20 @@ void OM_remap_references(Object* object, const TagMap& map) {
 }
 
 std::vector<Object*> OM_ask_objects_of_part(Tag part) {
+    // From the part's own class lists, so that saving or unloading one part costs what the part
+    // holds, not what the whole session holds.
+    auto& store = ObjectStore::Get();
+    std::vector<Tag> tags;
+    for (const ClassId cls : Registry::AllClasses()) {
+        const auto found = store.byPartClass.find(ObjectStore::PartClassKey(part, cls));
+        if (found == store.byPartClass.end()) continue;
+        for (const Tag tag : ObjectStore::Sort(found->second))
+            if (store.InPart(tag, part, cls)) tags.push_back(tag);
+    }
+    std::sort(tags.begin(), tags.end());
     std::vector<Object*> result;
-    for (const auto& object : ObjectStore::Get().objects)
-        if (object && object->GetOwningPart() == part) result.push_back(object.get());
+    result.reserve(tags.size());
+    for (const Tag tag : tags) result.push_back(store.Find(tag));
     return result;
 }
 

@@ -420,7 +420,7 @@ std::vector<Tag> OM_ask_owned_references(const Object* object);
 // Every reference of the object to a key of the map now refers to the key's value (undo-logged).
 void OM_remap_references(Object* object, const TagMap& map);
 
-// Objects of the session, in tag order; for part files and diagnostics, not for queries.
+// The objects of the part, in tag order; for part files and diagnostics, not for queries.
 std::vector<Object*> OM_ask_objects_of_part(Tag part);
 // How many objects of the session are alive; for diagnostics.
 std::size_t OM_ask_nm_live_objects();
