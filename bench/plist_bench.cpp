@@ -1,6 +1,8 @@
 // Parts-list rebuilds (0xD5F) of assemblies of 1k, 10k and 100k distinct members, unchanged and
 // with a tenth of the members replaced, against one std::to_chars of the same run (BM_ToChars):
-// per_member / BM_ToChars must stay flat as the assembly grows.
+// per_member / BM_ToChars must stay flat as the assembly grows. Every size runs for at least two
+// seconds of rebuilds, so the 1k case (a few tens of milliseconds a rebuild) is many iterations
+// rather than two, and the largest still one whole rebuild.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -64,7 +66,7 @@ BENCHMARK(BM_PlistRebuildUnchanged)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
-    ->Iterations(2)
+    ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond);
 
 void BM_PlistRebuildTenthReplaced(benchmark::State& state) {
@@ -89,7 +91,7 @@ BENCHMARK(BM_PlistRebuildTenthReplaced)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
-    ->Iterations(2)
+    ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
