@@ -120,15 +120,17 @@ void TABNOT_cell::display(void* draftingData, const TRIVEX_matrix_t& originMatri
         TABNOT_compute_cell_text_origin(this);
         return;
     }
-    // The eval string is asked once, for the text's anchor and its drawing.
+    // The eval string is asked, split and measured once, for the text's anchor and its drawing.
     const TEXT_owned_t evalText(ask_eval_string());
-    place->own.eval_string = evalText.get();
-    TABNOT_compute_cell_text_origin_at(this, place->own);
+    const std::vector<std::string> lines =
+        TABNOT_cell_text_lines(evalText.get(), att_text_slant(), true);
+    place->own.lines = &lines;
+    const TC_text_box_t planeBox = TABNOT_compute_cell_text_origin_at(this, place->own);
 
     TABNOT_section* section = place->section;
     if (is_merge_child()) return;
-    const std::string text = TEXT_convert_to_utf8(evalText.get());
-    if (text.empty() || place->own.height <= kSizeTolerance || place->own.width <= kSizeTolerance)
+    if (TEXT_ask_utf8_view(evalText.get()).empty() || place->own.height <= kSizeTolerance ||
+        place->own.width <= kSizeTolerance)
         return;
 
     const std::array<int, 3> cfw = {
@@ -175,11 +177,7 @@ void TABNOT_cell::display(void* draftingData, const TRIVEX_matrix_t& originMatri
     TC_DRAFT_init_settings(symbol, lettering, &settingsRecord);
     const std::unique_ptr<TC_DRAFT_settings_t, SettingsFree> settings(&settingsRecord);
 
-    const std::vector<std::string> lines =
-        TABNOT_cell_text_lines(evalText.get(), att_text_slant(), true);
-    TC_text_box_t box;
-    TC_calc_text_box(lines, *settings, &box);
-    const TC_text_box_t planeBox = box;
+    TC_text_box_t box = planeBox;
     if (occurrence != 0) {
         box.width = OCC_transform_length(occurrence, box.width);
         box.height = OCC_transform_length(occurrence, box.height);

@@ -134,6 +134,25 @@ void BorderFlags(const TABNOT_cell* cell, bool* bottom, bool* right) {
     *right = cell->ask_col() == range.lastCol;
 }
 
+// The box of the cell's text lines, unturned, with the cell's lettering.
+TC_text_box_t MeasuredBox(const TABNOT_cell* cell, const std::vector<std::string>& lines) {
+    ANN_GBL_dimswa_t& dimswa = ANN_GBL_ask_dimswa();
+    dimswa.box_offset[0] = dimswa.box_offset[1] = 0.0;
+    if (DRAFT_VERSION_ask_qj_base_version(cell->ask_algorithm_version()) >= kScaledBoxBaseVersion)
+        dimswa.box_scale[0] = dimswa.box_scale[1] = 1.0;
+
+    TC_DRAFT_settings_t settings = TABNOT_cell_text_settings(cell);
+    TC_text_box_t box;
+    try {
+        TC_calc_text_box(lines, settings, &box);
+    } catch (...) {
+        TC_DRAFT_free_settings(&settings);
+        throw;
+    }
+    TC_DRAFT_free_settings(&settings);
+    return box;
+}
+
 // Storing what drawing needs is no edit of the part: the part is transiently modified meanwhile,
 // and left so afterwards only when it already was.
 class TransientModification {
@@ -245,21 +264,7 @@ void TABNOT_cell::ask_text_sizes(const TEXT_s* text, bool rotated, double* heigh
     TEXT_owned_t own(text ? nullptr : ask_eval_string());
     const std::vector<std::string> lines =
         TABNOT_cell_text_lines(text ? text : own.get(), att_text_slant(), false);
-
-    ANN_GBL_dimswa_t& dimswa = ANN_GBL_ask_dimswa();
-    dimswa.box_offset[0] = dimswa.box_offset[1] = 0.0;
-    if (DRAFT_VERSION_ask_qj_base_version(ask_algorithm_version()) >= kScaledBoxBaseVersion)
-        dimswa.box_scale[0] = dimswa.box_scale[1] = 1.0;
-
-    TC_DRAFT_settings_t settings = TABNOT_cell_text_settings(this);
-    TC_text_box_t box;
-    try {
-        TC_calc_text_box(lines, settings, &box);
-    } catch (...) {
-        TC_DRAFT_free_settings(&settings);
-        throw;
-    }
-    TC_DRAFT_free_settings(&settings);
+    const TC_text_box_t box = MeasuredBox(this, lines);
     *height = box.height;
     *width = box.width;
 
@@ -371,20 +376,20 @@ void StoreTextOrigin(TABNOT_cell* cell, const Math::Point3& origin, double heigh
 
 }  // namespace
 
-void TABNOT_compute_cell_text_origin_at(TABNOT_cell* cell, const TABNOT_cell_place_t& place) {
-    double textHeight = 0.0;
-    double textWidth = 0.0;
-    cell->ask_text_sizes(place.eval_string, false, &textHeight, &textWidth);
+TC_text_box_t TABNOT_compute_cell_text_origin_at(TABNOT_cell* cell,
+                                                 const TABNOT_cell_place_t& place) {
+    const TC_text_box_t box = MeasuredBox(cell, *place.lines);
     if (!cell->is_merge_parent()) {
-        StoreTextOrigin(cell, place.origin, place.height, place.width, textHeight, textWidth);
-        return;
+        StoreTextOrigin(cell, place.origin, place.height, place.width, box.height, box.width);
+        return box;
     }
     Math::Point3 origin;
     cell->ask_origin(true, &origin);
     double height = 0.0;
     double width = 0.0;
     cell->ask_cell_sizes(true, &height, &width);
-    StoreTextOrigin(cell, origin, height, width, textHeight, textWidth);
+    StoreTextOrigin(cell, origin, height, width, box.height, box.width);
+    return box;
 }
 
 }  // namespace Orvik

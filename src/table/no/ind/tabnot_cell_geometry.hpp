@@ -20,15 +20,17 @@ TC_DRAFT_settings_t TABNOT_cell_text_settings(const TABNOT_cell* cell);
 std::vector<std::string> TABNOT_cell_text_lines(const TEXT_s* text, double slant, bool endMark);
 
 // What drawing a cell has found already: its own top-left corner and size in its section (not
-// its merge set's) and its eval string.
+// its merge set's) and the lines of its eval string as it draws them (end marks take no room, so
+// they measure as the lines without).
 struct TABNOT_cell_place_t {
     Math::Point3 origin;
     double height = 0.0;
     double width = 0.0;
-    const TEXT_s* eval_string = nullptr;
+    const std::vector<std::string>* lines = nullptr;
 };
 // TABNOT_compute_cell_text_origin from what is known: a merge parent's place is its set's and is
-// found as there.
-void TABNOT_compute_cell_text_origin_at(TABNOT_cell* cell, const TABNOT_cell_place_t& place);
+// found as there. Returns the text's box as measured for the anchor, unturned.
+TC_text_box_t TABNOT_compute_cell_text_origin_at(TABNOT_cell* cell,
+                                                 const TABNOT_cell_place_t& place);
 
 }  // namespace Orvik
