@@ -160,17 +160,23 @@ std::vector<std::string_view> TC_split_text_lines(const std::vector<std::string>
     return splitLines(lines);
 }
 
-std::vector<TC_glyph_t> TC_ask_line_glyphs(std::string_view line,
-                                           const TC_DRAFT_settings_t& settings) {
+void TC_ask_line_glyphs(std::string_view line, const TC_DRAFT_settings_t& settings,
+                        std::vector<TC_glyph_t>& glyphs) {
+    glyphs.clear();
     const double nominal = settings.text.height * settings.text.aspect_ratio;
     const double gap = gapInNominal(settings.text.char_space_factor);
-    std::vector<TC_glyph_t> glyphs;
     int advance = 0;  // of the characters before, in thousandths
     forEachMeasured(line, [&](std::size_t offset, std::size_t length, int width) {
         const double before = advance / 1000.0 + static_cast<double>(glyphs.size()) * gap;
         glyphs.push_back({offset, length, before * nominal, width / 1000.0 * nominal});
         advance += width;
     });
+}
+
+std::vector<TC_glyph_t> TC_ask_line_glyphs(std::string_view line,
+                                           const TC_DRAFT_settings_t& settings) {
+    std::vector<TC_glyph_t> glyphs;
+    TC_ask_line_glyphs(line, settings, glyphs);
     return glyphs;
 }
 

@@ -97,23 +97,87 @@ private:
 // Like the display list, pictures are the session's: one thread draws.
 constinit ShortestTexts shortestTexts;
 
-// The shortest text that reads back as the same double; no negative zero.
-void Put(std::string& out, double value) {
-    if (value == 0.0) value = 0.0;
-    out += shortestTexts.Of(value);
+// The picture's text, written straight into one buffer: room is made once for a piece of known
+// greatest length and its parts are copied in, without a length count or a capacity check each.
+class Buffer {
+public:
+    // Room for at least `n` more bytes; valid until the next call. Done takes what was written.
+    char* Room(std::size_t n) {
+        if (m_bytes.size() - m_used < n) m_bytes.resize(std::max(2 * m_bytes.size(), m_used + n));
+        return m_bytes.data() + m_used;
+    }
+    void Done(const char* end) { m_used = static_cast<std::size_t>(end - m_bytes.data()); }
+    std::string Take() {
+        m_bytes.resize(m_used);
+        m_used = 0;
+        return std::move(m_bytes);
+    }
+
+private:
+    std::string m_bytes;
+    std::size_t m_used = 0;
+};
+
+// The most bytes one number takes.
+constexpr std::size_t kNumberRoom = 24;
+
+char* Copy(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
 }
 
-void PutEscaped(std::string& out, std::string_view text) {
+// The shortest text that reads back as the same double; no negative zero.
+char* Number(char* at, double value) {
+    if (value == 0.0) value = 0.0;
+    return Copy(at, shortestTexts.Of(value));
+}
+
+// The most bytes an escaped text of that length takes.
+constexpr std::size_t EscapedRoom(std::size_t length) { return 6 * length; }
+
+char* Escaped(char* at, std::string_view text) {
     for (const char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&': at = Copy(at, "&amp;"); break;
+            case '<': at = Copy(at, "&lt;"); break;
+            case '>': at = Copy(at, "&gt;"); break;
+            case '"': at = Copy(at, "&quot;"); break;
+            default: *at++ = c;
         }
     }
+    return at;
 }
+
+// A text written with the markup's characters escaped.
+struct EscapedText {
+    std::string_view text;
+};
+
+// Writes the parts, texts and numbers in turn, into room made once for all of them.
+class Piece {
+public:
+    Piece(Buffer& out, std::size_t room) : m_out(out), m_at(out.Room(room)) {}
+    ~Piece() { m_out.Done(m_at); }
+    Piece(const Piece&) = delete;
+    Piece& operator=(const Piece&) = delete;
+
+    Piece& operator<<(std::string_view text) {
+        m_at = Copy(m_at, text);
+        return *this;
+    }
+    Piece& operator<<(double value) {
+        m_at = Number(m_at, value);
+        return *this;
+    }
+    Piece& operator<<(const EscapedText& text) {
+        m_at = Escaped(m_at, text.text);
+        return *this;
+    }
+
+private:
+    Buffer& m_out;
+    char* m_at;
+};
 
 // Characters that draw nothing need no place of their own.
 bool IsSpace(std::string_view glyph) { return glyph == " "; }
@@ -149,25 +213,21 @@ public:
     void Line(const ANN_DISP_entry_t& entry) {
         const Point3 a = Sheet(entry, entry.points[0]);
         const Point3 b = Sheet(entry, entry.points[1]);
-        m_out += "<path d=\"M ";
-        PutPoint(a);
-        m_out += " L ";
-        PutPoint(b);
-        m_out += "\" stroke=\"";
-        m_out += Colour(entry.pen.color);
-        m_out += "\" stroke-width=\"";
-        Put(m_out, StrokeMillimetres(entry.pen.width) * m_sheet.units_per_mm);
-        m_out += '"';
+        const char* colour = Colour(entry.pen.color);
         const std::span<const double> dashes = DashPattern(entry.pen.font);
+        Piece piece(m_out, 128 + 5 * kNumberRoom + (kNumberRoom + 1) * dashes.size());
+        piece << "<path d=\"M " << a.x << " " << a.y << " L " << b.x << " " << b.y << "\" stroke=\""
+              << colour << "\" stroke-width=\""
+              << StrokeMillimetres(entry.pen.width) * m_sheet.units_per_mm << "\"";
         if (!dashes.empty()) {
-            m_out += " stroke-dasharray=\"";
+            piece << " stroke-dasharray=\"";
             for (std::size_t i = 0; i < dashes.size(); ++i) {
-                if (i > 0) m_out += ' ';
-                Put(m_out, dashes[i] * m_sheet.units_per_mm);
+                if (i > 0) piece << " ";
+                piece << dashes[i] * m_sheet.units_per_mm;
             }
-            m_out += '"';
+            piece << "\"";
         }
-        m_out += "/>\n";
+        piece << "/>\n";
     }
 
     // Each line of the text is one text element at its baseline, turned and squeezed to the
@@ -199,28 +259,21 @@ public:
         TC_calc_text_box(entry.text, settings, &box);
 
         const std::vector<std::string_view> lines = TC_split_text_lines(entry.text);
+        const char* colour = Colour(entry.pen.color);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::string_view line = lines[i];
-            const std::vector<TC_glyph_t> glyphs = TC_ask_line_glyphs(line, settings);
+            TC_ask_line_glyphs(line, settings, m_glyphs);
+            const std::vector<TC_glyph_t>& glyphs = m_glyphs;
             if (glyphs.empty()) continue;
             const double width = glyphs.back().x + glyphs.back().advance;
             const double indent = (box.width - width) * shareOfSlack;
             const Point3 baseline =
                 corner + down * (static_cast<double>(i) * pitch + h) + along * indent;
             const Point3 at = Sheet(entry, baseline);
-            m_out += "<text transform=\"translate(";
-            PutPoint(at);
-            m_out += ") rotate(";
-            Put(m_out, degrees);
-            m_out += ") scale(";
-            Put(m_out, squeeze);
-            m_out += " 1)\" font-family=\"";
-            m_out += kFaces;
-            m_out += "\" font-size=\"";
-            Put(m_out, size);
-            m_out += "\" fill=\"";
-            m_out += Colour(entry.pen.color);
-            m_out += "\">";
+            Piece(m_out, 160 + std::strlen(kFaces) + 5 * kNumberRoom)
+                << "<text transform=\"translate(" << at.x << " " << at.y << ") rotate(" << degrees
+                << ") scale(" << squeeze << " 1)\" font-family=\"" << kFaces << "\" font-size=\""
+                << size << "\" fill=\"" << colour << "\">";
             for (std::size_t g = 0; g < glyphs.size(); ++g) {
                 std::string_view glyph = line.substr(glyphs[g].offset, glyphs[g].length);
                 // The annotation library shows "$$" as one dollar sign.
@@ -229,43 +282,30 @@ public:
                     line[glyphs[g + 1].offset] == '$')
                     ++g;
                 if (IsSpace(glyph)) continue;
-                m_out += "<tspan x=\"";
-                Put(m_out, glyphs[g].x * scale / squeeze);
-                m_out += "\">";
-                PutEscaped(m_out, glyph);
-                m_out += "</tspan>";
+                Piece(m_out, 20 + kNumberRoom + EscapedRoom(glyph.size()))
+                    << "<tspan x=\"" << glyphs[g].x * scale / squeeze << "\">" << EscapedText{glyph}
+                    << "</tspan>";
             }
-            m_out += "</text>\n";
+            Piece(m_out, 8) << "</text>\n";
         }
     }
 
     std::string Finish() {
-        m_out += "</g>\n</svg>\n";
-        return std::move(m_out);
+        Piece(m_out, 16) << "</g>\n</svg>\n";
+        return m_out.Take();
     }
 
 private:
     void Head() {
         const char* unit = m_sheet.units_per_mm == 1.0 ? "mm" : "in";
-        std::string& svg = m_out;
-        svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-        svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
-        Put(svg, m_sheet.width);
-        svg += unit;
-        svg += "\" height=\"";
-        Put(svg, m_sheet.height);
-        svg += unit;
-        svg += "\" viewBox=\"0 0 ";
-        Put(svg, m_sheet.width);
-        svg += ' ';
-        Put(svg, m_sheet.height);
-        svg += "\">\n<rect x=\"0\" y=\"0\" width=\"";
-        Put(svg, m_sheet.width);
-        svg += "\" height=\"";
-        Put(svg, m_sheet.height);
-        svg += "\" fill=\"#ffffff\" stroke=\"#000000\" stroke-width=\"";
-        Put(svg, 0.7 * m_sheet.units_per_mm);
-        svg += "\"/>\n<g fill=\"none\" stroke-linecap=\"round\">\n";
+        Piece(m_out, 320 + 7 * kNumberRoom)
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << m_sheet.width << unit
+            << "\" height=\"" << m_sheet.height << unit << "\" viewBox=\"0 0 " << m_sheet.width
+            << " " << m_sheet.height << "\">\n<rect x=\"0\" y=\"0\" width=\"" << m_sheet.width
+            << "\" height=\"" << m_sheet.height
+            << "\" fill=\"#ffffff\" stroke=\"#000000\" stroke-width=\""
+            << 0.7 * m_sheet.units_per_mm << "\"/>\n<g fill=\"none\" stroke-linecap=\"round\">\n";
     }
 
     // A point of the entry's frame in the picture: sheet units, y downwards from the top edge.
@@ -275,15 +315,10 @@ private:
         return {d.x * m_sheet.factor, m_sheet.height - d.y * m_sheet.factor, 0.0};
     }
 
-    void PutPoint(const Point3& p) {
-        Put(m_out, p.x);
-        m_out += ' ';
-        Put(m_out, p.y);
-    }
-
     ORLITH_svg_sheet_t m_sheet;
     ToDrawingMap m_map;
-    std::string m_out;
+    Buffer m_out;
+    std::vector<TC_glyph_t> m_glyphs;  // of the line being written
 };
 
 bool IsOnSheet(const Orvik::ANNOT_annotation& annotation, Tag sheet) {

@@ -79,6 +79,9 @@ struct TC_glyph_t {
 // out. The last one ends at the line's width in the box (pins aside).
 std::vector<TC_glyph_t> TC_ask_line_glyphs(std::string_view line,
                                            const TC_DRAFT_settings_t& settings);
+// The same into `glyphs` (emptied first), for a caller that measures line after line.
+void TC_ask_line_glyphs(std::string_view line, const TC_DRAFT_settings_t& settings,
+                        std::vector<TC_glyph_t>& glyphs);
 
 // Whenever the lines measured, joined by line feeds as split above, equal `text`, the box is
 // exactly this one whatever the settings. Pins last until the session resets.
