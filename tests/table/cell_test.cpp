@@ -208,6 +208,110 @@ TEST_F(CellTest, PreferencesRoundTripWithRealsReadBackAsTheirNearestFloat) {
     EXPECT_EQ(Utf8(cell->ask_suffix()), " mm");
 }
 
+// A record the cell holds already stores nothing; one that differs from it in any single field
+// must still be stored whole.
+TEST_F(CellTest, ARecordDifferingFromTheHeldOneInOneFieldIsStored) {
+    using Record = TABNOT_cell_prefs_t;
+    const auto text = [](TEXT_s*& field, const char* value) {
+        TEXT_free(field);
+        field = TEXT_create(value);
+    };
+    const auto utf8 = [](const TEXT_s* field) { return TEXT_convert_to_utf8(field); };
+    struct Case {
+        const char* field;
+        void (*change)(Record&);
+        bool (*changed)(const Record&);
+    };
+    const Case cases[] = {
+        {"text_font", [](Record& r) { r.text_font = 2; },
+         [](const Record& r) { return r.text_font == 2; }},
+        {"text_height", [](Record& r) { r.text_height = 0.25; },
+         [](const Record& r) { return r.text_height == 0.25; }},
+        {"text_aspect_ratio", [](Record& r) { r.text_aspect_ratio = 0.5; },
+         [](const Record& r) { return r.text_aspect_ratio == 0.5; }},
+        {"horiz_just", [](Record& r) { r.horiz_just = TABNOT_JUST_RIGHT; },
+         [](const Record& r) { return r.horiz_just == TABNOT_JUST_RIGHT; }},
+        {"vert_just", [](Record& r) { r.vert_just = TABNOT_JUST_TOP; },
+         [](const Record& r) { return r.vert_just == TABNOT_JUST_TOP; }},
+        {"text_angle", [](Record& r) { r.text_angle = 0.5; },
+         [](const Record& r) { return r.text_angle == 0.5; }},
+        {"text_slant", [](Record& r) { r.text_slant = 0.25; },
+         [](const Record& r) { return r.text_slant == 0.25; }},
+        {"is_vertical", [](Record& r) { r.is_vertical = true; },
+         [](const Record& r) { return r.is_vertical; }},
+        {"strikethru", [](Record& r) { r.strikethru = true; },
+         [](const Record& r) { return r.strikethru; }},
+        {"line_space_factor", [](Record& r) { r.line_space_factor = 1.5; },
+         [](const Record& r) { return r.line_space_factor == 1.5; }},
+        {"char_space_factor", [](Record& r) { r.char_space_factor = 0.5; },
+         [](const Record& r) { return r.char_space_factor == 0.5; }},
+        {"is_hidden", [](Record& r) { r.is_hidden = true; },
+         [](const Record& r) { return r.is_hidden; }},
+        {"text_color", [](Record& r) { r.text_color = 5; },
+         [](const Record& r) { return r.text_color == 5; }},
+        {"text_density", [](Record& r) { r.text_density = TABNOT_WIDTH_HEAVY; },
+         [](const Record& r) { return r.text_density == TABNOT_WIDTH_HEAVY; }},
+        {"format", [](Record& r) { r.format = 2; }, [](const Record& r) { return r.format == 2; }},
+        {"precision", [](Record& r) { r.precision = 3; },
+         [](const Record& r) { return r.precision == 3; }},
+        {"is_a_formula", [](Record& r) { r.is_a_formula = true; },
+         [](const Record& r) { return r.is_a_formula; }},
+        {"is_protected", [](Record& r) { r.is_protected = true; },
+         [](const Record& r) { return r.is_protected; }},
+        {"zero_display", [](Record& r) { r.zero_display = TABNOT_ZERO_DISPLAY_DASH; },
+         [](const Record& r) { return r.zero_display == TABNOT_ZERO_DISPLAY_DASH; }},
+        {"a fit method", [](Record& r) { r.fit_methods[0] = 3; },
+         [](const Record& r) { return r.fit_methods[0] == 3; }},
+        {"the number of fit methods",
+         [](Record& r) {
+             r.nm_fit_methods = 2;
+             r.fit_methods[1] = 8;
+         },
+         [](const Record& r) { return r.nm_fit_methods == 2 && r.fit_methods[1] == 8; }},
+        {"bottom_line_cfw", [](Record& r) { r.bottom_line_cfw[TABNOT_CFW_COLOR] = 7; },
+         [](const Record& r) { return r.bottom_line_cfw[TABNOT_CFW_COLOR] == 7; }},
+        {"right_line_cfw",
+         [](Record& r) { r.right_line_cfw[TABNOT_CFW_WIDTH] = TABNOT_WIDTH_HEAVY; },
+         [](const Record& r) { return r.right_line_cfw[TABNOT_CFW_WIDTH] == TABNOT_WIDTH_HEAVY; }},
+    };
+    const struct {
+        const char* field;
+        TEXT_s* Record::*member;
+    } texts[] = {{"prefix", &Record::prefix},
+                 {"suffix", &Record::suffix},
+                 {"formula_suffix", &Record::formula_suffix},
+                 {"url", &Record::url}};
+
+    const auto held = [&] {
+        auto record = std::make_unique<Prefs>();
+        FillValid(record->record);
+        record->record.nm_fit_methods = 1;
+        record->record.fit_methods[0] = 2;
+        text(record->record.prefix, "a");
+        return record;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const auto base = held();
+        cell->set_prefs(&base->record);
+        c.change(base->record);
+        cell->set_prefs(&base->record);
+        Prefs out;
+        cell->ask_prefs(&out.record);
+        EXPECT_TRUE(c.changed(out.record));
+    }
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.field);
+        const auto base = held();
+        cell->set_prefs(&base->record);
+        text(base->record.*t.member, "b");
+        cell->set_prefs(&base->record);
+        Prefs out;
+        cell->ask_prefs(&out.record);
+        EXPECT_EQ(utf8(out.record.*t.member), "b");
+    }
+}
+
 TEST_F(CellTest, AnglesAreBroughtIntoZeroToTwoPi) {
     struct Case {
         double angle;

@@ -1,6 +1,7 @@
 #include "table/no/ind/tabnot_cell.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -375,6 +376,37 @@ void TABNOT_cell::set_prefs(const TABNOT_cell_prefs_t* prefs) {
         if (!CheckAttributeValue(fit_methodsAttId, method))
             ThrowAttributeOutOfRange(fit_methodsAttId);
     }
+    const std::array<std::int32_t, 3> bottomCfw{
+        prefs->bottom_line_cfw[0], prefs->bottom_line_cfw[1], prefs->bottom_line_cfw[2]};
+    const std::array<std::int32_t, 3> rightCfw{prefs->right_line_cfw[0], prefs->right_line_cfw[1],
+                                               prefs->right_line_cfw[2]};
+    // A record the cell holds already (a shadow cell stores its header's record in both) would
+    // store nothing: the stores are not made.
+    const auto same = [](const auto& held, const auto& value) {
+        return OM::Undo::SameValue(held, value);
+    };
+    const auto sameMethods = [&] {
+        if (fit_methods.size() != static_cast<std::size_t>(methodCount)) return false;
+        for (int i = 0; i < methodCount; ++i)
+            if (fit_methods[static_cast<std::size_t>(i)] !=
+                static_cast<std::uint8_t>(prefs->fit_methods[i]))
+                return false;
+        return true;
+    };
+    if (same(text_font, font) && same(text_height, height) && same(text_aspect_ratio, aspect) &&
+        same(horiz_just, horizontal) && same(vert_just, vertical) && same(text_angle, angle) &&
+        same(text_slant, slant) && is_vertical == prefs->is_vertical &&
+        strikethru == prefs->strikethru && same(line_space_factor, lineSpace) &&
+        same(char_space_factor, charSpace) && is_hidden == prefs->is_hidden &&
+        same(text_color, color) && same(text_density, density) && same(format, numberFormat) &&
+        same(precision, places) && is_a_formula == prefs->is_a_formula &&
+        m_protected == prefs->is_protected && same(zero_display, zero) && sameMethods() &&
+        bottom_line_cfw == bottomCfw && right_line_cfw == rightCfw &&
+        prefix == TEXT_ask_utf8_view(prefs->prefix) &&
+        suffix == TEXT_ask_utf8_view(prefs->suffix) &&
+        formula_suffix == TEXT_ask_utf8_view(prefs->formula_suffix) &&
+        url == TEXT_ask_utf8_view(prefs->url))
+        return;
 
     store_text_font(font);
     store_text_height(height);
@@ -398,10 +430,8 @@ void TABNOT_cell::set_prefs(const TABNOT_cell_prefs_t* prefs) {
     set_length_fit_methods(methodCount);
     for (int i = 0; i < methodCount; ++i)
         store_fit_methods(i, static_cast<std::uint8_t>(prefs->fit_methods[i]));
-    store_bottom_line_cfw(
-        {prefs->bottom_line_cfw[0], prefs->bottom_line_cfw[1], prefs->bottom_line_cfw[2]});
-    store_right_line_cfw(
-        {prefs->right_line_cfw[0], prefs->right_line_cfw[1], prefs->right_line_cfw[2]});
+    store_bottom_line_cfw(bottomCfw);
+    store_right_line_cfw(rightCfw);
     store_prefix(TEXT_convert_to_utf8(prefs->prefix));
     store_suffix(TEXT_convert_to_utf8(prefs->suffix));
     store_formula_suffix(TEXT_convert_to_utf8(prefs->formula_suffix));
