@@ -126,6 +126,11 @@ void CALLBACK_remove_function(CALLBACK_handle_t handle) {
     state.reasonOfHandle.erase(entry);
 }
 
+bool CALLBACK_has_functions(int reason) {
+    const Reason* found = Find(reason);
+    return found && !found->listeners.empty();
+}
+
 int CALLBACK_call_list(int reason, void* data) {
     const CALLBACK_handle_t lastBefore = S().lastHandle;
     int result = 0;

@@ -83,3 +83,8 @@ void TABNOT_fire_callback_reason(int reason, void* data) {
     const int number = TABNOT_ask_callback_reason(reason);
     if (number != 0) CALLBACK_call_list(number, data);
 }
+
+bool TABNOT_is_callback_reason_heard(int reason) {
+    const int number = TABNOT_ask_callback_reason(reason);
+    return number != 0 && CALLBACK_has_functions(number);
+}

@@ -34,6 +34,8 @@ void TABNOT_init_module();
 int TABNOT_ask_callback_reason(int reason);
 // Fires a table reason with its data; nothing before the module started.
 void TABNOT_fire_callback_reason(int reason, void* data);
+// Whether firing the table reason now would call anyone.
+bool TABNOT_is_callback_reason_heard(int reason);
 // The cell where a row and a column cross; null when either is missing or not in a table.
 Orvik::TABNOT_cell* TABNOT_ask_cell_at_row_col(const Orvik::TABNOT_row* row,
                                                const Orvik::TABNOT_col* col);

@@ -1,6 +1,7 @@
 // The table's update cycle and the logging that feeds it.
 #include "table/no/ind/tabnot_update.hpp"
 
+#include <cstdint>
 #include <vector>
 
 #include "hostrel/update.hpp"
@@ -26,11 +27,20 @@ void TABNOT_log(Orvik::OM::Object* object, int flags) {
     TABNOT_log_with_object(object, flags, nullptr);
 }
 
+namespace Orvik {
+namespace {
+
+bool HoldsSpreadsheetCells(const TABNOT* table) {
+    return OM::OM_ask_next_object_in_part(table->GetOwningPart(), TABNOT_ss_cellClassId,
+                                          NULL_TAG) != NULL_TAG;
+}
+
+}  // namespace
+}  // namespace Orvik
+
 void TABNOT_complete_qj2_conversion(Orvik::TABNOT* table) {
     // A part without spreadsheet cells has none in this table: no walk over every cell.
-    if (Orvik::OM::OM_ask_next_object_in_part(table->GetOwningPart(), Orvik::TABNOT_ss_cellClassId,
-                                              NULL_TAG) == NULL_TAG)
-        return;
+    if (!Orvik::HoldsSpreadsheetCells(table)) return;
     Orvik::TABNOT_ss_cell* first = nullptr;
     for (int i = 0; !first && i < table->ask_nm_rows(); ++i) {
         const Orvik::TABNOT_row* row = table->ask_ith_row(i);
@@ -95,6 +105,25 @@ void ForAllCols(const TABNOT* table, Visit visit) {
     for (int i = 0; i < count; ++i) visit(table->ask_ith_col(i));
 }
 
+// Whether the cells' reset (unblanking, the update marks set back first) can wait for each
+// cell's turn in the cell pass, so that the cells are walked once instead of three times.
+// Nothing in between may see a cell: no removed row to blank or take out, no listener, no
+// spreadsheet cell (they read each other's marks, and the conversion may change the rows).
+bool CellResetCanWait(const TABNOT* table, const std::vector<TABNOT_row*>& rows,
+                      const Table::Note::TabularNotePreferences& prefs) {
+    if (!OM::IsExactClass(table, TABNOTClassId)) return false;
+    for (const int reason :
+         {TABNOT_pre_update_reason, TABNOT_cell_pre_update_reason, TABNOT_cell_post_update_reason})
+        if (TABNOT_is_callback_reason_heard(reason)) return false;
+    if (HoldsSpreadsheetCells(table)) return false;
+    for (const TABNOT_row* row : rows) {
+        // A row of another class may reset itself its own way.
+        if (!OM::IsExactClass(row, TABNOT_rowClassId)) return false;
+        if (!prefs.lock_contents && row->IsManuallyRemoved()) return false;
+    }
+    return true;
+}
+
 // The locked/deleted-row handling of rows the user removed. The rows are listed first because
 // handling a row may take it out of the table.
 void HandleRemovedRows(const std::vector<TABNOT_row*>& rows,
@@ -130,25 +159,40 @@ int TABNOT::do_update(int flags) {
         return 0;
 
     const bool rows = flags & TABNOT_UPDATE_ROWS;
+    const bool cells = flags & TABNOT_UPDATE_CELLS;
+    const bool cellsInitFirst = flags & TABNOT_UPDATE_CELLS_INIT_FIRST;
+    std::vector<TABNOT_row*> body = BodyRows(this);
+    const std::uint64_t links = OM::OM_ask_links_epoch();
+    // The cells' lines are read once per walk: on a large table each walk reads them from memory.
+    const bool oneCellPass =
+        rows && (cells || cellsInitFirst) && CellResetCanWait(this, body, prefs);
     if (rows) {
-        const std::vector<TABNOT_row*> before = BodyRows(this);
-        for (TABNOT_row* row : before) row->ResetDisplay();
-        HandleRemovedRows(before, prefs);
+        for (TABNOT_row* row : body) {
+            if (!oneCellPass) {
+                row->ResetDisplay();
+                continue;
+            }
+            row->SetBlanked(false);
+            row->SetStrikethru(false);
+        }
+        HandleRemovedRows(body, prefs);
     }
     TABNOT_fire_callback_reason(TABNOT_pre_update_reason, this);
     if (flags & TABNOT_UPDATE_COMPLETE_CONVERSION) TABNOT_complete_qj2_conversion(this);
 
-    const std::vector<TABNOT_row*> body = BodyRows(this);
+    // The rows are listed again only when a link changed since.
+    if (OM::OM_ask_links_epoch() != links) body = BodyRows(this);
     if (rows) {
         for (TABNOT_row* row : body) row->init_update();
     }
-    const bool cells = flags & TABNOT_UPDATE_CELLS;
-    const bool cellsInitFirst = flags & TABNOT_UPDATE_CELLS_INIT_FIRST;
-    if (cells && cellsInitFirst)
+    if (cells && cellsInitFirst && !oneCellPass)
         ForAllBodyCells(body, [](TABNOT_cell* cell) { cell->init_update(); });
     if (cells || cellsInitFirst) {
         const Table::Note::SpreadsheetPassScope spreadsheetPasses;
-        ForAllBodyCells(body, [](TABNOT_cell* cell) {
+        const bool initTwice = cells && cellsInitFirst && oneCellPass;
+        ForAllBodyCells(body, [oneCellPass, initTwice](TABNOT_cell* cell) {
+            if (oneCellPass) cell->SetBlanked(false);
+            if (initTwice) cell->init_update();
             cell->init_update();
             cell->do_update(true);
         });
