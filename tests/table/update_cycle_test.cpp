@@ -222,4 +222,44 @@ TEST_F(UpdateCycleTest, TheRowsStepResetsTheDisplayOfRowsFirst) {
     EXPECT_FALSE(grid.rows[1]->IsBlanked());
 }
 
+// Cells blanked by an earlier cycle are shown and updated again; those of a locked row the user
+// removed are blanked by the table's method and left out. Without a listener the cells are reset
+// in the cell pass itself, with one before the pre-update call: both give the same cells.
+TEST_F(UpdateCycleTest, TheCellPassShowsCellsAgainAndLeavesOutThoseOfBlankedRows) {
+    for (const bool listened : {false, true}) {
+        for (const bool removedRow : {false, true}) {
+            SCOPED_TRACE(std::string(listened ? "listened" : "unheard") +
+                         (removedRow ? ", removed row" : ""));
+            Grid grid = MakeGrid();
+            Table::Note::TabularNotePreferences prefs;
+            grid.table->AskPreferences(&prefs);
+            prefs.locked_deleted_row_method = Table::Note::LockedDeletedRowMethodBlank;
+            grid.table->SetPreferences(&prefs);
+            for (int r = 0; r < 2; ++r)
+                for (int c = 0; c < 2; ++c) {
+                    grid.cell(r, c)->do_update(true);
+                    grid.cell(r, c)->SetBlanked(true);
+                }
+            if (removedRow) {
+                grid.rows[0]->SetManuallyRemoved(true);
+                grid.rows[0]->store_m_locked(true);
+            }
+            const CALLBACK_handle_t handle =
+                listened ? CALLBACK_add_function(
+                               TABNOT_ask_callback_reason(TABNOT_pre_update_reason),
+                               [](int, void*, void*) { return 0; }, nullptr)
+                         : 0;
+            TABNOT_log(grid.table, TABNOT_FLAGS_EDIT_TABLE);
+            UPDATE_do_update();
+            if (handle) CALLBACK_remove_function(handle);
+            for (int r = 0; r < 2; ++r)
+                for (int c = 0; c < 2; ++c) {
+                    const bool hidden = removedRow && r == 0;
+                    EXPECT_EQ(grid.cell(r, c)->IsBlanked(), hidden) << r << "," << c;
+                    EXPECT_EQ(grid.cell(r, c)->should_update(), hidden) << r << "," << c;
+                }
+        }
+    }
+}
+
 }  // namespace

@@ -164,6 +164,18 @@ TEST_F(CallbackTest, UnknownReasonsAndMissingFunctions) {
     for (int unknown : {0, -1, reason + 1}) {
         EXPECT_THROW(CALLBACK_add_function(unknown, AppendLabel, nullptr), Orvik::Error::Exception);
         EXPECT_EQ(CALLBACK_call_list(unknown, nullptr), 0);
+        EXPECT_FALSE(CALLBACK_has_functions(unknown));
     }
     EXPECT_THROW(CALLBACK_add_function(reason, nullptr, nullptr), Orvik::Error::Exception);
+}
+
+TEST_F(CallbackTest, AReasonHasFunctionsWhileAListenerIsAdded) {
+    const int reason = CALLBACK_add_reason("TABNOT_pre_update_reason");
+    EXPECT_FALSE(CALLBACK_has_functions(reason));
+    const CALLBACK_handle_t first = CALLBACK_add_function(reason, AppendLabel, nullptr);
+    const CALLBACK_handle_t second = CALLBACK_add_function(reason, AppendLabel, nullptr);
+    CALLBACK_remove_function(first);
+    EXPECT_TRUE(CALLBACK_has_functions(reason));
+    CALLBACK_remove_function(second);
+    EXPECT_FALSE(CALLBACK_has_functions(reason));
 }
