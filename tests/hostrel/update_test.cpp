@@ -75,6 +75,40 @@ TEST_F(HostrelUpdateTest, LoggedObjectsUpdateOnceInLoggingOrderWithAllTheirItems
     }
 }
 
+// Enough objects that their index entries collide: taking some out of the log must leave every
+// other one found, with its items, and run in logging order.
+TEST_F(HostrelUpdateTest, UnloggingSomeOfManyKeepsTheOthersWithTheirItems) {
+    std::vector<Tag> tags;
+    for (int i = 0; i < 300; ++i) tags.push_back(NewProbe());
+    for (int i = 0; i < 300; ++i) {
+        Log(tags[i], {i});
+        if (i % 2 == 0) UPDATE_log_int_app_data_with_object(tags[i], -i, tags[0]);
+    }
+    std::vector<Tag> kept;
+    for (int i = 0; i < 300; ++i) {
+        if (i % 3 == 1)
+            UPDATE_unlog_object(tags[i]);
+        else
+            kept.push_back(tags[i]);
+    }
+    for (int i = 0; i < 300; ++i) {
+        SCOPED_TRACE(i);
+        if (i % 3 == 1) {
+            EXPECT_FALSE(UPDATE_is_object_logged(tags[i]));
+            continue;
+        }
+        const std::vector<int> items = i % 2 == 0 ? std::vector<int>{i, -i} : std::vector<int>{i};
+        EXPECT_EQ(ItemsOf(tags[i]), items);
+        if (i % 2 == 0) {
+            EXPECT_EQ(UPDATE_ask_int_app_data_object(tags[i], 0), NULL_TAG);
+            EXPECT_EQ(UPDATE_ask_int_app_data_object(tags[i], 1), tags[0]);
+        }
+    }
+    UPDATE_do_update();
+    EXPECT_EQ(Updated(), kept);
+    for (Tag tag : tags) EXPECT_FALSE(UPDATE_is_object_logged(tag));
+}
+
 TEST_F(HostrelUpdateTest, UpdatedObjectStaysLoggedUntilTheRunEnds) {
     const Tag a = NewProbe(), b = NewProbe();
     std::vector<bool> states;

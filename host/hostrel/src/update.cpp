@@ -2,8 +2,9 @@
 #include "hostrel/update.hpp"
 #include "zentrak/fault.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <deque>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "hostrel/entity.hpp"
@@ -11,18 +12,107 @@
 
 namespace {
 
+// One app-data item, with the object it names (NULL_TAG for none).
+struct Item {
+    int value;
+    Tag object;
+};
+
+// Nearly every entry holds one item or none: the first lies in the entry, the rest on the heap,
+// so that a cycle that logs every cell of a large table makes no heap block per cell.
 struct Entry {
+    explicit Entry(Tag object) : tag(object) {}
+
     Tag tag;
-    std::vector<int> items;
-    std::vector<Tag> itemObjects;  // one per item, NULL_TAG when the item names none
     bool updated = false;
+    std::uint32_t count = 0;
+    Item first{};
+    std::vector<Item> rest;
+
+    void Add(Item item) {
+        if (count++ == 0)
+            first = item;
+        else
+            rest.push_back(item);
+    }
+    const Item& At(std::size_t index) const { return index == 0 ? first : rest[index - 1]; }
+};
+
+// Object -> index of its latest entry, by open addressing: a map node per logged object cost a
+// heap block each, freed again at the end of every cycle.
+class LatestEntries {
+public:
+    const std::uint32_t* Find(Tag tag) const {
+        if (m_slots.empty()) return nullptr;
+        for (std::size_t at = Home(tag);; at = Next(at)) {
+            const Slot& slot = m_slots[at];
+            if (slot.tag == tag) return &slot.index;
+            if (slot.tag == NULL_TAG) return nullptr;
+        }
+    }
+    void Set(Tag tag, std::uint32_t index) {
+        if ((m_used + 1) * 2 > m_slots.size()) Grow();
+        std::size_t at = Home(tag);
+        while (m_slots[at].tag != NULL_TAG && m_slots[at].tag != tag) at = Next(at);
+        if (m_slots[at].tag == NULL_TAG) ++m_used;
+        m_slots[at] = {tag, index};
+    }
+    void Erase(Tag tag) {
+        if (m_slots.empty()) return;
+        std::size_t at = Home(tag);
+        while (m_slots[at].tag != tag) {
+            if (m_slots[at].tag == NULL_TAG) return;
+            at = Next(at);
+        }
+        // Later slots of the run move up where their probe allows, so no search stops early.
+        for (std::size_t next = Next(at);; next = Next(next)) {
+            const Slot moving = m_slots[next];
+            if (moving.tag == NULL_TAG) break;
+            const std::size_t home = Home(moving.tag);
+            if (((next - home) & Mask()) >= ((next - at) & Mask())) {
+                m_slots[at] = moving;
+                at = next;
+            }
+        }
+        m_slots[at] = {};
+        --m_used;
+    }
+    // Empties the index of the cycle's entries: costs what the cycle logged.
+    void Clear(const std::vector<Entry>& entries) {
+        for (const Entry& entry : entries)
+            if (entry.tag != NULL_TAG) Erase(entry.tag);
+        if (m_used != 0) std::fill(m_slots.begin(), m_slots.end(), Slot{});
+        m_used = 0;
+    }
+
+private:
+    struct Slot {
+        Tag tag = NULL_TAG;
+        std::uint32_t index = 0;
+    };
+    std::size_t Mask() const { return m_slots.size() - 1; }
+    std::size_t Home(Tag tag) const {
+        return static_cast<std::size_t>((std::uint64_t{tag} * 0x9E3779B97F4A7C15ull) >> 32) &
+               Mask();
+    }
+    std::size_t Next(std::size_t at) const { return (at + 1) & Mask(); }
+    void Grow() {
+        std::vector<Slot> old(m_slots.empty() ? 32 : m_slots.size() * 2);
+        old.swap(m_slots);
+        m_used = 0;
+        for (const Slot& slot : old)
+            if (slot.tag != NULL_TAG) Set(slot.tag, slot.index);
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
 };
 
 struct UpdateSession {
     // The log of the current cycle, in logging order; entries from `next` on are still to run.
     std::vector<Entry> entries;
     std::size_t next = 0;
-    std::unordered_map<Tag, std::size_t> latest;  // object -> index of its latest entry
+    LatestEntries latest;
     std::deque<Tag> deletes;
     std::unordered_set<Tag> deleteLogged;
     bool running = false;
@@ -43,8 +133,8 @@ void CheckLive(Tag tag) {
 
 const Entry* LatestEntry(Tag tag) {
     const UpdateSession& session = Session();
-    const auto found = session.latest.find(tag);
-    return found == session.latest.end() ? nullptr : &session.entries[found->second];
+    const std::uint32_t* found = session.latest.Find(tag);
+    return found ? &session.entries[*found] : nullptr;
 }
 
 // Ends a run on every path: the cycle's log goes, the deferred deletes not yet made stay.
@@ -56,8 +146,8 @@ public:
     }
     ~RunScope() {
         UpdateSession& session = Session();
+        session.latest.Clear(session.entries);
         session.entries.clear();
-        session.latest.clear();
         session.next = 0;
         session.running = false;
     }
@@ -104,17 +194,16 @@ namespace {
 Entry& OpenEntry(Tag object) {
     CheckLive(object);
     UpdateSession& session = Session();
-    const auto found = session.latest.find(object);
-    if (found == session.latest.end() || session.entries[found->second].updated) {
-        session.latest[object] = session.entries.size();
-        session.entries.push_back({object, {}, {}});
-    }
-    return session.entries[session.latest[object]];
+    if (const std::uint32_t* found = session.latest.Find(object);
+        found && !session.entries[*found].updated)
+        return session.entries[*found];
+    session.latest.Set(object, static_cast<std::uint32_t>(session.entries.size()));
+    return session.entries.emplace_back(object);
 }
 
 const Entry& LoggedEntry(Tag object, int index) {
     const Entry* entry = LatestEntry(object);
-    const int count = entry ? static_cast<int>(entry->items.size()) : 0;
+    const int count = entry ? static_cast<int>(entry->count) : 0;
     if (index < 0 || index >= count) Orvik::OM::ThrowIndexOutOfRange(index, 0, count - 1);
     return *entry;
 }
@@ -127,8 +216,7 @@ void UPDATE_log_object_to_update(Tag object, int nItems, const int* items) {
         GM_RAISE(Orvik::Error::UPDATE_ERR_BAD_APP_DATA,
                  "%d app-data items given without their values", nItems);
     Entry& entry = OpenEntry(object);
-    entry.items.insert(entry.items.end(), items, items + nItems);
-    entry.itemObjects.resize(entry.items.size(), NULL_TAG);
+    for (int i = 0; i < nItems; ++i) entry.Add({items[i], NULL_TAG});
 }
 
 void UPDATE_log_int_app_data(Tag object, int item) {
@@ -137,22 +225,20 @@ void UPDATE_log_int_app_data(Tag object, int item) {
 
 void UPDATE_log_int_app_data_with_object(Tag object, int item, Tag with) {
     Orvik::Host::FaultPoint(Orvik::Host::Service::UpdateLog);
-    Entry& entry = OpenEntry(object);
-    entry.items.push_back(item);
-    entry.itemObjects.push_back(with);
+    OpenEntry(object).Add({item, with});
 }
 
 int UPDATE_ask_int_app_data_count(Tag object) {
     const Entry* entry = LatestEntry(object);
-    return entry ? static_cast<int>(entry->items.size()) : 0;
+    return entry ? static_cast<int>(entry->count) : 0;
 }
 
 int UPDATE_ask_int_app_data_item(Tag object, int index) {
-    return LoggedEntry(object, index).items[static_cast<std::size_t>(index)];
+    return LoggedEntry(object, index).At(static_cast<std::size_t>(index)).value;
 }
 
 Tag UPDATE_ask_int_app_data_object(Tag object, int index) {
-    return LoggedEntry(object, index).itemObjects[static_cast<std::size_t>(index)];
+    return LoggedEntry(object, index).At(static_cast<std::size_t>(index)).object;
 }
 
 bool UPDATE_is_object_logged(Tag object) { return LatestEntry(object) != nullptr; }
@@ -164,12 +250,12 @@ bool UPDATE_is_entity_updated(Tag object) {
 
 void UPDATE_unlog_object(Tag object) {
     UpdateSession& session = Session();
-    const auto found = session.latest.find(object);
-    if (found == session.latest.end()) return;
+    const std::uint32_t* found = session.latest.Find(object);
+    if (!found) return;
     // Only the latest entry can still be waiting; the pass skips an entry without a tag.
-    Entry& entry = session.entries[found->second];
+    Entry& entry = session.entries[*found];
     if (!entry.updated) entry.tag = NULL_TAG;
-    session.latest.erase(found);
+    session.latest.Erase(object);
 }
 
 void UPDATE_log_object_to_delete(Tag object) {
