@@ -1,5 +1,8 @@
 #include "zentrak/om_query.hpp"
 
+#include <algorithm>
+
+#include "om_store.hpp"
 #include "zentrak/host_class.hpp"
 #include "zentrak/session.hpp"
 
@@ -36,11 +39,22 @@ ClassRegistrant* Tombstone::Register() {
 
 }  // namespace Orvik::OM
 
+// The entries are filtered where they stand and only the few that match are put in tag order:
+// a copy and a sort of every referrer, for the one or two of the class asked, cost two heap
+// blocks per question.
 std::vector<Tag> OM_ask_referencing_top_objects(Tag target, ClassId cls) {
+    using namespace Orvik::OM;
     std::vector<Tag> found;
-    for (const Tag referrer : Orvik::OM::OM_ask_referrers(target)) {
-        const Orvik::OM::Object* object = TAG_ask_pointer_of_tag(referrer);
-        if (object && Orvik::OM::IsSubClass(object->GetClassId(), cls)) found.push_back(referrer);
+    ObjectStore& store = ObjectStore::Get();
+    const ObjectStore::ReferrerList* entries = store.ReferrersOf(target);
+    if (!entries) return found;
+    for (const Tag referrer : *entries) {
+        const Object* object = referrer == NULL_TAG ? nullptr : store.Find(referrer);  // a hole
+        if (object && IsSubClass(object->GetClassId(), cls)) found.push_back(referrer);
+    }
+    if (found.size() > 1) {
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
     }
     return found;
 }

@@ -397,7 +397,10 @@ std::vector<Tag> OM_ask_objects_of_class_in_part(Tag part, ClassId cls) {
     const auto found = store.byPartClass.find(ObjectStore::PartClassKey(part, cls));
     std::vector<Tag> tags;
     if (found == store.byPartClass.end()) return tags;
-    for (const Tag tag : ObjectStore::Sort(found->second))
+    const std::vector<Tag>& listed = ObjectStore::Sort(found->second);
+    // Nothing removed since the last sweep: the list is the answer, and no object is read.
+    if (found->second.gone == 0) return listed;
+    for (const Tag tag : listed)
         if (store.InPart(tag, part, cls)) tags.push_back(tag);
     return tags;
 }

@@ -126,7 +126,7 @@ public:
     // deleted object) has the list sorted again before it is next read.
     struct PartClassList {
         std::vector<Tag> tags;
-        std::size_t gone = 0;
+        std::size_t gone = 0;  // removals since the last sweep: while 0, every entry is live
         bool unsorted = false;
     };
     std::unordered_map<std::uint64_t, PartClassList> byPartClass;
