@@ -441,7 +441,8 @@ TEST_F(ObjectManagerTest, ReferrerEntriesKeepTheirOrderWhateverTheirNumber) {
 TEST_F(ObjectManagerTest, UndoPutsEveryReferrerListBackInItsOrder) {
     // Navigation answers "the first referrer of a class": after an undo or a failed scope, every
     // target's referrers must stand in the order they had, whatever was removed or added since.
-    // Both list sizes: short ones kept inline and long ones kept apart.
+    // Every list size: one that the undo record holds itself (six entries with the row), one
+    // it copies, and a long one whose changes it keeps.
     using Step = std::function<void(const std::vector<TABNOT_col*>&, Tag cell)>;
     const auto erase = [](TABNOT_col* col) { col->erase_items(0); };
     const struct {
@@ -468,7 +469,7 @@ TEST_F(ObjectManagerTest, UndoPutsEveryReferrerListBackInItsOrder) {
          }},
         {"the target deleted", [&](const auto&, Tag cell) { OM_delete_object(cell); }},
     };
-    for (const int count : {6, 40}) {
+    for (const int count : {5, 6, 40}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.what) + ", referrers " + std::to_string(count));
             const Tag cell = Make<TABNOT_cell>()->GetTag();

@@ -45,12 +45,14 @@ public:
         bool journal = false;
         bool pending = false;  // taken off the undo records, to be put back when the undo ends
         OrderRecord* previous = nullptr;
+        std::size_t at = 0;  // a journal's index among the undo records
     };
 
     struct UndoRecord {
         // Created, Deleted: the object; Modified: a snapshot of the whole object; Bytes: the old
         // bytes of one member; Changed: the old value of a member or an element; Order: the
-        // target's referrer list as it stood before its first change since the mark or scope.
+        // target's referrer list as it stood before its first change since the mark or scope,
+        // in `bytes` (`size` tags) when short, so that most cost no heap block.
         enum Kind : std::uint8_t { Created, Deleted, Modified, Bytes, Changed, Order } kind;
         bool wasRoot = false;
         std::uint8_t size = 0;
@@ -61,6 +63,7 @@ public:
         std::unique_ptr<Undo::Change> change;
         std::unique_ptr<OrderRecord> order;
     };
+    static constexpr std::uint32_t kInlineOrder = sizeof(UndoRecord::bytes) / sizeof(Tag);
 
     std::vector<ObjectPtr> objects{1};  // index = tag; slot 0 is no object
     std::unordered_set<Tag> roots;
@@ -104,6 +107,9 @@ public:
     static void LinksChanged() { ++Detail::linksEpoch; }
     std::vector<UndoRecord> undo;
     std::vector<std::size_t> marks;
+    // The targets given a journal since the outermost scope began: a scope that commits with no
+    // mark unhooks only their journals, not every record it drops.
+    std::vector<Tag> journaled;
     // Class -> tags of the objects made of it, in tag order; a deleted one stays (an undo may
     // bring it back) and is skipped.
     std::unordered_map<ClassId, std::vector<Tag>> byClass;
@@ -315,10 +321,21 @@ public:
         if (!sinceMark && !sinceScope) return;
         entry.markGeneration = markGeneration;
         entry.scopeGeneration = scopeGeneration;
+        Positions* positions = entry.positions.get();
+        if (!positions && entry.Live() <= kInlineOrder) {
+            UndoRecord& record = undo.emplace_back();
+            record.kind = UndoRecord::Order;
+            record.tag = target;
+            for (Tag tag : entry.tags)
+                if (tag) std::memcpy(record.bytes + sizeof(Tag) * record.size++, &tag, sizeof(Tag));
+            return;
+        }
         auto order = std::make_unique<OrderRecord>();
-        if (Positions* positions = entry.positions.get()) {
+        if (positions) {
             order->journal = true;
             order->previous = positions->journal;
+            order->at = undo.size();
+            if (scopeDepth > 0) journaled.push_back(target);
         } else {
             order->entries.reserve(entry.Live());
             for (Tag tag : entry.tags)
@@ -328,7 +345,16 @@ public:
         record.kind = UndoRecord::Order;
         record.tag = target;
         record.order = std::move(order);
-        if (record.order->journal) entry.positions->journal = record.order.get();
+        if (record.order->journal) positions->journal = record.order.get();
+    }
+    // The order an undo puts back: a short one comes out of the record's bytes.
+    static std::unique_ptr<OrderRecord> TakeOrder(UndoRecord& record) {
+        if (record.order) return std::move(record.order);
+        auto order = std::make_unique<OrderRecord>();
+        order->entries.resize(record.size);
+        if (record.size)
+            std::memcpy(order->entries.data(), record.bytes, sizeof(Tag) * record.size);
+        return order;
     }
     static void Journal(Positions& positions, std::uint32_t at, Tag tag, bool appended) {
         if (positions.journal) positions.journal->changes.push_back({at, tag, appended});
@@ -385,16 +411,14 @@ public:
         }
         return true;
     }
-    // The journals among the records about to go are no longer their lists' latest.
+    // The journals among the records from `from` on, about to go, are no longer their lists'
+    // latest. A list's journals are chained latest first, so its doomed ones lead the chain.
     void ForgetJournals(std::size_t from) {
-        for (std::size_t i = undo.size(); i-- > from;) {
-            const UndoRecord& record = undo[i];
-            if (record.kind != UndoRecord::Order || !record.order->journal ||
-                record.tag >= referrers.size())
-                continue;
-            Positions* positions = referrers[record.tag].positions.get();
-            if (positions && positions->journal == record.order.get())
-                positions->journal = record.order->previous;
+        for (Tag target : journaled) {
+            if (target >= referrers.size()) continue;
+            Positions* positions = referrers[target].positions.get();
+            while (positions && positions->journal && positions->journal->at >= from)
+                positions->journal = positions->journal->previous;
         }
     }
     // Squeezes the holes out and notes the positions anew, or drops them once the list is short.
@@ -939,8 +963,8 @@ public:
                 // Element records come before the change they precede, so the order is put
                 // back once the whole undo is done. The undo's own changes go on being taken
                 // by the list's latest journal.
-                record.order->pending = true;
-                restoredOrders[record.tag].push_back(std::move(record.order));
+                restoredOrders[record.tag].push_back(TakeOrder(record));
+                restoredOrders[record.tag].back()->pending = true;
                 break;
         }
     }
@@ -959,6 +983,7 @@ public:
         if (scopeDepth++ > 0) return;
         scopeStart = undo.size();
         ++scopeGeneration;
+        journaled.clear();
     }
     void CommitScope() {
         if (scopeDepth == 0 || --scopeDepth > 0) return;
@@ -967,9 +992,11 @@ public:
             ForgetJournals(scopeStart);
             undo.resize(scopeStart);
         }
+        journaled.clear();
     }
     void RollbackScope() {
         if (scopeDepth == 0 || --scopeDepth > 0) return;
+        journaled.clear();
         const Restoring guard(restoring);
         while (undo.size() > scopeStart) {
             Restore(undo.back());
@@ -1003,6 +1030,7 @@ public:
     void Reset() {
         undo.clear();
         marks.clear();
+        journaled.clear();
         scopeDepth = 0;
         ++markGeneration;
         ++scopeGeneration;
