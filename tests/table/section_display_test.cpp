@@ -236,6 +236,33 @@ TEST_F(SectionDisplayTest, MergeSetDividedByTheSplitIsDrawnInEachSectionApart) {
     }
 }
 
+// A drawing keeps the ranges of the merge sets it finds; the next drawing finds them again.
+TEST_F(SectionDisplayTest, AMergeSetChangedBetweenTwoDrawingsIsDrawnAsItIsEachTime) {
+    TABNOT* table = SplitTable::Make(ThreeByThree());
+    TABNOT_section* first = table->ask_ith_section(0);
+    const TABNOT_row* row = table->ask_ith_row(0);
+    TABNOT_cell* parent = TABNOT_ask_cell_at_row_col(row, table->ask_ith_col(0));
+    const Tag second = TABNOT_ask_cell_at_row_col(row, table->ask_ith_col(1))->GetTag();
+    const Tag third = TABNOT_ask_cell_at_row_col(row, table->ask_ith_col(2))->GetTag();
+    const Segment afterFirst{1, -0.55, 1, -0.3};
+    const Segment afterSecond{2.5, -0.55, 2.5, -0.3};
+    const struct {
+        std::vector<Tag> children;
+        std::vector<Segment> missing;
+    } cases[] = {
+        {{second}, {afterFirst}},
+        {{second, third}, {afterFirst, afterSecond}},
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.children.size());
+        parent->assign_merged_cell_children(c.children);
+        std::vector<Segment> expected = GridSegments({0, -0.3, -0.55, -0.8}, {0, 1, 2.5, 4.5});
+        for (const Segment& gone : c.missing) std::erase(expected, gone);
+        EXPECT_EQ(Segments(Of(Render(first), ANN_DISP_kind::Line), PlaneCorner(first)), expected);
+    }
+}
+
 TEST_F(SectionDisplayTest, DoubleBorderIsDrawnOutsideTheGrid) {
     SplitTable::Layout layout = ThreeByThree();
     layout.maxHeight = 0;

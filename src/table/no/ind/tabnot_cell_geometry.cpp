@@ -6,6 +6,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "table/no/ind/tabnot_cell_geometry.hpp"
 #include "table/no/ind/tabnot_cell_string_array.hpp"
 #include "table/no/ind/tabnot_col.hpp"
+#include "table/no/ind/tabnot_module.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 #include "table/no/ind/tabnot_shadow_cell.hpp"
@@ -34,22 +36,30 @@ constexpr int kOldestMeasuringVersion = 32;
 constexpr int kOwnMeasuringBaseVersion = 33;
 constexpr int kScaledBoxBaseVersion = 52;
 
+// The parent of the merge set the cell belongs to (the cell itself for a parent); null for none.
+const TABNOT_cell* SetParent(const TABNOT_cell* cell) {
+    if (const TABNOT_cell* parent = cell->ask_merge_parent()) return parent;
+    return cell->is_merge_parent() ? cell : nullptr;
+}
+
+// The cells of the parent's merge set that lie in the parent's section, the parent first.
+std::vector<TABNOT_cell*> SetInSection(const TABNOT_cell* parent, const TABNOT_section* section) {
+    std::vector<TABNOT_cell*> set{const_cast<TABNOT_cell*>(parent)};
+    for (TABNOT_cell* child : parent->ask_merged_cell_children())
+        if (child && child->ask_section() == section) set.push_back(child);
+    return set;
+}
+
 // The cells of the merge set a cell belongs to that lie in the parent's section, the parent
 // first; empty when the cell is in none or lies in another section. A split can leave a set
 // across two sections until the next update's repair keeps only the parent's part of it; rows of
 // two sections have no common order, so the set is drawn as that repair will leave it.
 std::vector<TABNOT_cell*> MergeSet(const TABNOT_cell* cell) {
-    TABNOT_cell* parent = cell->ask_merge_parent();
-    if (!parent) {
-        if (!cell->is_merge_parent()) return {};
-        parent = const_cast<TABNOT_cell*>(cell);
-    }
+    const TABNOT_cell* parent = SetParent(cell);
+    if (!parent) return {};
     const TABNOT_section* section = parent->ask_section();
     if (cell->ask_section() != section) return {};
-    std::vector<TABNOT_cell*> set{parent};
-    for (TABNOT_cell* child : parent->ask_merged_cell_children())
-        if (child && child->ask_section() == section) set.push_back(child);
-    return set;
+    return SetInSection(parent, section);
 }
 
 struct MergeRange {
@@ -121,15 +131,36 @@ Extent TurnedExtent(int horizJust, int vertJust, double textHeight, double textW
 // -1, 0, +1 for the first, middle and last of the three justifications.
 int JustSign(int just) { return just == 1 ? -1 : just == 3 ? 1 : 0; }
 
+// The ranges of the merge sets found while a pass lives, by the set's parent.
+struct KeptRanges {
+    bool active = false;
+    std::unordered_map<Tag, MergeRange> byParent;
+};
+KeptRanges& keptRanges() {
+    static KeptRanges kept;
+    return kept;
+}
+
+MergeRange RangeOfSet(const TABNOT_cell* parent, const TABNOT_section* section) {
+    KeptRanges& kept = keptRanges();
+    if (!kept.active) return RangeOf(SetInSection(parent, section));
+    const auto found = kept.byParent.find(parent->GetTag());
+    if (found != kept.byParent.end()) return found->second;
+    const MergeRange range = RangeOf(SetInSection(parent, section));
+    kept.byParent.emplace(parent->GetTag(), range);
+    return range;
+}
+
 // The border flags of a cell: members of a merge set draw only the range's outer lines; a child
 // in another section than its parent's draws as a cell of no set.
 void BorderFlags(const TABNOT_cell* cell, bool* bottom, bool* right) {
-    const std::vector<TABNOT_cell*> set = MergeSet(cell);
-    if (set.empty()) {
+    const TABNOT_cell* parent = SetParent(cell);
+    const TABNOT_section* section = parent ? parent->ask_section() : nullptr;
+    if (!parent || cell->ask_section() != section) {
         *bottom = *right = true;
         return;
     }
-    const MergeRange range = RangeOf(set);
+    const MergeRange range = RangeOfSet(parent, section);
     *bottom = cell->ask_row() == range.lastRow;
     *right = cell->ask_col() == range.lastCol;
 }
@@ -177,6 +208,16 @@ void TABNOT_cell_ask_border_flags(const TABNOT_cell* cell, bool* bottom, bool* r
     BorderFlags(cell, bottom, right);
 }
 
+TABNOT_cell_merge_ranges_pass::TABNOT_cell_merge_ranges_pass() : m_outer(!keptRanges().active) {
+    keptRanges().active = true;
+}
+
+TABNOT_cell_merge_ranges_pass::~TABNOT_cell_merge_ranges_pass() {
+    if (!m_outer) return;
+    keptRanges().active = false;
+    keptRanges().byParent.clear();
+}
+
 std::vector<std::string> TABNOT_cell_text_lines(const TEXT_s* text, double slant, bool endMark) {
     std::vector<std::string> lines =
         TABNOT_cell_split_lines(TEXT_ask_utf8_view(text), slant, endMark, true);
@@ -222,11 +263,26 @@ void TABNOT_cell::ask_origin(bool merged, Math::Point3* origin) const {
         (corner != set.end() ? *corner : this)->ask_origin(false, origin);
         return;
     }
-    if (const TABNOT_cell* left = ask_relative_cell_in_section(-1, 0))
-        if (const TABNOT_col* col = left->ask_col()) origin->x = col->ask_grid_x();
-    if (const TABNOT_cell* above = ask_relative_cell_in_section(0, -1))
-        if (above->ask_section() == ask_section())
-            if (const TABNOT_row* row = above->ask_row()) origin->y = row->ask_grid_y();
+    *origin = TABNOT_cell_own_origin(ask_row(), ask_col(), ask_section());
+}
+
+Math::Point3 TABNOT_cell_own_origin(const TABNOT_row* row, const TABNOT_col* col,
+                                    const TABNOT_section* section) {
+    Math::Point3 origin{};
+    if (!row || !col) return origin;
+    // The neighbours left and above, found as ask_relative_cell_in_section finds them.
+    const TABNOT_row* sameRow = row->ask_relative_row_in_section(0);
+    const TABNOT_col* leftCol = col->ask_relative_col(-1);
+    if (const TABNOT_cell* left =
+            sameRow && leftCol ? TABNOT_ask_cell_at_row_col(sameRow, leftCol) : nullptr)
+        if (const TABNOT_col* leftsCol = left->ask_col()) origin.x = leftsCol->ask_grid_x();
+    const TABNOT_row* aboveRow = row->ask_relative_row_in_section(-1);
+    const TABNOT_col* sameCol = col->ask_relative_col(0);
+    if (const TABNOT_cell* above =
+            aboveRow && sameCol ? TABNOT_ask_cell_at_row_col(aboveRow, sameCol) : nullptr)
+        if (above->ask_section() == section)
+            if (const TABNOT_row* abovesRow = above->ask_row()) origin.y = abovesRow->ask_grid_y();
+    return origin;
 }
 
 void TABNOT_cell::ask_cell_sizes(bool merged, double* height, double* width) const {

@@ -10,10 +10,29 @@
 namespace Orvik {
 
 class TABNOT_cell;
+class TABNOT_col;
+class TABNOT_row;
+class TABNOT_section;
 
 // A cell outside a merge set draws both lines; a member of one only the lines on the outer edge
 // of the set's range: the bottom line in the range's last row, the right line in its last column.
 void TABNOT_cell_ask_border_flags(const TABNOT_cell* cell, bool* bottom, bool* right);
+// While one lives, the range of each merge set a cell's border flags need is found once and kept:
+// a section drawing its cells changes no merge set, no row's place and no column's.
+class TABNOT_cell_merge_ranges_pass {
+public:
+    TABNOT_cell_merge_ranges_pass();
+    ~TABNOT_cell_merge_ranges_pass();
+    TABNOT_cell_merge_ranges_pass(const TABNOT_cell_merge_ranges_pass&) = delete;
+    TABNOT_cell_merge_ranges_pass& operator=(const TABNOT_cell_merge_ranges_pass&) = delete;
+
+private:
+    bool m_outer;
+};
+// The top-left corner of a cell itself (not its merge set's) in its section, from its row,
+// column and section as the caller has found them: the grid lines of its neighbours left and above.
+Math::Point3 TABNOT_cell_own_origin(const TABNOT_row* row, const TABNOT_col* col,
+                                    const TABNOT_section* section);
 // The cell's lettering for measuring its text, initialised; the caller frees it.
 TC_DRAFT_settings_t TABNOT_cell_text_settings(const TABNOT_cell* cell);
 // The lines of a cell text as TABNOT_cell_build_string_array splits it, line breaks kept.

@@ -9,6 +9,7 @@
 #include "peldrin/occurrence_transform.hpp"
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
+#include "table/no/ind/tabnot_cell_geometry.hpp"
 #include "table/no/ind/tabnot_col.hpp"
 #include "table/no/ind/tabnot_line_codes.hpp"
 #include "table/no/ind/tabnot_row.hpp"
@@ -155,6 +156,7 @@ void FullDrawing(TABNOT_section& section, void* draftData, Tag occurrence, bool*
                                             occurrence);
         for (int i = 0; i < nmCols; ++i)
             section.ask_ith_col(i)->display(&section, draftData, cfw.data(), drawn, occurrence);
+        const TABNOT_cell_merge_ranges_pass mergeRanges;
         for (int i = 0; i < nmRows; ++i) {
             const TABNOT_row* row = section.ask_ith_row(i);
             for (int j = 0; j < row->ask_nm_cells(); ++j) {
