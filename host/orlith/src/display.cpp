@@ -53,16 +53,21 @@ int ANN_DISP_render_3d_line(const double start[3], const double end[3], void* dr
     return state().renderStatus;
 }
 
-int ANN_DISP_render_text(const std::vector<std::string>& lines, const double origin[3],
+int ANN_DISP_render_text(std::vector<std::string>&& lines, const double origin[3],
                          const TC_DRAFT_settings_t& settings, void* drawingData) {
     if (!settings.initialised) {
         ERROR_internal(__FILE__, __LINE__, "text rendered with settings that are not initialised");
     }
     ANN_DISP_entry_t& entry = record(ANN_DISP_kind::Text, drawingData);
     entry.points = {toPoint(origin)};
-    entry.text = lines;
+    entry.text = std::move(lines);
     entry.settings = settings;
     return state().renderStatus;
+}
+
+int ANN_DISP_render_text(const std::vector<std::string>& lines, const double origin[3],
+                         const TC_DRAFT_settings_t& settings, void* drawingData) {
+    return ANN_DISP_render_text(std::vector<std::string>(lines), origin, settings, drawingData);
 }
 
 void ANN_DISP_push_rotation_matrix(const TRIVEX_matrix_t& matrix, void* drawingData) {

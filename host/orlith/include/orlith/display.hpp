@@ -24,6 +24,9 @@ ANN_cfw_t ANN_DISP_ask_last_cfw();
 int ANN_DISP_render_3d_line(const double start[3], const double end[3], void* drawingData);
 int ANN_DISP_render_text(const std::vector<std::string>& lines, const double origin[3],
                          const TC_DRAFT_settings_t& settings, void* drawingData);
+// The same, the lines taken over instead of copied.
+int ANN_DISP_render_text(std::vector<std::string>&& lines, const double origin[3],
+                         const TC_DRAFT_settings_t& settings, void* drawingData);
 // Bracket drawing in a rotated frame. Popping with nothing pushed raises an internal error.
 void ANN_DISP_push_rotation_matrix(const TRIVEX_matrix_t& matrix, void* drawingData);
 void ANN_DISP_pop_rotation_matrix(void* drawingData);

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hostrel/transform.hpp"
@@ -75,7 +76,7 @@ std::optional<Place> PlaceOf(const TABNOT_cell& cell) {
     if (!place.row || !place.col || !place.section) return std::nullopt;
     place.own.height = place.row->ask_height();
     place.own.width = place.col->ask_width();
-    cell.ask_origin(false, &place.own.origin);
+    place.own.origin = TABNOT_cell_own_origin(place.row, place.col, place.section);
     return place;
 }
 
@@ -122,8 +123,7 @@ void TABNOT_cell::display(void* draftingData, const TRIVEX_matrix_t& originMatri
     }
     // The eval string is asked, split and measured once, for the text's anchor and its drawing.
     const TEXT_owned_t evalText(ask_eval_string());
-    const std::vector<std::string> lines =
-        TABNOT_cell_text_lines(evalText.get(), att_text_slant(), true);
+    std::vector<std::string> lines = TABNOT_cell_text_lines(evalText.get(), att_text_slant(), true);
     place->own.lines = &lines;
     const TC_text_box_t planeBox = TABNOT_compute_cell_text_origin_at(this, place->own);
 
@@ -200,7 +200,8 @@ void TABNOT_cell::display(void* draftingData, const TRIVEX_matrix_t& originMatri
     settings->text.position = {anchor[0] + turnedShift.x, anchor[1] + turnedShift.y, anchor[2]};
     const double origin[3] = {settings->text.position.x, settings->text.position.y,
                               settings->text.position.z};
-    ANN_DISP_render_text(lines, origin, *settings, draftingData);
+    const std::size_t lineCount = lines.size();
+    ANN_DISP_render_text(std::move(lines), origin, *settings, draftingData);
 
     if (att_strikethru()) {
         // Offsets in the section's plane: the occurrence's placement is display_line's to apply.
@@ -209,7 +210,7 @@ void TABNOT_cell::display(void* draftingData, const TRIVEX_matrix_t& originMatri
         const double pitch = (1 + att_line_space_factor() / 2) * textHeight;
         // Through the first line's centre, however the box is justified.
         double y = planeShift.y - textHeight / 2;
-        for (std::size_t i = 0; i < lines.size(); ++i, y -= pitch) {
+        for (std::size_t i = 0; i < lineCount; ++i, y -= pitch) {
             const Math::Point3 a = Turned(planeShift.x, y, angle);
             const Math::Point3 b = Turned(planeShift.x + planeBox.width, y, angle);
             const TABNOT_line_t strike{{a.x + position[0], a.y + position[1], position[2]},
