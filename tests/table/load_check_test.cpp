@@ -166,3 +166,46 @@ TEST_F(LoadCheckTest, ASecondPlaceOrAStrangerWhereTheGridWantsACellRowOrColumnIs
         EXPECT_EQ(OM::OM_ask_nm_live_objects(), live) << "nothing of the file stays";
     }
 }
+
+// Faults the check finds by marks it leaves in the objects (a merge walk, a list's second entry)
+// or by another table among its referrers; each edit is made inside one object of the seed.
+TEST_F(LoadCheckTest, AMergeLoopOrAnArrayListedTwiceOrByTwoTablesIsRefused) {
+    const std::string seed = Seed();
+    const struct {
+        const char* what;
+        const char* object;
+        const char* from;
+        const char* to;
+        const char* message;
+    } cases[] = {
+        {"two cells merging each other", "object 11 14\n", "a 14 6001 FFFF0004 0\n",
+         "a 14 6001 FFFF0004 1 8\n", "the merge children of a cell come back to it"},
+        {"a column listed twice", "object 2 9\n", "a 9 1003 FFFF0004 2 6 9\n",
+         "a 9 1003 FFFF0004 2 6 6\n", "column 1 is listed twice"},
+        {"a row of both tables", "object 27 9\n", "a 9 1002 FFFF0004 1 28\n",
+         "a 9 1002 FFFF0004 1 4\n", "row 0 is listed by more than one table"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        std::string text = seed;
+        const std::size_t at = text.find(c.from, text.find(c.object));
+        ASSERT_NE(text.find(c.object), std::string::npos);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::strlen(c.from), c.to);
+        const std::size_t live = OM::OM_ask_nm_live_objects();
+        try {
+            Loaded(text);
+            ADD_FAILURE() << "the file loaded";
+        } catch (const Error::Exception& error) {
+            EXPECT_EQ(error.askCode(), OM::OM_ERR_BAD_FILE);
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(OM::OM_ask_nm_live_objects(), live) << "nothing of the file stays";
+    }
+    // A file that passes keeps no mark in its objects.
+    SetUp();
+    for (const OM::Object* object : OM::OM_ask_objects_of_part(Loaded(seed)))
+        for (const std::uint32_t mark : OM::OM_FLAG_WALK_MARKS)
+            EXPECT_EQ(object->GetOmFlags() & mark, 0u) << object->GetClassName();
+}

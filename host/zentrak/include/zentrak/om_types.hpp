@@ -52,6 +52,9 @@ inline constexpr std::uint32_t CLASS_TRANSIENT = 4096;
 
 // Object-manager flag: changes of this object are not undo-logged.
 inline constexpr std::uint32_t OM_FLAG_NOT_LOGGED = 4;
+// Object-manager flags free for one walk over objects to mark what it has met (a load's check,
+// in place of sets of tags): the walk takes every mark off again before it returns.
+inline constexpr std::uint32_t OM_FLAG_WALK_MARKS[] = {0x100, 0x200, 0x400};
 
 inline constexpr std::uint32_t TRANSIENT_NUMBER_BASE = 0x80000000u;
 
