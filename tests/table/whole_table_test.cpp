@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -170,12 +172,23 @@ TEST_F(WholeTableTest, CellPreferencesReachRowsInNoSection) {
     table->ask_ith_row(0)->ask_ith_cell(0)->ask_prefs(&style.record);
     style.record.precision = 5;
     style.record.bottom_line_cfw[0] = 9;  // lines stay the cell's own
+    // Each cell's two lines differ from each other and from the other cells'.
+    const auto bottomOf = [](int i) { return std::array<std::int32_t, 3>{30 + i, 1, 1}; };
+    const auto rightOf = [](int i) { return std::array<std::int32_t, 3>{50 + i, 2, 1}; };
+    for (int i = 0; i < table->ask_nm_rows(); ++i) {
+        TABNOT_cell* cell = table->ask_ith_row(i)->ask_ith_cell(2);
+        cell->store_bottom_line_cfw(bottomOf(i));
+        cell->store_right_line_cfw(rightOf(i));
+    }
     table->SetCellPreferences(&style.record);
     for (int i = 0; i < table->ask_nm_rows(); ++i) {
         Table::Note::HeldCellPrefs prefs;
         table->ask_ith_row(i)->ask_ith_cell(2)->ask_prefs(&prefs.record);
         EXPECT_EQ(prefs.record.precision, 5) << i;
         EXPECT_NE(prefs.record.bottom_line_cfw[0], 9) << i;
+        const std::array<std::int32_t, 3> bottom = bottomOf(i), right = rightOf(i);
+        EXPECT_TRUE(std::equal(bottom.begin(), bottom.end(), prefs.record.bottom_line_cfw)) << i;
+        EXPECT_TRUE(std::equal(right.begin(), right.end(), prefs.record.right_line_cfw)) << i;
     }
 }
 

@@ -75,15 +75,26 @@ public:
         Table::Note::CopyTabularNoteCellPrefs(prefs, &m_copy.record);
     }
     void Apply(TABNOT_cell* cell) {
-        Table::Note::HeldCellPrefs own;
-        cell->ask_prefs(&own.record);
-        std::copy_n(own.record.bottom_line_cfw, 3, m_copy.record.bottom_line_cfw);
-        std::copy_n(own.record.right_line_cfw, 3, m_copy.record.right_line_cfw);
+        KeepLinesOf(cell);
         cell->set_prefs(&m_copy.record);
         TABNOT_log_for_edit_operation(cell);
     }
 
 private:
+    // A plain cell's record has its own line members: they are read there, not through a whole
+    // record made with its texts. Other cell classes answer their record their own way.
+    void KeepLinesOf(const TABNOT_cell* cell) {
+        if (OM::IsExactClass(cell, TABNOT_cellClassId)) {
+            std::copy_n(cell->att_bottom_line_cfw().begin(), 3, m_copy.record.bottom_line_cfw);
+            std::copy_n(cell->att_right_line_cfw().begin(), 3, m_copy.record.right_line_cfw);
+            return;
+        }
+        Table::Note::HeldCellPrefs own;
+        cell->ask_prefs(&own.record);
+        std::copy_n(own.record.bottom_line_cfw, 3, m_copy.record.bottom_line_cfw);
+        std::copy_n(own.record.right_line_cfw, 3, m_copy.record.right_line_cfw);
+    }
+
     Table::Note::HeldCellPrefs m_copy;
 };
 
