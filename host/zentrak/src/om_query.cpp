@@ -39,9 +39,9 @@ ClassRegistrant* Tombstone::Register() {
 
 }  // namespace Orvik::OM
 
-// The entries are filtered where they stand and only the few that match are put in tag order:
-// a copy and a sort of every referrer, for the one or two of the class asked, cost two heap
-// blocks per question.
+// The entries are filtered where they stand, by the classes kept beside the objects, and only
+// the few that match are put in tag order: no copy or sort of every referrer, and no referrer
+// read, for the one or two of the class asked.
 std::vector<Tag> OM_ask_referencing_top_objects(Tag target, ClassId cls) {
     using namespace Orvik::OM;
     std::vector<Tag> found;
@@ -49,8 +49,8 @@ std::vector<Tag> OM_ask_referencing_top_objects(Tag target, ClassId cls) {
     const ObjectStore::ReferrerList* entries = store.ReferrersOf(target);
     if (!entries) return found;
     for (const Tag referrer : *entries) {
-        const Object* object = referrer == NULL_TAG ? nullptr : store.Find(referrer);  // a hole
-        if (object && IsSubClass(object->GetClassId(), cls)) found.push_back(referrer);
+        const ClassId referrerClass = store.ClassOf(referrer);  // 0: a hole or gone
+        if (referrerClass != 0 && IsSubClass(referrerClass, cls)) found.push_back(referrer);
     }
     if (found.size() > 1) {
         std::sort(found.begin(), found.end());

@@ -220,11 +220,10 @@ Object* FindFirstReferrer(Tag target, ClassId cls) {
     constexpr std::size_t kShortList = 8;
     if (found->size() <= kShortList) {
         for (Tag tag : *found) {
-            Object* object = store.Find(tag);
-            if (!object) continue;
+            const ClassId referrerClass = store.ClassOf(tag);
+            if (referrerClass == 0) continue;
             // Most queries name the exact class of the referrer they want.
-            const ClassId referrerClass = object->GetClassId();
-            if (referrerClass == cls || IsSubClass(referrerClass, cls)) return object;
+            if (referrerClass == cls || IsSubClass(referrerClass, cls)) return store.Find(tag);
         }
         return nullptr;
     }
@@ -250,12 +249,11 @@ Object* FindFirstReferrer(Tag target, ClassId cls) {
     if (!any) return nullptr;
     const std::size_t known = kept <= kKept ? kept : 0;
     for (Tag tag : *found) {
-        Object* object = store.Find(tag);
-        if (!object) continue;
-        const ClassId referrerClass = object->GetClassId();
+        const ClassId referrerClass = store.ClassOf(tag);
+        if (referrerClass == 0) continue;
         const std::size_t at =
             static_cast<std::size_t>(std::find(classes, classes + known, referrerClass) - classes);
-        if (at < known ? matches[at] : IsSubClass(referrerClass, cls)) return object;
+        if (at < known ? matches[at] : IsSubClass(referrerClass, cls)) return store.Find(tag);
     }
     return nullptr;
 }

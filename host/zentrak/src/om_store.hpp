@@ -66,6 +66,9 @@ public:
     static constexpr std::uint32_t kInlineOrder = sizeof(UndoRecord::bytes) / sizeof(Tag);
 
     std::vector<ObjectPtr> objects{1};  // index = tag; slot 0 is no object
+    // Beside it, each live object's exact class (0: none), so that a walk over a target's
+    // referrers tests their classes without reading every referrer.
+    std::vector<ClassId> classOf{0};
     std::unordered_set<Tag> roots;
     // Target -> referrers, one entry per reference, indexed by the target's tag: the object
     // manager's navigation links, answered without a search. Beside them, how many entries each
@@ -675,7 +678,7 @@ public:
         object->m_part = part;
         Object* raw = object.get();
         byClass[raw->GetClassId()].push_back(tag);
-        objects.push_back(std::move(object));
+        PushObject(std::move(object));
         LinksChanged();
         AddToPart(raw);
         if (Recording()) {
@@ -692,6 +695,7 @@ public:
             if (table.capacity() < wanted) table.reserve(std::max(wanted, 2 * table.capacity()));
         };
         Grow(objects, objects.size() + count);
+        Grow(classOf, objects.size() + count);
         Grow(referrers, objects.size() + count);
         if (Recording()) Grow(undo, undo.size() + count);
         live.reserve(live.size() + count);
@@ -703,6 +707,14 @@ public:
     static void LoadTag(Ref& member, Tag target) { member.m_tag = target; }
 
     Object* Find(Tag tag) const { return tag < objects.size() ? objects[tag].get() : nullptr; }
+    ClassId ClassOf(Tag tag) const { return tag < classOf.size() ? classOf[tag] : 0; }
+    // A new object takes the next tag in both tables.
+    void PushObject(ObjectPtr object) {
+        const ClassId cls = object->GetClassId();
+        objects.push_back(std::move(object));
+        classOf.resize(objects.size());
+        classOf.back() = cls;
+    }
 
     void Record(UndoRecord::Kind kind, Tag tag, ObjectPtr object = nullptr, bool wasRoot = false) {
         if (!Recording()) return;
@@ -797,7 +809,7 @@ public:
         object->m_part = creationPart;
         Object* raw = object.get();
         byClass[raw->GetClassId()].push_back(tag);
-        objects.push_back(std::move(object));
+        PushObject(std::move(object));
         LinksChanged();
         AddToPart(raw);
         if (Recording()) {
@@ -922,6 +934,7 @@ public:
         RemoveFromPart(object);
         const bool wasRoot = roots.erase(tag) > 0;
         ObjectPtr owned = std::move(objects[tag]);
+        classOf[tag] = 0;
         LinksChanged();
         Record(UndoRecord::Deleted, tag, std::move(owned), wasRoot);
     }
@@ -934,11 +947,13 @@ public:
                     RemoveFromPart(created);
                     roots.erase(record.tag);
                     objects[record.tag].reset();
+                    classOf[record.tag] = 0;
                     LinksChanged();
                 }
                 break;
             case UndoRecord::Deleted:
                 objects[record.tag] = std::move(record.object);
+                classOf[record.tag] = objects[record.tag]->GetClassId();
                 LinksChanged();
                 Index(objects[record.tag].get());
                 AddToPart(objects[record.tag].get());
@@ -1043,6 +1058,7 @@ public:
         live.clear();
         // Objects may refer to each other in their destructors' eyes; drop them from the top.
         while (objects.size() > 1) objects.pop_back();
+        classOf.resize(1);
         creationPart = NULL_TAG;
     }
 
