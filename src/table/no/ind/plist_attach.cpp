@@ -27,8 +27,8 @@ using Orvik::PLIST_row;
 PLIST_row* RowReferencing(PLIST* plist, Tag object) {
     if (object == NULL_TAG) return nullptr;
     for (const Tag referrer : OM_ask_referencing_top_objects(object, Orvik::PLIST_rowClassId)) {
-        auto* row = dynamic_cast<PLIST_row*>(TAG_ask_pointer_of_tag(referrer));
-        if (row && row->ask_plist() == plist) return row;
+        auto* row = static_cast<PLIST_row*>(TAG_ask_pointer_of_tag(referrer));  // a row's class
+        if (row->ask_plist() == plist) return row;
     }
     return nullptr;
 }
