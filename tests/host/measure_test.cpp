@@ -75,6 +75,30 @@ TEST_F(TextMeasureTest, MultiLineBox) {
     }
 }
 
+// A cell measures its one-line texts without making a list: the box must be the list's.
+TEST_F(TextMeasureTest, OneEntryMeasuresAsAListOfIt) {
+    TC_pin_text_box_for_test("PART NAME", 9.0, 0.5);
+    TC_DRAFT_text_data_t text;
+    text.height = 2.0;
+    text.aspect_ratio = 0.8;
+    text.char_space_factor = 1.0;
+    text.line_space_factor = 0.5;
+    TC_DRAFT_settings_t settings;
+    TC_DRAFT_init_settings(TC_DRAFT_symbol_data_t{}, text, &settings);
+    for (const std::string entry : {"", "A", "WWW\nA", "A\n", "A\n\nWW", "WWW\n\x03", "\x03",
+                                    "A\n\x03B", "<C0.5>A<F2>B<F>", "PART NAME"}) {
+        TC_text_box_t listed;
+        TC_calc_text_box({entry}, settings, &listed);
+        TC_text_box_t single;
+        TC_calc_text_box_of_entry(entry, settings, &single);
+        EXPECT_EQ(single.width, listed.width) << entry;
+        EXPECT_EQ(single.height, listed.height) << entry;
+    }
+    TC_DRAFT_free_settings(&settings);
+    TC_text_box_t box;
+    EXPECT_THROW(TC_calc_text_box_of_entry("A", settings, &box), Orvik::Error::Exception);
+}
+
 TEST_F(TextMeasureTest, PinnedBoxesWinOverMeasurement) {
     TC_pin_text_box_for_test("PART NAME", 9.0, 0.5);
     TC_pin_text_box_for_test("A\nB", 3.0, 4.0);

@@ -18,6 +18,7 @@
 #include "table/rowcol_grid.hpp"
 #include "zentrak/callback.hpp"
 #include "zentrak/error.hpp"
+#include "zentrak/session.hpp"
 
 using namespace Orvik;
 
@@ -294,6 +295,17 @@ TEST_F(CellEvalTest, EvalStringWritesAttributeNumbersWithPercentF) {
     cell->init_eval_string();
     EXPECT_EQ(Utf8(cell->ask_eval_string()), "2.500000");
     EXPECT_FALSE(PMTEXT_validate_all_references(cell->GetTag()));
+}
+
+TEST_F(CellEvalTest, TheAttributeFormatReasonIsNamedByItsNumberAlsoAfterAReset) {
+    EXPECT_EQ(PMTEXT::GetAttributeFormatCbReason(),
+              CALLBACK_add_reason("PMTEXT_attribute_format_reason"));
+    Host::ResetSession();
+    // The reset numbers reasons afresh: another one takes the first number.
+    const int other = CALLBACK_add_reason("TABNOT_pre_update_reason");
+    const int reason = PMTEXT::GetAttributeFormatCbReason();
+    EXPECT_NE(reason, other);
+    EXPECT_STREQ(CALLBACK_ask_reason_name(reason), "PMTEXT_attribute_format_reason");
 }
 
 TEST_F(CellEvalTest, TheAttributeFormatListenerGoesAlsoWhenEvaluationRaises) {

@@ -55,9 +55,11 @@ PartSession& Session() {
 PART& LivePart(Tag tag) {
     OM::Object* object = TAG_ask_pointer_of_tag(tag);
     if (!object) OM::ThrowDeletedTagError(tag, "Orvik::PART");
-    auto* part = dynamic_cast<PART*>(object);
-    if (!part) OM::ThrowBadObjectError(tag, "Orvik::PART");
-    return *part;
+    // Asked for every cell's defaults: the registered class, not a dynamic_cast (PART has no
+    // subclasses).
+    if (PART_partClassId == 0 || !OM::IsSubClass(object->GetClassId(), PART_partClassId))
+        OM::ThrowBadObjectError(tag, "Orvik::PART");
+    return *static_cast<PART*>(object);
 }
 
 // 0, or a live part.

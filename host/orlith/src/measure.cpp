@@ -87,22 +87,29 @@ double lineWidthInNominal(std::string_view line, double charSpaceFactor) {
 
 bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
 
-std::vector<std::string_view> splitLines(const std::vector<std::string>& entries) {
-    std::vector<std::string_view> lines;
-    for (const std::string& entry : entries) {
+// Calls `line(view)` for each line of the entries as the box counts them.
+template <typename Entries, typename Line>
+void forEachLine(const Entries& entries, Line line) {
+    for (const std::string_view entry : entries) {
         std::string_view rest(entry);
         std::size_t feed;
         bool fed = false;
         while ((feed = rest.find('\n')) != std::string_view::npos) {
-            lines.push_back(rest.substr(0, feed));
+            line(rest.substr(0, feed));
             rest.remove_prefix(feed + 1);
             fed = true;
         }
         // Control characters after a line's last feed (the end mark of a line that keeps its
         // break) belong to that line: they start no line of their own.
         const bool onlyControls = std::all_of(rest.begin(), rest.end(), isControl);
-        if (entry.empty() || (!rest.empty() && !(fed && onlyControls))) lines.push_back(rest);
+        if (entry.empty() || (!rest.empty() && !(fed && onlyControls))) line(rest);
     }
+}
+
+template <typename Entries>
+std::vector<std::string_view> splitLines(const Entries& entries) {
+    std::vector<std::string_view> lines;
+    forEachLine(entries, [&](std::string_view line) { lines.push_back(line); });
     return lines;
 }
 
@@ -128,30 +135,46 @@ void TC_DRAFT_init_settings(const TC_DRAFT_symbol_data_t& symbolData,
     settings->initialised = true;
 }
 
-void TC_calc_text_box(const std::vector<std::string>& lines, const TC_DRAFT_settings_t& settings,
-                      TC_text_box_t* box) {
+namespace {
+
+template <typename Entries>
+void calcTextBox(const Entries& entries, const TC_DRAFT_settings_t& settings, TC_text_box_t* box) {
     Orvik::Host::FaultPoint(Orvik::Host::Service::TextMeasurement);
     if (!settings.initialised) {
         ERROR_internal(__FILE__, __LINE__, "text box asked with settings that are not initialised");
     }
-    const std::vector<std::string_view> split = splitLines(lines);
     if (!pins().empty()) {
-        const auto pin = pins().find(joinLines(split));
+        const auto pin = pins().find(joinLines(splitLines(entries)));
         if (pin != pins().end()) {
             *box = pin->second;
             return;
         }
     }
+    // Measured as the lines are found: a cell's text is measured on every update.
     const TC_DRAFT_text_data_t& text = settings.text;
     double widest = 0.0;
-    for (std::string_view line : split) {
+    std::size_t count = 0;
+    forEachLine(entries, [&](std::string_view line) {
         widest = std::max(widest, lineWidthInNominal(line, text.char_space_factor));
-    }
-    const double n = static_cast<double>(split.size());
+        ++count;
+    });
+    const double n = static_cast<double>(count);
     box->width = widest * text.height * text.aspect_ratio;
-    box->height = split.empty()
-                      ? 0.0
-                      : n * text.height + (n - 1.0) * text.line_space_factor * text.height / 2.0;
+    box->height =
+        count == 0 ? 0.0 : n * text.height + (n - 1.0) * text.line_space_factor * text.height / 2.0;
+}
+
+}  // namespace
+
+void TC_calc_text_box(const std::vector<std::string>& lines, const TC_DRAFT_settings_t& settings,
+                      TC_text_box_t* box) {
+    calcTextBox(lines, settings, box);
+}
+
+void TC_calc_text_box_of_entry(std::string_view entry, const TC_DRAFT_settings_t& settings,
+                               TC_text_box_t* box) {
+    const std::string_view entries[] = {entry};
+    calcTextBox(entries, settings, box);
 }
 
 void TC_DRAFT_free_settings(TC_DRAFT_settings_t* settings) { *settings = TC_DRAFT_settings_t{}; }

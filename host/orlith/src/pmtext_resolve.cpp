@@ -220,8 +220,18 @@ bool PMTEXT::ValidateReferencesForFixup() const {
     return true;
 }
 
+namespace {
+// Asked around every cell's evaluation; numbered again after a session reset, which renumbers
+// every reason.
+int g_attributeFormatReason = 0;
+[[maybe_unused]] const bool resetReason =
+    (Host::AddSessionReset([] { g_attributeFormatReason = 0; }), true);
+}  // namespace
+
 int PMTEXT::GetAttributeFormatCbReason() {
-    return CALLBACK_add_reason("PMTEXT_attribute_format_reason");
+    if (g_attributeFormatReason == 0)
+        g_attributeFormatReason = CALLBACK_add_reason("PMTEXT_attribute_format_reason");
+    return g_attributeFormatReason;
 }
 
 PMTEXT* PMTEXTFactory::object(Tag owner, const TEXT_s* text, int algorithmVersion) {
@@ -242,6 +252,9 @@ bool PMTEXT_validate_all_references(Tag text) {
     const Orvik::OM::Object* found = TAG_ask_pointer_of_tag(text);
     if (!found || !Orvik::OM::IsSubClass(found->GetClassId(), Orvik::PMTEXTClassId)) return false;
     const auto* object = static_cast<const Orvik::PMTEXT*>(found);
+    // Every reference starts with "<"; most cell texts have none and are asked on every update.
+    if (object->ask_raw_string_view().find('<') == std::string_view::npos) return true;
+    // A copy: resolving calls listeners, which may change the text.
     const TEXT_owned_t held(object->ask_raw_string());
     const std::string_view raw = TEXT_ask_utf8(held.get());
     for (auto reference = Orvik::NextReference(raw, 0); reference;

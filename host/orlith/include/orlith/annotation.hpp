@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hostrel/entity.hpp"
@@ -175,6 +176,8 @@ public:
 
     // New texts owned by the caller.
     TEXT_s* ask_raw_string() const { return TEXT_create(pm_string.c_str()); }
+    // What ask_raw_string's text would hold (up to a NUL), read in place.
+    std::string_view ask_raw_string_view() const { return pm_string.c_str(); }
     // The raw string with its references resolved: "<Wobject@title>" the user attribute of the
     // title of the named object (no name: the text's part), "<Xw.p@name>" the value of the
     // part's expression of that name with p places in a field of w (no "w.p": the number format

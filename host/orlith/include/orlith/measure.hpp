@@ -62,6 +62,9 @@ void TC_DRAFT_init_settings(const TC_DRAFT_symbol_data_t& symbolData,
 // The unrotated box of the lines. Settings not initialised raise an internal error.
 void TC_calc_text_box(const std::vector<std::string>& lines, const TC_DRAFT_settings_t& settings,
                       TC_text_box_t* box);
+// The box of a list holding the one entry, without making the list.
+void TC_calc_text_box_of_entry(std::string_view entry, const TC_DRAFT_settings_t& settings,
+                               TC_text_box_t* box);
 void TC_DRAFT_free_settings(TC_DRAFT_settings_t* settings);
 
 // The lines of the list as the box counts them, split at line feeds.
