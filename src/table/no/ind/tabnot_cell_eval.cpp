@@ -131,7 +131,8 @@ TEXT_s* TABNOT_cell::ask_formatted_text(bool withAffixes) const {
             text.reset(EvaluateString(kNumberFormat, UString(std::string(resolved))).ToText());
     }
     OwnedText formatted(format_text(text.get()));
-    if (!withAffixes) return formatted.release();
+    // Without affixes to add the formatted text is the answer as it stands.
+    if (!withAffixes || (prefix.empty() && suffix.empty())) return formatted.release();
     std::string shown = prefix;
     shown += TEXT_ask_utf8_view(formatted.get());
     shown += suffix;

@@ -11,16 +11,19 @@
 
 namespace Orvik::Table::Note {
 
-void StripLeadingTrailingControlSequencesFromCell(std::string_view text, std::string& core,
-                                                  std::string& leading, std::string& trailing) {
-    core.clear();
-    leading.clear();
-    trailing.clear();
+namespace {
+
+// The text as lead (the leading run of control sequences), core and trail, in place.
+struct Pieces {
+    std::string_view lead;
+    std::string_view core;
+    std::string_view trail;
+};
+
+Pieces SplitControlSequences(std::string_view text) {
     if (!std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        core = text;
-        return;
-    }
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return {{}, text, {}};
     std::size_t pos = 0;
     for (int depth = 0; pos < text.size(); ++pos) {
         const char c = text[pos];
@@ -32,10 +35,18 @@ void StripLeadingTrailingControlSequencesFromCell(std::string_view text, std::st
             break;
         }
     }
-    leading = text.substr(0, pos);
     const std::size_t coreEnd = std::min(text.find('<', pos), text.size());
-    core = text.substr(pos, coreEnd - pos);
-    trailing = text.substr(coreEnd);
+    return {text.substr(0, pos), text.substr(pos, coreEnd - pos), text.substr(coreEnd)};
+}
+
+}  // namespace
+
+void StripLeadingTrailingControlSequencesFromCell(std::string_view text, std::string& core,
+                                                  std::string& leading, std::string& trailing) {
+    const Pieces pieces = SplitControlSequences(text);
+    core = pieces.core;
+    leading = pieces.lead;
+    trailing = pieces.trail;
 }
 
 }  // namespace Orvik::Table::Note
@@ -69,8 +80,13 @@ bool ReadsAsNumber(std::string_view core, int algorithmVersion) {
 }
 
 // Reads the leading number as atof does, with "," taken as the decimal point; 0 when none.
-double ReadValue(std::string core) {
-    std::replace(core.begin(), core.end(), ',', '.');
+double ReadValue(std::string_view core) {
+    std::string pointed;
+    if (core.find(',') != std::string_view::npos) {
+        pointed = core;
+        std::replace(pointed.begin(), pointed.end(), ',', '.');
+        core = pointed;
+    }
     const char* first = core.data();
     const char* last = first + core.size();
     while (first != last && *first == ' ') {
@@ -96,31 +112,40 @@ void ExchangeDecimalPoint(std::string& text) {
 }  // namespace
 
 std::string format_text(const Settings& settings, std::string_view text) {
-    std::string core;
-    std::string lead;
-    std::string trail;
-    Note::StripLeadingTrailingControlSequencesFromCell(text, core, lead, trail);
-    if (!ReadsAsNumber(core, settings.algorithm_version)) {
+    // The pieces are views of the text: the update formats every cell, so nothing is copied
+    // but the answer.
+    const Note::Pieces pieces = Note::SplitControlSequences(text);
+    const auto joined = [&](std::string_view middle) {
+        std::string result;
+        result.reserve(pieces.lead.size() + middle.size() + pieces.trail.size());
+        result += pieces.lead;
+        result += middle;
+        result += pieces.trail;
+        return result;
+    };
+    if (!ReadsAsNumber(pieces.core, settings.algorithm_version)) {
         if (settings.format == TABNOT_FORMAT_HIDDEN &&
             DRAFT_VERSION_ask_qj_base_version(settings.algorithm_version) >= kHideTextVersion) {
             return {};
         }
-        return lead + core + trail;
+        return std::string(text);  // lead, core and trail are the whole text
     }
-    const double value = ReadValue(core);
+    const double value = ReadValue(pieces.core);
     if (std::abs(value) <= kZeroTolerance && (settings.zero_display == TABNOT_ZERO_DISPLAY_DASH ||
                                               settings.zero_display == TABNOT_ZERO_DISPLAY_EMPTY)) {
-        return lead + (settings.zero_display == TABNOT_ZERO_DISPLAY_DASH ? "-" : "") + trail;
+        return joined(settings.zero_display == TABNOT_ZERO_DISPLAY_DASH ? "-" : "");
     }
-    std::string formatted = core;
-    if (settings.format > TABNOT_FORMAT_TEXT && settings.format < TABNOT_FORMAT_CUSTOM) {
-        // A value the format cannot show stays the number it was typed as.
-        formatted = FormatValue(settings.format, settings.precision, value).value_or(core);
-    }
-    if (settings.format != TABNOT_FORMAT_TEXT && settings.decimal_point_char != 1) {
-        ExchangeDecimalPoint(formatted);
-    }
-    return lead + formatted + trail;
+    const bool formats =
+        settings.format > TABNOT_FORMAT_TEXT && settings.format < TABNOT_FORMAT_CUSTOM;
+    const bool exchanges =
+        settings.format != TABNOT_FORMAT_TEXT && settings.decimal_point_char != 1;
+    if (!formats && !exchanges) return std::string(text);  // the core kept as it stands
+    // A value the format cannot show stays the number it was typed as.
+    std::string formatted = formats ? FormatValue(settings.format, settings.precision, value)
+                                          .value_or(std::string(pieces.core))
+                                    : std::string(pieces.core);
+    if (exchanges) ExchangeDecimalPoint(formatted);
+    return joined(formatted);
 }
 
 std::string FormatWithAffixes(const Settings& settings, std::string_view text,

@@ -6,6 +6,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -165,8 +166,9 @@ void BorderFlags(const TABNOT_cell* cell, bool* bottom, bool* right) {
     *right = cell->ask_col() == range.lastCol;
 }
 
-// The box of the cell's text lines, unturned, with the cell's lettering.
-TC_text_box_t MeasuredBox(const TABNOT_cell* cell, const std::vector<std::string>& lines) {
+// The box `measure` gives with the cell's lettering, unturned.
+template <class Measure>
+TC_text_box_t MeasuredBoxBy(const TABNOT_cell* cell, Measure measure) {
     ANN_GBL_dimswa_t& dimswa = ANN_GBL_ask_dimswa();
     dimswa.box_offset[0] = dimswa.box_offset[1] = 0.0;
     if (DRAFT_VERSION_ask_qj_base_version(cell->ask_algorithm_version()) >= kScaledBoxBaseVersion)
@@ -175,13 +177,20 @@ TC_text_box_t MeasuredBox(const TABNOT_cell* cell, const std::vector<std::string
     TC_DRAFT_settings_t settings = TABNOT_cell_text_settings(cell);
     TC_text_box_t box;
     try {
-        TC_calc_text_box(lines, settings, &box);
+        measure(settings, &box);
     } catch (...) {
         TC_DRAFT_free_settings(&settings);
         throw;
     }
     TC_DRAFT_free_settings(&settings);
     return box;
+}
+
+// The box of the cell's text lines, unturned, with the cell's lettering.
+TC_text_box_t MeasuredBox(const TABNOT_cell* cell, const std::vector<std::string>& lines) {
+    return MeasuredBoxBy(cell, [&](const TC_DRAFT_settings_t& settings, TC_text_box_t* box) {
+        TC_calc_text_box(lines, settings, box);
+    });
 }
 
 // Storing what drawing needs is no edit of the part: the part is transiently modified meanwhile,
@@ -318,9 +327,18 @@ void TABNOT_cell::ask_corners(bool merged, double corners[4]) const {
 void TABNOT_cell::ask_text_sizes(const TEXT_s* text, bool rotated, double* height,
                                  double* width) const {
     TEXT_owned_t own(text ? nullptr : ask_eval_string());
-    const std::vector<std::string> lines =
-        TABNOT_cell_text_lines(text ? text : own.get(), att_text_slant(), false);
-    const TC_text_box_t box = MeasuredBox(this, lines);
+    const std::string_view shown = TEXT_ask_utf8_view(text ? text : own.get());
+    // A text that is its own single line is measured in place (cut at a NUL, as the line's host
+    // text would be).
+    const TC_text_box_t box =
+        TABNOT_cell_is_single_line(shown, att_text_slant(), false)
+            ? MeasuredBoxBy(this,
+                            [&](const TC_DRAFT_settings_t& settings, TC_text_box_t* measured) {
+                                TC_calc_text_box_of_entry(shown.substr(0, shown.find('\0')),
+                                                          settings, measured);
+                            })
+            : MeasuredBox(this,
+                          TABNOT_cell_text_lines(text ? text : own.get(), att_text_slant(), false));
     *height = box.height;
     *width = box.width;
 

@@ -1,5 +1,6 @@
 #include "table/no/ind/tabnot_cell_string_array.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -13,6 +14,7 @@ namespace {
 constexpr char kBell = 7;
 constexpr char kVerticalTab = 11;
 constexpr char kEndMark = 3;
+constexpr double kNoSlant = 1e-10;
 
 bool IsBreak(char c) { return c == '\n' || c == '\r' || c == kBell || c == kVerticalTab; }
 
@@ -48,7 +50,7 @@ std::vector<std::string> SplitLines(std::string_view text, bool keepLineBreak) {
 std::vector<std::string> TABNOT_cell_split_lines(std::string_view utf8, double slant,
                                                  bool addEndMark, bool keepLineBreak) {
     std::vector<std::string> split = SplitLines(utf8, keepLineBreak);
-    if (std::abs(slant) > 1e-10) {
+    if (std::abs(slant) > kNoSlant) {
         split.front().insert(0, SlantMark(slant));
         split.back() += "<I>";
     }
@@ -56,6 +58,11 @@ std::vector<std::string> TABNOT_cell_split_lines(std::string_view utf8, double s
         for (std::string& line : split) line += kEndMark;
     }
     return split;
+}
+
+bool TABNOT_cell_is_single_line(std::string_view utf8, double slant, bool addEndMark) {
+    return !addEndMark && std::abs(slant) <= kNoSlant &&
+           std::none_of(utf8.begin(), utf8.end(), IsBreak);
 }
 
 void TABNOT_cell_build_string_array(const TEXT_s* text, double slant, bool addEndMark,

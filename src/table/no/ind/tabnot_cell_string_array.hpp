@@ -17,5 +17,8 @@ void TABNOT_cell_free_string_array(TEXT_s** lines, int* flags, int count);
 // The same lines as plain strings, for callers that only read them: no host texts made.
 std::vector<std::string> TABNOT_cell_split_lines(std::string_view utf8, double slant,
                                                  bool addEndMark, bool keepLineBreak);
+// True when the split gives the text itself as its only line (no break, no slant and no end
+// mark), so that a reader may use the text in place.
+bool TABNOT_cell_is_single_line(std::string_view utf8, double slant, bool addEndMark);
 // The lines joined with "\n", every line feed at the end removed; a new text.
 TEXT_s* TABNOT_cell_build_cell_text(TEXT_s* const* lines, int count);
