@@ -118,6 +118,16 @@ CALLBACK_handle_t CALLBACK_add_function(int reason, CALLBACK_function_t function
 
 void CALLBACK_remove_function(CALLBACK_handle_t handle) {
     State& state = S();
+    // The evaluation adds a listener and takes it off again around every cell: the last one
+    // added goes without a search.
+    if (!state.reasonOfHandle.empty() && state.reasonOfHandle.back().first == handle) {
+        auto& listeners = Find(state.reasonOfHandle.back().second)->listeners;
+        if (!listeners.empty() && listeners.back().first == handle) {
+            listeners.pop_back();
+            state.reasonOfHandle.pop_back();
+            return;
+        }
+    }
     const auto entry = FindHandle(state.reasonOfHandle, handle);
     if (entry == state.reasonOfHandle.end()) return;
     auto& listeners = Find(entry->second)->listeners;
@@ -132,6 +142,8 @@ bool CALLBACK_has_functions(int reason) {
 }
 
 int CALLBACK_call_list(int reason, void* data) {
+    // Most reasons fire with no listener at all (a cell's update fires two).
+    if (const Reason* found = Find(reason); !found || found->listeners.empty()) return 0;
     const CALLBACK_handle_t lastBefore = S().lastHandle;
     int result = 0;
     // Look the next listener up afresh each time: a listener may add, remove or reset.

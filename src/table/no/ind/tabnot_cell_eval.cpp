@@ -46,9 +46,12 @@ bool HasControlCharacter(std::string_view text) {
     });
 }
 
+// "<W", "<X", "<x" or "<w" anywhere in the text, in one pass.
 bool HasReference(std::string_view text) {
-    for (const char* opener : {"<W", "<X", "<x", "<w"}) {
-        if (text.find(opener) != std::string_view::npos) return true;
+    for (std::size_t at = text.find('<'); at != std::string_view::npos && at + 1 < text.size();
+         at = text.find('<', at + 1)) {
+        const char letter = text[at + 1];
+        if (letter == 'W' || letter == 'X' || letter == 'x' || letter == 'w') return true;
     }
     return false;
 }
