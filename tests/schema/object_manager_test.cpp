@@ -182,6 +182,30 @@ TEST_F(ObjectManagerTest, TagsAreNeverReused) {
     EXPECT_EQ(CodeOf([&] { OM_delete_object(first); }), Error::OM_ERR_DELETED_TAG);
 }
 
+// The live addresses are one open-addressing table whose removals move later entries back: every
+// object must still answer live after many removals around it, and a deleted one never.
+TEST_F(ObjectManagerTest, LiveAddressesAnswerThroughGrowthAndRemovalsInAnyOrder) {
+    std::vector<std::pair<Tag, const void*>> objects;
+    for (int i = 0; i < 3000; ++i) {
+        OM::Object* object = i % 3 ? static_cast<OM::Object*>(Make<TABNOT_cell>())
+                                   : static_cast<OM::Object*>(Make<TABNOT_row>());
+        objects.emplace_back(object->GetTag(), static_cast<const void*>(object));
+    }
+    std::vector<bool> gone(objects.size(), false);
+    std::uint32_t state = 12345;
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            state = state * 1103515245u + 12345u;
+            if (gone[i] || (state >> 16) % 3 != 0) continue;
+            OM_delete_object(objects[i].first);
+            gone[i] = true;
+        }
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            ASSERT_EQ(OM_is_live_object(objects[i].second), !gone[i]) << "object " << i;
+    }
+    EXPECT_FALSE(OM_is_live_object(nullptr));
+}
+
 TEST_F(ObjectManagerTest, VariableArraysRefuseIndicesOutsideTheirLength) {
     auto* cell = Make<TABNOT_cell>();
     cell->store_fit_methods(0, 3);  // at the length: grows by one
@@ -344,6 +368,96 @@ TEST_F(ObjectManagerTest, AChangeAfterAFailedScopeUnderAMarkIsRecordedAgain) {
     table->store_max_height(4.0f);
     OM::OM_UNDO_undo_to_mark(mark);
     EXPECT_EQ(table->att_max_height(), 0.0f);
+}
+
+// An object made after the latest mark and the open scope is freed when it is deleted, with no
+// record of its own: taking back to a boundary it was made before must still bring it back.
+TEST_F(ObjectManagerTest, DeletedObjectsComeBackExactlyWhenMadeBeforeTheBoundaryTakenBackTo) {
+    struct Fixture {
+        TABNOT* table;
+        Tag kept;
+        Tag cell;
+    };
+    const auto make = [](const Fixture& f) {
+        auto* row = Make<TABNOT_row>();
+        f.table->insert_rows(1, row->GetTag());
+        row->insert_items(0, f.cell);
+        return row->GetTag();
+    };
+    const auto fail = [](const std::function<void()>& inside) {
+        try {
+            const OM::RollbackScope scope;
+            inside();
+            throw std::runtime_error("refused");
+        } catch (const std::runtime_error&) {
+        }
+    };
+    const struct {
+        const char* what;
+        bool back;  // the deleted row stands again afterwards
+        std::function<Tag(const Fixture&)> steps;
+    } cases[] = {
+        {"made and deleted after the mark, undone", false,
+         [&](const Fixture& f) {
+             const int mark = OM::OM_UNDO_set_mark();
+             const Tag row = make(f);
+             OM_delete_object(row);
+             OM::OM_UNDO_undo_to_mark(mark);
+             return row;
+         }},
+        {"made and deleted in a failed scope", false,
+         [&](const Fixture& f) {
+             Tag row = NULL_TAG;
+             fail([&] { OM_delete_object(row = make(f)); });
+             return row;
+         }},
+        {"made before the mark, deleted after it, undone", true,
+         [&](const Fixture& f) {
+             const Tag row = make(f);
+             const int mark = OM::OM_UNDO_set_mark();
+             OM_delete_object(row);
+             OM::OM_UNDO_undo_to_mark(mark);
+             return row;
+         }},
+        {"made after the mark, deleted in a later failed scope", true,
+         [&](const Fixture& f) {
+             OM::OM_UNDO_set_mark();
+             const Tag row = make(f);
+             fail([&] { OM_delete_object(row); });
+             return row;
+         }},
+        {"made in a scope, deleted after a mark within it, undone to that mark", true,
+         [&](const Fixture& f) {
+             Tag row = NULL_TAG;
+             const OM::RollbackScope scope;
+             row = make(f);
+             const int mark = OM::OM_UNDO_set_mark();
+             OM_delete_object(row);
+             OM::OM_UNDO_undo_to_mark(mark);
+             return row;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Host::ResetSession();
+        GRIDMARK_init_ztufun();
+        Fixture f{Make<TABNOT>(), Make<TABNOT_row>()->GetTag(), Make<TABNOT_cell>()->GetTag()};
+        f.table->insert_rows(0, f.kept);
+        TABNOT_row::TaggedObjectFromTag(f.kept)->insert_items(0, f.cell);
+
+        const Tag row = c.steps(f);
+        const std::vector<Tag> rows =
+            c.back ? std::vector<Tag>{f.kept, row} : std::vector<Tag>{f.kept};
+        EXPECT_EQ(TAG_ask_pointer_of_tag(row) != nullptr, c.back);
+        EXPECT_EQ(f.table->att_rows().Get(), rows);
+        EXPECT_EQ(OM::OM_ask_referrers(f.cell), rows) << "the cell's referrers, in order";
+        EXPECT_EQ(OM::OM_ask_referrers(row),
+                  c.back ? std::vector<Tag>{f.table->GetTag()} : std::vector<Tag>{});
+        if (c.back) {
+            EXPECT_EQ(TABNOT_row::TaggedObjectFromTag(row)->att_items().Get(),
+                      std::vector<Tag>{f.cell});
+        }
+    }
 }
 
 // A class with data of its own but no size function of its own would be built in the smaller

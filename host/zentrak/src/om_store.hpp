@@ -10,6 +10,7 @@
 #include "inline_list.hpp"
 #include "om_access.hpp"
 #include "om_memory.hpp"
+#include "pointer_set.hpp"
 #include "zentrak/om.hpp"
 #include "zentrak/session.hpp"
 #include "zentrak/tag_map.hpp"
@@ -50,10 +51,11 @@ public:
 
     struct UndoRecord {
         // Created, Deleted: the object; Modified: a snapshot of the whole object; Bytes: the old
-        // bytes of one member; Changed: the old value of a member or an element; Order: the
-        // target's referrer list as it stood before its first change since the mark or scope,
-        // in `bytes` (`size` tags) when short, so that most cost no heap block.
-        enum Kind : std::uint8_t { Created, Deleted, Modified, Bytes, Changed, Order } kind;
+        // bytes of one member; Changed: the old value of a member; Element: one element of a
+        // reference array, kept in `bytes` (the commonest record: no heap block of its own);
+        // Order: the target's referrer list as it stood before its first change since the mark
+        // or scope, in `bytes` (`size` tags) when short, so that most cost no heap block.
+        enum Kind : std::uint8_t { Created, Deleted, Modified, Bytes, Changed, Element, Order } kind;
         bool wasRoot = false;
         std::uint8_t size = 0;
         Tag tag = NULL_TAG;
@@ -113,6 +115,11 @@ public:
     // The targets given a journal since the outermost scope began: a scope that commits with no
     // mark unhooks only their journals, not every record it drops.
     std::vector<Tag> journaled;
+    // Beside each mark, and for the open scope, the first tag made after it. Tags only grow, so
+    // an object at or above both was made since: undoing to either takes it away whole, and
+    // nothing of it (its referrer order, its deletion) needs a record.
+    std::vector<Tag> markTags;
+    Tag scopeTag = NULL_TAG;
     // Class -> tags of the objects made of it, in tag order; a deleted one stays (an undo may
     // bring it back) and is skipped.
     std::unordered_map<ClassId, std::vector<Tag>> byClass;
@@ -141,7 +148,7 @@ public:
     std::unordered_map<std::uint64_t, PartClassList> byPartClass;
     // Addresses of the live objects, kept with the part index: a pointer handed in from outside
     // is tested without reading through it.
-    std::unordered_set<const void*> live;
+    PointerSet live;
 
     static std::uint64_t PartClassKey(Tag part, ClassId cls) {
         return (static_cast<std::uint64_t>(part) << 32) | static_cast<std::uint32_t>(cls);
@@ -315,9 +322,12 @@ public:
         found->entries = found->entries > removed ? found->entries - removed : 0;
         if (found->entries == 0) classes.erase(found);
     }
+    bool MadeSinceMarkAndScope(Tag tag) const {
+        return (marks.empty() || tag >= markTags.back()) && (scopeDepth == 0 || tag >= scopeTag);
+    }
     // Records the target's referrer order before its first change since the mark and the scope.
     void RecordOrder(Tag target) {
-        if (restoring || !Recording()) return;
+        if (restoring || !Recording() || MadeSinceMarkAndScope(target)) return;
         Referrers& entry = referrers[target];
         const bool sinceMark = !marks.empty() && entry.markGeneration != markGeneration;
         const bool sinceScope = scopeDepth > 0 && entry.scopeGeneration != scopeGeneration;
@@ -936,6 +946,9 @@ public:
         ObjectPtr owned = std::move(objects[tag]);
         classOf[tag] = 0;
         LinksChanged();
+        // One made since the mark and the scope is not brought back by either: it goes now, and
+        // undoing its creation finds nothing to take away.
+        if (MadeSinceMarkAndScope(tag)) return;
         Record(UndoRecord::Deleted, tag, std::move(owned), wasRoot);
     }
 
@@ -974,6 +987,9 @@ public:
             case UndoRecord::Changed:
                 if (Object* live = Find(record.tag)) record.change->Restore(*live);
                 break;
+            case UndoRecord::Element:
+                if (Object* live = Find(record.tag)) RestoreElement(*live, record);
+                break;
             case UndoRecord::Order:
                 // Element records come before the change they precede, so the order is put
                 // back once the whole undo is done. The undo's own changes go on being taken
@@ -997,6 +1013,7 @@ public:
     void BeginScope() {
         if (scopeDepth++ > 0) return;
         scopeStart = undo.size();
+        scopeTag = static_cast<Tag>(objects.size());
         ++scopeGeneration;
         journaled.clear();
     }
@@ -1034,10 +1051,12 @@ public:
         }
         RestoreOrders();
         marks.resize(static_cast<std::size_t>(mark) + 1);
+        markTags.resize(marks.size());
         ++markGeneration;
     }
     int SetMark() {
         marks.push_back(undo.size());
+        markTags.push_back(static_cast<Tag>(objects.size()));
         ++markGeneration;
         return static_cast<int>(marks.size() - 1);
     }
@@ -1046,6 +1065,7 @@ public:
         undo.clear();
         marks.clear();
         journaled.clear();
+        markTags.clear();
         scopeDepth = 0;
         ++markGeneration;
         ++scopeGeneration;
@@ -1079,39 +1099,36 @@ public:
         Tag m_old;
     };
     // An element set (appended: removed again), inserted (removed again) or erased (put back).
-    class OldRefElement final : public Undo::Change {
-    public:
-        enum Kind : std::uint8_t { Set, Appended, Inserted, Erased };
-        OldRefElement(std::ptrdiff_t offset, Kind kind, std::size_t index, Tag old)
-            : m_offset(offset), m_kind(kind), m_index(index), m_old(old) {}
-        void Restore(Object& live) override {
-            auto& tags = Undo::At<RefVla>(live, m_offset).m_tags;
-            ObjectStore& store = Get();
-            const auto at = tags.begin() + static_cast<std::ptrdiff_t>(m_index);
-            switch (m_kind) {
-                case Set:
-                    store.RemoveReferrer(*at, live.m_tag);
-                    *at = m_old;
-                    store.AddReferrer(m_old, live.m_tag);
-                    break;
-                case Appended:
-                case Inserted:
-                    store.RemoveReferrer(*at, live.m_tag);
-                    tags.erase(at);
-                    break;
-                case Erased:
-                    tags.insert(at, m_old);
-                    store.AddReferrer(m_old, live.m_tag);
-                    break;
-            }
-        }
-
-    private:
-        std::ptrdiff_t m_offset;
-        Kind m_kind;
-        std::size_t m_index;
-        Tag m_old;
+    enum class ElementChange : std::uint8_t { Set, Appended, Inserted, Erased };
+    struct ElementRecord {
+        std::ptrdiff_t offset;
+        std::size_t index;
+        Tag old;
+        ElementChange change;
     };
+    static_assert(sizeof(ElementRecord) <= sizeof(UndoRecord::bytes));
+    void RestoreElement(Object& live, const UndoRecord& record) {
+        ElementRecord element;
+        std::memcpy(&element, record.bytes, sizeof element);
+        auto& tags = Undo::At<RefVla>(live, element.offset).m_tags;
+        const auto at = tags.begin() + static_cast<std::ptrdiff_t>(element.index);
+        switch (element.change) {
+            case ElementChange::Set:
+                RemoveReferrer(*at, live.m_tag);
+                *at = element.old;
+                AddReferrer(element.old, live.m_tag);
+                break;
+            case ElementChange::Appended:
+            case ElementChange::Inserted:
+                RemoveReferrer(*at, live.m_tag);
+                tags.erase(at);
+                break;
+            case ElementChange::Erased:
+                tags.insert(at, element.old);
+                AddReferrer(element.old, live.m_tag);
+                break;
+        }
+    }
     class OldRefs final : public Undo::Change {
     public:
         OldRefs(std::ptrdiff_t offset, std::vector<Tag> old)
@@ -1143,11 +1160,14 @@ public:
         }
         return false;
     }
-    void RecordElement(Object* object, RefVla& member, OldRefElement::Kind kind, std::size_t index,
+    void RecordElement(Object* object, RefVla& member, ElementChange change, std::size_t index,
                        Tag old) {
-        if (Logged(object) && !MemberCovered(object, &member))
-            RecordChange(object, std::make_unique<OldRefElement>(Undo::OffsetOf(object, &member),
-                                                                 kind, index, old));
+        if (!Logged(object) || MemberCovered(object, &member)) return;
+        const ElementRecord element{Undo::OffsetOf(object, &member), index, old, change};
+        UndoRecord& record = undo.emplace_back();
+        record.kind = UndoRecord::Element;
+        record.tag = object->m_tag;
+        std::memcpy(record.bytes, &element, sizeof element);
     }
     void RecordRefs(Object* object, RefVla& member) {
         if (Wants(object, &member))
@@ -1168,11 +1188,11 @@ public:
         Store::CheckIndexForSet(index, member.m_tags.size());
         const auto at = static_cast<std::size_t>(index);
         if (at == member.m_tags.size()) {
-            RecordElement(object, member, OldRefElement::Appended, at, NULL_TAG);
+            RecordElement(object, member, ElementChange::Appended, at, NULL_TAG);
             member.m_tags.push_back(target);
         } else {
             if (member.m_tags[at] == target) return;
-            RecordElement(object, member, OldRefElement::Set, at, member.m_tags[at]);
+            RecordElement(object, member, ElementChange::Set, at, member.m_tags[at]);
             RemoveReferrer(member.m_tags[at], object->m_tag);
             member.m_tags[at] = target;
         }
@@ -1182,7 +1202,7 @@ public:
         if (position < 0 || static_cast<std::size_t>(position) > member.m_tags.size())
             ThrowIndexOutOfRange(position, 0, static_cast<int>(member.m_tags.size()));
         const auto at = static_cast<std::size_t>(position);
-        RecordElement(object, member, OldRefElement::Inserted, at, NULL_TAG);
+        RecordElement(object, member, ElementChange::Inserted, at, NULL_TAG);
         member.m_tags.insert(member.m_tags.begin() + position, target);
         AddReferrer(target, object->m_tag);
     }
@@ -1190,7 +1210,7 @@ public:
         if (position < 0 || static_cast<std::size_t>(position) >= member.m_tags.size())
             VariableObject::ThrowIndexOutOfRange(position);
         const auto at = static_cast<std::size_t>(position);
-        RecordElement(object, member, OldRefElement::Erased, at, member.m_tags[at]);
+        RecordElement(object, member, ElementChange::Erased, at, member.m_tags[at]);
         RemoveReferrer(member.m_tags[at], object->m_tag);
         member.m_tags.erase(member.m_tags.begin() + position);
     }
