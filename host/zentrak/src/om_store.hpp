@@ -55,7 +55,15 @@ public:
         // reference array, kept in `bytes` (the commonest record: no heap block of its own);
         // Order: the target's referrer list as it stood before its first change since the mark
         // or scope, in `bytes` (`size` tags) when short, so that most cost no heap block.
-        enum Kind : std::uint8_t { Created, Deleted, Modified, Bytes, Changed, Element, Order } kind;
+        enum Kind : std::uint8_t {
+            Created,
+            Deleted,
+            Modified,
+            Bytes,
+            Changed,
+            Element,
+            Order
+        } kind;
         bool wasRoot = false;
         std::uint8_t size = 0;
         Tag tag = NULL_TAG;
