@@ -357,6 +357,10 @@ void PLIST::reset_deleted_symbols(Tag view) {
 void PLIST::order_child_rows() {
     const std::vector<PLIST_row*> rows = ask_plist_rows();
     if (rows.size() < 2) return;
+    // Without attached rows the order stands as it is: no tables of all rows to build.
+    if (std::none_of(rows.begin(), rows.end(),
+                     [](const PLIST_row* row) { return row->ask_attached_parent() != nullptr; }))
+        return;
     std::unordered_map<const PLIST_row*, std::vector<PLIST_row*>> children;
     std::vector<PLIST_row*> tops;
     std::vector<PLIST_row*> bottom;
