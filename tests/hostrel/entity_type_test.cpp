@@ -7,6 +7,7 @@
 #include "hostrel/entity.hpp"
 #include "hostrel/part.hpp"
 #include "hostrel/test_classes.hpp"
+#include "zentrak/om.hpp"
 #include "zentrak/session.hpp"
 
 namespace {
@@ -64,6 +65,28 @@ TEST_F(HostrelEntityTypeTest, ClassesShareAPairAndARemappingReplacesIt) {
     RM_set_type_class_mapping(218, 3, HostrelTest::ProbeClassId);
     EXPECT_EQ(TypeOf(Orvik::RM_displayable_entityClassId).subtype, 2);
     EXPECT_EQ(TypeOf(HostrelTest::ProbeClassId).subtype, 3);
+}
+
+TEST_F(HostrelEntityTypeTest, APartsEntitiesOfATypeFollowTheMappingsAsTheyChange) {
+    const Tag part = PART_create_part("typed", PART_UNITS_MM);
+    Tag table = NULL_TAG;
+    Tag probe = NULL_TAG;
+    {
+        const Orvik::OM::CreationPartScope scope(part);
+        table = OM_create_object(Orvik::RM_displayable_entityClassId);
+        probe = OM_create_object(HostrelTest::ProbeClassId);
+    }
+    RM_set_type_class_mapping(165, 1, Orvik::RM_displayable_entityClassId);
+    EXPECT_EQ(ES_cycle_entities_by_type(part, 165), (std::vector<Tag>{table, probe}));
+    EXPECT_EQ(RM_ask_entities_of_type(part, 165, 1).size(), 2u);
+
+    // Asked once, the answers must still follow a later mapping of the derived class.
+    RM_set_type_class_mapping(218, 2, HostrelTest::ProbeClassId);
+    EXPECT_EQ(ES_cycle_entities_by_type(part, 165), std::vector<Tag>{table});
+    EXPECT_EQ(ES_cycle_entities_by_type(part, 218), std::vector<Tag>{probe});
+    EXPECT_EQ(RM_ask_entities_of_type(part, 218, 2), std::vector<Tag>{probe});
+    EXPECT_TRUE(RM_ask_entities_of_type(part, 218, 3).empty());
+    EXPECT_TRUE(ES_cycle_entities_by_type(part, 53).empty());
 }
 
 TEST_F(HostrelEntityTypeTest, BadMappingsAreRefused) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -19,8 +20,18 @@ ClassTypes& HostTypes() {
     return types;
 }
 
+struct ClassOfType {
+    ClassId cls;
+    int subtype;
+};
+
 struct TypeSession {
     ClassTypes byClass = HostTypes();
+    // Type -> its classes in registry order, made at first use after a mapping or a class
+    // registration changed, so that asking for a part's entities of a type tests only the
+    // classes of that type.
+    std::unordered_map<int, std::vector<ClassOfType>> classesOfType;
+    std::size_t indexedEvents = std::numeric_limits<std::size_t>::max();  // none made yet
     std::unordered_map<Tag, RM_type_subtype_t> byObject;
     std::unordered_map<int, std::vector<RM_entity_checker_t>> checkers;
     std::unordered_map<Tag, std::string> names;
@@ -57,6 +68,22 @@ RM_type_subtype_t TypeOfClass(ClassId cls) {
     return {};
 }
 
+const std::vector<ClassOfType>& ClassesOfType(int type) {
+    TypeSession& session = Session();
+    const std::size_t events = Orvik::OM::Registry::Events().size();
+    if (session.indexedEvents != events) {
+        session.classesOfType.clear();
+        for (const ClassId cls : Orvik::OM::Registry::AllClasses()) {
+            const RM_type_subtype_t pair = TypeOfClass(cls);
+            session.classesOfType[pair.type].push_back({cls, pair.subtype});
+        }
+        session.indexedEvents = events;
+    }
+    static const std::vector<ClassOfType> none;
+    const auto found = session.classesOfType.find(type);
+    return found != session.classesOfType.end() ? found->second : none;
+}
+
 void CheckType(int type) {
     if (type <= 0)
         GM_RAISE(Orvik::Error::RM_ERR_BAD_ENTITY_TYPE, "entity type %d is not positive", type);
@@ -68,6 +95,7 @@ void RM_set_type_class_mapping(int type, int subtype, ClassId cls) {
     CheckType(type);
     Orvik::OM::Registry::Get(cls);
     Session().byClass[cls] = {type, subtype};
+    Session().indexedEvents = std::numeric_limits<std::size_t>::max();
 }
 
 void RM_set_host_type_class_mapping(int type, int subtype, ClassId cls) {
@@ -90,9 +118,8 @@ RM_type_subtype_t RM_ask_type_and_subtype(const Orvik::OM::Object* object) {
 
 std::vector<Tag> RM_ask_entities_of_type(Tag part, int type, int subtype) {
     std::vector<Tag> found;
-    for (const ClassId cls : Orvik::OM::Registry::AllClasses()) {
-        const RM_type_subtype_t pair = TypeOfClass(cls);
-        if (pair.type != type || (subtype != -1 && pair.subtype != subtype)) continue;
+    for (const auto& [cls, classSubtype] : ClassesOfType(type)) {
+        if (subtype != -1 && classSubtype != subtype) continue;
         for (const Orvik::OM::Object* object : Orvik::OM::OM_ask_objects_of_class(cls, part))
             found.push_back(object->GetTag());
     }
@@ -112,9 +139,8 @@ std::string RM_ask_entity_name(Tag entity) {
 std::vector<Tag> ES_cycle_entities_by_type(Tag part, int type) {
     std::vector<Tag> found;
     if (part == NULL_TAG) return found;
-    for (const ClassId cls : Orvik::OM::Registry::AllClasses()) {
-        if (TypeOfClass(cls).type != type) continue;
-        const std::vector<Tag> tags = Orvik::OM::OM_ask_objects_of_class_in_part(part, cls);
+    for (const ClassOfType& of : ClassesOfType(type)) {
+        const std::vector<Tag> tags = Orvik::OM::OM_ask_objects_of_class_in_part(part, of.cls);
         found.insert(found.end(), tags.begin(), tags.end());
     }
     std::sort(found.begin(), found.end());
