@@ -557,6 +557,30 @@ SHOWN = (ENTITY_ATTRIBUTES, {"layer": 1})
 HIDDEN = (ENTITY_ATTRIBUTES, {})
 
 
+# The lettering and lines every cell of the older parts list carries, and each column's
+# justification and format.
+OLDER_CELL_LETTERING = {"text_font": 1, "text_height": 0.125,
+                        "text_aspect_ratio": 0.6000000238418579, "line_space_factor": 1.0,
+                        "char_space_factor": 1.0, "text_color": 1,
+                        "bottom_line_cfw": [-1, 8, 3], "right_line_cfw": [-1, 8, 3]}
+CALLOUT_COLUMN = {"horiz_just": 2, "vert_just": 2, "format": 3}
+NAME_COLUMN = {"horiz_just": 1}
+QTY_COLUMN = {"horiz_just": 2, "format": 3}
+
+
+def older_cell(part, kind, column, pm_string=None, cell_text=None, **cell):
+    """A cell of the older parts list: a parts-list cell (its cell text given or not) or a plain
+    header cell; cell: what its own update left (has_updated, eval_string)."""
+    pmtext = {"algorithm_version": 61} if pm_string is None else \
+        {"pm_string": pm_string, "algorithm_version": 61}
+    groups = {"entity": SHOWN, "pmtext": (PMTEXT_ATTRIBUTES, pmtext),
+              "tabnot_cell": (TABNOT_CELL_ATTRIBUTES, {**OLDER_CELL_LETTERING, **column, **cell})}
+    if kind == "plist_cell":
+        groups["plist_cell"] = (PLIST_CELL_ATTRIBUTES, {} if cell_text is None else
+                                {"cell_text": cell_text})
+    part.add(kind, groups, complete=True)
+
+
 def older_parts_list():
     """A parts list of the release before this one, as its last update left it: three component
     occurrences, two rows (the first with two main and one reference ID symbol in its old symbol
@@ -608,15 +632,7 @@ def older_parts_list():
         "plist_col": (PLIST_COL_ATTRIBUTES, {"cell_prefs_cell": 9, "default_string": "$~C"}),
     }, complete=True)
     # 9
-    part.add("plist_cell", {
-        "entity": SHOWN,
-        "pmtext": (PMTEXT_ATTRIBUTES, {"algorithm_version": 61}),
-        "tabnot_cell": (TABNOT_CELL_ATTRIBUTES, {"text_font": 1, "text_height": 0.125,
-            "text_aspect_ratio": 0.6000000238418579, "horiz_just": 2, "vert_just": 2,
-            "line_space_factor": 1.0, "char_space_factor": 1.0, "text_color": 1, "format": 3,
-            "bottom_line_cfw": [-1, 8, 3], "right_line_cfw": [-1, 8, 3]}),
-        "plist_cell": (PLIST_CELL_ATTRIBUTES, {}),
-    }, complete=True)
+    older_cell(part, "plist_cell", CALLOUT_COLUMN)
     # 10
     part.add("plist_general_col", {
         "entity": SHOWN,
@@ -627,15 +643,7 @@ def older_parts_list():
             "default_string": "$="}),
     }, complete=True)
     # 11
-    part.add("plist_cell", {
-        "entity": SHOWN,
-        "pmtext": (PMTEXT_ATTRIBUTES, {"algorithm_version": 61}),
-        "tabnot_cell": (TABNOT_CELL_ATTRIBUTES, {"text_font": 1, "text_height": 0.125,
-            "text_aspect_ratio": 0.6000000238418579, "horiz_just": 1, "line_space_factor": 1.0,
-            "char_space_factor": 1.0, "text_color": 1, "bottom_line_cfw": [-1, 8, 3],
-            "right_line_cfw": [-1, 8, 3]}),
-        "plist_cell": (PLIST_CELL_ATTRIBUTES, {}),
-    }, complete=True)
+    older_cell(part, "plist_cell", NAME_COLUMN)
     # 12
     part.add("plist_qty_col", {
         "entity": SHOWN,
@@ -646,15 +654,7 @@ def older_parts_list():
         "plist_qty_col": (PLIST_QTY_COL_ATTRIBUTES, {}),
     }, complete=True)
     # 13
-    part.add("plist_cell", {
-        "entity": SHOWN,
-        "pmtext": (PMTEXT_ATTRIBUTES, {"algorithm_version": 61}),
-        "tabnot_cell": (TABNOT_CELL_ATTRIBUTES, {"text_font": 1, "text_height": 0.125,
-            "text_aspect_ratio": 0.6000000238418579, "horiz_just": 2, "line_space_factor": 1.0,
-            "char_space_factor": 1.0, "text_color": 1, "format": 3, "bottom_line_cfw": [-1, 8, 3],
-            "right_line_cfw": [-1, 8, 3]}),
-        "plist_cell": (PLIST_CELL_ATTRIBUTES, {}),
-    }, complete=True)
+    older_cell(part, "plist_cell", QTY_COLUMN)
     # 14
     part.add("tabnot_row", {
         "entity": SHOWN,
@@ -663,32 +663,11 @@ def older_parts_list():
             "header_line_display": [-1, 8, 3]}),
     }, complete=True)
     # 15
-    part.add("tabnot_cell", {
-        "entity": SHOWN,
-        "pmtext": (PMTEXT_ATTRIBUTES, {"pm_string": "PC NO", "algorithm_version": 61}),
-        "tabnot_cell": (TABNOT_CELL_ATTRIBUTES, {"text_font": 1, "text_height": 0.125,
-            "text_aspect_ratio": 0.6000000238418579, "horiz_just": 2, "vert_just": 2,
-            "line_space_factor": 1.0, "char_space_factor": 1.0, "text_color": 1, "format": 3,
-            "bottom_line_cfw": [-1, 8, 3], "right_line_cfw": [-1, 8, 3]}),
-    }, complete=True)
+    older_cell(part, "tabnot_cell", CALLOUT_COLUMN, pm_string="PC NO")
     # 16
-    part.add("tabnot_cell", {
-        "entity": SHOWN,
-        "pmtext": (PMTEXT_ATTRIBUTES, {"pm_string": "PART NAME", "algorithm_version": 61}),
-        "tabnot_cell": (TABNOT_CELL_ATTRIBUTES, {"text_font": 1, "text_height": 0.125,
-            "text_aspect_ratio": 0.6000000238418579, "horiz_just": 1, "line_space_factor": 1.0,
-            "char_space_factor": 1.0, "text_color": 1, "bottom_line_cfw": [-1, 8, 3],
-            "right_line_cfw": [-1, 8, 3]}),
-    }, complete=True)
+    older_cell(part, "tabnot_cell", NAME_COLUMN, pm_string="PART NAME")
     # 17
-    part.add("tabnot_cell", {
-        "entity": SHOWN,
-        "pmtext": (PMTEXT_ATTRIBUTES, {"pm_string": "QTY", "algorithm_version": 61}),
-        "tabnot_cell": (TABNOT_CELL_ATTRIBUTES, {"text_font": 1, "text_height": 0.125,
-            "text_aspect_ratio": 0.6000000238418579, "horiz_just": 2, "line_space_factor": 1.0,
-            "char_space_factor": 1.0, "text_color": 1, "format": 3, "bottom_line_cfw": [-1, 8, 3],
-            "right_line_cfw": [-1, 8, 3]}),
-    }, complete=True)
+    older_cell(part, "tabnot_cell", QTY_COLUMN, pm_string="QTY")
     # 18
     part.add("tabnot_section", {
         "entity": SHOWN,
@@ -707,36 +686,14 @@ def older_parts_list():
             "obsolete_reference_symbols": [29], "callout_index": 1}),
     }, complete=True)
     # 20
-    part.add("plist_cell", {
-        "entity": SHOWN,
-        "pmtext": (PMTEXT_ATTRIBUTES, {"pm_string": "1", "algorithm_version": 61}),
-        "tabnot_cell": (TABNOT_CELL_ATTRIBUTES, {"has_updated": True, "eval_string": "1",
-            "text_font": 1, "text_height": 0.125, "text_aspect_ratio": 0.6000000238418579,
-            "horiz_just": 2, "vert_just": 2, "line_space_factor": 1.0, "char_space_factor": 1.0,
-            "text_color": 1, "format": 3, "bottom_line_cfw": [-1, 8, 3],
-            "right_line_cfw": [-1, 8, 3]}),
-        "plist_cell": (PLIST_CELL_ATTRIBUTES, {"cell_text": "$~C"}),
-    }, complete=True)
+    older_cell(part, "plist_cell", CALLOUT_COLUMN, pm_string="1",
+               cell_text="$~C", has_updated=True, eval_string="1")
     # 21
-    part.add("plist_cell", {
-        "entity": SHOWN,
-        "pmtext": (PMTEXT_ATTRIBUTES, {"pm_string": "<WNUT@$PART_NAME>", "algorithm_version": 61}),
-        "tabnot_cell": (TABNOT_CELL_ATTRIBUTES, {"has_updated": True, "eval_string": "NUT",
-            "text_font": 1, "text_height": 0.125, "text_aspect_ratio": 0.6000000238418579,
-            "horiz_just": 1, "line_space_factor": 1.0, "char_space_factor": 1.0, "text_color": 1,
-            "bottom_line_cfw": [-1, 8, 3], "right_line_cfw": [-1, 8, 3]}),
-        "plist_cell": (PLIST_CELL_ATTRIBUTES, {"cell_text": "<W$=@$PART_NAME>"}),
-    }, complete=True)
+    older_cell(part, "plist_cell", NAME_COLUMN, pm_string="<WNUT@$PART_NAME>",
+               cell_text="<W$=@$PART_NAME>", has_updated=True, eval_string="NUT")
     # 22
-    part.add("plist_cell", {
-        "entity": SHOWN,
-        "pmtext": (PMTEXT_ATTRIBUTES, {"pm_string": "1", "algorithm_version": 61}),
-        "tabnot_cell": (TABNOT_CELL_ATTRIBUTES, {"has_updated": True, "eval_string": "1",
-            "text_font": 1, "text_height": 0.125, "text_aspect_ratio": 0.6000000238418579,
-            "horiz_just": 2, "line_space_factor": 1.0, "char_space_factor": 1.0, "text_color": 1,
-            "format": 3, "bottom_line_cfw": [-1, 8, 3], "right_line_cfw": [-1, 8, 3]}),
-        "plist_cell": (PLIST_CELL_ATTRIBUTES, {"cell_text": "$~Q"}),
-    }, complete=True)
+    older_cell(part, "plist_cell", QTY_COLUMN, pm_string="1",
+               cell_text="$~Q", has_updated=True, eval_string="1")
     # 23
     part.add("plist_row", {
         "entity": SHOWN,
@@ -746,36 +703,14 @@ def older_parts_list():
         "plist_row": (PLIST_ROW_ATTRIBUTES, {"members": [2], "callout_index": 2}),
     }, complete=True)
     # 24
-    part.add("plist_cell", {
-        "entity": SHOWN,
-        "pmtext": (PMTEXT_ATTRIBUTES, {"pm_string": "2", "algorithm_version": 61}),
-        "tabnot_cell": (TABNOT_CELL_ATTRIBUTES, {"has_updated": True, "eval_string": "2",
-            "text_font": 1, "text_height": 0.125, "text_aspect_ratio": 0.6000000238418579,
-            "horiz_just": 2, "vert_just": 2, "line_space_factor": 1.0, "char_space_factor": 1.0,
-            "text_color": 1, "format": 3, "bottom_line_cfw": [-1, 8, 3],
-            "right_line_cfw": [-1, 8, 3]}),
-        "plist_cell": (PLIST_CELL_ATTRIBUTES, {"cell_text": "$~C"}),
-    }, complete=True)
+    older_cell(part, "plist_cell", CALLOUT_COLUMN, pm_string="2",
+               cell_text="$~C", has_updated=True, eval_string="2")
     # 25
-    part.add("plist_cell", {
-        "entity": SHOWN,
-        "pmtext": (PMTEXT_ATTRIBUTES, {"pm_string": "$=", "algorithm_version": 61}),
-        "tabnot_cell": (TABNOT_CELL_ATTRIBUTES, {"has_updated": True, "eval_string": "BOLT",
-            "text_font": 1, "text_height": 0.125, "text_aspect_ratio": 0.6000000238418579,
-            "horiz_just": 1, "line_space_factor": 1.0, "char_space_factor": 1.0, "text_color": 1,
-            "bottom_line_cfw": [-1, 8, 3], "right_line_cfw": [-1, 8, 3]}),
-        "plist_cell": (PLIST_CELL_ATTRIBUTES, {"cell_text": "$="}),
-    }, complete=True)
+    older_cell(part, "plist_cell", NAME_COLUMN, pm_string="$=",
+               cell_text="$=", has_updated=True, eval_string="BOLT")
     # 26
-    part.add("plist_cell", {
-        "entity": SHOWN,
-        "pmtext": (PMTEXT_ATTRIBUTES, {"pm_string": "1", "algorithm_version": 61}),
-        "tabnot_cell": (TABNOT_CELL_ATTRIBUTES, {"has_updated": True, "eval_string": "1",
-            "text_font": 1, "text_height": 0.125, "text_aspect_ratio": 0.6000000238418579,
-            "horiz_just": 2, "line_space_factor": 1.0, "char_space_factor": 1.0, "text_color": 1,
-            "format": 3, "bottom_line_cfw": [-1, 8, 3], "right_line_cfw": [-1, 8, 3]}),
-        "plist_cell": (PLIST_CELL_ATTRIBUTES, {"cell_text": "$~Q"}),
-    }, complete=True)
+    older_cell(part, "plist_cell", QTY_COLUMN, pm_string="1",
+               cell_text="$~Q", has_updated=True, eval_string="1")
     # 27
     part.add("circleidsymbol", {
         "entity": HIDDEN,
