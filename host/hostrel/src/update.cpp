@@ -1,8 +1,8 @@
 // The update service: the update log, update passes and deferred deletes.
 #include "hostrel/update.hpp"
 #include "zentrak/fault.hpp"
+#include "zentrak/flat_index.hpp"
 
-#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <unordered_set>
@@ -38,81 +38,12 @@ struct Entry {
     const Item& At(std::size_t index) const { return index == 0 ? first : rest[index - 1]; }
 };
 
-// Object -> index of its latest entry, by open addressing: a map node per logged object cost a
-// heap block each, freed again at the end of every cycle.
-class LatestEntries {
-public:
-    const std::uint32_t* Find(Tag tag) const {
-        if (m_slots.empty()) return nullptr;
-        for (std::size_t at = Home(tag);; at = Next(at)) {
-            const Slot& slot = m_slots[at];
-            if (slot.tag == tag) return &slot.index;
-            if (slot.tag == NULL_TAG) return nullptr;
-        }
-    }
-    void Set(Tag tag, std::uint32_t index) {
-        if ((m_used + 1) * 2 > m_slots.size()) Grow();
-        std::size_t at = Home(tag);
-        while (m_slots[at].tag != NULL_TAG && m_slots[at].tag != tag) at = Next(at);
-        if (m_slots[at].tag == NULL_TAG) ++m_used;
-        m_slots[at] = {tag, index};
-    }
-    void Erase(Tag tag) {
-        if (m_slots.empty()) return;
-        std::size_t at = Home(tag);
-        while (m_slots[at].tag != tag) {
-            if (m_slots[at].tag == NULL_TAG) return;
-            at = Next(at);
-        }
-        // Later slots of the run move up where their probe allows, so no search stops early.
-        for (std::size_t next = Next(at);; next = Next(next)) {
-            const Slot moving = m_slots[next];
-            if (moving.tag == NULL_TAG) break;
-            const std::size_t home = Home(moving.tag);
-            if (((next - home) & Mask()) >= ((next - at) & Mask())) {
-                m_slots[at] = moving;
-                at = next;
-            }
-        }
-        m_slots[at] = {};
-        --m_used;
-    }
-    // Empties the index of the cycle's entries: costs what the cycle logged.
-    void Clear(const std::vector<Entry>& entries) {
-        for (const Entry& entry : entries)
-            if (entry.tag != NULL_TAG) Erase(entry.tag);
-        if (m_used != 0) std::fill(m_slots.begin(), m_slots.end(), Slot{});
-        m_used = 0;
-    }
-
-private:
-    struct Slot {
-        Tag tag = NULL_TAG;
-        std::uint32_t index = 0;
-    };
-    std::size_t Mask() const { return m_slots.size() - 1; }
-    std::size_t Home(Tag tag) const {
-        return static_cast<std::size_t>((std::uint64_t{tag} * 0x9E3779B97F4A7C15ull) >> 32) &
-               Mask();
-    }
-    std::size_t Next(std::size_t at) const { return (at + 1) & Mask(); }
-    void Grow() {
-        std::vector<Slot> old(m_slots.empty() ? 32 : m_slots.size() * 2);
-        old.swap(m_slots);
-        m_used = 0;
-        for (const Slot& slot : old)
-            if (slot.tag != NULL_TAG) Set(slot.tag, slot.index);
-    }
-
-    std::vector<Slot> m_slots;
-    std::size_t m_used = 0;
-};
-
 struct UpdateSession {
     // The log of the current cycle, in logging order; entries from `next` on are still to run.
     std::vector<Entry> entries;
     std::size_t next = 0;
-    LatestEntries latest;
+    // Object -> index of its latest entry: one block, no heap node per logged object.
+    Orvik::OM::FlatIndex<Tag, std::uint32_t> latest;
     std::deque<Tag> deletes;
     std::unordered_set<Tag> deleteLogged;
     bool running = false;
@@ -146,7 +77,10 @@ public:
     }
     ~RunScope() {
         UpdateSession& session = Session();
-        session.latest.Clear(session.entries);
+        // Emptied entry by entry: the block stays for the next cycle, at what this one logged.
+        for (const Entry& entry : session.entries)
+            if (entry.tag != NULL_TAG) session.latest.Erase(entry.tag);
+        if (session.latest.Size() != 0) session.latest.Clear();
         session.entries.clear();
         session.next = 0;
         session.running = false;

@@ -431,7 +431,7 @@ Tag OM_ask_object_tag(const Object* object) { return object ? object->GetTag() :
 Object* TAG_ask_pointer_of_tag(Tag tag) { return ObjectStore::Get().Find(tag); }
 
 bool OM_is_live_object(const void* pointer) {
-    return pointer && ObjectStore::Get().live.contains(pointer);
+    return pointer && ObjectStore::Get().live.Contains(pointer);
 }
 
 void OM_check_tag_class(Tag tag, ClassId cls) {

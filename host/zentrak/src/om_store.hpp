@@ -10,7 +10,7 @@
 #include "inline_list.hpp"
 #include "om_access.hpp"
 #include "om_memory.hpp"
-#include "pointer_set.hpp"
+#include "zentrak/flat_index.hpp"
 #include "zentrak/om.hpp"
 #include "zentrak/session.hpp"
 #include "zentrak/tag_map.hpp"
@@ -156,7 +156,7 @@ public:
     std::unordered_map<std::uint64_t, PartClassList> byPartClass;
     // Addresses of the live objects, kept with the part index: a pointer handed in from outside
     // is tested without reading through it.
-    PointerSet live;
+    FlatIndex<const void*> live;
 
     static std::uint64_t PartClassKey(Tag part, ClassId cls) {
         return (static_cast<std::uint64_t>(part) << 32) | static_cast<std::uint32_t>(cls);
@@ -167,14 +167,14 @@ public:
         return object && object->m_part == part && object->m_classId == cls;
     }
     void AddToPart(const Object* object) {
-        live.insert(object);
+        live.Set(object);
         auto& list = byPartClass[PartClassKey(object->m_part, object->m_classId)];
         if (!list.tags.empty() && object->m_tag <= list.tags.back()) list.unsorted = true;
         list.tags.push_back(object->m_tag);
     }
     // Called while the object still stands in the part: its entry goes with the sweep.
     void RemoveFromPart(const Object* object) {
-        live.erase(object);
+        live.Erase(object);
         const auto found = byPartClass.find(PartClassKey(object->m_part, object->m_classId));
         if (found == byPartClass.end()) return;
         PartClassList& list = found->second;
@@ -716,7 +716,7 @@ public:
         Grow(classOf, objects.size() + count);
         Grow(referrers, objects.size() + count);
         if (Recording()) Grow(undo, undo.size() + count);
-        live.reserve(live.size() + count);
+        live.Reserve(live.Size() + count);
     }
     static void LoadOptional(Object* object, std::uint32_t number, std::vector<Tag> targets) {
         OptionalsToWrite(object).push_back({number, std::move(targets)});
@@ -1083,7 +1083,7 @@ public:
         roots.clear();
         byClass.clear();
         byPartClass.clear();
-        live.clear();
+        live.Clear();
         // Objects may refer to each other in their destructors' eyes; drop them from the top.
         while (objects.size() > 1) objects.pop_back();
         classOf.resize(1);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "zentrak/flat_index.hpp"
 #include "zentrak/om.hpp"
 
 namespace Orvik::OM {
@@ -17,33 +18,21 @@ public:
     ~TagSet() override;
     static ClassRegistrant* Register();
 
-    bool IsMember(Tag tag) const { return Find(tag) != nullptr; }
+    bool IsMember(Tag tag) const { return m_index.Contains(tag); }
     // False when the tag was already a member (the null tag is never one).
     bool Insert(Tag tag);
     bool Remove(Tag tag);
-    int Count() const { return static_cast<int>(m_count); }
+    int Count() const { return static_cast<int>(m_index.Size()); }
     std::vector<Tag> AskMembers() const;
     // The members in an SM_alloc array the caller frees with SM_free; null when empty.
     int AskMembers(Tag** members) const;
 
 private:
-    // A member's slot of the index: its tag and where it stands in the order.
-    struct Slot {
-        Tag tag;
-        std::uint32_t at;
-    };
-    std::size_t Home(Tag tag) const;
-    Slot* Find(Tag tag);
-    const Slot* Find(Tag tag) const;
-    void Place(Tag tag, std::uint32_t at);
-    void Grow();
     void Compact();
     std::vector<Tag> m_order;  // removed members leave a null tag until the next compaction
-    // Open addressing in one block (at most half full, empty slots hold the null tag): a set of
-    // many members costs no heap node per member to make, walk or free.
-    std::vector<Slot> m_slots;
-    std::size_t m_count = 0;
-    int m_bits = 0;
+    // A member -> where it stands in the order: a set of many members costs no heap node per
+    // member to make, walk or free.
+    FlatIndex<Tag, std::uint32_t> m_index;
 };
 
 class TagSetFactory {
