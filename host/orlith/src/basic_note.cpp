@@ -70,6 +70,7 @@ void BasicNote::render(void*, void* draftData, Tag, bool, int, bool* drawn) {
     text.horiz_just = column + 1;
     TC_DRAFT_settings_t settings;
     TC_DRAFT_init_settings(symbol, text, &settings);
+    const TC_DRAFT_settings_owner_t freed(&settings);
     TC_text_box_t box;
     TC_calc_text_box(m_lines, settings, &box);
 
@@ -83,7 +84,6 @@ void BasicNote::render(void*, void* draftData, Tag, bool, int, bool* drawn) {
         ANN_DISP_set_cfw({m_lettering.color, 1, m_lettering.density}, draftData);
         if (ANN_DISP_render_text(m_lines, corner, settings, draftData) == 1 && drawn) *drawn = true;
     }
-    TC_DRAFT_free_settings(&settings);
 }
 
 BasicNote* BasicNoteFactory::FromText(Tag owner, const std::vector<std::string>& lines,

@@ -518,6 +518,7 @@ void IdSymbol::render(void*, void* draftData, Tag, bool, int, bool* drawn) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
             TC_DRAFT_settings_t settings;
             TC_DRAFT_init_settings(symbolData, text, &settings);
+            const TC_DRAFT_settings_owner_t freed(&settings);
             TC_text_box_t box;
             TC_calc_text_box({lines[i]}, settings, &box);
             const double middle =
@@ -527,7 +528,6 @@ void IdSymbol::render(void*, void* draftData, Tag, bool, int, bool* drawn) {
             settings.text.position = {corner[0], corner[1], corner[2]};
             if (ANN_DISP_render_text({lines[i]}, corner, settings, draftData) == 1 && drawn)
                 *drawn = true;
-            TC_DRAFT_free_settings(&settings);
         }
     }
     // Leaders from the outline towards their ends on the drawing.

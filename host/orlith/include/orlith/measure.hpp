@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,11 @@ void TC_calc_text_box(const std::vector<std::string>& lines, const TC_DRAFT_sett
 void TC_calc_text_box_of_entry(std::string_view entry, const TC_DRAFT_settings_t& settings,
                                TC_text_box_t* box);
 void TC_DRAFT_free_settings(TC_DRAFT_settings_t* settings);
+// Frees the settings it points at when it goes, on every path.
+struct TC_DRAFT_settings_free_t {
+    void operator()(TC_DRAFT_settings_t* settings) const { TC_DRAFT_free_settings(settings); }
+};
+using TC_DRAFT_settings_owner_t = std::unique_ptr<TC_DRAFT_settings_t, TC_DRAFT_settings_free_t>;
 
 // The lines of the list as the box counts them, split at line feeds.
 std::vector<std::string_view> TC_split_text_lines(const std::vector<std::string>& lines);

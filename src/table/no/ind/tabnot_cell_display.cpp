@@ -2,7 +2,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -34,10 +33,6 @@ constexpr double kAngleTolerance = 1e-6;
 // its own matrix shows it.
 constexpr int kOccurrenceOriginBaseVersion = 51;
 constexpr int kFilledArrowheadsBaseVersion = 50;
-
-struct SettingsFree {
-    void operator()(TC_DRAFT_settings_t* settings) const { TC_DRAFT_free_settings(settings); }
-};
 
 // The codes -1, 8 and 3 stand for the entity's own colour, font and width.
 std::array<int, 3> Resolved(const std::array<std::int32_t, 3>& codes, const int entity[3]) {
@@ -175,7 +170,7 @@ void TABNOT_cell::display(void* draftingData, const TRIVEX_matrix_t& originMatri
     }
     TC_DRAFT_settings_t settingsRecord;
     TC_DRAFT_init_settings(symbol, lettering, &settingsRecord);
-    const std::unique_ptr<TC_DRAFT_settings_t, SettingsFree> settings(&settingsRecord);
+    const TC_DRAFT_settings_owner_t settings(&settingsRecord);
 
     TC_text_box_t box = planeBox;
     if (occurrence != 0) {

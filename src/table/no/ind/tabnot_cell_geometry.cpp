@@ -175,14 +175,9 @@ TC_text_box_t MeasuredBoxBy(const TABNOT_cell* cell, Measure measure) {
         dimswa.box_scale[0] = dimswa.box_scale[1] = 1.0;
 
     TC_DRAFT_settings_t settings = TABNOT_cell_text_settings(cell);
+    const TC_DRAFT_settings_owner_t freed(&settings);
     TC_text_box_t box;
-    try {
-        measure(settings, &box);
-    } catch (...) {
-        TC_DRAFT_free_settings(&settings);
-        throw;
-    }
-    TC_DRAFT_free_settings(&settings);
+    measure(settings, &box);
     return box;
 }
 
