@@ -97,15 +97,16 @@ private:
 // Like the display list, pictures are the session's: one thread draws.
 constinit ShortestTexts shortestTexts;
 
-// The picture's text, written straight into one buffer: room is made once for a piece of known
-// greatest length and its parts are copied in, without a length count or a capacity check each.
+// The picture's text, written straight into one buffer that grows geometrically.
 class Buffer {
 public:
-    // Room for at least `n` more bytes; valid until the next call. Done takes what was written.
+    // Room for at least `n` more bytes, up to End(); valid until the next call. Done takes what
+    // was written.
     char* Room(std::size_t n) {
         if (m_bytes.size() - m_used < n) m_bytes.resize(std::max(2 * m_bytes.size(), m_used + n));
         return m_bytes.data() + m_used;
     }
+    const char* End() const { return m_bytes.data() + m_bytes.size(); }
     void Done(const char* end) { m_used = static_cast<std::size_t>(end - m_bytes.data()); }
     std::string Take() {
         m_bytes.resize(m_used);
@@ -118,7 +119,7 @@ private:
     std::size_t m_used = 0;
 };
 
-// The most bytes one number takes.
+// The most bytes one number takes: what a piece's room is counted with.
 constexpr std::size_t kNumberRoom = 24;
 
 char* Copy(char* at, std::string_view text) {
@@ -127,9 +128,9 @@ char* Copy(char* at, std::string_view text) {
 }
 
 // The shortest text that reads back as the same double; no negative zero.
-char* Number(char* at, double value) {
+std::string_view NumberText(double value) {
     if (value == 0.0) value = 0.0;
-    return Copy(at, shortestTexts.Of(value));
+    return shortestTexts.Of(value);
 }
 
 // The most bytes an escaped text of that length takes.
@@ -153,30 +154,41 @@ struct EscapedText {
     std::string_view text;
 };
 
-// Writes the parts, texts and numbers in turn, into room made once for all of them.
+// Writes the parts, texts and numbers in turn, into room made once for all of them; a part
+// the room counted short for gets more room first, never a write past the end.
 class Piece {
 public:
-    Piece(Buffer& out, std::size_t room) : m_out(out), m_at(out.Room(room)) {}
+    Piece(Buffer& out, std::size_t room) : m_out(out) { MakeRoom(room); }
     ~Piece() { m_out.Done(m_at); }
     Piece(const Piece&) = delete;
     Piece& operator=(const Piece&) = delete;
 
     Piece& operator<<(std::string_view text) {
-        m_at = Copy(m_at, text);
+        m_at = Copy(Room(text.size()), text);
         return *this;
     }
-    Piece& operator<<(double value) {
-        m_at = Number(m_at, value);
-        return *this;
-    }
+    Piece& operator<<(double value) { return *this << NumberText(value); }
     Piece& operator<<(const EscapedText& text) {
-        m_at = Escaped(m_at, text.text);
+        m_at = Escaped(Room(EscapedRoom(text.text.size())), text.text);
         return *this;
     }
 
 private:
+    char* Room(std::size_t n) {
+        if (static_cast<std::size_t>(m_end - m_at) < n) {
+            m_out.Done(m_at);
+            MakeRoom(n);
+        }
+        return m_at;
+    }
+    void MakeRoom(std::size_t n) {
+        m_at = m_out.Room(n);
+        m_end = m_out.End();
+    }
+
     Buffer& m_out;
-    char* m_at;
+    char* m_at = nullptr;
+    const char* m_end = nullptr;
 };
 
 // Characters that draw nothing need no place of their own.
