@@ -37,8 +37,6 @@ using Table::PartsList::HeldPrefs;
 
 constexpr int kCellVersion = 61;
 
-std::string Utf8(const TEXT_s* text) { return TEXT_convert_to_utf8(text); }
-
 bool DefaultIsOne(const char* key) {
     int value = 0;
     cdUIgetDefault(key, CDUI_OPTION, 0, &value);
@@ -184,22 +182,7 @@ void PLIST::add_generic_columns() {
 void PLIST::ask_prefs(PLIST_prefs_s* prefs) const {
     *prefs = PLIST_prefs_s{};
     ask_section_prefs(&prefs->section);
-    prefs->grow_direction = grow_direction;
-    prefs->ldr_method = ldr_method;
-    prefs->create_new_rows_as_locked = create_new_rows_as_locked;
-    prefs->allow_manual_rows = m_allowManualRows;
-    prefs->initial_callout = TEXT_create(initial_callout_field.c_str());
-    prefs->callout_increment = callout_increment;
-    prefs->symbol_type = symbol_type;
-    prefs->symbol_leader_type = symbol_leader_type;
-    prefs->main_symbol_text = TEXT_create(main_symbol_text.c_str());
-    prefs->ref_symbol_text = TEXT_create(ref_symbol_text.c_str());
-    prefs->letters_to_skip = TEXT_create(characters_to_skip.c_str());
-    prefs->auto_update = auto_update;
-    prefs->sort_on_update = sort_on_update;
-    prefs->highlight_manual_text = highlight_manual_text;
-    prefs->callout_suffix = TEXT_create(callout_suffix.c_str());
-    prefs->is_protected = m_protected;
+    Table::PartsList::AskListPrefFields(*this, prefs);
     PLIST_routing_bom_prefs_s& r = prefs->routing;
     r.is_routing_bom = IsRoutingBom();
     r.detail_level = GetRoutingBomDetailLevelPreference();
@@ -230,22 +213,7 @@ void PLIST::set_prefs(const PLIST_prefs_s* prefs) {
         }
     } restore{this, routingBefore};
     const OM::RollbackScope rollback;
-    store_grow_direction(static_cast<std::uint8_t>(prefs->grow_direction));
-    store_ldr_method(static_cast<std::uint8_t>(prefs->ldr_method));
-    store_create_new_rows_as_locked(prefs->create_new_rows_as_locked);
-    store_m_allowManualRows(prefs->allow_manual_rows);
-    store_initial_callout_field(Utf8(prefs->initial_callout));
-    store_callout_increment(prefs->callout_increment);
-    store_symbol_type(static_cast<std::uint8_t>(prefs->symbol_type));
-    store_symbol_leader_type(static_cast<std::uint8_t>(prefs->symbol_leader_type));
-    store_main_symbol_text(Utf8(prefs->main_symbol_text));
-    store_ref_symbol_text(Utf8(prefs->ref_symbol_text));
-    store_characters_to_skip(Utf8(prefs->letters_to_skip));
-    store_auto_update(prefs->auto_update);
-    store_sort_on_update(prefs->sort_on_update);
-    store_m_protected(prefs->is_protected);
-    store_highlight_manual_text(prefs->highlight_manual_text);
-    store_callout_suffix(Utf8(prefs->callout_suffix));
+    Table::PartsList::StoreListPrefFields(*this, *prefs, prefs->symbol_leader_type);
     set_section_prefs(&prefs->section);
     set_routing_prefs(prefs->routing);
     restore.done = true;

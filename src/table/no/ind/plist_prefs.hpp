@@ -1,6 +1,8 @@
 #pragma once
 // Preference records of parts lists and their columns, the process-wide column defaults and the
 // per-part preference root.
+#include <cstdint>
+
 #include "table/no/ind/tabnot_prefs.hpp"
 
 namespace Orvik {
@@ -103,6 +105,50 @@ struct HeldPrefs {
     HeldPrefs& operator=(const HeldPrefs&) = delete;
     ~HeldPrefs() { PLIST_free_prefs(&record); }
 };
+// A parts list and the part's root hold the same preference attributes under the same names: one
+// copy of them each way. The record's texts are made for it (its owner frees them); the section
+// part and the routing settings are each holder's own.
+template <class Holder>
+void AskListPrefFields(const Holder& holder, PLIST_prefs_s* prefs) {
+    prefs->grow_direction = holder.att_grow_direction();
+    prefs->ldr_method = holder.att_ldr_method();
+    prefs->create_new_rows_as_locked = holder.att_create_new_rows_as_locked();
+    prefs->allow_manual_rows = holder.att_m_allowManualRows();
+    prefs->initial_callout = TEXT_create(holder.att_initial_callout_field().c_str());
+    prefs->callout_increment = holder.att_callout_increment();
+    prefs->symbol_type = holder.att_symbol_type();
+    prefs->symbol_leader_type = holder.att_symbol_leader_type();
+    prefs->main_symbol_text = TEXT_create(holder.att_main_symbol_text().c_str());
+    prefs->ref_symbol_text = TEXT_create(holder.att_ref_symbol_text().c_str());
+    prefs->letters_to_skip = TEXT_create(holder.att_characters_to_skip().c_str());
+    prefs->auto_update = holder.att_auto_update();
+    prefs->sort_on_update = holder.att_sort_on_update();
+    prefs->highlight_manual_text = holder.att_highlight_manual_text();
+    prefs->callout_suffix = TEXT_create(holder.att_callout_suffix().c_str());
+    prefs->is_protected = holder.att_m_protected();
+}
+
+// Stores the record's fields, the leader type as given (the root keeps its own range).
+template <class Holder>
+void StoreListPrefFields(Holder& holder, const PLIST_prefs_s& prefs, int leaderType) {
+    holder.store_grow_direction(static_cast<std::uint8_t>(prefs.grow_direction));
+    holder.store_ldr_method(static_cast<std::uint8_t>(prefs.ldr_method));
+    holder.store_create_new_rows_as_locked(prefs.create_new_rows_as_locked);
+    holder.store_m_allowManualRows(prefs.allow_manual_rows);
+    holder.store_initial_callout_field(TEXT_convert_to_utf8(prefs.initial_callout));
+    holder.store_callout_increment(prefs.callout_increment);
+    holder.store_symbol_type(static_cast<std::uint8_t>(prefs.symbol_type));
+    holder.store_symbol_leader_type(static_cast<std::uint8_t>(leaderType));
+    holder.store_main_symbol_text(TEXT_convert_to_utf8(prefs.main_symbol_text));
+    holder.store_ref_symbol_text(TEXT_convert_to_utf8(prefs.ref_symbol_text));
+    holder.store_characters_to_skip(TEXT_convert_to_utf8(prefs.letters_to_skip));
+    holder.store_auto_update(prefs.auto_update);
+    holder.store_sort_on_update(prefs.sort_on_update);
+    holder.store_m_protected(prefs.is_protected);
+    holder.store_highlight_manual_text(prefs.highlight_manual_text);
+    holder.store_callout_suffix(TEXT_convert_to_utf8(prefs.callout_suffix));
+}
+
 struct HeldColPrefs {
     PLIST_col_prefs_s record{};
     HeldColPrefs() = default;
