@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -68,8 +69,16 @@ public:
         std::uint8_t size = 0;
         Tag tag = NULL_TAG;
         std::int32_t offset = 0;
+        std::uint32_t owned = kNoneOwned;  // its entry in `undoOwned`
         alignas(8) unsigned char bytes[24];
-        ObjectPtr object;  // the deleted object, or the snapshot of a modified one
+        static constexpr std::uint32_t kNoneOwned = ~0u;
+    };
+    // What a record owns lies beside the records: most own nothing, so the records are plain
+    // data, and dropping a committed scope's records reads only the few that own something.
+    static_assert(std::is_trivially_destructible_v<UndoRecord>);
+    struct UndoOwned {
+        std::size_t record;  // the owner's index among the undo records
+        ObjectPtr object;    // the deleted object, or the snapshot of a modified one
         std::unique_ptr<Undo::Change> change;
         std::unique_ptr<OrderRecord> order;
     };
@@ -119,6 +128,7 @@ public:
     // list, the objects by tag, the class registry) moves the epoch of the kept answers.
     static void LinksChanged() { ++Detail::linksEpoch; }
     std::vector<UndoRecord> undo;
+    std::vector<UndoOwned> undoOwned;  // in record order
     std::vector<std::size_t> marks;
     // The targets given a journal since the outermost scope began: a scope that commits with no
     // mark unhooks only their journals, not every record it drops.
@@ -344,9 +354,7 @@ public:
         entry.scopeGeneration = scopeGeneration;
         Positions* positions = entry.positions.get();
         if (!positions && entry.Live() <= kInlineOrder) {
-            UndoRecord& record = undo.emplace_back();
-            record.kind = UndoRecord::Order;
-            record.tag = target;
+            UndoRecord& record = AddRecord(UndoRecord::Order, target);
             for (Tag tag : entry.tags)
                 if (tag) std::memcpy(record.bytes + sizeof(Tag) * record.size++, &tag, sizeof(Tag));
             return;
@@ -362,15 +370,13 @@ public:
             for (Tag tag : entry.tags)
                 if (tag) order->entries.push_back(tag);
         }
-        UndoRecord& record = undo.emplace_back();
-        record.kind = UndoRecord::Order;
-        record.tag = target;
-        record.order = std::move(order);
-        if (record.order->journal) positions->journal = record.order.get();
+        OrderRecord* kept = order.get();
+        AddRecord(UndoRecord::Order, target, nullptr, nullptr, std::move(order));
+        if (kept->journal) positions->journal = kept;
     }
     // The order an undo puts back: a short one comes out of the record's bytes.
-    static std::unique_ptr<OrderRecord> TakeOrder(UndoRecord& record) {
-        if (record.order) return std::move(record.order);
+    std::unique_ptr<OrderRecord> TakeOrder(UndoRecord& record) {
+        if (record.owned != UndoRecord::kNoneOwned) return std::move(Owned(record).order);
         auto order = std::make_unique<OrderRecord>();
         order->entries.resize(record.size);
         if (record.size)
@@ -736,11 +742,45 @@ public:
 
     void Record(UndoRecord::Kind kind, Tag tag, ObjectPtr object = nullptr, bool wasRoot = false) {
         if (!Recording()) return;
-        UndoRecord& record = undo.emplace_back();
+        AddRecord(kind, tag, std::move(object)).wasRoot = wasRoot;
+    }
+    // Makes a record, with what it owns beside it. The record's room is made first, so that a
+    // failure leaves neither.
+    UndoRecord& AddRecord(UndoRecord::Kind kind, Tag tag, ObjectPtr object = nullptr,
+                          std::unique_ptr<Undo::Change> change = nullptr,
+                          std::unique_ptr<OrderRecord> order = nullptr) {
+        if (undo.size() == undo.capacity())
+            undo.reserve(std::max<std::size_t>(16, 2 * undo.capacity()));
+        std::uint32_t at = UndoRecord::kNoneOwned;
+        if (object || change || order) {
+            at = static_cast<std::uint32_t>(undoOwned.size());
+            undoOwned.push_back(
+                {undo.size(), std::move(object), std::move(change), std::move(order)});
+        }
+        UndoRecord& record = undo.emplace_back();  // in the room made above
         record.kind = kind;
         record.tag = tag;
-        record.object = std::move(object);
-        record.wasRoot = wasRoot;
+        record.owned = at;
+        return record;
+    }
+    UndoOwned& Owned(const UndoRecord& record) { return undoOwned[record.owned]; }
+    // Drops the records from `from` on with what they own.
+    void DropUndo(std::size_t from) {
+        if (from >= undo.size()) return;
+        const auto first = std::lower_bound(
+            undoOwned.begin(), undoOwned.end(), from,
+            [](const UndoOwned& owned, std::size_t at) { return owned.record < at; });
+        undoOwned.erase(first, undoOwned.end());
+        undo.resize(from);
+    }
+    // Undoes the records from `from` on, the latest first.
+    void RestoreFrom(std::size_t from) {
+        while (undo.size() > from) {
+            Restore(undo.back());
+            if (!undoOwned.empty() && undoOwned.back().record == undo.size() - 1)
+                undoOwned.pop_back();
+            undo.pop_back();
+        }
     }
 
     bool Logged(const Object* object) const {
@@ -795,18 +835,13 @@ public:
     }
 
     void RecordBytes(Object* object, const void* member, std::size_t size) {
-        UndoRecord& record = undo.emplace_back();
-        record.kind = UndoRecord::Bytes;
-        record.tag = object->m_tag;
+        UndoRecord& record = AddRecord(UndoRecord::Bytes, object->m_tag);
         record.offset = static_cast<std::int32_t>(Undo::OffsetOf(object, member));
         record.size = static_cast<std::uint8_t>(size);
         std::memcpy(record.bytes, member, size);
     }
     void RecordChange(Object* object, std::unique_ptr<Undo::Change> change) {
-        UndoRecord& record = undo.emplace_back();
-        record.kind = UndoRecord::Changed;
-        record.tag = object->m_tag;
-        record.change = std::move(change);
+        AddRecord(UndoRecord::Changed, object->m_tag, nullptr, std::move(change));
     }
 
     // One snapshot serves the user's mark and the rollback scope: it is taken at the first
@@ -973,7 +1008,7 @@ public:
                 }
                 break;
             case UndoRecord::Deleted:
-                objects[record.tag] = std::move(record.object);
+                objects[record.tag] = std::move(Owned(record).object);
                 classOf[record.tag] = objects[record.tag]->GetClassId();
                 LinksChanged();
                 Index(objects[record.tag].get());
@@ -983,7 +1018,7 @@ public:
             case UndoRecord::Modified:
                 if (Object* live = Find(record.tag)) {
                     Unindex(live);
-                    CopyValues(live, record.object.get());
+                    CopyValues(live, Owned(record).object.get());
                     Index(live);
                 }
                 break;
@@ -993,7 +1028,7 @@ public:
                                 record.size);
                 break;
             case UndoRecord::Changed:
-                if (Object* live = Find(record.tag)) record.change->Restore(*live);
+                if (Object* live = Find(record.tag)) Owned(record).change->Restore(*live);
                 break;
             case UndoRecord::Element:
                 if (Object* live = Find(record.tag)) RestoreElement(*live, record);
@@ -1030,7 +1065,7 @@ public:
         // With no mark to undo to, the scope's records have done their work.
         if (marks.empty() && scopeStart < undo.size()) {
             ForgetJournals(scopeStart);
-            undo.resize(scopeStart);
+            DropUndo(scopeStart);
         }
         journaled.clear();
     }
@@ -1038,10 +1073,7 @@ public:
         if (scopeDepth == 0 || --scopeDepth > 0) return;
         journaled.clear();
         const Restoring guard(restoring);
-        while (undo.size() > scopeStart) {
-            Restore(undo.back());
-            undo.pop_back();
-        }
+        RestoreFrom(scopeStart);
         RestoreOrders();
         // What was recorded since the mark inside the scope is gone with the scope's records.
         ++markGeneration;
@@ -1053,10 +1085,7 @@ public:
             GM_RAISE(Error::OM_ERR_INDEX_OUT_OF_RANGE, "no undo mark %d", mark);
         const std::size_t start = marks[static_cast<std::size_t>(mark)];
         const Restoring guard(restoring);
-        while (undo.size() > start) {
-            Restore(undo.back());
-            undo.pop_back();
-        }
+        RestoreFrom(start);
         RestoreOrders();
         marks.resize(static_cast<std::size_t>(mark) + 1);
         markTags.resize(marks.size());
@@ -1070,6 +1099,7 @@ public:
     }
 
     void Reset() {
+        undoOwned.clear();
         undo.clear();
         marks.clear();
         journaled.clear();
@@ -1172,9 +1202,7 @@ public:
                        Tag old) {
         if (!Logged(object) || MemberCovered(object, &member)) return;
         const ElementRecord element{Undo::OffsetOf(object, &member), index, old, change};
-        UndoRecord& record = undo.emplace_back();
-        record.kind = UndoRecord::Element;
-        record.tag = object->m_tag;
+        UndoRecord& record = AddRecord(UndoRecord::Element, object->m_tag);
         std::memcpy(record.bytes, &element, sizeof element);
     }
     void RecordRefs(Object* object, RefVla& member) {
