@@ -95,11 +95,26 @@ TEST_F(CellHooksTest, SymbolsAndImagesOfTheText) {
     };
     for (const Case& c :
          {Case{"plain", false, false}, Case{"<#LOGO>", true, false}, Case{"<%BOLT@2>", false, true},
-          Case{"<%NONE>", false, false}, Case{"<#LOGO><%BOLT>", true, true}}) {
+          Case{"<%NONE>", false, false}, Case{"<#LOGO><%BOLT>", true, true},
+          // Found behind other controls, not only at the first "<".
+          Case{"<X@A1>*<X@B1> <%BOLT@2>", false, true}, Case{"a<b <X@A1><#LOGO>", true, false}}) {
         SCOPED_TRACE(c.raw);
         SetRaw(cell, c.raw);
         EXPECT_EQ(cell->DoesCellReferenceImage(), c.image);
         EXPECT_EQ(cell->DoesCellReferenceCustomSymbol(), c.symbol);
+    }
+}
+
+TEST_F(CellHooksTest, AskingForSymbolsOfATextNestedTooDeepRaisesAsItsParseDoes) {
+    std::string deep;
+    for (int i = 0; i <= TC_PARSE_MAX_DEPTH; ++i) deep = "<B" + deep + ">";
+    // Setting the text refuses it; a text read from elsewhere may hold it all the same.
+    cell->replace(TEXT_owned_t(TEXT_create(deep.c_str())).get());
+    try {
+        cell->DoesCellReferenceCustomSymbol();
+        FAIL() << "a text nested too deep was taken as naming no symbol";
+    } catch (const Orvik::Error::Exception& error) {
+        EXPECT_EQ(error.askCode(), Orvik::Error::TC_PARSE_ERR_TOO_DEEP);
     }
 }
 

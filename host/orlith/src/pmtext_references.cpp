@@ -9,6 +9,7 @@
 #include "hostrel/expression.hpp"
 #include "hostrel/part.hpp"
 #include "orlith/annotation.hpp"
+#include "orlith/text_parse.hpp"
 #include "orlith/user_symbol.hpp"
 
 namespace Orvik {
@@ -48,12 +49,26 @@ std::string Fixed(double value, int width, int places) {
     return text;
 }
 
+// Whether parsing the text can tell more than that it names no symbol or image. Those are the
+// controls "<%" and "<#"; besides, a parse hands attribute references ("<W", "<w") to the text's
+// token factory, which may make objects of them, and raises on controls nested deeper than it
+// allows, which takes more "<" than that depth. Most cell texts are asked this on every update.
+bool MayReferToSymbols(std::string_view text) {
+    int opens = 0;
+    for (std::size_t at = text.find('<'); at != std::string_view::npos;
+         at = text.find('<', at + 1)) {
+        if (++opens > TC_PARSE_MAX_DEPTH) return true;
+        if (at + 1 == text.size()) break;
+        const char next = text[at + 1];
+        if (next == '%' || next == '#' || next == 'W' || next == 'w') return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<Tag> PMTEXT::GetTagReferences() const {
-    // Symbols and images are control sequences: a text without a "<" has none, and most cell
-    // texts are asked this on every update.
-    if (pm_string.find('<') == std::string::npos) return {};
+    if (!MayReferToSymbols(ask_raw_string_view())) return {};
     const TEXT_owned_t raw{ask_raw_string()};
     const TC_PARSE_data_p data = CreateParseData(raw.get());
     std::vector<Tag> tags;
