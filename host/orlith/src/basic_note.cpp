@@ -26,20 +26,6 @@ std::vector<Tag>& Regenerated() {
 [[maybe_unused]] const bool registered =
     (Host::AddSessionReset([] { Regenerated().clear(); }), true);
 
-// Pops on every way out, so that a failing render leaves the display balanced.
-class PushedRotation {
-public:
-    PushedRotation(const TRIVEX_matrix_t& matrix, void* draftData) : m_draftData(draftData) {
-        ANN_DISP_push_rotation_matrix(matrix, draftData);
-    }
-    PushedRotation(const PushedRotation&) = delete;
-    PushedRotation& operator=(const PushedRotation&) = delete;
-    ~PushedRotation() { ANN_DISP_pop_rotation_matrix(m_draftData); }
-
-private:
-    void* m_draftData;
-};
-
 }  // namespace
 
 void BasicNote::set_alignment_position(int position) {
@@ -80,7 +66,7 @@ void BasicNote::render(void*, void* draftData, Tag, bool, int, bool* drawn) {
                               origin.z};
     settings.text.position = {corner[0], corner[1], corner[2]};
     {
-        PushedRotation rotation(TRIVEX_transpose_matrix(symbol.matrix), draftData);
+        const Annot::PushedRotation rotation(TRIVEX_transpose_matrix(symbol.matrix), draftData);
         ANN_DISP_set_cfw({m_lettering.color, 1, m_lettering.density}, draftData);
         if (ANN_DISP_render_text(m_lines, corner, settings, draftData) == 1 && drawn) *drawn = true;
     }

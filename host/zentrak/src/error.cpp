@@ -60,6 +60,19 @@ Severe Severe::Convert(std::exception_ptr error) {
     }
 }
 
+void RethrowStamped(const char* file, int line) {
+    try {
+        throw;
+    } catch (Exception& error) {
+        error.addLocation(file, line);
+        throw;
+    } catch (...) {
+        Severe severe = Severe::Convert(std::current_exception());
+        severe.addLocation(file, line);
+        severe.Rethrow();
+    }
+}
+
 }  // namespace Orvik::Error
 
 void ERROR_raise(const char* file, int line, int code, const char* format, ...) {

@@ -31,6 +31,25 @@ int ANN_DISP_render_text(std::vector<std::string>&& lines, const double origin[3
 void ANN_DISP_push_rotation_matrix(const TRIVEX_matrix_t& matrix, void* drawingData);
 void ANN_DISP_pop_rotation_matrix(void* drawingData);
 
+namespace Orvik::Annot {
+
+// A rotation pushed for one scope and popped on every way out, so that a failing render leaves
+// the display balanced.
+class PushedRotation {
+public:
+    PushedRotation(const TRIVEX_matrix_t& matrix, void* drawingData) : m_drawingData(drawingData) {
+        ANN_DISP_push_rotation_matrix(matrix, drawingData);
+    }
+    PushedRotation(const PushedRotation&) = delete;
+    PushedRotation& operator=(const PushedRotation&) = delete;
+    ~PushedRotation() { ANN_DISP_pop_rotation_matrix(m_drawingData); }
+
+private:
+    void* m_drawingData;
+};
+
+}  // namespace Orvik::Annot
+
 enum class ANN_DISP_kind { SetCfw, Line, Text, PushRotation, PopRotation };
 
 struct ANN_DISP_entry_t {

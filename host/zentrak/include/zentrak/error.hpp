@@ -58,6 +58,10 @@ public:
     static Severe Convert(std::exception_ptr error);
 };
 
+// Called inside a catch: stamps the error in flight with the place and throws it on; one from
+// outside the host's family becomes a severe error.
+[[noreturn]] void RethrowStamped(const char* file, int line);
+
 }  // namespace Orvik::Error
 
 // Raise a host error with a printf-style message. The format must be a literal of the caller's:

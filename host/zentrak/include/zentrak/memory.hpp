@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <utility>
 
 namespace Orvik::Error {
 // Raised when an allocation cannot be made; the allocators never answer null.
@@ -30,5 +31,38 @@ protected:
     CppMemory() = default;
     ~CppMemory() = default;
 };
+
+// A block from the host's allocators held for one scope: given back with SM_free on every way
+// out unless released to the caller. `Out` lends the slot to a function that fills it in.
+template <class T>
+class SmBlock {
+public:
+    SmBlock() = default;
+    explicit SmBlock(T* block) noexcept : m_block(block) {}
+    SmBlock(const SmBlock&) = delete;
+    SmBlock& operator=(const SmBlock&) = delete;
+    ~SmBlock() { SM_free(m_block); }
+
+    T* get() const noexcept { return m_block; }
+    T& operator*() const noexcept { return *m_block; }
+    T* operator->() const noexcept { return m_block; }
+    T& operator[](std::size_t index) const noexcept { return m_block[index]; }
+    explicit operator bool() const noexcept { return m_block != nullptr; }
+    T* release() noexcept { return std::exchange(m_block, nullptr); }
+    void reset(T* block = nullptr) noexcept { SM_free(std::exchange(m_block, block)); }
+    T** Out() noexcept {
+        reset();
+        return &m_block;
+    }
+
+private:
+    T* m_block = nullptr;
+};
+
+// n elements' worth of SM_alloc, held.
+template <class T>
+SmBlock<T> SmAllocate(std::size_t count) {
+    return SmBlock<T>(static_cast<T*>(SM_alloc(count * sizeof(T))));
+}
 
 }  // namespace Orvik::Memory

@@ -139,10 +139,9 @@ std::optional<std::string> WithPdmSuffix(const std::string& name, const std::str
 
 // One try under the PDM manager: the decoded name, loaded; 0 with a note when it cannot be.
 Tag LoadManaged(const std::string& name, bool* loaded) {
-    char* decoded = ZTMGR_decode_cli_part_file(name.c_str());
-    const std::string decodedName = decoded ? decoded : "";
-    const bool decodedAny = decoded != nullptr;
-    SM_free(decoded);
+    const Memory::SmBlock<char> decoded(ZTMGR_decode_cli_part_file(name.c_str()));
+    const std::string decodedName = decoded ? decoded.get() : "";
+    const bool decodedAny = decoded.get() != nullptr;
     if (!decodedAny || !ZTMGR_is_ztmanager_part_spec(decodedName.c_str())) {
         ERROR_note(__FILE__, __LINE__, kNoteCode, kInvalidPdmName, name.c_str());
         return NULL_TAG;

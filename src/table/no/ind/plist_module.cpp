@@ -241,19 +241,6 @@ bool GetDraftingComponentFlag() { return draftingComponent; }
 void SetDraftingComponentFlag(bool on) { draftingComponent = on; }
 void ClearDraftingComponentFlag() { draftingComponent = false; }
 
-void RethrowStamped(const char* file, int line) {
-    try {
-        throw;
-    } catch (Error::Exception& error) {
-        error.addLocation(file, line);
-        throw;
-    } catch (...) {
-        Error::Severe severe = Error::Severe::Convert(std::current_exception());
-        severe.addLocation(file, line);
-        severe.Rethrow();
-    }
-}
-
 bool SymbolsFollowPlist(const char* value) {
     if (!value) return true;
     for (const char* off : {"0", "off", "Off", "OFF", "false", "False"}) {

@@ -87,9 +87,6 @@ namespace Orvik::Table::PartsList {
 bool GetDraftingComponentFlag();
 void SetDraftingComponentFlag(bool on);
 void ClearDraftingComponentFlag();
-// Stamps the error in flight with the place and rethrows it; one from outside the host's family
-// becomes a severe error.
-[[noreturn]] void RethrowStamped(const char* file, int line);
 // The three user-attribute titles of exclusion marks.
 inline constexpr const char* kIgnoreMember = "PLIST_IGNORE_MEMBER";
 inline constexpr const char* kIgnoreSubassembly = "PLIST_IGNORE_SUBASSEMBLY";

@@ -795,7 +795,7 @@ void PLIST_convert_to_qj2() {
             PLIST_fire_callback_reason(PLIST_end_convert_reason, plist);
         } catch (...) {
             try {
-                Table::PartsList::RethrowStamped("plist_convert_to_qj2", 473);
+                Error::RethrowStamped("plist_convert_to_qj2", 473);
             } catch (...) {
                 held = std::current_exception();
             }

@@ -165,7 +165,7 @@ Orvik::PLIST_root* PLIST_ask_module_root() {
         KnownRoots()[part] = root->GetTag();
         return root;
     } catch (...) {
-        Orvik::Table::PartsList::RethrowStamped("plist", __LINE__);
+        Orvik::Error::RethrowStamped("plist", __LINE__);
     }
 }
 

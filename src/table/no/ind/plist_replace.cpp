@@ -169,7 +169,7 @@ void PLIST_add_part_occ_to_assy(Tag root, Tag occurrence, bool from_replace) {
             plist->SetOutOfDateStatus(true);
         }
     } catch (...) {
-        Table::PartsList::RethrowStamped("plist", __LINE__);
+        Error::RethrowStamped("plist", __LINE__);
     }
 }
 
@@ -193,15 +193,22 @@ void PopulateRowMapForInstance(Tag instance, RowMap& map) {
 
 void PlistPreOpenAsPartCb(PART_open_as_part_data_t* data) {
     if (!data || !data->instances) return;
+    // A failed fill leaves nothing of the replace behind.
+    struct ClearOnFailure {
+        bool filled = false;
+        ~ClearOnFailure() {
+            if (!filled) PLIST_clear_in_replace();
+        }
+    } clear;
     try {
         for (const Tag instance : data->instances->AskMembers()) {
             PopulateRowMapForInstance(instance, Replace().rows);
             FillSelectionMap(instance);
         }
     } catch (...) {
-        PLIST_clear_in_replace();
-        RethrowStamped("plist", __LINE__);
+        Error::RethrowStamped("plist", __LINE__);
     }
+    clear.filled = true;
 }
 
 void PlistOpenAsPartCb(PART_open_as_part_data_t* data) {

@@ -158,7 +158,7 @@ void PLIST_row::update_cells_using_member(Tag member) {
             cell->do_update(true);
         }
     } catch (...) {
-        Table::PartsList::RethrowStamped(__FILE__, __LINE__);
+        Error::RethrowStamped(__FILE__, __LINE__);
     }
 }
 

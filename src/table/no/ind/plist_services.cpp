@@ -256,16 +256,15 @@ char* PlistGetCalloutCellData(Tag tag, bool* found) {
     if (found) *found = false;
     const PLIST_row* row = Live<PLIST_row>(tag);
     if (!row) return nullptr;
-    char* text = nullptr;
+    Memory::SmBlock<char> text;
     for (int c = 0; c < row->ask_nm_cells(); ++c) {
         const TABNOT_cell* cell = row->ask_ith_cell(c);
         if (!cell || !dynamic_cast<const PLIST_callout_col*>(cell->ask_col())) continue;
         if (found) *found = true;
         const TEXT_owned_t shown(cell->ask_eval_string());
-        SM_free(text);
-        text = SM_string_copy(TEXT_ask_locale_string(shown.get()).c_str());
+        text.reset(SM_string_copy(TEXT_ask_locale_string(shown.get()).c_str()));
     }
-    return text;
+    return text.release();
 }
 
 bool PlistUpdateAllPlists() {

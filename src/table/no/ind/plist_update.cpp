@@ -52,11 +52,6 @@ bool DumpsWanted() {
            RDEBUG_ask_flag("ZTMGR_plist_debug");
 }
 
-struct SmString {
-    char* text = nullptr;
-    ~SmString() { SM_free(text); }
-};
-
 }  // namespace
 
 int PLIST::ask_update_flags() const {
@@ -153,11 +148,11 @@ int PLIST::drive_update(int flags, OM::TagSet* logged) {
             for (int i = 0; i < ask_nm_rows(); ++i) initUpdate(ask_ith_row(i));
             int tableFlags = flags;
             bool dumped = false;
-            SmString before;
+            Memory::SmBlock<char> before;
             if (flags & kRebuild) {
                 for (PLIST_row* row : ask_plist_rows()) row->reset_display();
-                rebuild_members_and_rows(flags, logged, &before.text);
-                dumped = before.text != nullptr;
+                rebuild_members_and_rows(flags, logged, before.Out());
+                dumped = before.get() != nullptr;
             }
             if (flags & kChildRows) order_child_rows();
             if (flags & kCalloutPass) {
@@ -175,10 +170,9 @@ int PLIST::drive_update(int flags, OM::TagSet* logged) {
             }
             TABNOT::do_update(tableFlags);
             if (dumped) {
-                SmString after;
-                after.text =
-                    ZTMGR_plist_to_file(GetTag(), "plist_after.txt", true, "Customer Setting");
-                ZTMGR_plist_file_comparison(before.text, after.text);
+                const Memory::SmBlock<char> after(
+                    ZTMGR_plist_to_file(GetTag(), "plist_after.txt", true, "Customer Setting"));
+                ZTMGR_plist_file_comparison(before.get(), after.get());
             }
         }
         if (pre_qj2_plist_note != NULL_TAG && rebuild) {
@@ -192,7 +186,7 @@ int PLIST::drive_update(int flags, OM::TagSet* logged) {
             PLIST_fire_callback_reason(PLIST_post_update_reason, &data);
         }
     } catch (...) {
-        Table::PartsList::RethrowStamped("plist_definitions", __LINE__);
+        Error::RethrowStamped("plist_definitions", __LINE__);
     }
     return 1;
 }

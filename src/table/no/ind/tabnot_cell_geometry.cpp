@@ -368,13 +368,8 @@ void TABNOT_cell::ask_eval_data(TABNOT_cell_eval_data_t* data) {
             for (int i = 0; i < 3; ++i) data->text_position[i] = positioned->att_text_position()[i];
         data->is_associative = PMTEXT_ask_associativity_data(this);
         BorderFlags(this, &data->draw_bottom_line, &data->draw_right_line);
-    } catch (Error::Exception& error) {
-        error.addLocation(__FILE__, __LINE__);
-        throw;
     } catch (...) {
-        Error::Severe error = Error::Severe::Convert(std::current_exception());
-        error.addLocation(__FILE__, __LINE__);
-        error.Rethrow();
+        Error::RethrowStamped(__FILE__, __LINE__);
     }
 }
 

@@ -73,20 +73,14 @@ void TABNOT_cell_build_string_array(const TEXT_s* text, double slant, bool addEn
     std::vector<TEXT_owned_t> texts;
     texts.reserve(n);
     for (const std::string& line : split) texts.emplace_back(TEXT_create(line.c_str()));
-    auto* made = static_cast<TEXT_s**>(SM_alloc(n * sizeof(TEXT_s*)));
-    int* zeros = nullptr;
-    try {
-        zeros = static_cast<int*>(SM_alloc(n * sizeof(int)));
-    } catch (...) {
-        SM_free(made);
-        throw;
-    }
+    auto made = Orvik::Memory::SmAllocate<TEXT_s*>(n);
+    auto zeros = Orvik::Memory::SmAllocate<int>(n);
     for (std::size_t i = 0; i < n; ++i) {
         made[i] = texts[i].release();
         zeros[i] = 0;
     }
-    *lines = made;
-    *flags = zeros;
+    *lines = made.release();
+    *flags = zeros.release();
     *count = static_cast<int>(n);
 }
 

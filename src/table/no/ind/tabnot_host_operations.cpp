@@ -41,16 +41,17 @@ template <class Base, class Action>
 void Blanking(const TABNOT& table, Base base, Action action) {
     if (blankingDepth > 0) return;
     ++blankingDepth;
+    struct Leave {
+        ~Leave() { --blankingDepth; }
+    } leave;
     try {
         base();
         OnEverySection(table, action);
     } catch (...) {
-        blankingDepth = 0;
         Error::Severe converted = Error::Severe::Convert(std::current_exception());
         converted.addLocation(__FILE__, __LINE__);
         converted.Rethrow();
     }
-    --blankingDepth;
 }
 
 std::string Trimmed(std::string name) {

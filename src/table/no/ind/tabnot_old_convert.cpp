@@ -155,10 +155,7 @@ void PointReferrersAt(Tag note, Tag section) {
     }
 }
 
-struct SmFree {
-    void operator()(void* block) const noexcept { SM_free(block); }
-};
-using HeldOriginData = std::unique_ptr<ASSOC_point_data_s, SmFree>;
+using HeldOriginData = Memory::SmBlock<ASSOC_point_data_s>;
 
 // The next "drf_%d" to try in each part during one run. Every name below it is known there, so
 // the first free one is what a search from 0 finds, without searching from 0 for every note. It

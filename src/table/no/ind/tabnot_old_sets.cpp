@@ -1,5 +1,7 @@
 #include "table/no/ind/tabnot_old_sets.hpp"
 
+#include "zentrak/memory.hpp"
+
 namespace Orvik::Table::Note {
 
 namespace {
@@ -16,7 +18,7 @@ HeldClientSet::HeldClientSet(Tag part)
 void HeldClientSet::DeleteMembers() {
     void** members = nullptr;
     const int count = m_set->AskMembers(&members);
-    const std::unique_ptr<void*, void (*)(void*)> held(members, &SM_free);
+    const Memory::SmBlock<void*> held(members);
     for (int i = 0; i < count; ++i) {
         // Members are objects of the set's maker; one already gone is skipped.
         auto* object = static_cast<OM::Object*>(members[i]);

@@ -124,13 +124,8 @@ TABNOT_root* TABNOT_ask_module_root() {
             const TransientModScope mark(part);
             const OM::CreationPartScope inPart(part);
             root = TABNOT_rootFactory::object(part);
-        } catch (Error::Exception& error) {
-            error.addLocation(__FILE__, __LINE__);
-            throw;
         } catch (...) {
-            Error::Severe error = Error::Severe::Convert(std::current_exception());
-            error.addLocation(__FILE__, __LINE__);
-            error.Rethrow();
+            Error::RethrowStamped(__FILE__, __LINE__);
         }
     }
     g_lastPart = part;

@@ -414,16 +414,11 @@ int TABNOT_section_ask_border_lines(const Orvik::TABNOT_section* section, TABNOT
     if (!section) Orvik::OM::ThrowBadObjectError(NULL_TAG, "Orvik::TABNOT_section");
     const int nmRows = section->ask_nm_rows();
     const int nmCols = section->ask_nm_cols();
-    auto* out = static_cast<TABNOT_line_t*>(
-        SM_alloc(sizeof(TABNOT_line_t) * static_cast<std::size_t>(nmRows + nmCols + 4)));
+    auto out =
+        Orvik::Memory::SmAllocate<TABNOT_line_t>(static_cast<std::size_t>(nmRows + nmCols + 4));
     int count = 0;
-    try {
-        for (int i = 0; i < nmRows; ++i) section->ask_ith_row(i)->ask_header_line(&out[count++]);
-        for (int j = 0; j < nmCols; ++j) section->ask_ith_col(j)->ask_header_line(&out[count++]);
-    } catch (...) {
-        SM_free(out);
-        throw;
-    }
+    for (int i = 0; i < nmRows; ++i) section->ask_ith_row(i)->ask_header_line(&out[count++]);
+    for (int j = 0; j < nmCols; ++j) section->ask_ith_col(j)->ask_header_line(&out[count++]);
     if (section->att_use_double_width_border()) {
         const double d = section->att_border_width();
         const double right = section->ask_width() + d;
@@ -433,6 +428,6 @@ int TABNOT_section_ask_border_lines(const Orvik::TABNOT_section* section, TABNOT
         out[count++] = {{right, bottom, 0.0}, {right, d, 0.0}};
         out[count++] = {{right, d, 0.0}, {-d, d, 0.0}};
     }
-    *lines = out;
+    *lines = out.release();
     return count;
 }

@@ -26,20 +26,6 @@ namespace {
 constexpr int kOccurrenceOwnMatrixBaseVersion = 51;
 constexpr double kEmptyMarkerSide = 0.0625;
 
-// Pops on every way out, so that a failing drawing leaves the display balanced.
-class PushedRotation {
-public:
-    PushedRotation(const TRIVEX_matrix_t& matrix, void* draftData) : m_draftData(draftData) {
-        ANN_DISP_push_rotation_matrix(matrix, draftData);
-    }
-    PushedRotation(const PushedRotation&) = delete;
-    PushedRotation& operator=(const PushedRotation&) = delete;
-    ~PushedRotation() { ANN_DISP_pop_rotation_matrix(m_draftData); }
-
-private:
-    void* m_draftData;
-};
-
 bool IsPlainTable(const TABNOT* table) { return OM::IsExactClass(table, TABNOTClassId); }
 
 bool HasShownRow(const TABNOT_section& section) {
@@ -145,7 +131,7 @@ void FullDrawing(TABNOT_section& section, void* draftData, Tag occurrence, bool*
 
     const TRIVEX_matrix_t matrix = DrawingMatrix(section, occurrence);
     try {
-        PushedRotation rotation(TRIVEX_transpose_matrix(matrix), draftData);
+        const Annot::PushedRotation rotation(TRIVEX_transpose_matrix(matrix), draftData);
         if (LooksEmpty(section)) DrawEmptyMarker(section, draftData, cfw.data(), drawn, occurrence);
         if (section.att_use_double_width_border())
             DrawDoubleBorder(section, draftData, cfw.data(), drawn, occurrence);
@@ -177,19 +163,13 @@ void SimplifiedDrawing(TABNOT_section& section, void* draftData, bool* drawn) {
         FullDrawing(section, draftData, NULL_TAG, drawn);
         return;
     }
-    PushedRotation rotation(TRIVEX_transpose_matrix(section.ask_matrix()), draftData);
-    TABNOT_line_t* lines = nullptr;
-    const int count = TABNOT_section_ask_border_lines(&section, &lines);
+    const Annot::PushedRotation rotation(TRIVEX_transpose_matrix(section.ask_matrix()), draftData);
+    Memory::SmBlock<TABNOT_line_t> lines;
+    const int count = TABNOT_section_ask_border_lines(&section, lines.Out());
     const std::array<int, 3> cfw = OwnCfw(section);
-    try {
-        for (int i = 0; i < count; ++i)
-            section.display_line(draftData, lines[i].start, lines[i].end, cfw[0], cfw[1], cfw[2],
-                                 drawn, NULL_TAG);
-    } catch (...) {
-        SM_free(lines);
-        throw;
-    }
-    SM_free(lines);
+    for (int i = 0; i < count; ++i)
+        section.display_line(draftData, lines[i].start, lines[i].end, cfw[0], cfw[1], cfw[2], drawn,
+                             NULL_TAG);
     if (drawn) *drawn = true;
 }
 

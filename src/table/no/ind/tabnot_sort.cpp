@@ -132,13 +132,8 @@ void TABNOT_sort_rows(TABNOT* table, int count, TABNOT_row* const* given) {
                          [bound](const TABNOT_row* a, const TABNOT_row* b) {
                              return CompareRows(a, b, bound) < 0;
                          });
-    } catch (Error::Exception& error) {
-        error.addLocation(__FILE__, __LINE__);
-        throw;
     } catch (...) {
-        Error::Severe error = Error::Severe::Convert(std::current_exception());
-        error.addLocation(__FILE__, __LINE__);
-        error.Rethrow();
+        Error::RethrowStamped(__FILE__, __LINE__);
     }
     table->reorder_rows(static_cast<int>(rows.size()), places.data(), rows.data());
 }

@@ -22,6 +22,7 @@
 #include "table/no/ind/tabnot_section.hpp"
 #include "table/no/ind/tabnot_update.hpp"
 #include "trellwin/snap.hpp"
+#include "zentrak/memory.hpp"
 #include "zentrak/om_query.hpp"
 
 namespace Orvik::Table::Note {
@@ -235,7 +236,7 @@ void DeriveTableSnapPoints(const void* pick, const void*,
     if (!support->accept_object ||
         !support->accept_object(pick, 0, selected, section->GetTag(), &type))
         return;
-    TRELLWIN_selected_object_t* record = TRELLWIN_create_selected_object();
+    Memory::SmBlock<TRELLWIN_selected_object_t> record(TRELLWIN_create_selected_object());
     for (int i = 0; i < section->GetNumberOfCornerPoints(); ++i) {
         *record = *selected;
         record->object = section->GetNthCornerPoint(i);
@@ -243,14 +244,13 @@ void DeriveTableSnapPoints(const void* pick, const void*,
             RM_ask_type_and_subtype(TAG_ask_pointer_of_tag(record->object));
         record->type = pointType.type;
         record->subtype = pointType.subtype;
-        if (support->accept_derived && support->accept_derived(pick, record)) {
+        if (support->accept_derived && support->accept_derived(pick, record.get())) {
             *count = 1;
-            *derived = record;
+            *derived = record.release();
             return;
         }
     }
     *count = 0;
-    SM_free(record);
 }
 
 }  // namespace Orvik::Table::Note

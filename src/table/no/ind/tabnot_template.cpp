@@ -274,13 +274,8 @@ TABNOT* TABNOT_copy_object_from_template_part(Tag part, Tag owner, int type, int
                 break;
             }
         }
-    } catch (Error::Exception& error) {
-        error.addLocation(__FILE__, __LINE__);
-        throw;
     } catch (...) {
-        Error::Severe error = Error::Severe::Convert(std::current_exception());
-        error.addLocation(__FILE__, __LINE__);
-        error.Rethrow();
+        Error::RethrowStamped(__FILE__, __LINE__);
     }
     if (!found) return nullptr;
     const OM::RollbackScope rollback;

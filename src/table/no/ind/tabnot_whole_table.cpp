@@ -314,10 +314,9 @@ void TABNOT::ask_eval_data(TABNOT_eval_data_t* data) const {
     std::vector<TABNOT_line_t> all;  // grows geometrically
     for (const TABNOT_section* section = ask_first_section(); section;
          section = section->ask_next()) {
-        TABNOT_line_t* border = nullptr;
-        const int nmBorder = TABNOT_section_ask_border_lines(section, &border);
-        all.insert(all.end(), border, border + nmBorder);
-        SM_free(border);
+        Memory::SmBlock<TABNOT_line_t> border;
+        const int nmBorder = TABNOT_section_ask_border_lines(section, border.Out());
+        all.insert(all.end(), border.get(), border.get() + nmBorder);
         for (int i = 0; i < section->ask_nm_rows(); ++i) {
             const TABNOT_row* row = section->ask_ith_row(i);
             for (int j = 0; j < section->ask_nm_cols(); ++j) {
