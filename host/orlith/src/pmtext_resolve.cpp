@@ -162,13 +162,18 @@ std::optional<std::string> Resolved(const PMTEXT& text, const Reference& referen
 }  // namespace
 
 TEXT_s* PMTEXT::ask_resulting_string(const char* numberFormat) const {
+    return TEXT_create(ask_resulting_utf8(numberFormat).c_str());
+}
+
+std::string PMTEXT::ask_resulting_utf8(const char* numberFormat) const {
+    const std::string_view source = pm_string;
+    auto reference = NextReference(source, 0);
+    if (!reference) return std::string(source);
     const auto widthAndPlaces =
         WidthAndPlaces(numberFormat ? numberFormat : "").value_or(std::pair{0, 10});
-    const std::string_view source = pm_string;
     std::string result;
     std::size_t copied = 0;
-    for (auto reference = NextReference(source, 0); reference;
-         reference = NextReference(source, reference->end)) {
+    for (; reference; reference = NextReference(source, reference->end)) {
         const auto text = Resolved(*this, *reference, widthAndPlaces);
         if (!text) continue;
         result.append(source.substr(copied, reference->begin - copied));
@@ -176,7 +181,7 @@ TEXT_s* PMTEXT::ask_resulting_string(const char* numberFormat) const {
         copied = reference->end;
     }
     result.append(source.substr(copied));
-    return TEXT_create(result.c_str());
+    return result;
 }
 
 void PMTEXT::AssignName() { ReplaceName("PMTEXT_" + std::to_string(GetTag())); }

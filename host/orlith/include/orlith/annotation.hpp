@@ -183,6 +183,9 @@ public:
     // part's expression of that name with p places in a field of w (no "w.p": the number format
     // "w.p" given). A reference that cannot be resolved stays as written.
     virtual TEXT_s* ask_resulting_string(const char* numberFormat) const;
+    // The same bytes for a caller that keeps no host text (the text would end at a NUL; these
+    // do not).
+    std::string ask_resulting_utf8(const char* numberFormat) const;
 
     // A text's name is unique in its part once assigned; ReplaceName makes this text the one
     // that its new name finds, even while another still carries it.

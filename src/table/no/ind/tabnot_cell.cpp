@@ -307,6 +307,26 @@ void TABNOT_cell::ask_prefs(TABNOT_cell_prefs_t* prefs) const {
     prefs->is_protected = m_protected;
 }
 
+TABNOT_cell::UpdatePrefs TABNOT_cell::ask_update_prefs() const {
+    UpdatePrefs update;
+    if (!OM::IsExactClass(this, TABNOT_cellClassId)) {
+        const CellPrefs prefs(this);
+        update.is_hidden = prefs.record.is_hidden;
+        update.strikethru = prefs.record.strikethru;
+        update.nm_fit_methods = prefs.record.nm_fit_methods;
+        std::copy_n(prefs.record.fit_methods, TABNOT_MAX_FIT_METHODS, update.fit_methods);
+        return update;
+    }
+    // ask_prefs makes the work part's root when it has none: so does this.
+    TABNOT_ask_module_root();
+    Assert(fit_methods.size() <= TABNOT_MAX_FIT_METHODS, __FILE__, __LINE__,
+           "OM_ask_vla_length(this->fit_methods) <= TABNOT_fit_method_max");
+    update.is_hidden = is_hidden;
+    update.strikethru = strikethru;
+    update.nm_fit_methods = ask_fit_methods(update.fit_methods);
+    return update;
+}
+
 void TABNOT_cell::set_prefs(const TABNOT_cell_prefs_t* prefs) {
     const OM::RollbackScope rollback;
     // A value that its attribute's type cannot hold would wrap when narrowed: refuse it first.
@@ -479,6 +499,15 @@ void TABNOT_cell::set_suffix(const TEXT_s* text) { store_suffix(TEXT_convert_to_
 TEXT_s* TABNOT_cell::ask_eval_string() const {
     if (DoesCellReferenceCustomSymbol()) return UpdateSymbolTokenDataInCell();
     return TEXT_create(eval_string.c_str());
+}
+std::string_view TABNOT_cell::ask_eval_string_view(TEXT_owned_t& held) const {
+    if (!OM::IsExactClass(this, TABNOT_cellClassId) || DoesCellReferenceCustomSymbol()) {
+        held.reset(ask_eval_string());
+        return TEXT_ask_utf8_view(held.get());
+    }
+    // A text made of the string would end at its first NUL.
+    const std::string_view own = att_eval_string();
+    return own.substr(0, own.find('\0'));
 }
 void TABNOT_cell::set_eval_string(const TEXT_s* text) {
     store_eval_string(TEXT_convert_to_utf8(text));

@@ -2,6 +2,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "orlith/annotation.hpp"
@@ -33,6 +34,15 @@ public:
     // record with a value out of an attribute's range is refused before anything is stored.
     virtual void set_prefs(const TABNOT_cell_prefs_t* prefs);
     virtual void free_prefs(TABNOT_cell_prefs_t* prefs) const;
+    // What an update reads of the record, as ask_prefs answers it; a plain cell's are read from
+    // its members, without the record's texts.
+    struct UpdatePrefs {
+        bool is_hidden = false;
+        bool strikethru = false;
+        int nm_fit_methods = 0;
+        int fit_methods[TABNOT_MAX_FIT_METHODS]{};
+    };
+    UpdatePrefs ask_update_prefs() const;
     // Copies at most TABNOT_MAX_FIT_METHODS methods out and answers how many.
     virtual int ask_fit_methods(int methods[TABNOT_MAX_FIT_METHODS]) const;
     virtual void set_fit_methods(int count, const int* methods);
@@ -48,6 +58,9 @@ public:
     virtual TEXT_s* ask_suffix() const;
     virtual void set_suffix(const TEXT_s* text);
     virtual TEXT_s* ask_eval_string() const;
+    // The bytes ask_eval_string answers, read in place for a plain cell whose string holds no
+    // symbol to bring up to date; otherwise `held` keeps the new text the view is of.
+    std::string_view ask_eval_string_view(TEXT_owned_t& held) const;
     virtual void set_eval_string(const TEXT_s* text);
     // Clears the cell text (the edit reason fires) and the eval string.
     virtual void erase();
@@ -102,6 +115,9 @@ public:
     // cell is a formula (else resolved once more when references remain), formatted, and with
     // affixes between its prefix and suffix.
     virtual TEXT_s* ask_formatted_text(bool withAffixes) const;
+    // Its bytes, the steps joined without host texts between them (the cell's own steps, which
+    // no class of cell replaces); the text ends where these would at a NUL.
+    std::string ask_formatted_utf8(bool withAffixes) const;
     // The eval string from ask_formatted_text with affixes, attribute numbers written with "%f";
     // kept as it was while the text's references do not resolve.
     virtual void init_eval_string();
@@ -113,6 +129,7 @@ public:
     virtual UString EvaluateString(const UString& numberFormat, const UString& text) const;
     // A new text; the given one stays the caller's.
     virtual TEXT_s* format_text(const TEXT_s* text) const;
+    std::string format_utf8(std::string_view text) const;
     // For the attribute-format reason: numbers of attributes are written with "%f".
     static int GetAttributeFormatCb(int reason, const void* input, UString* output);
 

@@ -118,33 +118,52 @@ private:
 
 std::string Utf8(const OwnedText& text) { return TEXT_convert_to_utf8(text.get()); }
 
+// What a host text made of the bytes holds: it ends at the first NUL.
+std::string& CutAtNul(std::string& text) {
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+    return text;
+}
+
 }  // namespace
 
 TEXT_s* TABNOT_cell::ask_formatted_text(bool withAffixes) const {
-    OwnedText text(ask_resulting_string(kNumberFormat));
+    return TEXT_create(ask_formatted_utf8(withAffixes).c_str());
+}
+
+std::string TABNOT_cell::ask_formatted_utf8(bool withAffixes) const {
+    std::string text = ask_resulting_utf8(kNumberFormat);
+    CutAtNul(text);
+    std::string formatted;
     if (is_a_formula) {
-        text.reset(evaluate_formula(text.release()));
+        const OwnedText value(evaluate_formula(TEXT_create(text.c_str())));
+        formatted = format_utf8(TEXT_ask_utf8(value.get()));
     } else {
         const TABNOT* table = ask_tabnote();
         const int version =
             table ? Table::Note::TabnotGetAlgorithmVersion(table) : kVersionWithoutTable;
-        const std::string_view resolved = TEXT_ask_utf8_view(text.get());
         if (DRAFT_VERSION_ask_qj_base_version(version) >= kSecondResolutionVersion &&
-            HasReference(resolved))
-            text.reset(EvaluateString(kNumberFormat, UString(std::string(resolved))).ToText());
+            HasReference(text))
+            formatted = format_utf8(EvaluateString(kNumberFormat, UString(text)).utf8_str());
+        else
+            formatted = format_utf8(text);
     }
-    OwnedText formatted(format_text(text.get()));
+    CutAtNul(formatted);
     // Without affixes to add the formatted text is the answer as it stands.
-    if (!withAffixes || (prefix.empty() && suffix.empty())) return formatted.release();
+    if (!withAffixes || (prefix.empty() && suffix.empty())) return formatted;
     std::string shown = prefix;
-    shown += TEXT_ask_utf8_view(formatted.get());
+    shown += formatted;
     shown += suffix;
-    return TEXT_create(shown.c_str());
+    return CutAtNul(shown);
 }
 
 void TABNOT_cell::init_eval_string() {
     if (!PMTEXT_validate_all_references(GetTag())) return;
     const AttributeFormatScope listening;
+    // A plain cell's own functions: the bytes go to the string without a text between.
+    if (OM::IsExactClass(this, TABNOT_cellClassId)) {
+        store_eval_string(ask_formatted_utf8(true));
+        return;
+    }
     const OwnedText text(ask_formatted_text(true));
     set_eval_string(text.get());
 }
@@ -202,14 +221,17 @@ UString TABNOT_cell::EvaluateString(const UString& numberFormat, const UString& 
 }
 
 TEXT_s* TABNOT_cell::format_text(const TEXT_s* text) const {
+    return TEXT_create(format_utf8(TEXT_ask_utf8(text)).c_str());
+}
+
+std::string TABNOT_cell::format_utf8(std::string_view text) const {
     Table::CellFormat::Settings settings;
     settings.format = format;
     settings.precision = precision;
     settings.zero_display = zero_display;
     settings.algorithm_version = ask_algorithm_version();
     settings.decimal_point_char = ANN_GBL_ask_decimal_point_char();
-    const std::string formatted = Table::CellFormat::format_text(settings, TEXT_ask_utf8(text));
-    return TEXT_create(formatted.c_str());
+    return Table::CellFormat::format_text(settings, text);
 }
 
 int TABNOT_cell::GetAttributeFormatCb(int reason, const void*, UString* output) {

@@ -223,8 +223,11 @@ TABNOT_cell_merge_ranges_pass::~TABNOT_cell_merge_ranges_pass() {
 }
 
 std::vector<std::string> TABNOT_cell_text_lines(const TEXT_s* text, double slant, bool endMark) {
-    std::vector<std::string> lines =
-        TABNOT_cell_split_lines(TEXT_ask_utf8_view(text), slant, endMark, true);
+    return TABNOT_cell_text_lines(TEXT_ask_utf8_view(text), slant, endMark);
+}
+
+std::vector<std::string> TABNOT_cell_text_lines(std::string_view text, double slant, bool endMark) {
+    std::vector<std::string> lines = TABNOT_cell_split_lines(text, slant, endMark, true);
     // The host text of a line ends at its first NUL; the line read back from one does too.
     for (std::string& line : lines)
         if (const std::size_t nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
@@ -321,8 +324,8 @@ void TABNOT_cell::ask_corners(bool merged, double corners[4]) const {
 
 void TABNOT_cell::ask_text_sizes(const TEXT_s* text, bool rotated, double* height,
                                  double* width) const {
-    TEXT_owned_t own(text ? nullptr : ask_eval_string());
-    const std::string_view shown = TEXT_ask_utf8_view(text ? text : own.get());
+    TEXT_owned_t own;
+    const std::string_view shown = text ? TEXT_ask_utf8_view(text) : ask_eval_string_view(own);
     // A text that is its own single line is measured in place (cut at a NUL, as the line's host
     // text would be).
     const TC_text_box_t box =
@@ -332,8 +335,7 @@ void TABNOT_cell::ask_text_sizes(const TEXT_s* text, bool rotated, double* heigh
                                 TC_calc_text_box_of_entry(shown.substr(0, shown.find('\0')),
                                                           settings, measured);
                             })
-            : MeasuredBox(this,
-                          TABNOT_cell_text_lines(text ? text : own.get(), att_text_slant(), false));
+            : MeasuredBox(this, TABNOT_cell_text_lines(shown, att_text_slant(), false));
     *height = box.height;
     *width = box.width;
 

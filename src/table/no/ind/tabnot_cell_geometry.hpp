@@ -1,6 +1,7 @@
 #pragma once
 // What the geometry of a cell shares with its drawing.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "orlith/measure.hpp"
@@ -37,6 +38,7 @@ Math::Point3 TABNOT_cell_own_origin(const TABNOT_row* row, const TABNOT_col* col
 TC_DRAFT_settings_t TABNOT_cell_text_settings(const TABNOT_cell* cell);
 // The lines of a cell text as TABNOT_cell_build_string_array splits it, line breaks kept.
 std::vector<std::string> TABNOT_cell_text_lines(const TEXT_s* text, double slant, bool endMark);
+std::vector<std::string> TABNOT_cell_text_lines(std::string_view text, double slant, bool endMark);
 
 // What drawing a cell has found already: its own top-left corner and size in its section (not
 // its merge set's) and the lines of its eval string as it draws them (end marks take no room, so

@@ -30,11 +30,6 @@ constexpr double kSizeTolerance = 1e-6;
 
 using OwnedText = TEXT_owned_t;
 
-// The cell's preferences for the length of a change; freed on every path.
-struct CellPrefs : Table::Note::HeldCellPrefs {
-    explicit CellPrefs(const TABNOT_cell* cell) { cell->ask_prefs(&record); }
-};
-
 // --- Fit methods -----------------------------------------------------------------------------
 
 using FitMethod = void (*)(TABNOT_cell* cell, TABNOT_fit_state_t* state);
@@ -46,7 +41,8 @@ constexpr FitMethod kFitMethods[TABNOT_MAX_FIT_METHODS] = {
     &TABNOT_cell_auto_size_col,    &TABNOT_cell_truncate,
 };
 
-void RunFitMethods(TABNOT_cell* cell, const TABNOT_cell_prefs_t& prefs, TABNOT_fit_state_t& state) {
+void RunFitMethods(TABNOT_cell* cell, const TABNOT_cell::UpdatePrefs& prefs,
+                   TABNOT_fit_state_t& state) {
     const int count = std::min(prefs.nm_fit_methods, TABNOT_MAX_FIT_METHODS);
     for (int i = 0; i < count; ++i) {
         const int method = prefs.fit_methods[i];
@@ -117,8 +113,10 @@ std::size_t TrimmedLength(std::string_view text, bool unicodeBlanks) {
 }
 
 void TrimTrailingBlanks(TABNOT_cell* cell) {
-    const OwnedText eval(cell->ask_eval_string());
-    const std::string_view text = TEXT_ask_utf8(eval.get());
+    OwnedText held;
+    // Read as a C string, as it always was.
+    const std::string_view eval = cell->ask_eval_string_view(held);
+    const std::string_view text = eval.substr(0, eval.find('\0'));
     const bool unicodeBlanks =
         DRAFT_VERSION_ask_qj_base_version(cell->ask_algorithm_version()) >= kUnicodeBlanksVersion;
     const std::size_t length = TrimmedLength(text, unicodeBlanks);
@@ -203,8 +201,8 @@ OM::UpdateResult TABNOT_cell::do_update(bool forced) {
 
     TABNOT_fire_callback_reason(TABNOT_cell_pre_update_reason, this);
     update_merge_children();
-    const CellPrefs prefs(this);
-    if (prefs.record.is_hidden) return 1;
+    const UpdatePrefs prefs = ask_update_prefs();
+    if (prefs.is_hidden) return 1;
 
     init_eval_string();
     TABNOT_cell_post_update_data_t data{this, nullptr};
@@ -214,10 +212,10 @@ OM::UpdateResult TABNOT_cell::do_update(bool forced) {
         const OwnedText formatted(format_text(replacement.get()));
         set_eval_string(formatted.get());
     }
-    if (!prefs.record.strikethru) TrimTrailingBlanks(this);
+    if (!prefs.strikethru) TrimTrailingBlanks(this);
     if (forced) {
         TABNOT_fit_state_t state;
-        RunFitMethods(this, prefs.record, state);
+        RunFitMethods(this, prefs, state);
         if (!state.fitted && state.fallbackAllowed) Fallback(this);
     }
     store_has_updated(true);
