@@ -174,6 +174,10 @@ public:
     OM::UpdateResult update() override;
     // Fit methods run only on a forced update. The host's update result: 1 updated, 0 not.
     virtual OM::UpdateResult do_update(bool forced);
+    // init_update and then do_update(true) of a plain cell, for a table's cycle in which nothing
+    // between the two can see the cell: the mark is not set back and set again, so it is stored
+    // (and recorded for undo) only where it ends changed.
+    OM::UpdateResult update_from_reset();
 
     // The display settings of the entity reach the cell's text and lines.
     void set_display_data(const RM_display_data_t& data) override;
@@ -209,6 +213,10 @@ public:
     // The bottom and right lines; members of a merge set draw only the range's outer lines.
     virtual void display_borders(void* draftingData, const int entityCfw[3], bool* drawn,
                                  unsigned int occurrence);
+
+private:
+    // do_update; with fromReset, as if init_update had just set the mark back.
+    OM::UpdateResult run_update(bool forced, bool fromReset);
 
 protected:
     // A new cell's entity in the owner's part: named, of the algorithm version, drawn wherever

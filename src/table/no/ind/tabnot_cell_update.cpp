@@ -186,23 +186,36 @@ OM::UpdateResult TABNOT_cell::update() {
     return 1;
 }
 
-OM::UpdateResult TABNOT_cell::do_update(bool forced) {
+OM::UpdateResult TABNOT_cell::do_update(bool forced) { return run_update(forced, false); }
+
+OM::UpdateResult TABNOT_cell::update_from_reset() { return run_update(true, true); }
+
+OM::UpdateResult TABNOT_cell::run_update(bool forced, bool fromReset) {
     TABNOT* table = ask_tabnote();
     // -61 is the other drafting product's current version, on the same base as 61.
     if (!DRAWINGS_ask_version_objects() &&
-        DRAFT_VERSION_ask_qj_base_version(ask_algorithm_version()) != kCurrentAlgorithmVersion)
+        DRAFT_VERSION_ask_qj_base_version(ask_algorithm_version()) != kCurrentAlgorithmVersion) {
+        // The upgrade goes over every cell of the table: it finds this one set back.
+        if (fromReset) init_update();
+        fromReset = false;
         Table::Note::UpgradeAllCellsToLatestVersion(table);
-    if (has_updated || m_blanked) return 0;
+    }
+    // Where the update stops early the mark stays set back.
+    const auto stopped = [this, fromReset](OM::UpdateResult result) {
+        if (fromReset) init_update();
+        return result;
+    };
+    if ((has_updated && !fromReset) || m_blanked) return stopped(0);
     if (!forced && OM::IsExactClass(table, TABNOTClassId)) {
         // The formatting runs for what it asks of the host; the text is not kept.
         const OwnedText discarded(ask_formatted_text(true));
-        return 0;
+        return stopped(0);
     }
 
     TABNOT_fire_callback_reason(TABNOT_cell_pre_update_reason, this);
     update_merge_children();
     const UpdatePrefs prefs = ask_update_prefs();
-    if (prefs.is_hidden) return 1;
+    if (prefs.is_hidden) return stopped(1);
 
     init_eval_string();
     TABNOT_cell_post_update_data_t data{this, nullptr};

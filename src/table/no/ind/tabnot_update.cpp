@@ -192,6 +192,11 @@ int TABNOT::do_update(int flags) {
         const bool initTwice = cells && cellsInitFirst && oneCellPass;
         ForAllBodyCells(body, [oneCellPass, initTwice](TABNOT_cell* cell) {
             if (oneCellPass) cell->SetBlanked(false);
+            // Nothing sees a plain cell between its reset and its update here.
+            if (oneCellPass && OM::IsExactClass(cell, TABNOT_cellClassId)) {
+                cell->update_from_reset();
+                return;
+            }
             if (initTwice) cell->init_update();
             cell->init_update();
             cell->do_update(true);
