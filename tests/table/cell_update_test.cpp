@@ -343,3 +343,54 @@ TEST_F(CellUpdateTest, OldCellsUpgradeTheirTableOnceAndCurrentOnesNever) {
 }
 
 }  // namespace
+
+// ---- The table's cycle ----------------------------------------------------------------------
+
+namespace {
+
+void FullCycle(TABNOT* table) {
+    TABNOT_log(table, 0x5F);
+    UPDATE_do_update();
+}
+
+}  // namespace
+
+// Each mark ends as a reset and a forced update leave it: set for a cell that was updated, set
+// back for a hidden one; undo to a mark before the cycle gives back the marks as they were.
+TEST_F(CellUpdateTest, TableCycleLeavesEachMarkAsAResetAndAnUpdateWould) {
+    TABNOT_cell* hidden = grid.cell(0, 1);
+    TABNOT_cell_prefs_t prefs{};
+    hidden->ask_prefs(&prefs);
+    prefs.is_hidden = true;
+    hidden->set_prefs(&prefs);
+    hidden->free_prefs(&prefs);
+    hidden->store_has_updated(true);
+    cell->store_has_updated(false);
+
+    const int mark = OM::OM_UNDO_set_mark();
+    FullCycle(grid.table);
+    EXPECT_FALSE(cell->should_update());
+    EXPECT_TRUE(hidden->should_update());
+    FullCycle(grid.table);
+    EXPECT_FALSE(cell->should_update());
+    EXPECT_TRUE(hidden->should_update());
+    OM::OM_UNDO_undo_to_mark(mark);
+    EXPECT_TRUE(cell->should_update());
+    EXPECT_FALSE(hidden->should_update());
+}
+
+// A cycle of a table whose cells are up to date and stay so records no undo for the cells: the
+// same number of records whatever the number of cells.
+TEST_F(CellUpdateTest, UnchangedTableCycleRecordsNothingForItsCells) {
+    const auto recordsOfSecondCycle = [](const Grid& table) {
+        FullCycle(table.table);
+        OM::OM_UNDO_set_mark();
+        const std::size_t before = OM::OM_UNDO_ask_nm_records();
+        FullCycle(table.table);
+        return OM::OM_UNDO_ask_nm_records() - before;
+    };
+    const Grid small = BuildGrid({5.0}, {10.0});
+    const Grid large = BuildGrid({5.0, 5.0, 5.0}, {10.0, 10.0, 10.0, 10.0});
+    for (const Grid* table : {&small, &large}) UpdateTest::SetAutomaticUpdate(table->table, true);
+    EXPECT_EQ(recordsOfSecondCycle(large), recordsOfSecondCycle(small));
+}
