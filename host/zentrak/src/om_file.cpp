@@ -29,12 +29,66 @@ bool IsStored(const ClassAttributeStruct& entry) {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-void AppendHexByte(std::string& out, unsigned char c) {
-    out += "\\x";
+// The file's text as it is written: one buffer that appends go straight into, with one room
+// check per piece, handed to the stream in large blocks. No zero fill and no growth per append
+// as with a string: a line is a dozen small pieces.
+class TextOut {
+public:
+    TextOut() { Grow(kBlock); }
+    void operator+=(char c) { *Room(1) = c, ++m_end; }
+    void operator+=(std::string_view text) {
+        std::memcpy(Room(text.size()), text.data(), text.size());
+        m_end += text.size();
+    }
+    // At least `size` bytes to write at; Advance says how many were written.
+    char* Room(std::size_t size) {
+        if (static_cast<std::size_t>(m_limit - m_end) < size) Grow(size);
+        return m_end;
+    }
+    void Advance(char* to) { m_end = to; }
+    // `size` bytes of a buffer of N: copying all N, a constant, is one move, not a call.
+    template <std::size_t N>
+    void AppendPadded(const char* data, std::size_t size) {
+        std::memcpy(Room(N), data, N);
+        m_end += size;
+    }
+    std::size_t size() const { return static_cast<std::size_t>(m_end - m_buffer.get()); }
+    void WriteTo(std::ostream& out) {
+        Host::FaultPoint(Host::Service::SaveStream);
+        out.write(m_buffer.get(), static_cast<std::streamsize>(size()));
+        m_end = m_buffer.get();
+    }
+
+private:
+    static constexpr std::size_t kBlock = std::size_t{1} << 17;
+    void Grow(std::size_t size) {
+        const std::size_t used = this->size();
+        const std::size_t capacity = std::max(kBlock, 2 * (used + size));
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        if (used) std::memcpy(grown.get(), m_buffer.get(), used);
+        m_buffer = std::move(grown);
+        m_end = m_buffer.get() + used;
+        m_limit = m_buffer.get() + capacity;
+    }
+    std::unique_ptr<char[]> m_buffer;
+    char* m_end = nullptr;
+    char* m_limit = nullptr;
+};
+
+// A string or the writer's buffer.
+template <class Out>
+void AppendHexByte(Out& out, unsigned char c) {
+    out += '\\';
+    out += 'x';
     out += kHexDigits[c >> 4];
     out += kHexDigits[c & 0xF];
 }
 
+template <class T>
+void AppendInteger(TextOut& out, T value) {
+    char* at = out.Room(24);
+    out.Advance(std::to_chars(at, at + 24, value).ptr);
+}
 template <class T>
 void AppendInteger(std::string& out, T value) {
     char buffer[24];
@@ -44,23 +98,45 @@ void AppendInteger(std::string& out, T value) {
 
 // The C hexadecimal form of printf's %a, without the locale: "0x" goes between the sign and the
 // digits, and an infinity or a NaN has none.
-void AppendReal(std::string& out, double value) {
-    char buffer[40];
-    char* digits = buffer + 2;
-    const auto result =
-        std::to_chars(digits, buffer + sizeof buffer, value, std::chars_format::hex);
-    if (!std::isfinite(value)) {
-        out.append(digits, result.ptr);
+void AppendReal(TextOut& out, double value) {
+    // Zero, the most common real of a part, needs no formatting.
+    if (value == 0 && !std::signbit(value)) {
+        out.AppendPadded<8>("0x0p+0\0", 6);
         return;
     }
-    if (*digits == '-') out += '-', ++digits;
-    out += "0x";
-    out.append(digits, result.ptr);
+    constexpr std::size_t kRoom = 40;
+    char* at = out.Room(kRoom);
+    // The digits go two places on, leaving room for "0x" before them (after the sign).
+    char* end = std::to_chars(at + 2, at + kRoom, value, std::chars_format::hex).ptr;
+    if (!std::isfinite(value)) {
+        std::memmove(at, at + 2, static_cast<std::size_t>(end - at - 2));
+        out.Advance(end - 2);
+        return;
+    }
+    if (at[2] == '-') {
+        at[0] = '-', at[1] = '0', at[2] = 'x';
+    } else {
+        at[0] = '0', at[1] = 'x';
+    }
+    out.Advance(end);
 }
 
-void AppendQuoted(std::string& out, std::string_view text) {
+template <class Out>
+void AppendQuoted(Out& out, std::string_view text) {
     out += '"';
     for (std::size_t at = 0; at < text.size();) {
+        // Printable ASCII that needs no escape goes in one piece.
+        std::size_t plain = at;
+        while (plain < text.size()) {
+            const auto c = static_cast<unsigned char>(text[plain]);
+            if (c < 0x20 || c >= 0x7F || c == '\\' || c == '"') break;
+            ++plain;
+        }
+        if (plain > at) {
+            out += text.substr(at, plain - at);
+            at = plain;
+            continue;
+        }
         const auto c = static_cast<unsigned char>(text[at]);
         switch (c) {
             case '\\':
@@ -90,38 +166,39 @@ void AppendQuoted(std::string& out, std::string_view text) {
             ++at;
             continue;
         }
-        const std::size_t length = c < 0x80 ? 1 : Text::Detail::SequenceLength(text, at);
+        const std::size_t length = Text::Detail::SequenceLength(text, at);
         if (length == 0) {  // not well-formed: the byte travels as an escape
             AppendHexByte(out, c);
             ++at;
             continue;
         }
-        out.append(text.substr(at, length));
+        out += text.substr(at, length);
         at += length;
     }
     out += '"';
 }
 
 // Objects are numbered 1, 2, ... in the order written, so a file does not depend on the tags of
-// the session that wrote it.
-using FileTags = std::unordered_map<Tag, Tag>;
+// the session that wrote it. By session tag (tags are dense): 0 for an object not written.
+using FileTags = std::vector<Tag>;
 
-void AppendFileTag(std::string& out, const FileTags& tags, Tag tag) {
+void AppendFileTag(TextOut& out, const FileTags& tags, Tag tag) {
     if (tag == NULL_TAG) {
         out += '0';
         return;
     }
-    const auto found = tags.find(tag);
-    if (found == tags.end())
+    if (tag >= tags.size() || tags[tag] == NULL_TAG)
         GM_RAISE(Error::OM_ERR_BAD_OBJECT,
                  "object %u is not written with the objects referring to it", tag);
-    AppendInteger(out, found->second);
+    AppendInteger(out, tags[tag]);
 }
 
 // What one class writes, worked out once per class: its stored attributes, bases first.
 struct WritePlanEntry {
+    static constexpr std::size_t kHeadRoom = 48;  // "a " and three words of at most 10 bytes
     const ClassAttributeStruct* entry;
-    std::string head;  // "a <n> <number> <type word> "
+    std::array<char, kHeadRoom> head;  // "a <n> <number> <type word> "
+    std::size_t headSize;
 };
 using WritePlan = std::vector<WritePlanEntry>;
 
@@ -130,12 +207,12 @@ void AppendTypeWord(std::string& out, std::uint32_t type) {
 }
 
 // Appends " <value>" per element and returns the count; the caller writes the count first.
-void AppendAttribute(std::string& out, const Object* object, const WritePlanEntry& planned,
+void AppendAttribute(TextOut& out, const Object* object, const WritePlanEntry& planned,
                      const FileTags& tags) {
     const ClassAttributeStruct& entry = *planned.entry;
     const std::uint16_t code = TypeCodeOf(entry.type);
     const auto Line = [&](std::size_t count, auto&& values) {
-        out += planned.head;
+        out.AppendPadded<WritePlanEntry::kHeadRoom>(planned.head.data(), planned.headSize);
         AppendInteger(out, count);
         values();
         out += '\n';
@@ -209,13 +286,12 @@ void WriteObjects(std::ostream& out, const std::vector<const Object*>& objects) 
     std::map<ClassId, int> classes;
     std::map<std::string, std::uint32_t> schemas;
     std::vector<const Object*> stored;
-    FileTags tags;
-    tags.reserve(objects.size());
+    Tag last = NULL_TAG;
     for (const Object* object : objects) {
         const ClassInfo& info = Registry::Get(object->GetClassId());
         if (info.property == CLASS_TRANSIENT) continue;
         stored.push_back(object);
-        tags.emplace(object->GetTag(), static_cast<Tag>(stored.size()));
+        last = std::max(last, object->GetTag());
         if (classes.contains(info.id)) continue;
         // The object's class and every base declaring attributes: attribute numbers are only
         // unique within their class.
@@ -225,8 +301,12 @@ void WriteObjects(std::ostream& out, const std::vector<const Object*>& objects) 
             schemas.emplace(level->schema, level->schemaVersion);
         }
     }
-    std::string text;
-    text.append(kHeader) += '\n';
+    FileTags tags(stored.empty() ? 0 : std::size_t{last} + 1, NULL_TAG);
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        tags[stored[i]->GetTag()] = static_cast<Tag>(i + 1);
+    TextOut text;
+    text += kHeader;
+    text += '\n';
     for (const auto& [name, version] : schemas) {
         text += "schema ";
         AppendQuoted(text, name);
@@ -248,10 +328,19 @@ void WriteObjects(std::ostream& out, const std::vector<const Object*>& objects) 
         AppendInteger(text, info.number);
         text += '\n';
     }
-    std::unordered_map<ClassId, WritePlan> plans;
-    const auto PlanOf = [&](ClassId cls) -> const WritePlan& {
+    // What the objects of one class write, worked out once per class.
+    struct ClassPlan {
+        std::string object;  // " <n>\n", after the object's tag
+        WritePlan attributes;
+    };
+    std::unordered_map<ClassId, ClassPlan> plans;
+    const auto PlanOf = [&](ClassId cls) -> const ClassPlan& {
         auto [found, fresh] = plans.try_emplace(cls);
         if (!fresh) return found->second;
+        ClassPlan& plan = found->second;
+        plan.object = ' ';
+        AppendInteger(plan.object, classes.at(cls));
+        plan.object += '\n';
         // Base attributes first, in table order, as the class is declared.
         const auto lineage = Registry::Lineage(cls);
         for (auto info = lineage.rbegin(); info != lineage.rend(); ++info)
@@ -264,29 +353,32 @@ void WriteObjects(std::ostream& out, const std::vector<const Object*>& objects) 
                 head += ' ';
                 AppendTypeWord(head, entry.type);
                 head += ' ';
-                found->second.push_back({&entry, std::move(head)});
+                WritePlanEntry& planned = plan.attributes.emplace_back();
+                planned.entry = &entry;
+                planned.headSize = head.size();
+                head.copy(planned.head.data(), planned.head.size());
             }
-        return found->second;
+        return plan;
     };
     constexpr std::size_t kFlushBytes = 1 << 16;
-    for (const Object* object : stored) {
-        text += "object ";
-        AppendInteger(text, tags.at(object->GetTag()));
-        text += ' ';
-        AppendInteger(text, classes.at(object->GetClassId()));
-        text += '\n';
-        for (const auto& planned : PlanOf(object->GetClassId()))
-            AppendAttribute(text, object, planned, tags);
-        text += "end\n";
-        if (text.size() >= kFlushBytes) {
-            Host::FaultPoint(Host::Service::SaveStream);
-            out.write(text.data(), static_cast<std::streamsize>(text.size()));
-            text.clear();
+    const ClassPlan* plan = nullptr;
+    ClassId planned = 0;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const Object* object = stored[i];
+        if (!plan || object->GetClassId() != planned) {
+            planned = object->GetClassId();
+            plan = &PlanOf(planned);
         }
+        text += "object ";
+        AppendInteger(text, static_cast<Tag>(i + 1));
+        text += plan->object;
+        for (const auto& attribute : plan->attributes)
+            AppendAttribute(text, object, attribute, tags);
+        text += "end\n";
+        if (text.size() >= kFlushBytes) text.WriteTo(out);
     }
     text += "end-objects\n";
-    Host::FaultPoint(Host::Service::SaveStream);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    text.WriteTo(out);
 }
 
 // Reading
