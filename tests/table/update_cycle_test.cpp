@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,8 @@
 #include "hostrel/update.hpp"
 #include "table/no/ind/tabnot_update.hpp"
 #include "table/update_test_support.hpp"
+#include "zentrak/callback.hpp"
+#include "zentrak/text.hpp"
 
 using namespace Orvik;
 using RowColTest::BuildGrid;
@@ -263,3 +266,87 @@ TEST_F(UpdateCycleTest, TheCellPassShowsCellsAgainAndLeavesOutThoseOfBlankedRows
 }
 
 }  // namespace
+
+namespace {
+
+// What an update leaves in a grid's cells and lines.
+struct Outcome {
+    std::vector<std::string> evals;
+    std::vector<float> aspects;
+    std::vector<double> sizes;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome OutcomeOf(const Grid& grid) {
+    Outcome outcome;
+    for (int r = 0; r < static_cast<int>(grid.rows.size()); ++r) {
+        outcome.sizes.push_back(grid.rows[r]->ask_height());
+        for (int c = 0; c < static_cast<int>(grid.cols.size()); ++c) {
+            TEXT_owned_t eval(grid.cell(r, c)->ask_eval_string());
+            outcome.evals.emplace_back(TEXT_ask_utf8(eval.get()));
+            outcome.aspects.push_back(grid.cell(r, c)->att_text_aspect_ratio());
+        }
+    }
+    for (const TABNOT_col* col : grid.cols) outcome.sizes.push_back(col->ask_width());
+    return outcome;
+}
+
+void PrintTo(const Outcome& outcome, std::ostream* out) {
+    for (const std::string& eval : outcome.evals) *out << '"' << eval << "\" ";
+    for (const double size : outcome.sizes) *out << size << ' ';
+}
+
+}  // namespace
+
+// Every cell logged for its own update, then the table: the table's cell pass leaves out the cells
+// that updated alone right before it only where updating them again would change nothing. A
+// listener of the cells' logging keeps it from leaving any out, so both must end the same.
+TEST_F(UpdateCycleTest, CellsUpdatedAloneRightBeforeTheTableEndAsIfUpdatedAgain) {
+    struct Cell {
+        int row, col;
+        const char* text;
+        std::vector<int> fitMethods;
+    };
+    const std::string wordy = "words that take more than one line of this cell when wrapped";
+    const struct {
+        const char* name;
+        std::vector<Cell> cells;
+    } cases[] = {
+        {"texts only", {{0, 0, "1.5", {}}, {0, 1, "abc", {}}, {1, 1, "x  ", {}}}},
+        // The later cell's update sizes the line of the earlier one.
+        {"wrapped beside a growing row",
+         {{0, 0, "one two three four", {3}}, {0, 1, wordy.c_str(), {3, 6}}}},
+        {"truncated above a widening column",
+         {{0, 0, "one two three four", {8}}, {1, 0, wordy.c_str(), {7}}}},
+    };
+    for (const auto& c : cases) {
+        Outcome outcomes[2];
+        for (const bool listened : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (listened ? ", listened" : ""));
+            // Lines about one line of text high and a dozen characters wide.
+            Grid grid = BuildGrid({0.1, 0.1}, {0.5, 0.5});
+            for (const Cell& cell : c.cells) {
+                TEXT_owned_t text(TEXT_create(cell.text));
+                grid.cell(cell.row, cell.col)->set_cell_text_dont_notify(text.get());
+                grid.cell(cell.row, cell.col)
+                    ->set_fit_methods(static_cast<int>(cell.fitMethods.size()),
+                                      cell.fitMethods.data());
+            }
+            const CALLBACK_handle_t handle =
+                listened ? CALLBACK_add_function(
+                               TABNOT_ask_callback_reason(TABNOT_cell_post_log_reason),
+                               [](int, void*, void*) { return 0; }, nullptr)
+                         : 0;
+            for (int r = 0; r < 2; ++r)
+                for (int col = 0; col < 2; ++col) TABNOT_log_for_edit_operation(grid.cell(r, col));
+            TABNOT_log_for_edit_operation(grid.table);
+            UPDATE_do_update();
+            if (handle) CALLBACK_remove_function(handle);
+            for (int r = 0; r < 2; ++r)
+                for (int col = 0; col < 2; ++col)
+                    EXPECT_FALSE(grid.cell(r, col)->should_update()) << r << "," << col;
+            outcomes[listened] = OutcomeOf(grid);
+        }
+        EXPECT_EQ(outcomes[0], outcomes[1]) << c.name;
+    }
+}

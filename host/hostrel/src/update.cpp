@@ -55,6 +55,9 @@ UpdateSession& Session() {
     return session;
 }
 
+// Outside the session, so that it does not start over when the session is reset.
+std::uint64_t runSerial = 0;
+
 [[maybe_unused]] const bool registered =
     (Orvik::Host::AddSessionReset([] { Session() = UpdateSession{}; }), true);
 
@@ -72,6 +75,7 @@ const Entry* LatestEntry(Tag tag) {
 class RunScope {
 public:
     RunScope() {
+        ++runSerial;
         Session().running = true;
         Session().updatedInLatestRun.clear();
     }
@@ -84,6 +88,7 @@ public:
         session.entries.clear();
         session.next = 0;
         session.running = false;
+        ++runSerial;
     }
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
@@ -105,6 +110,7 @@ void RunPasses(int& passes) {
             auto* entity = dynamic_cast<Orvik::RM_entity*>(TAG_ask_pointer_of_tag(tag));
             if (!entity) continue;
             session.updatedInLatestRun.push_back(tag);
+            ++runSerial;
             Orvik::Host::FaultPoint(Orvik::Host::Service::UpdateRun);
             entity->update();
         }
@@ -117,6 +123,7 @@ void RunDeletes() {
         const Tag tag = session.deletes.front();
         session.deletes.pop_front();
         session.deleteLogged.erase(tag);
+        ++runSerial;
         if (TAG_ask_pointer_of_tag(tag)) OM_delete_object(tag);
     }
 }
@@ -181,6 +188,8 @@ bool UPDATE_is_entity_updated(Tag object) {
     const Entry* entry = LatestEntry(object);
     return entry && entry->updated;
 }
+
+std::uint64_t UPDATE_ask_run_serial() { return runSerial; }
 
 void UPDATE_unlog_object(Tag object) {
     UpdateSession& session = Session();

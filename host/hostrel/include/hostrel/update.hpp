@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "zentrak/om.hpp"
@@ -30,6 +31,10 @@ Tag UPDATE_ask_int_app_data_object(Tag object, int index);
 bool UPDATE_is_object_logged(Tag object);
 // Whether the object's latest log entry has had its update in the running cycle.
 bool UPDATE_is_entity_updated(Tag object);
+// A number that moves on whenever a cycle starts or ends and whenever an entry's update or a
+// deferred delete is run; it never goes back, not even when the session is reset. Two updates
+// whose numbers differ by one ran one right after the other in the same cycle.
+std::uint64_t UPDATE_ask_run_serial();
 
 // Takes the object out of the log: an update it was waiting for does not run. Nothing for an
 // object that is not logged.

@@ -1,6 +1,8 @@
 // A cell's update: the eval string, its trailing-blank trim, the fit methods and the "#" row.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -112,6 +114,25 @@ std::size_t TrimmedLength(std::string_view text, bool unicodeBlanks) {
     return length;
 }
 
+// Whether a forced update of the cell changes nothing but the cell and reads nothing that such
+// an update of another cell changes: a plain cell without formula, reference or merged cells,
+// whose fit methods neither size its row or column, take over its neighbours nor narrow its
+// lettering from what the last update left, and whose update upgrades no cells.
+bool UpdatesOnlyItself(const TABNOT_cell* cell) {
+    // Wrap, abbreviate, remove spaces and truncate.
+    constexpr std::uint8_t kOwnMethods[] = {3, 4, 5, 8};
+    if (!OM::IsExactClass(cell, TABNOT_cellClassId) || cell->att_is_a_formula() ||
+        cell->is_merge_parent() || cell->ask_raw_string_view().find('<') != std::string_view::npos)
+        return false;
+    for (const std::uint8_t method : cell->att_fit_methods())
+        if (std::find(std::begin(kOwnMethods), std::end(kOwnMethods), method) ==
+            std::end(kOwnMethods))
+            return false;
+    return DRAWINGS_ask_version_objects() ||
+           DRAFT_VERSION_ask_qj_base_version(cell->ask_algorithm_version()) ==
+               kCurrentAlgorithmVersion;
+}
+
 void TrimTrailingBlanks(TABNOT_cell* cell) {
     OwnedText held;
     // Read as a C string, as it always was.
@@ -171,18 +192,22 @@ OM::UpdateResult TABNOT_cell::update() {
     }
     const double height = row->ask_height();
     const double width = col->ask_width();
+    const bool forced = (flags & TABNOT_UPDATE_FORCE_CELL) != 0;
+    const bool alone = forced && UpdatesOnlyItself(this);
     row->init_update();
     col->init_update();
     init_update();
-    do_update((flags & TABNOT_UPDATE_FORCE_CELL) != 0);
+    do_update(forced);
 
     // A size change moves the other cells: it needs the whole table cycle.
-    if (std::abs(row->ask_height() - height) > kSizeTolerance ||
-        std::abs(col->ask_width() - width) > kSizeTolerance)
+    const bool resized = std::abs(row->ask_height() - height) > kSizeTolerance ||
+                         std::abs(col->ask_width() - width) > kSizeTolerance;
+    if (resized)
         TABNOT_log(table, flags | TABNOT_FLAGS_NOTHING_LOGGED);
     else if (TABNOT_section* section = ask_section())
         UPDATE_log_object_to_update(section->GetTag());
     TABNOT_fire_callback_reason(TABNOT_cell_post_log_reason, this);
+    TABNOT_note_cell_update(table, this, alone && !resized && has_updated && !m_blanked);
     return 1;
 }
 

@@ -1,6 +1,7 @@
 // The table's update cycle and the logging that feeds it.
 #include "table/no/ind/tabnot_update.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -35,8 +36,51 @@ bool HoldsSpreadsheetCells(const TABNOT* table) {
                                           NULL_TAG) != NULL_TAG;
 }
 
+// The cells whose own updates ran one right after the other, each changing only itself. The
+// pointers are only compared with live cells: a series that did not end right before the
+// table's update is never used.
+struct CellSeries {
+    Tag table = NULL_TAG;
+    std::uint64_t last = 0;  // the run serial of its latest update
+    std::vector<TABNOT_cell*> cells;
+};
+
+CellSeries& Series() {
+    static CellSeries series;
+    return series;
+}
+
+// The series the running table update may leave out, handed over by TABNOT::update.
+CellSeries& Handed() {
+    static CellSeries handed;
+    return handed;
+}
+
 }  // namespace
 }  // namespace Orvik
+
+void TABNOT_note_cell_update(const Orvik::TABNOT* table, Orvik::TABNOT_cell* cell, bool alone) {
+    using namespace Orvik;
+    CellSeries& series = Series();
+    if (!alone || !table) {
+        series.table = NULL_TAG;
+        return;
+    }
+    const std::uint64_t serial = UPDATE_ask_run_serial();
+    if (series.table != table->GetTag() || series.last + 1 != serial) {
+        // A listener of the cells' updates could change any cell meanwhile.
+        for (const int reason : {TABNOT_cell_pre_update_reason, TABNOT_cell_post_update_reason,
+                                 TABNOT_cell_post_log_reason})
+            if (TABNOT_is_callback_reason_heard(reason)) {
+                series.table = NULL_TAG;
+                return;
+            }
+        series.table = table->GetTag();
+        series.cells.clear();
+    }
+    series.cells.push_back(cell);
+    series.last = serial;
+}
 
 void TABNOT_complete_qj2_conversion(Orvik::TABNOT* table) {
     // A part without spreadsheet cells has none in this table: no walk over every cell.
@@ -148,7 +192,20 @@ int TABNOT::ask_update_flags() const {
     return flags;
 }
 
-int TABNOT::update() { return do_update(ask_update_flags()); }
+int TABNOT::update() {
+    // The series of cell updates that ran right before this one, for do_update to take.
+    CellSeries& series = Series();
+    CellSeries& handed = Handed();
+    handed.table = NULL_TAG;
+    if (series.table == GetTag() && series.last + 1 == UPDATE_ask_run_serial()) {
+        std::swap(handed, series);
+        series.table = NULL_TAG;
+    }
+    const struct Forget {
+        ~Forget() { Handed().table = NULL_TAG; }
+    } forget;
+    return do_update(ask_update_flags());
+}
 
 int TABNOT::do_update(int flags) {
     const OM::RollbackScope rollback;
@@ -158,6 +215,12 @@ int TABNOT::do_update(int flags) {
         !(flags & TABNOT_UPDATE_EVEN_IF_AUTO_OFF))
         return 0;
 
+    // Taken at once: an update this one runs must not see it.
+    std::vector<TABNOT_cell*> updatedAlone;
+    if (Handed().table == GetTag()) {
+        updatedAlone.swap(Handed().cells);
+        Handed().table = NULL_TAG;
+    }
     const bool rows = flags & TABNOT_UPDATE_ROWS;
     const bool cells = flags & TABNOT_UPDATE_CELLS;
     const bool cellsInitFirst = flags & TABNOT_UPDATE_CELLS_INIT_FIRST;
@@ -190,7 +253,7 @@ int TABNOT::do_update(int flags) {
     if (cells || cellsInitFirst) {
         const Table::Note::SpreadsheetPassScope spreadsheetPasses;
         const bool initTwice = cells && cellsInitFirst && oneCellPass;
-        ForAllBodyCells(body, [oneCellPass, initTwice](TABNOT_cell* cell) {
+        const auto updateCell = [oneCellPass, initTwice](TABNOT_cell* cell) {
             if (oneCellPass) cell->SetBlanked(false);
             // Nothing sees a plain cell between its reset and its update here.
             if (oneCellPass && OM::IsExactClass(cell, TABNOT_cellClassId)) {
@@ -200,7 +263,27 @@ int TABNOT::do_update(int flags) {
             if (initTwice) cell->init_update();
             cell->init_update();
             cell->do_update(true);
+        };
+        // The cells that updated alone right before are left out while they follow the pass's
+        // order; once one does not, those passed over are updated first, in the same order.
+        std::size_t matched = 0;
+        bool following = oneCellPass && !updatedAlone.empty();
+        const auto catchUp = [&] {
+            following = false;
+            std::for_each(updatedAlone.begin(),
+                          updatedAlone.begin() + static_cast<std::ptrdiff_t>(matched), updateCell);
+        };
+        ForAllBodyCells(body, [&](TABNOT_cell* cell) {
+            if (following) {
+                if (matched < updatedAlone.size() && updatedAlone[matched] == cell) {
+                    ++matched;
+                    return;
+                }
+                catchUp();
+            }
+            updateCell(cell);
         });
+        if (following && matched != updatedAlone.size()) catchUp();
     }
     if (flags & TABNOT_UPDATE_SPLIT) DoSplit(flags & TABNOT_UPDATE_SPLIT_NO_NEW_SECTIONS);
     const bool cols = flags & TABNOT_UPDATE_COLS;

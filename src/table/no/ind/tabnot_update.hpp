@@ -4,6 +4,7 @@
 
 namespace Orvik {
 class TABNOT;
+class TABNOT_cell;
 }  // namespace Orvik
 
 // Bits of the update flags.
@@ -30,6 +31,13 @@ void TABNOT_log(Orvik::OM::Object* object, int flags);
 // Tables (and subclasses) and cells (and subclasses) with their edit flags; anything else is
 // left alone.
 void TABNOT_log_for_edit_operation(Orvik::OM::Object* object);
+
+// Called at the end of a cell's own update in a cycle: `alone` when that update was forced and
+// changed nothing but the cell, and read nothing that such an update of another cell changes.
+// When such updates of every body cell ran one right after the other, in the table's order, and
+// the table's own update follows at once, its cell pass does not update those cells again: it
+// would compute the same. Any other update in between breaks the series.
+void TABNOT_note_cell_update(const Orvik::TABNOT* table, Orvik::TABNOT_cell* cell, bool alone);
 
 namespace Orvik {
 class TABNOT;
