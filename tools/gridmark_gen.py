@@ -133,6 +133,14 @@ class Attribute:
         self.referenced = raw.get("class")
         self.unit = raw.get("unit")
         self.max_count = raw.get("max_count", -1)
+        # A single text is held as one pointer, null when empty, unless the description keeps it
+        # inline: one that is nearly never empty and read on every pass saves the extra block.
+        held = raw.get("held", "compact")
+        if held not in ("compact", "inline"):
+            fail(cls.source, f"attribute {self.name}: held is compact or inline")
+        if "held" in raw and (self.kind != "string" or self.count):
+            fail(cls.source, f"attribute {self.name}: only a single text says how it is held")
+        self.compact = self.kind == "string" and not self.count and held == "compact"
         if self.max_count != -1 and not self.variable:
             fail(cls.source, f"attribute {self.name}: only variable arrays have a maximum length")
         self.default = raw.get("default")
@@ -194,6 +202,8 @@ class Attribute:
         return word
 
     def member_type(self):
+        if self.compact:
+            return "Orvik::OM::CompactText"
         if self.is_reference:
             return "Orvik::OM::RefVla" if self.variable else "Orvik::OM::Ref"
         if self.variable:
@@ -416,7 +426,8 @@ def accessor_declarations(cls):
                       f"    void store_{a.name}(int index, {a.element} value);",
                       f"    void store_{a.name}(const {t}& value);"]
         elif a.kind == "string":
-            lines += [f"    const std::string& att_{a.name}() const {{ return {a.name}; }}",
+            value = f"{a.name}.Get()" if a.compact else a.name
+            lines += [f"    const std::string& att_{a.name}() const {{ return {value}; }}",
                       f"    void store_{a.name}(const std::string& value);"]
         else:
             lines += [f"    {t} att_{a.name}() const {{ return {a.name}; }}",
@@ -596,9 +607,10 @@ def table_entries(cls):
         units = f"&{UNIT_VARS[a.unit]}" if a.unit else "nullptr"
         position = "-1" if a.optional else f"static_cast<std::int32_t>(offsetof({q}, {a.name}))"
         number = f"0x{a.number:08X}u" if a.number >= TRANSIENT_BASE else f"{a.number}u"
+        held = "Orvik::OM::HELD_COMPACT_TEXT" if a.compact else "0"
         out.append(
             f"        {{&{cls.id_variable}, &{a.name}AttId, \"{a.name}\", 0, {values}, {referenced}, 0, {units},\n"
-            f"         {{0, 0, 0}}, {{-1, -1}}, {number}, 0, {position}, 0x{a.storage:X}u, 0,\n"
+            f"         {{0, 0, 0}}, {{-1, -1}}, {number}, 0, {position}, 0x{a.storage:X}u, {held},\n"
             f"         Orvik::OM::TypeWord({a.code}, 0x{a.count:X}), 0x{a.flags():X}u}},\n")
     return out
 
@@ -657,7 +669,7 @@ def accessor_definitions(cls):
             continue
         get_name, set_name = accessor_names(accessor)
         if get_name:
-            out.append(f"Orvik::UString {q}::{get_name}() const {{ return Orvik::UString({a.name}); }}\n")
+            out.append(f"Orvik::UString {q}::{get_name}() const {{ return Orvik::UString(att_{a.name}()); }}\n")
         if set_name:
             out.append(f"void {q}::{set_name}(const Orvik::UString& value) {{ store_{a.name}(value.utf8_str()); }}\n")
     return out

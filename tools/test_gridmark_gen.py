@@ -67,6 +67,10 @@ class RefusalTest(unittest.TestCase):
              {"name": "a", "type": "int32", "transient": True, "storage": "0x0"}),
             ("storage word and transient flag disagree",
              {"name": "a", "type": "int32", "storage": "0x1"}),
+            ("held is compact or inline", {"name": "a", "type": "string", "held": "outside"}),
+            ("only a single text says how it is held", {"name": "a", "type": "int32", "held": "inline"}),
+            ("only a single text says how it is held",
+             {"name": "a", "type": "string", "count": 2, "held": "compact"}),
         ]
         for fragment, attribute in cases:
             with self.subTest(attribute=attribute):
@@ -80,6 +84,8 @@ class RefusalTest(unittest.TestCase):
             {"name": "a", "type": "logical", "count": 3},
             {"name": "a", "type": "int32", "min": 0, "max": 5},
             {"name": "a", "type": "int32", "transient": True, "storage": "0x1"},
+            {"name": "a", "type": "string", "held": "inline"},
+            {"name": "a", "type": "string", "count": 2},
         ]
         for attribute in accepted:
             with self.subTest(attribute=attribute):
@@ -338,6 +344,30 @@ class NamedAccessorTest(unittest.TestCase):
                 self.assertIn(line, public if is_public else private)
                 self.assertNotIn(line, private if is_public else public)
 
+
+
+class HeldTextTest(unittest.TestCase):
+    def test_single_texts_are_compact_unless_kept_inline(self):
+        # The accessor answers a string either way; the table tells the object manager which
+        # member it reads at the offset.
+        cases = [
+            ({}, "Orvik::OM::CompactText m_text{};", "return m_text.Get();", "Orvik::OM::HELD_COMPACT_TEXT"),
+            ({"held": "compact"}, "Orvik::OM::CompactText m_text{};", "return m_text.Get();",
+             "Orvik::OM::HELD_COMPACT_TEXT"),
+            ({"held": "inline"}, "std::string m_text{};", "return m_text; }", "0x10000200u, 0,"),
+            ({"count": 2}, "std::array<std::string, 2> m_text{};", "return m_text; }", "0x10000200u, 0,"),
+        ]
+        for extra, member, getter, held in cases:
+            attribute = dict({"name": "m_text", "type": "string"}, **extra)
+            accessor = {"attribute": "m_text", "name": "Text"}
+            _, classes = load(stored_class("A", 1000, [attribute], accessors=[] if "count" in extra else [accessor]))
+            fragment, unit = gen.write_fragment(classes[0]), gen.write_unit(classes[0])
+            with self.subTest(extra=extra):
+                self.assertIn(member, fragment)
+                self.assertIn(getter, fragment)
+                self.assertIn(held, unit)
+                if "count" not in extra:
+                    self.assertIn("Orvik::UString A::GetText() const { return Orvik::UString(att_m_text()); }", unit)
 
 
 class ExportTest(unittest.TestCase):

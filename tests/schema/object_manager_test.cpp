@@ -16,6 +16,8 @@
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 #include "zentrak/fault.hpp"
+#include "zentrak/om_attribute.hpp"
+#include "zentrak/text.hpp"
 
 using namespace Orvik;
 
@@ -241,6 +243,47 @@ TEST_F(ObjectManagerTest, StoringTheValueHeldRecordsNothing) {
     table->SetContinuationNoteString(UString("note"));
     EXPECT_EQ(OM::OM_UNDO_ask_nm_records(), records);
     EXPECT_EQ(OM::OM_ask_referrers(row->GetTag()), std::vector<Tag>{table->GetTag()});
+}
+
+// Most texts of a generated class are held as one pointer, null when empty: stores, undo (of
+// the attribute and of a whole-object record), the generic text access and copies see strings.
+TEST_F(ObjectManagerTest, TextsHeldCompactlyStoreUndoAndCopyAsStrings) {
+    const std::string longText = "a text longer than any string holds in place";
+    const struct {
+        std::string before, after;
+    } cases[] = {{"", "x"},           {"x", ""},        {"short", longText},
+                 {longText, "short"}, {"same", "same"}, {"", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before + " -> " + c.after);
+        for (int way = 0; way < 3; ++way) {
+            SCOPED_TRACE(way);
+            auto* cell = Make<TABNOT_cell>();
+            cell->store_prefix(c.before);
+            const int mark = OM::OM_UNDO_set_mark();
+            const std::size_t records = OM::OM_UNDO_ask_nm_records();
+            if (way == 2) OM::OM__log(cell);  // the whole object's record first
+            for (int twice = 0; twice < 2; ++twice) {
+                if (way == 1) {
+                    TEXT_s* text = TEXT_create(c.after.c_str());
+                    OM_set_text(cell->GetTag(), TABNOT_cell::prefixAttId, text);
+                    TEXT_free(text);
+                } else {
+                    cell->store_prefix(c.after);
+                }
+            }
+            EXPECT_EQ(cell->att_prefix(), c.after);
+            if (way < 2) {
+                EXPECT_EQ(OM::OM_UNDO_ask_nm_records() - records, c.before == c.after ? 0u : 1u);
+            }
+            TEXT_s* asked = OM_ask_text(cell->GetTag(), TABNOT_cell::prefixAttId);
+            EXPECT_EQ(TEXT_ask_utf8(asked), c.after);
+            TEXT_free(asked);
+            auto* copy = TABNOT_cell::TaggedObjectFromTag(OM_copy_object(cell->GetTag()));
+            EXPECT_EQ(copy->att_prefix(), c.after);
+            OM::OM_UNDO_undo_to_mark(mark);
+            EXPECT_EQ(cell->att_prefix(), c.before);
+        }
+    }
 }
 
 TEST_F(ObjectManagerTest, NegativeZeroOverZeroIsAChange) {

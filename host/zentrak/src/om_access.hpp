@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "zentrak/om.hpp"
@@ -41,6 +42,15 @@ decltype(auto) WithPlainType(std::uint16_t code, F&& f) {
         default: GM_INTERNAL("attribute type code %u has no plain element type", code);
     }
 }
+
+// The same with the member type of the attribute: an OM::CompactText for a text held compactly.
+template <class F>
+decltype(auto) WithMemberType(const ClassAttributeStruct& entry, F&& f) {
+    if (entry.held == HELD_COMPACT_TEXT) return f(std::type_identity<CompactText>{});
+    return WithPlainType(TypeCodeOf(entry.type), std::forward<F>(f));
+}
+template <class T>
+inline constexpr bool IsText = std::is_same_v<T, std::string> || std::is_same_v<T, CompactText>;
 
 // The plain elements of an attribute as a span (one value, a fixed array or a variable array).
 template <class T, class O>

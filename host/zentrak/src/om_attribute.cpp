@@ -61,6 +61,8 @@ TEXT_s* OM_ask_text(Tag tag, const AttributeId& id) {
     const ClassAttributeStruct& entry = Entry(object, id, {Orvik::OM::TYPE_STRING});
     if (!IsSingle(entry))
         GM_RAISE(Orvik::Error::OM_ERR_ATTRIBUTE_TYPE, "%s is an array", entry.name);
+    if (entry.held == Orvik::OM::HELD_COMPACT_TEXT)
+        return TEXT_create(Member<Orvik::OM::CompactText>(object, entry).Get().c_str());
     return TEXT_create(Member<std::string>(object, entry).c_str());
 }
 
@@ -69,8 +71,11 @@ void OM_set_text(Tag tag, const AttributeId& id, const TEXT_s* text) {
     const ClassAttributeStruct& entry = Entry(object, id, {Orvik::OM::TYPE_STRING});
     if (!IsSingle(entry))
         GM_RAISE(Orvik::Error::OM_ERR_ATTRIBUTE_TYPE, "%s is an array", entry.name);
-    Orvik::OM::Store::Value(object, id, Member<std::string>(object, entry),
-                            std::string(text ? TEXT_ask_utf8(text) : ""));
+    const std::string value(text ? TEXT_ask_utf8(text) : "");
+    if (entry.held == Orvik::OM::HELD_COMPACT_TEXT)
+        Orvik::OM::Store::Value(object, id, Member<Orvik::OM::CompactText>(object, entry), value);
+    else
+        Orvik::OM::Store::Value(object, id, Member<std::string>(object, entry), value);
 }
 
 int OM_ask_int(Tag tag, const AttributeId& id) {

@@ -238,15 +238,15 @@ void AppendAttribute(TextOut& out, const Object* object, const WritePlanEntry& p
         }
         return;
     }
-    Access::WithPlainType(code, [&](auto type) {
+    Access::WithMemberType(entry, [&](auto type) {
         using T = typename decltype(type)::type;
         if constexpr (!std::is_same_v<T, void*>) {
             const auto elements = Access::Elements<T>(object, entry);
             Line(elements.size(), [&] {
                 for (const auto& element : elements) {
                     out += ' ';
-                    if constexpr (std::is_same_v<T, std::string>)
-                        AppendQuoted(out, element);
+                    if constexpr (Access::IsText<T>)
+                        AppendQuoted(out, static_cast<const std::string&>(element));
                     else if constexpr (std::is_floating_point_v<T>)
                         AppendReal(out, static_cast<double>(element));
                     else if constexpr (std::is_same_v<T, bool>)
@@ -1287,7 +1287,7 @@ void Decode(Object* object, const PlannedAttribute& attribute, const LoadPlan::D
         }
         return;
     }
-    Access::WithPlainType(code, [&](auto type) {
+    Access::WithMemberType(entry, [&](auto type) {
         using T = typename decltype(type)::type;
         if constexpr (!std::is_same_v<T, void*>) {
             if constexpr (!std::is_same_v<T, bool>)
@@ -1296,7 +1296,7 @@ void Decode(Object* object, const PlannedAttribute& attribute, const LoadPlan::D
                         ->resize(attribute.count);
             auto elements = Access::Elements<T>(object, entry);
             for (std::uint32_t v = 0; v < attribute.count; ++v) {
-                if constexpr (std::is_same_v<T, std::string>)
+                if constexpr (Access::IsText<T>)
                     elements[v] = plan.strings[attribute.first + v];
                 else if constexpr (std::is_floating_point_v<T>)
                     elements[v] = static_cast<T>(plan.reals[attribute.first + v]);

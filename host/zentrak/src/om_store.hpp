@@ -646,9 +646,10 @@ public:
             if (!(entry.flags & ATT_HAS_DEFAULT) || !entry.values || Access::IsOptional(entry) ||
                 Access::IsReferenceCode(code) || Access::IsVariable(entry))
                 return;
-            Access::WithPlainType(code, [&](auto type) {
+            Access::WithMemberType(entry, [&](auto type) {
                 using T = typename decltype(type)::type;
-                const T& value = static_cast<const T*>(entry.values)[0];
+                using V = std::conditional_t<std::is_same_v<T, CompactText>, std::string, T>;
+                const V& value = static_cast<const V*>(entry.values)[0];
                 for (auto& element : Access::Elements<T>(object, entry)) element = value;
             });
         });
@@ -668,7 +669,7 @@ public:
                     *static_cast<Ref*>(to) = *static_cast<const Ref*>(from);
                 return;
             }
-            Access::WithPlainType(code, [&](auto type) {
+            Access::WithMemberType(entry, [&](auto type) {
                 using T = typename decltype(type)::type;
                 if (CountOf(entry.type) == COUNT_VARIABLE) {
                     if constexpr (!std::is_same_v<T, bool>)

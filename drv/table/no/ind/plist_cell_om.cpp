@@ -35,10 +35,10 @@ PLIST_cell::~PLIST_cell() = default;
 const Orvik::OM::ClassAttributeStruct* PLIST_cell::AttributeTable() {
     static const Orvik::OM::ClassAttributeStruct table[] = {
         {&PLIST_cellClassId, &cell_textAttId, "cell_text", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, -1}, 7001u, 0, static_cast<std::int32_t>(offsetof(PLIST_cell, cell_text)), 0x10000200u, 0,
+         {0, 0, 0}, {-1, -1}, 7001u, 0, static_cast<std::int32_t>(offsetof(PLIST_cell, cell_text)), 0x10000200u, Orvik::OM::HELD_COMPACT_TEXT,
          Orvik::OM::TypeWord(16, 0x0), 0x0u},
         {&PLIST_cellClassId, &alternate_cell_textAttId, "alternate_cell_text", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, -1}, 7002u, 0, static_cast<std::int32_t>(offsetof(PLIST_cell, alternate_cell_text)), 0x10000200u, 0,
+         {0, 0, 0}, {-1, -1}, 7002u, 0, static_cast<std::int32_t>(offsetof(PLIST_cell, alternate_cell_text)), 0x10000200u, Orvik::OM::HELD_COMPACT_TEXT,
          Orvik::OM::TypeWord(16, 0x0), 0x0u},
         {&PLIST_cellClassId, &blankedAttId, "blanked", 0, nullptr, nullptr, 0, nullptr,
          {0, 0, 0}, {-1, -1}, 7003u, 0, static_cast<std::int32_t>(offsetof(PLIST_cell, blanked)), 0x0u, 0,

@@ -42,7 +42,7 @@ const Orvik::OM::ClassAttributeStruct* PLIST_col::AttributeTable() {
          {0, 0, 0}, {-1, -1}, 3004u, 0, static_cast<std::int32_t>(offsetof(PLIST_col, cell_prefs_cell)), 0x9804000u, 0,
          Orvik::OM::TypeWord(4, 0x0), 0x10000u},
         {&PLIST_colClassId, &default_stringAttId, "default_string", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, -1}, 3005u, 0, static_cast<std::int32_t>(offsetof(PLIST_col, default_string)), 0x10000200u, 0,
+         {0, 0, 0}, {-1, -1}, 3005u, 0, static_cast<std::int32_t>(offsetof(PLIST_col, default_string)), 0x10000200u, Orvik::OM::HELD_COMPACT_TEXT,
          Orvik::OM::TypeWord(16, 0x0), 0x0u},
         {&PLIST_colClassId, &m_protectCellsAttId, "m_protectCells", 0, nullptr, nullptr, 0, nullptr,
          {0, 0, 0}, {-1, -1}, 3006u, 0, static_cast<std::int32_t>(offsetof(PLIST_col, m_protectCells)), 0x0u, 0,

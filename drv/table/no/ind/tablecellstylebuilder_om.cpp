@@ -58,10 +58,10 @@ const Orvik::OM::ClassAttributeStruct* TableCellStyleBuilder::AttributeTable() {
          {0, 0, 0}, {-1, -1}, 0x80000002u, 0, static_cast<std::int32_t>(offsetof(TableCellStyleBuilder, m_textAlignment)), 0x1u, 0,
          Orvik::OM::TypeWord(3, 0x0), 0x0u},
         {&TableCellStyleBuilderClassId, &m_prefixAttId, "m_prefix", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, -1}, 0x80000003u, 0, static_cast<std::int32_t>(offsetof(TableCellStyleBuilder, m_prefix)), 0x10000201u, 0,
+         {0, 0, 0}, {-1, -1}, 0x80000003u, 0, static_cast<std::int32_t>(offsetof(TableCellStyleBuilder, m_prefix)), 0x10000201u, Orvik::OM::HELD_COMPACT_TEXT,
          Orvik::OM::TypeWord(16, 0x0), 0x0u},
         {&TableCellStyleBuilderClassId, &m_suffixAttId, "m_suffix", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, -1}, 0x80000004u, 0, static_cast<std::int32_t>(offsetof(TableCellStyleBuilder, m_suffix)), 0x10000201u, 0,
+         {0, 0, 0}, {-1, -1}, 0x80000004u, 0, static_cast<std::int32_t>(offsetof(TableCellStyleBuilder, m_suffix)), 0x10000201u, Orvik::OM::HELD_COMPACT_TEXT,
          Orvik::OM::TypeWord(16, 0x0), 0x0u},
         {&TableCellStyleBuilderClassId, &m_zeroDisplayAttId, "m_zeroDisplay", 0, nullptr, nullptr, 0, nullptr,
          {0, 0, 0}, {-1, -1}, 0x80000005u, 0, static_cast<std::int32_t>(offsetof(TableCellStyleBuilder, m_zeroDisplay)), 0x1u, 0,
@@ -76,7 +76,7 @@ const Orvik::OM::ClassAttributeStruct* TableCellStyleBuilder::AttributeTable() {
          {0, 0, 0}, {-1, -1}, 0x80000008u, 0, static_cast<std::int32_t>(offsetof(TableCellStyleBuilder, m_incrementIsPercentage)), 0x1u, 0,
          Orvik::OM::TypeWord(0, 0x0), 0x0u},
         {&TableCellStyleBuilderClassId, &m_urlAttId, "m_url", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, -1}, 0x80000009u, 0, static_cast<std::int32_t>(offsetof(TableCellStyleBuilder, m_url)), 0x10000201u, 0,
+         {0, 0, 0}, {-1, -1}, 0x80000009u, 0, static_cast<std::int32_t>(offsetof(TableCellStyleBuilder, m_url)), 0x10000201u, Orvik::OM::HELD_COMPACT_TEXT,
          Orvik::OM::TypeWord(16, 0x0), 0x0u},
         {&TableCellStyleBuilderClassId, &m_borderLocationAttId, "m_borderLocation", 0, nullptr, nullptr, 0, nullptr,
          {0, 0, 0}, {-1, -1}, 0x8000000Au, 0, static_cast<std::int32_t>(offsetof(TableCellStyleBuilder, m_borderLocation)), 0x1u, 0,
@@ -146,11 +146,11 @@ void TableCellStyleBuilder::store_m_fitMethods(int index, std::int32_t value) {
     Orvik::OM::Store::VlaElement(this, m_fitMethodsAttId, m_fitMethods, index, value);
 }
 void TableCellStyleBuilder::set_length_m_fitMethods(int length) { Orvik::OM::Store::VlaLength(this, m_fitMethodsAttId, m_fitMethods, length); }
-Orvik::UString TableCellStyleBuilder::GetPrefix() const { return Orvik::UString(m_prefix); }
+Orvik::UString TableCellStyleBuilder::GetPrefix() const { return Orvik::UString(att_m_prefix()); }
 void TableCellStyleBuilder::SetPrefix(const Orvik::UString& value) { store_m_prefix(value.utf8_str()); }
-Orvik::UString TableCellStyleBuilder::GetSuffix() const { return Orvik::UString(m_suffix); }
+Orvik::UString TableCellStyleBuilder::GetSuffix() const { return Orvik::UString(att_m_suffix()); }
 void TableCellStyleBuilder::SetSuffix(const Orvik::UString& value) { store_m_suffix(value.utf8_str()); }
-Orvik::UString TableCellStyleBuilder::GetUrl() const { return Orvik::UString(m_url); }
+Orvik::UString TableCellStyleBuilder::GetUrl() const { return Orvik::UString(att_m_url()); }
 void TableCellStyleBuilder::SetUrl(const Orvik::UString& value) { store_m_url(value.utf8_str()); }
 TableCellStyleBuilder* TableCellStyleBuilderFactory::Create(Tag part, Tag annotation) {
     // A failed initialiser takes the new object and all it made back with it.

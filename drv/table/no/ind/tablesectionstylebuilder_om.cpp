@@ -65,7 +65,7 @@ const Orvik::OM::ClassAttributeStruct* TableSectionStyleBuilder::AttributeTable(
          {0, 0, 0}, {-1, -1}, 0x80000007u, 0, static_cast<std::int32_t>(offsetof(TableSectionStyleBuilder, m_displayContinuationNote)), 0x1u, 0,
          Orvik::OM::TypeWord(3, 0x0), 0x0u},
         {&TableSectionStyleBuilderClassId, &m_continuationNoteAttId, "m_continuationNote", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, -1}, 0x80000008u, 0, static_cast<std::int32_t>(offsetof(TableSectionStyleBuilder, m_continuationNote)), 0x10000201u, 0,
+         {0, 0, 0}, {-1, -1}, 0x80000008u, 0, static_cast<std::int32_t>(offsetof(TableSectionStyleBuilder, m_continuationNote)), 0x10000201u, Orvik::OM::HELD_COMPACT_TEXT,
          Orvik::OM::TypeWord(16, 0x0), 0x0u},
     };
     return table;
@@ -98,7 +98,7 @@ void TableSectionStyleBuilder::store_m_continuationProperty(std::int32_t value) 
 void TableSectionStyleBuilder::store_m_continuationSpacing(double value) { Orvik::OM::Store::Value(this, m_continuationSpacingAttId, m_continuationSpacing, value); }
 void TableSectionStyleBuilder::store_m_displayContinuationNote(std::int32_t value) { Orvik::OM::Store::Value(this, m_displayContinuationNoteAttId, m_displayContinuationNote, value); }
 void TableSectionStyleBuilder::store_m_continuationNote(const std::string& value) { Orvik::OM::Store::Value(this, m_continuationNoteAttId, m_continuationNote, value); }
-Orvik::UString TableSectionStyleBuilder::GetContinuationNote() const { return Orvik::UString(m_continuationNote); }
+Orvik::UString TableSectionStyleBuilder::GetContinuationNote() const { return Orvik::UString(att_m_continuationNote()); }
 void TableSectionStyleBuilder::SetContinuationNote(const Orvik::UString& value) { store_m_continuationNote(value.utf8_str()); }
 TableSectionStyleBuilder* TableSectionStyleBuilderFactory::Create(Tag part, Tag annotation) {
     // A failed initialiser takes the new object and all it made back with it.

@@ -150,7 +150,7 @@ const Orvik::OM::ClassAttributeStruct* TABNOT::AttributeTable() {
          {0, 0, 0}, {-1, -1}, 1023u, 0, static_cast<std::int32_t>(offsetof(TABNOT, m_displayContinuationNote)), 0x0u, 0,
          Orvik::OM::TypeWord(7, 0x0), 0x7u},
         {&TABNOTClassId, &m_continuationNoteStringAttId, "m_continuationNoteString", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, -1}, 1024u, 0, static_cast<std::int32_t>(offsetof(TABNOT, m_continuationNoteString)), 0x10000200u, 0,
+         {0, 0, 0}, {-1, -1}, 1024u, 0, static_cast<std::int32_t>(offsetof(TABNOT, m_continuationNoteString)), 0x10000200u, Orvik::OM::HELD_COMPACT_TEXT,
          Orvik::OM::TypeWord(16, 0x0), 0x0u},
         {&TABNOTClassId, &m_lockedFormatFromTemplateAttId, "m_lockedFormatFromTemplate", 0, nullptr, nullptr, 0, nullptr,
          {0, 0, 0}, {-1, -1}, 1025u, 0, static_cast<std::int32_t>(offsetof(TABNOT, m_lockedFormatFromTemplate)), 0x0u, 0,
@@ -293,7 +293,7 @@ Tag TABNOT::att_m_context() const { return Orvik::OM::OM__ask_opt_att_value(this
 bool TABNOT::has_m_context() const { return Orvik::OM::OM_is_opt_att_present(this, m_contextAttId); }
 void TABNOT::store_m_context(Tag value) { Orvik::OM::OM_set_opt_att(this, m_contextAttId, value); }
 void TABNOT::remove_m_context() { Orvik::OM::OM_remove_opt_att(this, m_contextAttId); }
-Orvik::UString TABNOT::GetContinuationNoteString() const { return Orvik::UString(m_continuationNoteString); }
+Orvik::UString TABNOT::GetContinuationNoteString() const { return Orvik::UString(att_m_continuationNoteString()); }
 void TABNOT::SetContinuationNoteString(const Orvik::UString& value) { store_m_continuationNoteString(value.utf8_str()); }
 int TABNOT::on_reference_deleted(Orvik::OM::Object* deleted, const Orvik::OM::AttributeId& attribute) {
     const int inherited = Orvik::RM_entity::on_reference_deleted(deleted, attribute);

@@ -173,7 +173,7 @@ const Orvik::OM::ClassAttributeStruct* TABNOT_root::AttributeTable() {
          {0, 0, 0}, {-1, -1}, 9028u, 0, static_cast<std::int32_t>(offsetof(TABNOT_root, right_line_cfw)), 0x0u, 0,
          Orvik::OM::TypeWord(3, 0x3), 0x0u},
         {&TABNOT_rootClassId, &urlAttId, "url", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, -1}, 9029u, 0, static_cast<std::int32_t>(offsetof(TABNOT_root, url)), 0x10000200u, 0,
+         {0, 0, 0}, {-1, -1}, 9029u, 0, static_cast<std::int32_t>(offsetof(TABNOT_root, url)), 0x10000200u, Orvik::OM::HELD_COMPACT_TEXT,
          Orvik::OM::TypeWord(16, 0x0), 0x0u},
         {&TABNOT_rootClassId, &clipboard_objectsAttId, "clipboard_objects", 0, nullptr, &clipboard_objectsClass, 0, nullptr,
          {0, 0, 0}, {-1, -1}, 9030u, 0, static_cast<std::int32_t>(offsetof(TABNOT_root, clipboard_objects)), 0x404200u, 0,
@@ -182,13 +182,13 @@ const Orvik::OM::ClassAttributeStruct* TABNOT_root::AttributeTable() {
          {0, 0, 0}, {-1, -1}, 9031u, 0, static_cast<std::int32_t>(offsetof(TABNOT_root, nm_clipboard_cols)), 0x0u, 0,
          Orvik::OM::TypeWord(3, 0x0), 0x2u},
         {&TABNOT_rootClassId, &prefixAttId, "prefix", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, -1}, 9032u, 0, static_cast<std::int32_t>(offsetof(TABNOT_root, prefix)), 0x10000200u, 0,
+         {0, 0, 0}, {-1, -1}, 9032u, 0, static_cast<std::int32_t>(offsetof(TABNOT_root, prefix)), 0x10000200u, Orvik::OM::HELD_COMPACT_TEXT,
          Orvik::OM::TypeWord(16, 0x0), 0x0u},
         {&TABNOT_rootClassId, &suffixAttId, "suffix", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, -1}, 9033u, 0, static_cast<std::int32_t>(offsetof(TABNOT_root, suffix)), 0x10000200u, 0,
+         {0, 0, 0}, {-1, -1}, 9033u, 0, static_cast<std::int32_t>(offsetof(TABNOT_root, suffix)), 0x10000200u, Orvik::OM::HELD_COMPACT_TEXT,
          Orvik::OM::TypeWord(16, 0x0), 0x0u},
         {&TABNOT_rootClassId, &formula_suffixAttId, "formula_suffix", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, -1}, 9034u, 0, static_cast<std::int32_t>(offsetof(TABNOT_root, formula_suffix)), 0x10000200u, 0,
+         {0, 0, 0}, {-1, -1}, 9034u, 0, static_cast<std::int32_t>(offsetof(TABNOT_root, formula_suffix)), 0x10000200u, Orvik::OM::HELD_COMPACT_TEXT,
          Orvik::OM::TypeWord(16, 0x0), 0x0u},
         {&TABNOT_rootClassId, &clipboard_membersAttId, "clipboard_members", 0, nullptr, nullptr, 0, nullptr,
          {0, 0, 0}, {-1, -1}, 9035u, 0, static_cast<std::int32_t>(offsetof(TABNOT_root, clipboard_members)), 0x404200u, 0,
@@ -212,7 +212,7 @@ const Orvik::OM::ClassAttributeStruct* TABNOT_root::AttributeTable() {
          {0, 0, 0}, {-1, -1}, 9041u, 0, static_cast<std::int32_t>(offsetof(TABNOT_root, m_displayContinuationNote)), 0x0u, 0,
          Orvik::OM::TypeWord(7, 0x0), 0x7u},
         {&TABNOT_rootClassId, &m_continuationNoteStringAttId, "m_continuationNoteString", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, -1}, 9042u, 0, static_cast<std::int32_t>(offsetof(TABNOT_root, m_continuationNoteString)), 0x10000200u, 0,
+         {0, 0, 0}, {-1, -1}, 9042u, 0, static_cast<std::int32_t>(offsetof(TABNOT_root, m_continuationNoteString)), 0x10000200u, Orvik::OM::HELD_COMPACT_TEXT,
          Orvik::OM::TypeWord(16, 0x0), 0x0u},
         {&TABNOT_rootClassId, &current_sectionAttId, "current_section", 0, nullptr, &current_sectionClass, 0, nullptr,
          {0, 0, 0}, {-1, -1}, 0x80000003u, 0, static_cast<std::int32_t>(offsetof(TABNOT_root, current_section)), 0x404001u, 0,
@@ -344,7 +344,7 @@ void TABNOT_root::store_m_displayContinuationNote(std::uint8_t value) { Orvik::O
 void TABNOT_root::store_m_continuationNoteString(const std::string& value) { Orvik::OM::Store::Value(this, m_continuationNoteStringAttId, m_continuationNoteString, value); }
 void TABNOT_root::store_current_section(Tag value) { Orvik::OM::SetReferencedObject(this, current_sectionAttId, current_section, value); }
 void TABNOT_root::store_nav(void* value) { Orvik::OM::Store::Value(this, navAttId, nav, value); }
-Orvik::UString TABNOT_root::GetContinuationNoteString() const { return Orvik::UString(m_continuationNoteString); }
+Orvik::UString TABNOT_root::GetContinuationNoteString() const { return Orvik::UString(att_m_continuationNoteString()); }
 void TABNOT_root::SetContinuationNoteString(const Orvik::UString& value) { store_m_continuationNoteString(value.utf8_str()); }
 void TABNOT_root::check_validity() {
     Orvik::ES_base_parameter::check_validity();

@@ -94,7 +94,7 @@ const Orvik::OM::ClassAttributeStruct* TABNOT_section::AttributeTable() {
          {0, 0, 0}, {-1, -1}, 2012u, 0, static_cast<std::int32_t>(offsetof(TABNOT_section, m_displayContinuationNote)), 0x0u, 0,
          Orvik::OM::TypeWord(7, 0x0), 0x7u},
         {&TABNOT_sectionClassId, &m_continuationNoteStringAttId, "m_continuationNoteString", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, -1}, 2013u, 0, static_cast<std::int32_t>(offsetof(TABNOT_section, m_continuationNoteString)), 0x10000200u, 0,
+         {0, 0, 0}, {-1, -1}, 2013u, 0, static_cast<std::int32_t>(offsetof(TABNOT_section, m_continuationNoteString)), 0x10000200u, Orvik::OM::HELD_COMPACT_TEXT,
          Orvik::OM::TypeWord(16, 0x0), 0x0u},
         {&TABNOT_sectionClassId, &m_continuationNoteAttId, "m_continuationNote", 0, nullptr, &m_continuationNoteClass, 0, nullptr,
          {0, 0, 0}, {-1, -1}, 0x80000000u, 0, static_cast<std::int32_t>(offsetof(TABNOT_section, m_continuationNote)), 0xE04001u, 0,
@@ -210,7 +210,7 @@ void TABNOT_section::set_length_m_cornerPoints(int length) {
 void TABNOT_section::assign_m_cornerPoints(std::vector<Tag> values) {
     Orvik::OM::Store::RefAssign(this, m_cornerPointsAttId, m_cornerPoints, std::move(values));
 }
-Orvik::UString TABNOT_section::GetContinuationNoteString() const { return Orvik::UString(m_continuationNoteString); }
+Orvik::UString TABNOT_section::GetContinuationNoteString() const { return Orvik::UString(att_m_continuationNoteString()); }
 void TABNOT_section::SetContinuationNoteString(const Orvik::UString& value) { store_m_continuationNoteString(value.utf8_str()); }
 void TABNOT_section::annotation_info(ANNOT_INFO_data_t* data) {
     Orvik::ANNOT_annotation::annotation_info(data);

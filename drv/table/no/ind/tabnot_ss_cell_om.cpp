@@ -47,7 +47,7 @@ const Orvik::OM::ClassAttributeStruct* TABNOT_ss_cell::AttributeTable() {
          {0, 0, 0}, {-1, -1}, 7001u, 0, static_cast<std::int32_t>(offsetof(TABNOT_ss_cell, referenced_spreadsheet)), 0x604000u, 0,
          Orvik::OM::TypeWord(9, 0x0), 0x10000u},
         {&TABNOT_ss_cellClassId, &cached_textAttId, "cached_text", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, -1}, 7002u, 0, static_cast<std::int32_t>(offsetof(TABNOT_ss_cell, cached_text)), 0x10000200u, 0,
+         {0, 0, 0}, {-1, -1}, 7002u, 0, static_cast<std::int32_t>(offsetof(TABNOT_ss_cell, cached_text)), 0x10000200u, Orvik::OM::HELD_COMPACT_TEXT,
          Orvik::OM::TypeWord(16, 0x0), 0x0u},
         {&TABNOT_ss_cellClassId, &ss_sheetAttId, "ss_sheet", 0, ss_sheetValues, nullptr, 0, nullptr,
          {0, 0, 0}, {-1, -1}, 7003u, 0, static_cast<std::int32_t>(offsetof(TABNOT_ss_cell, ss_sheet)), 0x0u, 0,

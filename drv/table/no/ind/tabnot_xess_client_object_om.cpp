@@ -36,7 +36,7 @@ TABNOT_xess_client_object::~TABNOT_xess_client_object() = default;
 const Orvik::OM::ClassAttributeStruct* TABNOT_xess_client_object::AttributeTable() {
     static const Orvik::OM::ClassAttributeStruct table[] = {
         {&TABNOT_xess_client_objectClassId, &eval_stringAttId, "eval_string", 0, nullptr, nullptr, 0, nullptr,
-         {0, 0, 0}, {-1, -1}, 1001u, 0, static_cast<std::int32_t>(offsetof(TABNOT_xess_client_object, eval_string)), 0x10000200u, 0,
+         {0, 0, 0}, {-1, -1}, 1001u, 0, static_cast<std::int32_t>(offsetof(TABNOT_xess_client_object, eval_string)), 0x10000200u, Orvik::OM::HELD_COMPACT_TEXT,
          Orvik::OM::TypeWord(16, 0x0), 0x0u},
         {&TABNOT_xess_client_objectClassId, &formatAttId, "format", 0, nullptr, nullptr, 0, nullptr,
          {0, 0, 0}, {-1, -1}, 1002u, 0, static_cast<std::int32_t>(offsetof(TABNOT_xess_client_object, format)), 0x0u, 0,

@@ -12,6 +12,7 @@
 #include "zentrak/error.hpp"
 #include "zentrak/fault.hpp"
 #include "zentrak/memory.hpp"
+#include "zentrak/om_compact_text.hpp"
 #include "zentrak/om_object.hpp"
 #include "zentrak/om_types.hpp"
 #include "zentrak/tag_map.hpp"
@@ -247,6 +248,13 @@ public:
         Host::FaultPoint(Host::Service::AttributeSet);
         CheckRange(object, id, value);
         if (Undo::SameValue(member, value)) return;
+        Undo::RecordValue(object, member);
+        member = value;
+    }
+    static void Value(Object* object, const AttributeId& /*id*/, CompactText& member,
+                      const std::string& value) {
+        Host::FaultPoint(Host::Service::AttributeSet);
+        if (member.Get() == value) return;
         Undo::RecordValue(object, member);
         member = value;
     }

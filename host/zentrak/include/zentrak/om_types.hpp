@@ -38,6 +38,10 @@ inline constexpr std::uint32_t STORAGE_OPTIONAL = 0x8000;
 inline constexpr std::uint32_t STORAGE_SUBOBJECTS = 0x10000;
 inline constexpr std::uint32_t STORAGE_STRING = 0x10000000;
 
+// How a member holds its value: as its type says, or (a single string) as an OM::CompactText.
+inline constexpr std::uint32_t HELD_PLAIN = 0;
+inline constexpr std::uint32_t HELD_COMPACT_TEXT = 1;
+
 // Attribute-table flags.
 inline constexpr std::uint32_t ATT_HAS_DEFAULT = 0x1;
 inline constexpr std::uint32_t ATT_HAS_MINIMUM = 0x2;
@@ -108,7 +112,7 @@ struct ClassAttributeStruct {
     std::uint32_t reserved4;
     std::int32_t position;  // byte offset of the member in the object; -1 optional
     std::uint32_t storage;
-    std::uint32_t reserved5;
+    std::uint32_t held;  // how the member holds the value: HELD_PLAIN or HELD_COMPACT_TEXT
     std::uint32_t type;
     std::uint32_t flags;
 };

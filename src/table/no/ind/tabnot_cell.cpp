@@ -740,7 +740,7 @@ int TABNOT_cell::implement_on_reference_deleted(OM::Object* deleted,
 
 // A drawn text with a pending reference ("<!") is brought up to date once the part is in.
 void TABNOT_cell::implement_post_load() {
-    if (eval_string.find("<!") != std::string::npos) UPDATE_log_object_to_update(GetTag());
+    if (att_eval_string().find("<!") != std::string::npos) UPDATE_log_object_to_update(GetTag());
 }
 
 void TABNOT_cell::implement_check_validity() {
