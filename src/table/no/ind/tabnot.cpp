@@ -13,6 +13,7 @@
 #include "quimble/defaults.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_col.hpp"
+#include "table/no/ind/tabnot_customer_defaults.hpp"
 #include "table/no/ind/tabnot_module.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
@@ -37,18 +38,6 @@ struct DefaultCellPrefs : CellPrefs {
 
 using OwnedText = TEXT_owned_t;
 
-// Lengths of the customer defaults are kept per unit system: inch parts read index 2,
-// millimetre parts index 1.
-int lengthUnitIndex() {
-    const Tag part = CONTEXT_ask_work_part();
-    if (part == NULL_TAG) return 0;
-    switch (PART_ask_units(part)) {
-        case PART_UNITS_INCH: return 2;
-        case PART_UNITS_MM: return 1;
-        default: return 0;
-    }
-}
-
 int defaultInteger(const char* key) {
     int value = 0;
     cdUIgetDefault(key, CDUI_INTEGER, 0, &value);
@@ -57,7 +46,7 @@ int defaultInteger(const char* key) {
 
 double defaultLength(const char* key) {
     double value = 0.0;
-    cdUIgetDefault(key, CDUI_LENGTH, lengthUnitIndex(), &value);
+    cdUIgetDefault(key, CDUI_LENGTH, Table::Note::CustomerDefaultsLengthIndex(), &value);
     return value;
 }
 

@@ -14,17 +14,6 @@ namespace {
 
 constexpr std::size_t kMaxFontNameLength = 132;
 
-// Lengths are kept per unit system: inch parts read index 2, millimetre parts index 1.
-int lengthUnitIndex() {
-    const Tag part = CONTEXT_ask_work_part();
-    if (part == NULL_TAG) return 0;
-    switch (PART_ask_units(part)) {
-        case PART_UNITS_INCH: return 2;
-        case PART_UNITS_MM: return 1;
-        default: return 0;
-    }
-}
-
 void readOption(const char* key, int* field) { cdUIgetDefault(key, CDUI_OPTION, 0, field); }
 
 bool readOptionIsOne(const char* key) {
@@ -53,7 +42,7 @@ int defaultTextFont() {
 
 void TABNOT_section_ask_customer_defaults(TABNOT_section_prefs_t* prefs) {
     *prefs = TABNOT_section_prefs_t{};
-    const int unitIndex = lengthUnitIndex();
+    const int unitIndex = Orvik::Table::Note::CustomerDefaultsLengthIndex();
     prefs->use_double_width_border = readOptionIsOne("Drafting_tabnoteSectionUseDoubleWidthBorder");
     readLength("Drafting_tabnoteSectionBorderWidth", unitIndex, &prefs->border_width);
     readOption("Drafting_tabnoteSectionHeaderLocation", &prefs->header_location);
@@ -112,6 +101,16 @@ void AskTabularNoteCustomerDefaults(TabularNotePreferences* prefs) {
     prefs->lock_format = PMAN_ask_logical("Drafting_tabnoteLockFormat");
     prefs->locked_deleted_row_method = PMAN_ask_int("Drafting_tabnoteShowLockedDeletedRowsMethod");
     prefs->automatic_update = PMAN_ask_logical("Drafting_tabnoteAutoUpdate");
+}
+
+int CustomerDefaultsLengthIndex() {
+    const Tag part = CONTEXT_ask_work_part();
+    if (part == NULL_TAG) return 0;
+    switch (PART_ask_units(part)) {
+        case PART_UNITS_INCH: return 2;
+        case PART_UNITS_MM: return 1;
+        default: return 0;
+    }
 }
 
 }  // namespace Orvik::Table::Note

@@ -10,4 +10,7 @@ void TABNOT_cell_ask_customer_defaults(TABNOT_cell_prefs_t* prefs);
 
 namespace Orvik::Table::Note {
 void AskTabularNoteCustomerDefaults(TabularNotePreferences* prefs);
-}
+// Lengths of the customer defaults are kept per unit system: the index a length of the work
+// part is read at (inch parts 2, millimetre parts 1, 0 without a work part or for other units).
+int CustomerDefaultsLengthIndex();
+}  // namespace Orvik::Table::Note
