@@ -45,15 +45,7 @@ struct Registration {
 } registration;
 
 Tag CreateIn(Tag owner, ClassId cls) {
-    Tag part = owner;
-    if (owner == NULL_TAG) {
-        part = CONTEXT_ask_work_part();
-    } else {
-        const OM::Object* object = TAG_ask_pointer_of_tag(owner);
-        if (!object) OM::ThrowDeletedTagError(owner, "owner");
-        if (object->GetClassId() != PART_partClassId) part = object->GetOwningPart();
-    }
-    const OM::CreationPartScope scope(part);
+    const OM::CreationPartScope scope(PART_ask_creation_part_of_owner(owner));
     return OM_create_object(cls);
 }
 

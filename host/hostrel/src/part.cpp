@@ -175,6 +175,13 @@ Tag PART_ask_part_of_object_p(const Orvik::OM::Object* object) {
     return object ? object->GetOwningPart() : NULL_TAG;
 }
 
+Tag PART_ask_creation_part_of_owner(Tag owner) {
+    if (owner == NULL_TAG) return CONTEXT_ask_work_part();
+    const Orvik::OM::Object* object = TAG_ask_pointer_of_tag(owner);
+    if (!object) Orvik::OM::ThrowDeletedTagError(owner, "owner");
+    return object->GetClassId() == PART_partClassId ? owner : object->GetOwningPart();
+}
+
 Tag PART_find_by_name(const char* name) {
     if (!name) return NULL_TAG;
     const auto& byName = Session().byName;

@@ -40,15 +40,7 @@ DraftingCurves& State() {
 const OM::HostClassRegistrations registration{DRAFT_curve::Register()};
 
 Tag Make(Tag owner, Tag source, Kind kind, const double start[3], const double end[3]) {
-    Tag part = owner;
-    if (owner == NULL_TAG) {
-        part = CONTEXT_ask_work_part();
-    } else {
-        const OM::Object* object = TAG_ask_pointer_of_tag(owner);
-        if (!object) OM::ThrowDeletedTagError(owner, "owner");
-        if (object->GetClassId() != PART_partClassId) part = object->GetOwningPart();
-    }
-    const OM::CreationPartScope scope(part);
+    const OM::CreationPartScope scope(PART_ask_creation_part_of_owner(owner));
     const Tag curve = OM_create_object(DRAFT_curveClassId);
     auto* live = static_cast<DRAFT_curve*>(TAG_ask_pointer_of_tag(curve));
     if (source != NULL_TAG)

@@ -78,6 +78,9 @@ void PART_ask_incomplete_p(Tag part, bool* notFullyLoaded, bool* componentsMissi
                            bool* partlyLoaded);
 // The part the object belongs to; 0 for no object or an object of no part.
 Tag PART_ask_part_of_object_p(const Orvik::OM::Object* object);
+// Where objects made for an owner go: the work part for no owner, the owner itself when it is a
+// part, else the owner's part. A deleted owner raises.
+Tag PART_ask_creation_part_of_owner(Tag owner);
 // The live part of that name, or 0. A null name finds nothing.
 Tag PART_find_by_name(const char* name);
 
