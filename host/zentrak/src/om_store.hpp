@@ -88,6 +88,9 @@ public:
     // Beside it, each live object's exact class (0: none), so that a walk over a target's
     // referrers tests their classes without reading every referrer.
     std::vector<ClassId> classOf{0};
+    // And each object's part, so that the part lists below test their entries without reading
+    // the objects.
+    std::vector<Tag> partOf{NULL_TAG};
     std::unordered_set<Tag> roots;
     // Target -> referrers, one entry per reference, indexed by the target's tag: the object
     // manager's navigation links, answered without a search. Beside them, how many entries each
@@ -173,8 +176,7 @@ public:
     }
     // Whether an entry of the (part, class) list stands for an object still there.
     bool InPart(Tag tag, Tag part, ClassId cls) const {
-        const Object* object = Find(tag);
-        return object && object->m_part == part && object->m_classId == cls;
+        return cls != 0 && ClassOf(tag) == cls && partOf[tag] == part;
     }
     void AddToPart(const Object* object) {
         live.Set(object);
@@ -721,6 +723,7 @@ public:
         };
         Grow(objects, objects.size() + count);
         Grow(classOf, objects.size() + count);
+        Grow(partOf, objects.size() + count);
         Grow(referrers, objects.size() + count);
         if (Recording()) Grow(undo, undo.size() + count);
         live.Reserve(live.Size() + count);
@@ -736,9 +739,12 @@ public:
     // A new object takes the next tag in both tables.
     void PushObject(ObjectPtr object) {
         const ClassId cls = object->GetClassId();
+        const Tag part = object->m_part;
         objects.push_back(std::move(object));
         classOf.resize(objects.size());
         classOf.back() = cls;
+        partOf.resize(objects.size());
+        partOf.back() = part;
     }
 
     void Record(UndoRecord::Kind kind, Tag tag, ObjectPtr object = nullptr, bool wasRoot = false) {
@@ -932,6 +938,7 @@ public:
         if (object->m_part == part) return;
         RemoveFromPart(object);
         object->m_part = part;
+        partOf[object->m_tag] = part;
         AddToPart(object);
     }
 
@@ -1011,6 +1018,7 @@ public:
             case UndoRecord::Deleted:
                 objects[record.tag] = std::move(Owned(record).object);
                 classOf[record.tag] = objects[record.tag]->GetClassId();
+                partOf[record.tag] = objects[record.tag]->m_part;
                 LinksChanged();
                 Index(objects[record.tag].get());
                 AddToPart(objects[record.tag].get());
@@ -1118,6 +1126,7 @@ public:
         // Objects may refer to each other in their destructors' eyes; drop them from the top.
         while (objects.size() > 1) objects.pop_back();
         classOf.resize(1);
+        partOf.resize(1);
         creationPart = NULL_TAG;
     }
 
