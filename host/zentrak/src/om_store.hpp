@@ -373,7 +373,7 @@ public:
                 if (tag) order->entries.push_back(tag);
         }
         OrderRecord* kept = order.get();
-        AddRecord(UndoRecord::Order, target, nullptr, nullptr, std::move(order));
+        AddRecord(UndoRecord::Order, target, {0, nullptr, nullptr, std::move(order)});
         if (kept->journal) positions->journal = kept;
     }
     // The order an undo puts back: a short one comes out of the record's bytes.
@@ -749,25 +749,25 @@ public:
 
     void Record(UndoRecord::Kind kind, Tag tag, ObjectPtr object = nullptr, bool wasRoot = false) {
         if (!Recording()) return;
-        AddRecord(kind, tag, std::move(object)).wasRoot = wasRoot;
+        UndoRecord& record = object ? AddRecord(kind, tag, {0, std::move(object), nullptr, nullptr})
+                                    : AddRecord(kind, tag);
+        record.wasRoot = wasRoot;
     }
-    // Makes a record, with what it owns beside it. The record's room is made first, so that a
-    // failure leaves neither.
-    UndoRecord& AddRecord(UndoRecord::Kind kind, Tag tag, ObjectPtr object = nullptr,
-                          std::unique_ptr<Undo::Change> change = nullptr,
-                          std::unique_ptr<OrderRecord> order = nullptr) {
-        if (undo.size() == undo.capacity())
-            undo.reserve(std::max<std::size_t>(16, 2 * undo.capacity()));
-        std::uint32_t at = UndoRecord::kNoneOwned;
-        if (object || change || order) {
-            at = static_cast<std::uint32_t>(undoOwned.size());
-            undoOwned.push_back(
-                {undo.size(), std::move(object), std::move(change), std::move(order)});
-        }
-        UndoRecord& record = undo.emplace_back();  // in the room made above
+    UndoRecord& AddRecord(UndoRecord::Kind kind, Tag tag) {
+        UndoRecord& record = undo.emplace_back();
         record.kind = kind;
         record.tag = tag;
-        record.owned = at;
+        return record;
+    }
+    // A record that owns something, kept beside it. The record's room is made first, so that a
+    // failure leaves neither.
+    UndoRecord& AddRecord(UndoRecord::Kind kind, Tag tag, UndoOwned owned) {
+        if (undo.size() == undo.capacity())
+            undo.reserve(std::max<std::size_t>(16, 2 * undo.capacity()));
+        owned.record = undo.size();
+        undoOwned.push_back(std::move(owned));
+        UndoRecord& record = AddRecord(kind, tag);  // in the room made above
+        record.owned = static_cast<std::uint32_t>(undoOwned.size() - 1);
         return record;
     }
     UndoOwned& Owned(const UndoRecord& record) { return undoOwned[record.owned]; }
@@ -848,7 +848,7 @@ public:
         std::memcpy(record.bytes, member, size);
     }
     void RecordChange(Object* object, std::unique_ptr<Undo::Change> change) {
-        AddRecord(UndoRecord::Changed, object->m_tag, nullptr, std::move(change));
+        AddRecord(UndoRecord::Changed, object->m_tag, {0, nullptr, std::move(change), nullptr});
     }
 
     // One snapshot serves the user's mark and the rollback scope: it is taken at the first
