@@ -246,6 +246,25 @@ TEST_F(SvgTest, EveryNumberIsTheShortestTextOfItsValue) {
     EXPECT_EQ(written, expected);
 }
 
+// The writer's buffer starts as large as the largest picture before: pictures small and large,
+// written in turn, are each written as the first time.
+TEST_F(SvgTest, PicturesWrittenInTurnAreEachAsWrittenFirst) {
+    const ORLITH_svg_sheet_t paper{420, 297, 1.0, 1.0};
+    const auto picture = [&](int lines) {
+        std::vector<ANN_DISP_entry_t> entries(static_cast<std::size_t>(lines));
+        for (int i = 0; i < lines; ++i) {
+            entries[static_cast<std::size_t>(i)].kind = ANN_DISP_kind::Line;
+            entries[static_cast<std::size_t>(i)].points = {{i / 3.0, 10, 0}, {i / 3.0, 20, 0}};
+        }
+        return ORLITH_svg_from_display_list(entries, paper);
+    };
+    const std::vector<int> sizes{1, 20000, 3, 40000, 0, 20000};
+    std::vector<std::string> first;
+    for (const int lines : sizes) first.push_back(picture(lines));
+    for (std::size_t i = sizes.size(); i-- > 0;) EXPECT_EQ(picture(sizes[i]), first[i]) << sizes[i];
+    EXPECT_EQ(Count(first[3], "<path"), 40000);
+}
+
 TEST_F(SvgTest, SampleSheetIsWrittenNextToTheTests) {
     const std::filesystem::path build =
         std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();

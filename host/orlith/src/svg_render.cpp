@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <numbers>
 #include <span>
 #include <string_view>
@@ -97,25 +98,40 @@ private:
 // Like the display list, pictures are the session's: one thread draws.
 constinit ShortestTexts shortestTexts;
 
-// The picture's text, written straight into one buffer that grows geometrically.
+// The picture's text, written straight into one buffer that grows geometrically. Its bytes are
+// not cleared first (each is written before it is taken), and it starts as large as the largest
+// picture written before, so a picture like the last one is written without growing it.
 class Buffer {
 public:
+    Buffer() : m_size(largest), m_bytes(std::make_unique_for_overwrite<char[]>(m_size)) {}
+
     // Room for at least `n` more bytes, up to End(); valid until the next call. Done takes what
     // was written.
     char* Room(std::size_t n) {
-        if (m_bytes.size() - m_used < n) m_bytes.resize(std::max(2 * m_bytes.size(), m_used + n));
-        return m_bytes.data() + m_used;
+        if (m_size - m_used < n) Grow(std::max(2 * m_size, m_used + n));
+        return m_bytes.get() + m_used;
     }
-    const char* End() const { return m_bytes.data() + m_bytes.size(); }
-    void Done(const char* end) { m_used = static_cast<std::size_t>(end - m_bytes.data()); }
+    const char* End() const { return m_bytes.get() + m_size; }
+    void Done(const char* end) { m_used = static_cast<std::size_t>(end - m_bytes.get()); }
     std::string Take() {
-        m_bytes.resize(m_used);
+        largest = std::max(largest, m_used);
+        std::string text(m_bytes.get(), m_used);
         m_used = 0;
-        return std::move(m_bytes);
+        return text;
     }
 
 private:
-    std::string m_bytes;
+    void Grow(std::size_t size) {
+        auto bytes = std::make_unique_for_overwrite<char[]>(size);
+        if (m_used > 0) std::memcpy(bytes.get(), m_bytes.get(), m_used);
+        m_bytes = std::move(bytes);
+        m_size = size;
+    }
+
+    // Like the display list, pictures are the session's: one thread draws.
+    static inline std::size_t largest = 4096;
+    std::size_t m_size;
+    std::unique_ptr<char[]> m_bytes;
     std::size_t m_used = 0;
 };
 
