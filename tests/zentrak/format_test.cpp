@@ -54,7 +54,8 @@ const double kValues[] = {0.0,
                           std::numeric_limits<double>::infinity(),
                           1234567.891,
                           -0.0005};
-const int kPrecisions[] = {0, 1, 2, 3, 6, 10, 17};
+// 112 and 113: the most digits written on the stack with the largest double, and one more.
+const int kPrecisions[] = {0, 1, 2, 3, 6, 10, 17, 112, 113, 400};
 const int kWidths[] = {0, 5, 12, -8};
 
 // Every output of the table, through the given printer, as one list to compare.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "zentrak/error.hpp"
@@ -84,10 +85,14 @@ void Real(std::string& out, const Directive& directive, char conversion, double 
     } else {
         const int precision =
             directive.precision < 0 ? (lower == 'a' ? -1 : 6) : directive.precision;
-        // Fixed notation of the largest double takes 309 digits before the point.
-        body.resize(static_cast<std::size_t>(std::max(precision, 0)) + 400);
-        char* first = body.data();
-        char* last = first + body.size();
+        // Fixed notation of the largest double takes 309 digits before the point. Written on the
+        // stack unless the precision asks for more: numbers are formatted for every cell shown.
+        const std::size_t room = static_cast<std::size_t>(std::max(precision, 0)) + 400;
+        char local[512];
+        std::unique_ptr<char[]> large;
+        if (room > sizeof local) large = std::make_unique_for_overwrite<char[]>(room);
+        char* first = large ? large.get() : local;
+        char* last = first + room;
         std::to_chars_result result{};
         switch (lower) {
             case 'f':
@@ -109,7 +114,7 @@ void Real(std::string& out, const Directive& directive, char conversion, double 
                 prefix += "0x";
                 break;
         }
-        body.resize(static_cast<std::size_t>(result.ptr - first));
+        body.assign(first, result.ptr);
         if (directive.alternate && body.find('.') == std::string::npos && lower != 'g') {
             const std::size_t exponent = body.find_first_of("ep");
             body.insert(exponent == std::string::npos ? body.size() : exponent, ".");
