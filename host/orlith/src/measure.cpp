@@ -179,8 +179,10 @@ void TC_calc_text_box_of_entry(std::string_view entry, const TC_DRAFT_settings_t
 
 void TC_DRAFT_free_settings(TC_DRAFT_settings_t* settings) { *settings = TC_DRAFT_settings_t{}; }
 
-std::vector<std::string_view> TC_split_text_lines(const std::vector<std::string>& lines) {
-    return splitLines(lines);
+void TC_split_text_lines(const std::vector<std::string>& lines,
+                         std::vector<std::string_view>& split) {
+    split.clear();
+    forEachLine(lines, [&](std::string_view line) { split.push_back(line); });
 }
 
 void TC_ask_line_glyphs(std::string_view line, const TC_DRAFT_settings_t& settings,

@@ -286,7 +286,8 @@ public:
         TC_text_box_t box;
         TC_calc_text_box(entry.text, settings, &box);
 
-        const std::vector<std::string_view> lines = TC_split_text_lines(entry.text);
+        TC_split_text_lines(entry.text, m_lines);
+        const std::vector<std::string_view>& lines = m_lines;
         const char* colour = Colour(entry.pen.color);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::string_view line = lines[i];
@@ -346,7 +347,8 @@ private:
     ORLITH_svg_sheet_t m_sheet;
     ToDrawingMap m_map;
     Buffer m_out;
-    std::vector<TC_glyph_t> m_glyphs;  // of the line being written
+    std::vector<std::string_view> m_lines;  // of the text being written
+    std::vector<TC_glyph_t> m_glyphs;       // of the line being written
 };
 
 bool IsOnSheet(const Orvik::ANNOT_annotation& annotation, Tag sheet) {

@@ -73,8 +73,10 @@ struct TC_DRAFT_settings_free_t {
 };
 using TC_DRAFT_settings_owner_t = std::unique_ptr<TC_DRAFT_settings_t, TC_DRAFT_settings_free_t>;
 
-// The lines of the list as the box counts them, split at line feeds.
-std::vector<std::string_view> TC_split_text_lines(const std::vector<std::string>& lines);
+// The lines of the list as the box counts them, split at line feeds, into `split` (emptied
+// first), for a caller that splits text after text.
+void TC_split_text_lines(const std::vector<std::string>& lines,
+                         std::vector<std::string_view>& split);
 
 // One measured character of a line: its bytes and where it starts along the line, from the
 // line's start, in the box's units.
