@@ -89,6 +89,27 @@ void PART_set_transient_mod(Tag part);
 void PART_clear_transient_mod(Tag part);
 bool PART_ask_transient_mod(Tag part);
 
+namespace Orvik::Part {
+
+// The part marked as transiently modified for one scope; cleared after unless it already was.
+class TransientModification {
+public:
+    explicit TransientModification(Tag part) : m_part(part), m_wasOn(PART_ask_transient_mod(part)) {
+        PART_set_transient_mod(part);
+    }
+    ~TransientModification() {
+        if (!m_wasOn) PART_clear_transient_mod(m_part);
+    }
+    TransientModification(const TransientModification&) = delete;
+    TransientModification& operator=(const TransientModification&) = delete;
+
+private:
+    Tag m_part;
+    bool m_wasOn;
+};
+
+}  // namespace Orvik::Part
+
 // The colour, font, width and layer that new displayable entities of the part take. A new part
 // has colour, font and width 0 and layer 1. The blank flag is not a creation value.
 RM_display_data_t PART_ask_creation_display_data(Tag part);

@@ -276,26 +276,7 @@ void TABNOT_cell::ask_prefs(TABNOT_cell_prefs_t* prefs) const {
     if (const TABNOT_root* root = TABNOT_ask_module_root()) root->ask_cell_border_prefs(prefs);
     Assert(fit_methods.size() <= TABNOT_MAX_FIT_METHODS, __FILE__, __LINE__,
            "OM_ask_vla_length(this->fit_methods) <= TABNOT_fit_method_max");
-    prefs->format = format;
-    prefs->precision = precision;
-    prefs->is_a_formula = is_a_formula;
-    prefs->zero_display = zero_display;
-    prefs->text_font = text_font;
-    prefs->text_height = text_height;
-    prefs->text_aspect_ratio = text_aspect_ratio;
-    prefs->horiz_just = horiz_just;
-    prefs->vert_just = vert_just;
-    prefs->text_angle = text_angle;
-    prefs->text_slant = text_slant;
-    prefs->is_vertical = is_vertical;
-    prefs->strikethru = strikethru;
-    prefs->line_space_factor = line_space_factor;
-    prefs->char_space_factor = char_space_factor;
-    prefs->is_hidden = is_hidden;
-    prefs->text_color = text_color;
-    prefs->text_density = text_density;
-    std::copy(bottom_line_cfw.begin(), bottom_line_cfw.end(), prefs->bottom_line_cfw);
-    std::copy(right_line_cfw.begin(), right_line_cfw.end(), prefs->right_line_cfw);
+    Table::Note::AskCellLookFields(*this, prefs);
     prefs->nm_fit_methods = ask_fit_methods(prefs->fit_methods);
     // Entries past the count are 0 in a filled record, whatever the defaults had there.
     std::fill(prefs->fit_methods + prefs->nm_fit_methods,
@@ -304,7 +285,6 @@ void TABNOT_cell::ask_prefs(TABNOT_cell_prefs_t* prefs) const {
     prefs->suffix = TEXT_create(suffix.c_str());
     prefs->formula_suffix = TEXT_create(formula_suffix.c_str());
     prefs->url = TEXT_create(url.c_str());
-    prefs->is_protected = m_protected;
 }
 
 TABNOT_cell::UpdatePrefs TABNOT_cell::ask_update_prefs() const {

@@ -65,23 +65,6 @@ std::string FreeExpressionName(Tag part) {
     return name;
 }
 
-// The part is transiently modified for the scope, cleared after unless it already was.
-class TransientModification {
-public:
-    explicit TransientModification(Tag part) : m_part(part), m_wasOn(PART_ask_transient_mod(part)) {
-        PART_set_transient_mod(part);
-    }
-    ~TransientModification() {
-        if (!m_wasOn) PART_clear_transient_mod(m_part);
-    }
-    TransientModification(const TransientModification&) = delete;
-    TransientModification& operator=(const TransientModification&) = delete;
-
-private:
-    Tag m_part;
-    bool m_wasOn;
-};
-
 // Gives the text its name back when the scope ends.
 class NameRestorer {
 public:
@@ -206,7 +189,7 @@ UString TABNOT_cell::EvaluateString(const UString& numberFormat, const UString& 
         // Last to go: after the name and the transient mark.
         OM::DeleteAtScopeEnd temporary(
             NULL_TAG, [](Tag object) { UPDATE_delete_objects_immediately({object}); });
-        const TransientModification transient(part);
+        const Part::TransientModification transient(part);
         const NameRestorer restorer(self);
         const OwnedText source(text.ToText());
         PMTEXT* evaluator = PMTEXTFactory::object(

@@ -188,24 +188,6 @@ TC_text_box_t MeasuredBox(const TABNOT_cell* cell, const std::vector<std::string
     });
 }
 
-// Storing what drawing needs is no edit of the part: the part is transiently modified meanwhile,
-// and left so afterwards only when it already was.
-class TransientModification {
-public:
-    explicit TransientModification(Tag part) : m_part(part), m_wasOn(PART_ask_transient_mod(part)) {
-        PART_set_transient_mod(part);
-    }
-    ~TransientModification() {
-        if (!m_wasOn) PART_clear_transient_mod(m_part);
-    }
-    TransientModification(const TransientModification&) = delete;
-    TransientModification& operator=(const TransientModification&) = delete;
-
-private:
-    Tag m_part;
-    bool m_wasOn;
-};
-
 }  // namespace
 
 void TABNOT_cell_ask_border_flags(const TABNOT_cell* cell, bool* bottom, bool* right) {
@@ -350,7 +332,8 @@ void TABNOT_cell::ask_text_sizes(const TEXT_s* text, bool rotated, double* heigh
 
 void TABNOT_cell::ask_eval_data(TABNOT_cell_eval_data_t* data) {
     std::memset(data, 0, sizeof *data);
-    const TransientModification transient(GetOwningPart());
+    // Storing what drawing needs is no edit of the part.
+    const Part::TransientModification transient(GetOwningPart());
     try {
         const TABNOT_row* row = ask_row();
         const TABNOT* table = ask_tabnote();

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+
 #include "zentrak/text.hpp"
 
 namespace Orvik::OM {
@@ -187,6 +189,35 @@ void TABNOT_section_free_prefs(TABNOT_section_prefs_t* prefs);
 void TABNOT_cell_free_prefs(TABNOT_cell_prefs_t* prefs);
 
 namespace Orvik::Table::Note {
+
+// A cell and the part's root hold a cell's look under the same attribute names: one copy of
+// those fields into a record. The fit methods, texts and borders are each holder's own.
+template <class Holder>
+void AskCellLookFields(const Holder& holder, TABNOT_cell_prefs_t* prefs) {
+    prefs->format = holder.att_format();
+    prefs->precision = holder.att_precision();
+    prefs->is_a_formula = holder.att_is_a_formula();
+    prefs->zero_display = holder.att_zero_display();
+    prefs->text_font = holder.att_text_font();
+    prefs->text_height = holder.att_text_height();
+    prefs->text_aspect_ratio = holder.att_text_aspect_ratio();
+    prefs->horiz_just = holder.att_horiz_just();
+    prefs->vert_just = holder.att_vert_just();
+    prefs->text_angle = holder.att_text_angle();
+    prefs->text_slant = holder.att_text_slant();
+    prefs->is_vertical = holder.att_is_vertical();
+    prefs->strikethru = holder.att_strikethru();
+    prefs->line_space_factor = holder.att_line_space_factor();
+    prefs->char_space_factor = holder.att_char_space_factor();
+    prefs->is_hidden = holder.att_is_hidden();
+    prefs->text_color = holder.att_text_color();
+    prefs->text_density = holder.att_text_density();
+    for (int i = 0; i < 3; ++i) {
+        prefs->bottom_line_cfw[i] = holder.att_bottom_line_cfw()[static_cast<std::size_t>(i)];
+        prefs->right_line_cfw[i] = holder.att_right_line_cfw()[static_cast<std::size_t>(i)];
+    }
+    prefs->is_protected = holder.att_m_protected();
+}
 
 // A record that frees its texts on every path out of the scope holding it.
 struct HeldSectionPrefs {

@@ -199,26 +199,7 @@ void TABNOT_root::set_section_prefs(const TABNOT_section_prefs_t* prefs) {
 
 void TABNOT_root::ask_cell_prefs(TABNOT_cell_prefs_t* prefs) const {
     *prefs = TABNOT_cell_prefs_t{};
-    prefs->format = format;
-    prefs->precision = precision;
-    prefs->is_a_formula = is_a_formula;
-    prefs->zero_display = zero_display;
-    prefs->text_font = text_font;
-    prefs->text_height = text_height;
-    prefs->text_aspect_ratio = text_aspect_ratio;
-    prefs->horiz_just = horiz_just;
-    prefs->vert_just = vert_just;
-    prefs->text_angle = text_angle;
-    prefs->text_slant = text_slant;
-    prefs->is_vertical = is_vertical;
-    prefs->strikethru = strikethru;
-    prefs->line_space_factor = line_space_factor;
-    prefs->char_space_factor = char_space_factor;
-    prefs->is_hidden = is_hidden;
-    prefs->text_color = text_color;
-    prefs->text_density = text_density;
-    std::copy(bottom_line_cfw.begin(), bottom_line_cfw.end(), prefs->bottom_line_cfw);
-    std::copy(right_line_cfw.begin(), right_line_cfw.end(), prefs->right_line_cfw);
+    Table::Note::AskCellLookFields(*this, prefs);
     // A stored array longer than a record holds (a damaged part) is cut, never copied past it.
     prefs->nm_fit_methods = std::min(static_cast<int>(fit_methods.size()), TABNOT_MAX_FIT_METHODS);
     for (int i = 0; i < prefs->nm_fit_methods; ++i)
@@ -227,7 +208,6 @@ void TABNOT_root::ask_cell_prefs(TABNOT_cell_prefs_t* prefs) const {
     prefs->suffix = TextOrNull(suffix);
     prefs->formula_suffix = TextOrNull(formula_suffix);
     prefs->url = TextOrNull(url);
-    prefs->is_protected = m_protected;
     ask_cell_border_prefs(prefs);
 }
 
