@@ -36,13 +36,12 @@ bool HoldsSpreadsheetCells(const TABNOT* table) {
                                           NULL_TAG) != NULL_TAG;
 }
 
-// The cells whose own updates ran one right after the other, each changing only itself. The
-// pointers are only compared with live cells: a series that did not end right before the
-// table's update is never used.
+// The cells whose own updates ran one right after the other, each changing only itself. A
+// series that did not end right before the table's update is never used.
 struct CellSeries {
     Tag table = NULL_TAG;
     std::uint64_t last = 0;  // the run serial of its latest update
-    std::vector<TABNOT_cell*> cells;
+    std::vector<Tag> cells;
 };
 
 CellSeries& Series() {
@@ -78,7 +77,7 @@ void TABNOT_note_cell_update(const Orvik::TABNOT* table, Orvik::TABNOT_cell* cel
         series.table = table->GetTag();
         series.cells.clear();
     }
-    series.cells.push_back(cell);
+    series.cells.push_back(cell->GetTag());
     series.last = serial;
 }
 
@@ -215,8 +214,9 @@ int TABNOT::do_update(int flags) {
         !(flags & TABNOT_UPDATE_EVEN_IF_AUTO_OFF))
         return 0;
 
-    // Taken at once: an update this one runs must not see it.
-    std::vector<TABNOT_cell*> updatedAlone;
+    // Taken at once: an update this one runs must not see it. Its block goes back to the
+    // series when the pass is done, for the next cycle's.
+    std::vector<Tag> updatedAlone;
     if (Handed().table == GetTag()) {
         updatedAlone.swap(Handed().cells);
         Handed().table = NULL_TAG;
@@ -265,25 +265,34 @@ int TABNOT::do_update(int flags) {
             cell->do_update(true);
         };
         // The cells that updated alone right before are left out while they follow the pass's
-        // order; once one does not, those passed over are updated first, in the same order.
+        // order. They are compared by tag, so that a cell left out is not read: under one cell
+        // pass every row is a plain row, whose cells are its items. Once one does not follow,
+        // those passed over are updated first, in the same order.
         std::size_t matched = 0;
         bool following = oneCellPass && !updatedAlone.empty();
         const auto catchUp = [&] {
             following = false;
-            std::for_each(updatedAlone.begin(),
-                          updatedAlone.begin() + static_cast<std::ptrdiff_t>(matched), updateCell);
+            for (std::size_t k = 0; k < matched; ++k)
+                updateCell(TABNOT_cell::TaggedObjectFromTag(updatedAlone[k]));
         };
-        ForAllBodyCells(body, [&](TABNOT_cell* cell) {
-            if (following) {
-                if (matched < updatedAlone.size() && updatedAlone[matched] == cell) {
-                    ++matched;
-                    return;
+        for (const TABNOT_row* row : body) {
+            for (int i = 0; i < row->ask_nm_cells(); ++i) {
+                if (following) {
+                    if (matched < updatedAlone.size() &&
+                        row->att_items(i) == updatedAlone[matched]) {
+                        ++matched;
+                        continue;
+                    }
+                    catchUp();
                 }
-                catchUp();
+                if (TABNOT_cell* cell = row->ask_ith_cell(i)) updateCell(cell);
             }
-            updateCell(cell);
-        });
+        }
         if (following && matched != updatedAlone.size()) catchUp();
+        if (Series().table == NULL_TAG && Series().cells.capacity() < updatedAlone.capacity()) {
+            updatedAlone.clear();
+            Series().cells.swap(updatedAlone);
+        }
     }
     if (flags & TABNOT_UPDATE_SPLIT) DoSplit(flags & TABNOT_UPDATE_SPLIT_NO_NEW_SECTIONS);
     const bool cols = flags & TABNOT_UPDATE_COLS;
