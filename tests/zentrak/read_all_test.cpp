@@ -34,14 +34,14 @@ TEST(ReadAllTest, GivesEveryByteFromWhereTheStreamStands) {
         SCOPED_TRACE(size);
         const std::string text = Bytes(size);
         std::istringstream sized(text);
-        EXPECT_EQ(Orvik::OM::ReadAll(sized), text);
+        EXPECT_EQ(Orvik::OM::ReadAll(sized).View(), text);
         Unseekable unsized(text);
         std::istream unsizedStream(&unsized);
-        EXPECT_EQ(Orvik::OM::ReadAll(unsizedStream), text);
+        EXPECT_EQ(Orvik::OM::ReadAll(unsizedStream).View(), text);
         if (size > 0) {
             std::istringstream started(text);
             started.get();
-            EXPECT_EQ(Orvik::OM::ReadAll(started), text.substr(1));
+            EXPECT_EQ(Orvik::OM::ReadAll(started).View(), text.substr(1));
         }
     }
 }

@@ -70,7 +70,8 @@ void PART_save_to_stream(Tag part, std::ostream& out) {
 namespace {
 
 Tag LoadPart(std::istream& in, const char* fileName) {
-    const std::string text = Orvik::OM::ReadAll(in);
+    const Orvik::OM::StreamText read = Orvik::OM::ReadAll(in);
+    const std::string_view text = read.View();
     std::size_t at = 0;
     std::size_t line = 0;
     std::string_view header;
@@ -85,7 +86,7 @@ Tag LoadPart(std::istream& in, const char* fileName) {
     // Everything is read and checked before the session changes; what is made after that is
     // taken back as a whole when any of it fails.
     const Orvik::OM::LoadPlan plan =
-        Orvik::OM::ParseObjects(std::string_view(text).substr(at), 3, {PART_partClassId});
+        Orvik::OM::ParseObjects(text.substr(at), 3, {PART_partClassId});
     Tag part = NULL_TAG;
     {
         const Orvik::OM::RollbackScope scope;

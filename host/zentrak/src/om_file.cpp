@@ -384,28 +384,38 @@ void WriteObjects(std::ostream& out, const std::vector<const Object*>& objects) 
 // Reading
 // ------------------------------------------------------------------------------------------
 
-std::string ReadAll(std::istream& in) {
-    std::string text;
+StreamText ReadAll(std::istream& in) {
+    StreamText text;
     std::streambuf* buffer = in.rdbuf();
     if (!buffer) return text;
+    std::size_t capacity = 0;
+    // Room grows to at least twice what it was, as a string's would.
+    const auto Reserve = [&](std::size_t wanted) {
+        if (wanted <= capacity) return;
+        capacity = std::max(wanted, 2 * capacity);
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        if (text.m_size) std::memcpy(grown.get(), text.m_bytes.get(), text.m_size);
+        text.m_bytes = std::move(grown);
+    };
     // A stream that can say its size is read with one allocation: blocks are read into the
     // reserved space only, and the stream asked for more only where it has more.
     const auto here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
     const auto end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
     if (here != std::streampos(-1) && end != std::streampos(-1)) {
         buffer->pubseekpos(here, std::ios::in);
-        if (end > here) text.reserve(static_cast<std::size_t>(end - here));
+        if (end > here) Reserve(static_cast<std::size_t>(end - here));
     }
     constexpr std::size_t kBlock = 1 << 16;
     for (;;) {
-        const std::size_t size = text.size();
-        const std::size_t room = text.capacity() - size;
+        const std::size_t size = text.m_size;
+        const std::size_t room = capacity - size;
         const std::size_t block = room > 0 ? std::min(room, kBlock) : kBlock;
         if (room == 0 && size > 0 && buffer->sgetc() == std::char_traits<char>::eof()) break;
         Host::FaultPoint(Host::Service::LoadStream);
-        text.resize(size + block);
-        const auto got = buffer->sgetn(text.data() + size, static_cast<std::streamsize>(block));
-        text.resize(size + static_cast<std::size_t>(std::max<std::streamsize>(got, 0)));
+        Reserve(size + block);
+        const auto got =
+            buffer->sgetn(text.m_bytes.get() + size, static_cast<std::streamsize>(block));
+        text.m_size = size + static_cast<std::size_t>(std::max<std::streamsize>(got, 0));
         if (got < static_cast<std::streamsize>(block)) break;
     }
     return text;
@@ -836,6 +846,7 @@ private:
         std::uint32_t local;    // the file's number of the declaring class
         std::uint32_t index;    // into the declaring class's attributes
         std::int32_t maximum;   // the registered most elements, -1 for none
+        bool numbers;           // values are numbers, which QuickLine may read
     };
 
     // Worked out once per class of the file, in the order written: bases first, table order.
@@ -861,7 +872,7 @@ private:
                 found->second.push_back(
                     {std::move(head), &*entry, entry->name, localNumber,
                      static_cast<std::uint32_t>(entry - declared.attributes.begin()),
-                     Registry::MaxLength(*entry)});
+                     Registry::MaxLength(*entry), TypeCodeOf(entry->type) != TYPE_STRING});
             }
         }
         return found->second;
@@ -887,6 +898,42 @@ private:
         return nullptr;
     }
 
+    // An attribute line of numbers that starts with the next expected head (as Known finds it),
+    // read in one pass over its bytes: matching the head and reading the numbers checks every
+    // byte up to the line end, so the line needs no pass of its own. Any other line, or one that
+    // does not read so, is left as it was for Next and Known, which give every refusal.
+    bool QuickLine(const std::vector<ExpectedLine>& expected, std::size_t& next) {
+        const std::string_view rest = m_text.substr(m_at);
+        if (rest.size() < 2 || rest[0] != 'a' || rest[1] != ' ') return false;
+        for (std::size_t i = next; i < expected.size(); ++i) {
+            const ExpectedLine& line = expected[i];
+            if (!rest.starts_with(line.head)) continue;
+            if (!line.numbers) return false;
+            auto& stamp = m_stamps[line.local - 1][line.index];
+            if (stamp == m_serial) return false;
+            const auto* end = static_cast<const char*>(
+                std::memchr(rest.data(), '\n', std::min(rest.size(), kMaxLineBytes + 1)));
+            if (!end) return false;
+            const std::string_view text =
+                rest.substr(0, static_cast<std::size_t>(end - rest.data()));
+            if (text.size() <= line.head.size()) return false;
+            m_lineText = text;
+            m_words.text = text;
+            m_words.at = line.head.size();
+            PlannedAttribute planned{line.entry, 0, 0};
+            if (!QuickValues(*line.entry, planned)) return false;
+            ++m_line;
+            m_at += text.size() + 1;
+            stamp = m_serial;
+            next = i + 1;
+            m_attribute = line.name;
+            Counted(*line.entry, line.maximum, planned);
+            m_attribute = {};
+            return true;
+        }
+        return false;
+    }
+
     void Object() {
         const std::string_view tagWord = Plain("a tag");
         const auto tag = Number<Tag>(tagWord);
@@ -905,6 +952,7 @@ private:
         const std::vector<ExpectedLine>& expected = ExpectedLines(cls);
         std::size_t next = 0;
         for (;;) {
+            if (QuickLine(expected, next)) continue;
             if (!Next()) Fail("the file ends inside an object");
             if (const ExpectedLine* known = Known(expected, next)) {
                 Values(*known->entry, known->maximum);
@@ -965,9 +1013,15 @@ private:
     // The count and the values of an attribute line, read after its type word; maximum is the
     // entry's registered most elements (-1 for none).
     void Values(const ClassAttributeStruct& entry, std::int32_t maximum) {
-        const std::uint16_t code = TypeCodeOf(entry.type);
         PlannedAttribute planned{&entry, 0, 0};
         if (!QuickValues(entry, planned)) ReadValues(entry, planned);
+        Counted(entry, maximum, planned);
+    }
+
+    // The count of the values read checked against the attribute, and the attribute planned.
+    void Counted(const ClassAttributeStruct& entry, std::int32_t maximum,
+                 const PlannedAttribute& planned) {
+        const std::uint16_t code = TypeCodeOf(entry.type);
         const std::size_t count = planned.count;
         const bool variable = Access::IsVariable(entry);
         const std::uint16_t fixed = CountOf(entry.type);

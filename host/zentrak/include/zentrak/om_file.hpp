@@ -52,8 +52,18 @@ std::string ShownText(std::string_view text);
 // Whether every byte of the text belongs to well-formed UTF-8.
 bool IsWellFormedUtf8(std::string_view text);
 
-// The whole stream in memory, read in large blocks.
-std::string ReadAll(std::istream& in);
+// The whole stream in memory, read in large blocks straight into one buffer (not zero-filled
+// before it is read into, as a string's room would be).
+class StreamText {
+public:
+    std::string_view View() const { return {m_bytes.get(), m_size}; }
+
+private:
+    friend StreamText ReadAll(std::istream& in);
+    std::unique_ptr<char[]> m_bytes;
+    std::size_t m_size = 0;
+};
+StreamText ReadAll(std::istream& in);
 // One line of the text, checked as every line of the form is; none at the end of the text.
 // `at` moves past the line and its LF; `line` counts lines.
 bool NextLine(std::string_view text, std::size_t& at, std::size_t& line, std::string_view& out);
