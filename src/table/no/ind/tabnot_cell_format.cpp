@@ -130,15 +130,17 @@ std::string format_text(const Settings& settings, std::string_view text) {
         }
         return std::string(text);  // lead, core and trail are the whole text
     }
-    const double value = ReadValue(pieces.core);
-    if (std::abs(value) <= kZeroTolerance && (settings.zero_display == TABNOT_ZERO_DISPLAY_DASH ||
-                                              settings.zero_display == TABNOT_ZERO_DISPLAY_EMPTY)) {
-        return joined(settings.zero_display == TABNOT_ZERO_DISPLAY_DASH ? "-" : "");
-    }
+    const bool zeroShown = settings.zero_display != TABNOT_ZERO_DISPLAY_DASH &&
+                           settings.zero_display != TABNOT_ZERO_DISPLAY_EMPTY;
     const bool formats =
         settings.format > TABNOT_FORMAT_TEXT && settings.format < TABNOT_FORMAT_CUSTOM;
     const bool exchanges =
         settings.format != TABNOT_FORMAT_TEXT && settings.decimal_point_char != 1;
+    // Nothing would read the value: the core is kept as it stands.
+    if (zeroShown && !formats && !exchanges) return std::string(text);
+    const double value = ReadValue(pieces.core);
+    if (!zeroShown && std::abs(value) <= kZeroTolerance)
+        return joined(settings.zero_display == TABNOT_ZERO_DISPLAY_DASH ? "-" : "");
     if (!formats && !exchanges) return std::string(text);  // the core kept as it stands
     // A value the format cannot show stays the number it was typed as.
     std::string formatted = formats ? FormatValue(settings.format, settings.precision, value)
