@@ -96,6 +96,26 @@ TEST_F(TableServicesTest, QueriesOfRowsAndSections) {
     EXPECT_EQ(TabnotGetAlgorithmVersion(nullptr), -1);
 }
 
+// The version is the first section's as it is at the time asked: after the section's version
+// changed, and after another section became the first and back.
+TEST_F(TableServicesTest, AlgorithmVersionIsThatOfTheFirstSectionAsItIsNow) {
+    SplitTable::Layout layout = Small();
+    layout.maxHeight = 1.5;
+    TABNOT* table = SplitTable::Make(layout);
+    ASSERT_EQ(table->ask_nm_sections(), 2);
+    TABNOT_section* first = table->ask_ith_section(0);
+    table->ask_ith_section(1)->set_algorithm_version(50);
+    first->set_algorithm_version(40);
+    EXPECT_EQ(TabnotGetAlgorithmVersion(table), 40);
+    first->set_algorithm_version(45);
+    EXPECT_EQ(TabnotGetAlgorithmVersion(table), 45);
+    const int mark = OM::OM_UNDO_set_mark();
+    table->remove_section(first);
+    EXPECT_EQ(TabnotGetAlgorithmVersion(table), 50);
+    OM::OM_UNDO_undo_to_mark(mark);
+    EXPECT_EQ(TabnotGetAlgorithmVersion(table), 45);
+}
+
 TEST_F(TableServicesTest, RepairsSkipZeroDeadAndForeignTags) {
     TABNOT* table = SplitTable::Make(Small());
     TABNOT_cell* cell = table->ask_ith_row(0)->ask_ith_cell(0);
