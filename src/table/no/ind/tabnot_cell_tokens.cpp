@@ -2,6 +2,7 @@
 // part merge changes of them.
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "orlith/user_symbol.hpp"
 #include "table/no/ind/tabnot.hpp"
@@ -21,6 +22,9 @@ bool StartsWithQuotedAttribute(const std::string& text) {
 }
 
 bool ReferencesClass(const PMTEXT& text, OM::ClassId base) {
+    // A text without a control sequence refers to nothing; most cells' texts are asked this
+    // twice an update.
+    if (text.ask_raw_string_view().find('<') == std::string_view::npos) return false;
     const std::vector<Tag> tags = text.GetTagReferences();
     return std::any_of(tags.begin(), tags.end(), [&](Tag tag) {
         const OM::Object* object = TAG_ask_pointer_of_tag(tag);
