@@ -162,26 +162,27 @@ std::optional<std::string> Resolved(const PMTEXT& text, const Reference& referen
 }  // namespace
 
 TEXT_s* PMTEXT::ask_resulting_string(const char* numberFormat) const {
-    return TEXT_create(ask_resulting_utf8(numberFormat).c_str());
+    std::string held;
+    return TEXT_create(ask_resulting_view(numberFormat, held).data());
 }
 
-std::string PMTEXT::ask_resulting_utf8(const char* numberFormat) const {
+std::string_view PMTEXT::ask_resulting_view(const char* numberFormat, std::string& held) const {
     const std::string_view source = pm_string;
     auto reference = NextReference(source, 0);
-    if (!reference) return std::string(source);
+    if (!reference) return source;
     const auto widthAndPlaces =
         WidthAndPlaces(numberFormat ? numberFormat : "").value_or(std::pair{0, 10});
-    std::string result;
+    held.clear();
     std::size_t copied = 0;
     for (; reference; reference = NextReference(source, reference->end)) {
         const auto text = Resolved(*this, *reference, widthAndPlaces);
         if (!text) continue;
-        result.append(source.substr(copied, reference->begin - copied));
-        result += *text;
+        held.append(source.substr(copied, reference->begin - copied));
+        held += *text;
         copied = reference->end;
     }
-    result.append(source.substr(copied));
-    return result;
+    held.append(source.substr(copied));
+    return held;
 }
 
 void PMTEXT::AssignName() { ReplaceName("PMTEXT_" + std::to_string(GetTag())); }

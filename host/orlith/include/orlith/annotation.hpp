@@ -184,8 +184,9 @@ public:
     // "w.p" given). A reference that cannot be resolved stays as written.
     virtual TEXT_s* ask_resulting_string(const char* numberFormat) const;
     // The same bytes for a caller that keeps no host text (the text would end at a NUL; these
-    // do not).
-    std::string ask_resulting_utf8(const char* numberFormat) const;
+    // do not): the raw string itself when nothing in it resolves, else `held`. Either way the
+    // view is all of a string, so its data is NUL-terminated.
+    std::string_view ask_resulting_view(const char* numberFormat, std::string& held) const;
 
     // A text's name is unique in its part once assigned; ReplaceName makes this text the one
     // that its new name finds, even while another still carries it.

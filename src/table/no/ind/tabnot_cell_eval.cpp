@@ -114,11 +114,13 @@ TEXT_s* TABNOT_cell::ask_formatted_text(bool withAffixes) const {
 }
 
 std::string TABNOT_cell::ask_formatted_utf8(bool withAffixes) const {
-    std::string text = ask_resulting_utf8(kNumberFormat);
-    CutAtNul(text);
+    std::string resolved;
+    std::string_view text = ask_resulting_view(kNumberFormat, resolved);
+    // Where a host text of it would end.
+    text = text.substr(0, text.find('\0'));
     std::string formatted;
     if (is_a_formula) {
-        const OwnedText value(evaluate_formula(TEXT_create(text.c_str())));
+        const OwnedText value(evaluate_formula(TEXT_create(std::string(text).c_str())));
         formatted = format_utf8(TEXT_ask_utf8(value.get()));
     } else {
         const TABNOT* table = ask_tabnote();
@@ -126,7 +128,8 @@ std::string TABNOT_cell::ask_formatted_utf8(bool withAffixes) const {
             table ? Table::Note::TabnotGetAlgorithmVersion(table) : kVersionWithoutTable;
         if (DRAFT_VERSION_ask_qj_base_version(version) >= kSecondResolutionVersion &&
             HasReference(text))
-            formatted = format_utf8(EvaluateString(kNumberFormat, UString(text)).utf8_str());
+            formatted =
+                format_utf8(EvaluateString(kNumberFormat, UString(std::string(text))).utf8_str());
         else
             formatted = format_utf8(text);
     }
