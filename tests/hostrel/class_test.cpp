@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "hostrel/entity.hpp"
 #include "hostrel/matrix.hpp"
 #include "hostrel/part.hpp"
+#include "hostrel/part_file.hpp"
 #include "hostrel/test_classes.hpp"
 #include "zentrak/om.hpp"
 
@@ -125,6 +129,51 @@ TEST_F(HostrelClassTest, DisplayChangesAreUndoneThroughTheAttributeTable) {
     EXPECT_EQ(data.layer, 0);
     EXPECT_FALSE(data.blanked);
     EXPECT_EQ(RM_ask_entity_matrix(entity), RM_identity_matrix);
+}
+
+// A matrix is held only while it is not the identity, told bit for bit: every matrix, -0.0 in
+// place of a zero among them, comes back from a store, its undo and the part file.
+TEST_F(HostrelClassTest, AnyMatrixComesBackBitForBitFromUndoAndThePartFile) {
+    const RM_matrix_values_t negativeZero{1, -0.0, 0, 0, 1, 0, 0, 0, 1};
+    const RM_matrix_values_t matrices[] = {
+        RM_identity_matrix, negativeZero, {0, 1, 0, -1, 0, 0, 0, 0, 1}};
+    const auto same = [](const RM_matrix_values_t& a, const RM_matrix_values_t& b) {
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i] || std::signbit(a[i]) != std::signbit(b[i])) return false;
+        return true;
+    };
+    const Tag part = PART_create_part("matrices", PART_UNITS_MM);
+    CONTEXT_set_work_part(part);
+    for (const auto& before : matrices) {
+        for (const auto& after : matrices) {
+            RM_displayable_entity* entity = NewDisplayable();
+            RM_set_entity_matrix(entity, before);
+            const int mark = OM::OM_UNDO_set_mark();
+            const std::size_t records = OM::OM_UNDO_ask_nm_records();
+            RM_set_entity_matrix(entity, after);
+            EXPECT_TRUE(same(RM_ask_entity_matrix(entity), after));
+            EXPECT_EQ(OM::OM_UNDO_ask_nm_records() - records, same(before, after) ? 0u : 1u);
+            OM::OM_UNDO_undo_to_mark(mark);
+            EXPECT_TRUE(same(RM_ask_entity_matrix(entity), before));
+        }
+    }
+    std::vector<RM_matrix_values_t> saved;
+    for (const Tag tag :
+         OM::OM_ask_objects_of_class_in_part(part, Orvik::RM_displayable_entityClassId))
+        saved.push_back(RM_ask_entity_matrix(
+            dynamic_cast<const RM_displayable_entity*>(TAG_ask_pointer_of_tag(tag))));
+    std::stringstream file;
+    PART_save_to_stream(part, file);
+    PART_unload(part);
+    const Tag loaded = PART_load_from_stream(file);
+    const auto tags =
+        OM::OM_ask_objects_of_class_in_part(loaded, Orvik::RM_displayable_entityClassId);
+    ASSERT_EQ(tags.size(), saved.size());
+    for (std::size_t i = 0; i < tags.size(); ++i)
+        EXPECT_TRUE(same(RM_ask_entity_matrix(dynamic_cast<const RM_displayable_entity*>(
+                             TAG_ask_pointer_of_tag(tags[i]))),
+                         saved[i]))
+            << i;
 }
 
 TEST_F(HostrelClassTest, ReverseBlankSwapsTheBlankState) {

@@ -35,7 +35,7 @@ void RM_set_display_data(RM_displayable_entity* entity, int color, int font, int
 }
 
 RM_matrix_values_t RM_ask_entity_matrix(const RM_displayable_entity* entity) {
-    return Checked(entity)->m_matrix;
+    return Checked(entity)->m_matrix.Get();
 }
 
 void RM_set_entity_matrix(RM_displayable_entity* entity, const RM_matrix_values_t& values) {

@@ -95,10 +95,11 @@ const OM::ClassAttributeStruct* RM_displayable_entity::AttributeTable() {
         HostAttribute(cls, &blankedAttId, "blanked", 2005, offsetof(Self, m_blanked),
                       TypeWord(OM::TYPE_LOGICAL)),
         HostAttribute(cls, &matrixAttId, "matrix", 2006, offsetof(Self, m_matrix),
-                      TypeWord(OM::TYPE_REAL8, 9)),
+                      TypeWord(OM::TYPE_REAL8, 9), 0, OM::HELD_COMPACT_MATRIX),
     };
     return table;
 }
+static_assert(RM_identity_matrix == OM::CompactMatrix::kIdentity, "the matrix held as null");
 
 OM::ClassRegistrant* RM_displayable_entity::Register() {
     return RegisterClass<RM_displayable_entity>("Orvik::RM_displayable_entity",

@@ -43,10 +43,12 @@ decltype(auto) WithPlainType(std::uint16_t code, F&& f) {
     }
 }
 
-// The same with the member type of the attribute: an OM::CompactText for a text held compactly.
+// The same with the member type of the attribute: an OM::CompactText or OM::CompactMatrix for
+// values held compactly.
 template <class F>
 decltype(auto) WithMemberType(const ClassAttributeStruct& entry, F&& f) {
     if (entry.held == HELD_COMPACT_TEXT) return f(std::type_identity<CompactText>{});
+    if (entry.held == HELD_COMPACT_MATRIX) return f(std::type_identity<CompactMatrix>{});
     return WithPlainType(TypeCodeOf(entry.type), std::forward<F>(f));
 }
 template <class T>
@@ -69,6 +71,17 @@ auto Elements(O* object, const ClassAttributeStruct& entry) {
         }
     }
     return std::span<Elem>(static_cast<Elem*>(address), count == 0 ? 1 : count);
+}
+
+// The elements as they read, a held matrix as its nine values. A held matrix is only written
+// whole, so that storing the identity lets the held values go again.
+template <class T>
+auto ReadElements(const Object* object, const ClassAttributeStruct& entry) {
+    if constexpr (std::is_same_v<T, CompactMatrix>)
+        return std::span<const double>(
+            static_cast<const CompactMatrix*>(Address(object, entry))->Get());
+    else
+        return Elements<T>(object, entry);
 }
 
 template <class T>

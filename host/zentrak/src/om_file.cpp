@@ -241,15 +241,16 @@ void AppendAttribute(TextOut& out, const Object* object, const WritePlanEntry& p
     Access::WithMemberType(entry, [&](auto type) {
         using T = typename decltype(type)::type;
         if constexpr (!std::is_same_v<T, void*>) {
-            const auto elements = Access::Elements<T>(object, entry);
+            const auto elements = Access::ReadElements<T>(object, entry);
             Line(elements.size(), [&] {
                 for (const auto& element : elements) {
+                    using E = std::remove_cvref_t<decltype(element)>;
                     out += ' ';
-                    if constexpr (Access::IsText<T>)
+                    if constexpr (Access::IsText<E>)
                         AppendQuoted(out, static_cast<const std::string&>(element));
-                    else if constexpr (std::is_floating_point_v<T>)
+                    else if constexpr (std::is_floating_point_v<E>)
                         AppendReal(out, static_cast<double>(element));
-                    else if constexpr (std::is_same_v<T, bool>)
+                    else if constexpr (std::is_same_v<E, bool>)
                         out += element ? '1' : '0';
                     else
                         AppendInteger(out, static_cast<long long>(element));
@@ -1343,7 +1344,12 @@ void Decode(Object* object, const PlannedAttribute& attribute, const LoadPlan::D
     }
     Access::WithMemberType(entry, [&](auto type) {
         using T = typename decltype(type)::type;
-        if constexpr (!std::is_same_v<T, void*>) {
+        if constexpr (std::is_same_v<T, CompactMatrix>) {
+            CompactMatrix::Values values{};
+            for (std::uint32_t v = 0; v < attribute.count && v < values.size(); ++v)
+                values[v] = plan.reals[attribute.first + v];
+            *static_cast<CompactMatrix*>(Access::Address(object, entry)) = values;
+        } else if constexpr (!std::is_same_v<T, void*>) {
             if constexpr (!std::is_same_v<T, bool>)
                 if (CountOf(entry.type) == COUNT_VARIABLE)
                     static_cast<std::vector<T>*>(Access::Address(object, entry))

@@ -650,9 +650,12 @@ public:
                 return;
             Access::WithMemberType(entry, [&](auto type) {
                 using T = typename decltype(type)::type;
-                using V = std::conditional_t<std::is_same_v<T, CompactText>, std::string, T>;
-                const V& value = static_cast<const V*>(entry.values)[0];
-                for (auto& element : Access::Elements<T>(object, entry)) element = value;
+                // A held matrix has no default of its own: null is the identity.
+                if constexpr (!std::is_same_v<T, CompactMatrix>) {
+                    using V = std::conditional_t<std::is_same_v<T, CompactText>, std::string, T>;
+                    const V& value = static_cast<const V*>(entry.values)[0];
+                    for (auto& element : Access::Elements<T>(object, entry)) element = value;
+                }
             });
         });
     }
@@ -673,7 +676,9 @@ public:
             }
             Access::WithMemberType(entry, [&](auto type) {
                 using T = typename decltype(type)::type;
-                if (CountOf(entry.type) == COUNT_VARIABLE) {
+                if constexpr (std::is_same_v<T, CompactMatrix>) {
+                    *static_cast<T*>(to) = *static_cast<const T*>(from);
+                } else if (CountOf(entry.type) == COUNT_VARIABLE) {
                     if constexpr (!std::is_same_v<T, bool>)
                         *static_cast<std::vector<T>*>(to) =
                             *static_cast<const std::vector<T>*>(from);

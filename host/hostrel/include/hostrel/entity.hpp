@@ -135,7 +135,8 @@ private:
     std::int32_t m_font{};
     std::int32_t m_width{};
     bool m_blanked{};
-    RM_matrix_values_t m_matrix = RM_identity_matrix;
+    // Null while it is the identity, as for nearly every entity.
+    OM::CompactMatrix m_matrix;
 };
 
 }  // namespace Orvik

@@ -12,6 +12,7 @@
 #include "zentrak/error.hpp"
 #include "zentrak/fault.hpp"
 #include "zentrak/memory.hpp"
+#include "zentrak/om_compact_matrix.hpp"
 #include "zentrak/om_compact_text.hpp"
 #include "zentrak/om_object.hpp"
 #include "zentrak/om_types.hpp"
@@ -255,6 +256,13 @@ public:
                       const std::string& value) {
         Host::FaultPoint(Host::Service::AttributeSet);
         if (member.Get() == value) return;
+        Undo::RecordValue(object, member);
+        member = value;
+    }
+    static void Value(Object* object, const AttributeId& /*id*/, CompactMatrix& member,
+                      const CompactMatrix::Values& value) {
+        Host::FaultPoint(Host::Service::AttributeSet);
+        if (CompactMatrix::Same(member.Get(), value)) return;
         Undo::RecordValue(object, member);
         member = value;
     }

@@ -38,9 +38,11 @@ inline constexpr std::uint32_t STORAGE_OPTIONAL = 0x8000;
 inline constexpr std::uint32_t STORAGE_SUBOBJECTS = 0x10000;
 inline constexpr std::uint32_t STORAGE_STRING = 0x10000000;
 
-// How a member holds its value: as its type says, or (a single string) as an OM::CompactText.
+// How a member holds its value: as its type says, (a single string) as an OM::CompactText, or
+// (nine reals) as an OM::CompactMatrix.
 inline constexpr std::uint32_t HELD_PLAIN = 0;
 inline constexpr std::uint32_t HELD_COMPACT_TEXT = 1;
+inline constexpr std::uint32_t HELD_COMPACT_MATRIX = 2;
 
 // Attribute-table flags.
 inline constexpr std::uint32_t ATT_HAS_DEFAULT = 0x1;
@@ -123,9 +125,10 @@ static_assert(offsetof(ClassAttributeStruct, flags) == 108);
 // An entry of a host class's own attribute table: no default, range, class or unit.
 constexpr ClassAttributeStruct HostAttribute(ClassId* cls, AttributeId* id, const char* name,
                                              std::uint32_t number, std::int32_t position,
-                                             std::uint32_t type, std::uint32_t storage = 0) {
+                                             std::uint32_t type, std::uint32_t storage = 0,
+                                             std::uint32_t held = HELD_PLAIN) {
     return {cls,      id,     name, 0,        nullptr, nullptr, 0,    nullptr, {0, 0, 0},
-            {-1, -1}, number, 0,    position, storage, 0,       type, 0};
+            {-1, -1}, number, 0,    position, storage, held,    type, 0};
 }
 
 }  // namespace Orvik::OM
