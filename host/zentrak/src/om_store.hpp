@@ -704,22 +704,7 @@ public:
     // Loading: objects come in without undo records and with their references written raw.
     // Under a mark or a rollback scope each loaded object is recorded as made, so undo and a
     // failed load take all of it back.
-    Tag AdoptLoaded(ObjectPtr object, Tag part) {
-        const Tag tag = static_cast<Tag>(objects.size());
-        object->m_tag = tag;
-        object->m_part = part;
-        Object* raw = object.get();
-        byClass[raw->GetClassId()].push_back(tag);
-        PushObject(std::move(object));
-        LinksChanged();
-        AddToPart(raw);
-        if (Recording()) {
-            Refresh(raw);
-            Note(raw, kWhole);
-        }
-        Record(UndoRecord::Created, tag);
-        return tag;
-    }
+    Tag AdoptLoaded(ObjectPtr object, Tag part) { return Admit(std::move(object), part)->m_tag; }
     // Room for the objects of a load and their reverse index, growing as push_back would: a
     // session that loads many parts copies its tables a bounded number of times.
     void ReserveForLoad(std::size_t count) {
@@ -869,16 +854,20 @@ public:
     Object* Create(ClassId cls) {
         ObjectPtr object = Construct(cls);
         ApplyDefaults(object.get());
+        return Admit(std::move(object), creationPart);
+    }
+    // A new object takes the next tag in the part. Undoing its creation removes it: nothing of
+    // it needs a record of its own.
+    Object* Admit(ObjectPtr object, Tag part) {
         const Tag tag = static_cast<Tag>(objects.size());
         object->m_tag = tag;
-        object->m_part = creationPart;
+        object->m_part = part;
         Object* raw = object.get();
         byClass[raw->GetClassId()].push_back(tag);
         PushObject(std::move(object));
         LinksChanged();
         AddToPart(raw);
         if (Recording()) {
-            // Undoing the creation removes the object: nothing of it needs a record of its own.
             Refresh(raw);
             Note(raw, kWhole);
         }
