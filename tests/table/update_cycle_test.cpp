@@ -6,6 +6,7 @@
 
 #include "host_fixture.hpp"
 #include "hostrel/update.hpp"
+#include "table/no/ind/tabnot_shadow_cell.hpp"
 #include "table/no/ind/tabnot_update.hpp"
 #include "table/update_test_support.hpp"
 #include "zentrak/callback.hpp"
@@ -148,6 +149,12 @@ TEST_F(UpdateCycleTest, EditOperationsLogTablesAndCellsOnly) {
     TABNOT_log_for_edit_operation(grid.cell(0, 1));
     EXPECT_EQ(grid.table->ask_update_flags(), TABNOT_FLAGS_EDIT_TABLE);
     EXPECT_EQ(grid.cell(0, 1)->ask_update_flags(), TABNOT_FLAGS_EDIT_CELL);
+
+    // A cell of a derived class is logged as a cell.
+    const Tag shadow = OM_create_object(TABNOT_shadow_cellClassId);
+    TABNOT_log_for_edit_operation(TAG_ask_pointer_of_tag(shadow));
+    EXPECT_EQ(UPDATE_ask_int_app_data_count(shadow), 1);
+    EXPECT_EQ(UPDATE_ask_int_app_data_item(shadow, 0), TABNOT_FLAGS_EDIT_CELL);
 }
 
 TEST_F(UpdateCycleTest, PerformUpdateRunsTheWholeCycleOfATableWhoseAutomaticUpdateIsOff) {

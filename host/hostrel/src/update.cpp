@@ -107,8 +107,11 @@ void RunPasses(int& passes) {
             const std::size_t index = session.next++;
             session.entries[index].updated = true;
             const Tag tag = session.entries[index].tag;
-            auto* entity = dynamic_cast<Orvik::RM_entity*>(TAG_ask_pointer_of_tag(tag));
-            if (!entity) continue;
+            // The registered lineage mirrors the C++ one: a passed class test makes the cast safe.
+            Orvik::OM::Object* object = TAG_ask_pointer_of_tag(tag);
+            if (!object || !Orvik::OM::IsSubClass(object->GetClassId(), Orvik::RM_entityClassId))
+                continue;
+            auto* entity = static_cast<Orvik::RM_entity*>(object);
             session.updatedInLatestRun.push_back(tag);
             ++runSerial;
             Orvik::Host::FaultPoint(Orvik::Host::Service::UpdateRun);

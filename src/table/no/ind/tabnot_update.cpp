@@ -115,10 +115,14 @@ void TABNOT_delete_pre_qj2_rows_and_cols(Orvik::TABNOT* table) {
 }
 
 void TABNOT_log_for_edit_operation(Orvik::OM::Object* object) {
-    if (dynamic_cast<Orvik::TABNOT*>(object))
-        TABNOT_log(object, TABNOT_FLAGS_EDIT_TABLE);
-    else if (dynamic_cast<Orvik::TABNOT_cell*>(object))
+    if (!object) return;
+    // Asked for every cell of a whole-table edit: the registered lineage, which mirrors the C++
+    // one, answers in a few loads where a failed cast to the table walks the cell's hierarchy.
+    const Orvik::OM::ClassId cls = object->GetClassId();
+    if (Orvik::OM::IsSubClass(cls, Orvik::TABNOT_cellClassId))
         TABNOT_log(object, TABNOT_FLAGS_EDIT_CELL);
+    else if (Orvik::OM::IsSubClass(cls, Orvik::TABNOTClassId))
+        TABNOT_log(object, TABNOT_FLAGS_EDIT_TABLE);
 }
 
 namespace Orvik {
