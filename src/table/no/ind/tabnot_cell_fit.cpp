@@ -9,6 +9,7 @@
 #include <string>
 
 #include "table/no/ind/tabnot_cell.hpp"
+#include "table/no/ind/tabnot_cell_geometry.hpp"
 #include "table/no/ind/tabnot_col.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 
@@ -20,8 +21,6 @@ constexpr double kSizeTolerance = 1e-6;
 // A halving search over n characters measures about 2 log2(n) times; the cap only ends a search
 // that measurements not growing with the length would keep going.
 constexpr int kMaxSearchPasses = 128;
-
-using OwnedText = TEXT_owned_t;
 
 struct Size {
     double height = 0.0;
@@ -121,8 +120,13 @@ bool TABNOT_cell_has_fit_method(const TABNOT_cell* cell, int method) {
 
 std::vector<std::size_t> TABNOT_code_point_starts(std::string_view text) {
     std::vector<std::size_t> starts;
-    for (std::size_t at = 0; at < text.size(); at += SequenceLength(text, at)) starts.push_back(at);
+    TABNOT_code_point_starts(text, starts);
     return starts;
+}
+
+void TABNOT_code_point_starts(std::string_view text, std::vector<std::size_t>& starts) {
+    starts.clear();
+    for (std::size_t at = 0; at < text.size(); at += SequenceLength(text, at)) starts.push_back(at);
 }
 
 char32_t TABNOT_code_point_at(std::string_view text, std::size_t start, std::size_t end) {
@@ -142,18 +146,23 @@ void TABNOT_add_wrap_data(const Orvik::TABNOT_cell* cell, TEXT_s** text, double 
     if (std::abs(height) <= kSizeTolerance || std::abs(width) <= kSizeTolerance) return;
     std::string wrapped = TEXT_convert_to_utf8(*text);
     const double space = TABNOT_cell_horiz_space(cell) * factor;
+    const TABNOT_cell_text_measure measure(cell);
+    std::vector<std::size_t> starts;
 
     std::size_t at = 0;
     while (at < wrapped.size()) {
         const std::size_t feed = wrapped.find_first_of("\n\r", at);
         const std::size_t end = feed == std::string::npos ? wrapped.size() : feed + 1;
-        const std::vector<std::size_t> starts =
-            TABNOT_code_point_starts(std::string_view(wrapped).substr(at, end - at));
+        TABNOT_code_point_starts(std::string_view(wrapped).substr(at, end - at), starts);
         // Bytes of the line's first n characters.
         const auto bytes = [&](std::size_t n) { return n < starts.size() ? starts[n] : end - at; };
+        // Measured as a text made of them would be: it ends at a NUL.
         const auto widthOf = [&](std::size_t n) {
-            const OwnedText start(TEXT_create(wrapped.substr(at, bytes(n)).c_str()));
-            return TextSize(cell, start.get()).width + space;
+            const std::string_view start = std::string_view(wrapped).substr(at, bytes(n));
+            double height = 0.0;
+            double width = 0.0;
+            measure.ask_sizes(start.substr(0, start.find('\0')), true, &height, &width);
+            return width + space;
         };
         const std::size_t length = starts.size();
         if (widthOf(length) < width + kSizeTolerance) {

@@ -32,6 +32,8 @@ bool TABNOT_cell_has_fit_method(const TABNOT_cell* cell, int method);
 // Byte offsets at which the code points of a UTF-8 text start; a byte that starts no
 // well-formed sequence is a code point of its own, as the host counts characters.
 std::vector<std::size_t> TABNOT_code_point_starts(std::string_view text);
+// The same into `starts` (emptied first), for a caller that goes line after line.
+void TABNOT_code_point_starts(std::string_view text, std::vector<std::size_t>& starts);
 char32_t TABNOT_code_point_at(std::string_view text, std::size_t start, std::size_t end);
 
 // The methods by number: 1 overwrite border, 2 auto size text, 3 wrap, 4 abbreviate, 5 remove

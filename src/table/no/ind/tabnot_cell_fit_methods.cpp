@@ -10,6 +10,7 @@
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_cell_blanks.hpp"
 #include "table/no/ind/tabnot_cell_fit.hpp"
+#include "table/no/ind/tabnot_cell_geometry.hpp"
 #include "table/no/ind/tabnot_module.hpp"
 
 namespace Orvik {
@@ -27,10 +28,13 @@ using OwnedText = TEXT_owned_t;
 
 OwnedText EvalString(const TABNOT_cell* cell) { return OwnedText(cell->ask_eval_string()); }
 
-double TextWidth(const TABNOT_cell* cell) {
+// The width of the eval string as it is now, with the lettering as it is now.
+double TextWidth(const TABNOT_cell* cell, const TABNOT_cell_text_measure& measure) {
+    TEXT_owned_t held;
+    const std::string_view eval = cell->ask_eval_string_view(held);
     double height = 0.0;
     double width = 0.0;
-    cell->ask_text_sizes(nullptr, true, &height, &width);
+    measure.ask_sizes(eval, true, &height, &width);
     return width;
 }
 
@@ -132,7 +136,8 @@ void TABNOT_cell_auto_size_text(TABNOT_cell* cell, TABNOT_fit_state_t* state) {
     double ratio = DefaultAspectRatio(cell);
     cell->store_text_aspect_ratio(static_cast<float>(ratio));
     const double room = CellWidth(cell);
-    double width = TextWidth(cell) + space;
+    const TABNOT_cell_text_measure measure(cell);
+    double width = TextWidth(cell, measure) + space;
     double previous = 0.0;
     for (int pass = 0; width > room - kSizeTolerance; ++pass) {
         const double narrower = ratio * room / width;
@@ -144,7 +149,7 @@ void TABNOT_cell_auto_size_text(TABNOT_cell* cell, TABNOT_fit_state_t* state) {
         ratio = narrower;
         cell->store_text_aspect_ratio(static_cast<float>(ratio));
         previous = width;
-        width = TextWidth(cell) + space;
+        width = TextWidth(cell, measure) + space;
     }
     state->fitted = TABNOT_cell_fits(cell, 2);
 }

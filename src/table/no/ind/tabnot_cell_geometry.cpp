@@ -166,19 +166,54 @@ void BorderFlags(const TABNOT_cell* cell, bool* bottom, bool* right) {
     *right = cell->ask_col() == range.lastCol;
 }
 
-// The box `measure` gives with the cell's lettering, unturned.
+// What the lettering of a cell takes from outside the cell: its section, part and version.
+TC_DRAFT_symbol_data_t SymbolData(const TABNOT_cell* cell, int version) {
+    const TABNOT_section* section = cell->ask_section();
+    TC_DRAFT_symbol_data_t symbol;
+    symbol.frame_size = ANN_GBL_ask_frame_size();
+    symbol.annotation = section ? section->GetTag() : NULL_TAG;
+    symbol.part = section ? section->GetOwningPart() : cell->GetOwningPart();
+    symbol.algorithm_version =
+        DRAFT_VERSION_ask_qj_base_version(version) >= kOwnMeasuringBaseVersion
+            ? version
+            : kOldestMeasuringVersion;
+    return symbol;
+}
+
+TC_DRAFT_text_data_t TextData(const TABNOT_cell* cell) {
+    TC_DRAFT_text_data_t text;
+    text.font = cell->att_text_font();
+    text.height = cell->att_text_height();
+    text.aspect_ratio = cell->att_text_aspect_ratio();
+    text.angle = cell->att_text_angle();
+    text.slant = cell->att_text_slant();
+    text.line_space_factor = cell->att_line_space_factor();
+    text.char_space_factor = cell->att_char_space_factor();
+    text.horiz_just = cell->att_horiz_just();
+    return text;
+}
+
+// The box `measure` gives with the cell's lettering as it is now, unturned.
 template <class Measure>
-TC_text_box_t MeasuredBoxBy(const TABNOT_cell* cell, Measure measure) {
+TC_text_box_t MeasuredBoxWith(const TABNOT_cell* cell, int version,
+                              const TC_DRAFT_symbol_data_t& symbol, Measure measure) {
     ANN_GBL_dimswa_t& dimswa = ANN_GBL_ask_dimswa();
     dimswa.box_offset[0] = dimswa.box_offset[1] = 0.0;
-    if (DRAFT_VERSION_ask_qj_base_version(cell->ask_algorithm_version()) >= kScaledBoxBaseVersion)
+    if (DRAFT_VERSION_ask_qj_base_version(version) >= kScaledBoxBaseVersion)
         dimswa.box_scale[0] = dimswa.box_scale[1] = 1.0;
 
-    TC_DRAFT_settings_t settings = TABNOT_cell_text_settings(cell);
+    TC_DRAFT_settings_t settings;
+    TC_DRAFT_init_settings(symbol, TextData(cell), &settings);
     const TC_DRAFT_settings_owner_t freed(&settings);
     TC_text_box_t box;
     measure(settings, &box);
     return box;
+}
+
+template <class Measure>
+TC_text_box_t MeasuredBoxBy(const TABNOT_cell* cell, Measure measure) {
+    const int version = cell->ask_algorithm_version();
+    return MeasuredBoxWith(cell, version, SymbolData(cell, version), measure);
 }
 
 // The box of the cell's text lines, unturned, with the cell's lettering.
@@ -217,28 +252,43 @@ std::vector<std::string> TABNOT_cell_text_lines(std::string_view text, double sl
 }
 
 TC_DRAFT_settings_t TABNOT_cell_text_settings(const TABNOT_cell* cell) {
-    const TABNOT_section* section = cell->ask_section();
-    TC_DRAFT_symbol_data_t symbol;
-    symbol.frame_size = ANN_GBL_ask_frame_size();
-    symbol.annotation = section ? section->GetTag() : NULL_TAG;
-    symbol.part = section ? section->GetOwningPart() : cell->GetOwningPart();
-    const int version = cell->ask_algorithm_version();
-    symbol.algorithm_version =
-        DRAFT_VERSION_ask_qj_base_version(version) >= kOwnMeasuringBaseVersion
-            ? version
-            : kOldestMeasuringVersion;
-    TC_DRAFT_text_data_t text;
-    text.font = cell->att_text_font();
-    text.height = cell->att_text_height();
-    text.aspect_ratio = cell->att_text_aspect_ratio();
-    text.angle = cell->att_text_angle();
-    text.slant = cell->att_text_slant();
-    text.line_space_factor = cell->att_line_space_factor();
-    text.char_space_factor = cell->att_char_space_factor();
-    text.horiz_just = cell->att_horiz_just();
     TC_DRAFT_settings_t settings;
-    TC_DRAFT_init_settings(symbol, text, &settings);
+    TC_DRAFT_init_settings(SymbolData(cell, cell->ask_algorithm_version()), TextData(cell),
+                           &settings);
     return settings;
+}
+
+TABNOT_cell_text_measure::TABNOT_cell_text_measure(const TABNOT_cell* cell)
+    : m_cell(cell), m_version(cell->ask_algorithm_version()), m_symbol(SymbolData(cell, m_version)) {}
+
+void TABNOT_cell_text_measure::ask_sizes(std::string_view text, bool rotated, double* height,
+                                         double* width) const {
+    const TABNOT_cell* cell = m_cell;
+    const double slant = cell->att_text_slant();
+    // A text that is its own single line is measured in place (cut at a NUL, as the line's host
+    // text would be).
+    const TC_text_box_t box =
+        TABNOT_cell_is_single_line(text, slant, false)
+            ? MeasuredBoxWith(cell, m_version, m_symbol,
+                              [&](const TC_DRAFT_settings_t& settings, TC_text_box_t* measured) {
+                                  TC_calc_text_box_of_entry(text.substr(0, text.find('\0')),
+                                                            settings, measured);
+                              })
+            : MeasuredBoxWith(cell, m_version, m_symbol,
+                              [&](const TC_DRAFT_settings_t& settings, TC_text_box_t* measured) {
+                                  TC_calc_text_box(TABNOT_cell_text_lines(text, slant, false),
+                                                   settings, measured);
+                              });
+    *height = box.height;
+    *width = box.width;
+
+    const double angle = TextAngle(cell);
+    if (rotated && std::abs(angle) > kAngleTolerance) {
+        const double c = std::abs(std::cos(angle));
+        const double s = std::abs(std::sin(angle));
+        *height = box.width * s + box.height * c;
+        *width = box.width * c + box.height * s;
+    }
 }
 
 void TABNOT_cell::ask_origin(bool merged, Math::Point3* origin) const {
@@ -308,26 +358,7 @@ void TABNOT_cell::ask_text_sizes(const TEXT_s* text, bool rotated, double* heigh
                                  double* width) const {
     TEXT_owned_t own;
     const std::string_view shown = text ? TEXT_ask_utf8_view(text) : ask_eval_string_view(own);
-    // A text that is its own single line is measured in place (cut at a NUL, as the line's host
-    // text would be).
-    const TC_text_box_t box =
-        TABNOT_cell_is_single_line(shown, att_text_slant(), false)
-            ? MeasuredBoxBy(this,
-                            [&](const TC_DRAFT_settings_t& settings, TC_text_box_t* measured) {
-                                TC_calc_text_box_of_entry(shown.substr(0, shown.find('\0')),
-                                                          settings, measured);
-                            })
-            : MeasuredBox(this, TABNOT_cell_text_lines(shown, att_text_slant(), false));
-    *height = box.height;
-    *width = box.width;
-
-    const double angle = TextAngle(this);
-    if (rotated && std::abs(angle) > kAngleTolerance) {
-        const double c = std::abs(std::cos(angle));
-        const double s = std::abs(std::sin(angle));
-        *height = box.width * s + box.height * c;
-        *width = box.width * c + box.height * s;
-    }
+    TABNOT_cell_text_measure(this).ask_sizes(shown, rotated, height, width);
 }
 
 void TABNOT_cell::ask_eval_data(TABNOT_cell_eval_data_t* data) {

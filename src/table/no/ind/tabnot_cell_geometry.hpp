@@ -36,6 +36,21 @@ Math::Point3 TABNOT_cell_own_origin(const TABNOT_row* row, const TABNOT_col* col
                                     const TABNOT_section* section);
 // The cell's lettering for measuring its text, initialised; the caller frees it.
 TC_DRAFT_settings_t TABNOT_cell_text_settings(const TABNOT_cell* cell);
+// Measures texts as the cell's ask_text_sizes does, for a caller that measures many texts of one
+// cell in a row (the starts of a line a wrap tries, the passes of auto size): the cell's section,
+// part and version are found once, its lettering is read at every measurement. While one lives
+// the cell stays where it is.
+class TABNOT_cell_text_measure {
+public:
+    explicit TABNOT_cell_text_measure(const TABNOT_cell* cell);
+    // The sizes of a text of these bytes, as ask_text_sizes gives those of a text holding them.
+    void ask_sizes(std::string_view text, bool rotated, double* height, double* width) const;
+
+private:
+    const TABNOT_cell* m_cell;
+    int m_version;
+    TC_DRAFT_symbol_data_t m_symbol;
+};
 // The lines of a cell text as TABNOT_cell_build_string_array splits it, line breaks kept.
 std::vector<std::string> TABNOT_cell_text_lines(const TEXT_s* text, double slant, bool endMark);
 std::vector<std::string> TABNOT_cell_text_lines(std::string_view text, double slant, bool endMark);
