@@ -264,6 +264,46 @@ TEST_F(SplitTest, ResplitLeavesOneShadowRowPerHeaderRowPerSection) {
               (std::vector<std::string>{"h0 h1 r0 r1", "h0 h1 r2 r3", "h0 h1 r4"}));
 }
 
+// The shadow rows a split retires go with all their cells; undo brings every row back with its
+// cells, each in its row again.
+TEST_F(SplitTest, RetiredShadowRowsGoWithTheirCellsAndComeBackWhole) {
+    RowColTest::Grid grid = SplitGrid({1, 1, 1, 1, 1}, 2, SplitPrefs(4, 1));
+    grid.table->PartitionRows(false);
+    UPDATE_do_update();
+    std::vector<std::pair<Tag, std::vector<Tag>>> retired;
+    for (int s = 0; s < grid.table->ask_nm_sections(); ++s) {
+        const TABNOT_section* section = grid.table->ask_ith_section(s);
+        for (int h = 0; h < 2; ++h) {
+            const TABNOT_row* shadow = grid.headers[h]->ask_shadow(section);
+            ASSERT_NE(shadow, nullptr);
+            std::vector<Tag> cells;
+            for (int i = 0; i < shadow->ask_nm_cells(); ++i)
+                cells.push_back(shadow->ask_ith_cell(i)->GetTag());
+            retired.emplace_back(shadow->GetTag(), cells);
+        }
+    }
+    const int mark = OM::OM_UNDO_set_mark();
+    grid.table->PartitionRows(false);
+    UPDATE_do_update();
+    for (const auto& [row, cells] : retired) {
+        EXPECT_EQ(TAG_ask_pointer_of_tag(row), nullptr);
+        for (Tag cell : cells) EXPECT_EQ(TAG_ask_pointer_of_tag(cell), nullptr);
+    }
+
+    OM::OM_UNDO_undo_to_mark(mark);
+    for (const auto& [tag, cells] : retired) {
+        const TABNOT_row* row = TABNOT_row::TaggedObjectFromTag(tag);
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(row->ask_nm_cells(), static_cast<int>(cells.size()));
+        for (int i = 0; i < row->ask_nm_cells(); ++i) {
+            EXPECT_EQ(row->ask_ith_cell(i)->GetTag(), cells[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(row->ask_ith_cell(i)->ask_row(), row);
+        }
+    }
+    EXPECT_EQ(Shown(grid.table),
+              (std::vector<std::string>{"h0 h1 r0 r1", "h0 h1 r2 r3", "h0 h1 r4"}));
+}
+
 TEST_F(SplitTest, EmptyTrailingSectionsGo) {
     RowColTest::Grid grid = SplitGrid({1, 1, 1, 1, 1}, 0, SplitPrefs(2, 0));
     grid.table->PartitionRows(false);

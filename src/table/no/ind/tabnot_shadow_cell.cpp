@@ -218,10 +218,12 @@ void TABNOT_shadow_cell::implement_check_validity() {
 
 }  // namespace Orvik
 
+// The row goes first: a cell deleted while its row still lists it has the row copied for undo
+// and its list shortened, each cell in turn, just before the row goes too.
 void TABNOT_log_shadow_row_for_deletion(Orvik::TABNOT_row* row) {
+    UPDATE_log_object_to_delete(row->GetTag());
     for (int i = 0; i < row->ask_nm_cells(); ++i) {
         if (Orvik::TABNOT_cell* cell = row->ask_ith_cell(i))
             UPDATE_log_object_to_delete(cell->GetTag());
     }
-    UPDATE_log_object_to_delete(row->GetTag());
 }
