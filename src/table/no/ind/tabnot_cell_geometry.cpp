@@ -259,7 +259,9 @@ TC_DRAFT_settings_t TABNOT_cell_text_settings(const TABNOT_cell* cell) {
 }
 
 TABNOT_cell_text_measure::TABNOT_cell_text_measure(const TABNOT_cell* cell)
-    : m_cell(cell), m_version(cell->ask_algorithm_version()), m_symbol(SymbolData(cell, m_version)) {}
+    : m_cell(cell),
+      m_version(cell->ask_algorithm_version()),
+      m_symbol(SymbolData(cell, m_version)) {}
 
 void TABNOT_cell_text_measure::ask_sizes(std::string_view text, bool rotated, double* height,
                                          double* width) const {
