@@ -61,6 +61,8 @@ TEST_F(AnnotationDisplayTest, StatusPopAndReset) {
     EXPECT_THROW(ANN_DISP_pop_rotation_matrix(nullptr), Orvik::Error::Exception);
     EXPECT_THROW(ANN_DISP_render_text({"A"}, p, TC_DRAFT_settings_t{}, nullptr),
                  Orvik::Error::Exception);
+    // An entry holds a line's two points at most.
+    EXPECT_THROW((ANN_DISP_points_t{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}), Orvik::Error::Exception);
 
     Orvik::Host::ResetSession();
     EXPECT_TRUE(ANN_DISP_recorded_for_test().empty());

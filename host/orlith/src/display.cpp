@@ -25,21 +25,28 @@ void resetState() { state() = State{}; }
 
 [[maybe_unused]] const bool registered = (Orvik::Host::AddSessionReset(&resetState), true);
 
+// Made in place at the list's end, not built aside and moved in.
 ANN_DISP_entry_t& record(ANN_DISP_kind kind, void* drawingData) {
     State& s = state();
-    ANN_DISP_entry_t entry;
+    ANN_DISP_entry_t& entry = s.recorded.emplace_back();
     entry.kind = kind;
     entry.pen = s.pen;
-    entry.matrix = s.combined.empty() ? TRIVEX_identity_matrix() : s.combined.back();
+    if (!s.combined.empty()) entry.matrix = s.combined.back();
     entry.depth = static_cast<int>(s.combined.size());
     entry.drawingData = drawingData;
-    s.recorded.push_back(std::move(entry));
-    return s.recorded.back();
+    return entry;
 }
 
 Orvik::Math::Point3 toPoint(const double p[3]) { return {p[0], p[1], p[2]}; }
 
 }  // namespace
+
+ANN_DISP_points_t::ANN_DISP_points_t(std::initializer_list<Orvik::Math::Point3> points) {
+    if (points.size() > m_points.size()) {
+        ERROR_internal(__FILE__, __LINE__, "a display entry holds at most two points");
+    }
+    for (const Orvik::Math::Point3& p : points) m_points[m_size++] = p;
+}
 
 void ANN_DISP_set_cfw(const ANN_cfw_t& cfw, void* drawingData) {
     state().pen = cfw;

@@ -1,4 +1,7 @@
 #pragma once
+#include <array>
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -52,12 +55,32 @@ private:
 
 enum class ANN_DISP_kind { SetCfw, Line, Text, PushRotation, PopRotation };
 
+// The points of one entry, at most two, held in the entry: every line and text drawn is
+// recorded, so none of them costs a heap block of its own.
+class ANN_DISP_points_t {
+public:
+    ANN_DISP_points_t() = default;
+    // More than two points raise an internal error.
+    ANN_DISP_points_t(std::initializer_list<Orvik::Math::Point3> points);
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    const Orvik::Math::Point3& operator[](std::size_t i) const { return m_points[i]; }
+    Orvik::Math::Point3& operator[](std::size_t i) { return m_points[i]; }
+    const Orvik::Math::Point3* begin() const { return m_points.data(); }
+    const Orvik::Math::Point3* end() const { return m_points.data() + m_size; }
+
+private:
+    std::array<Orvik::Math::Point3, 2> m_points{};
+    std::size_t m_size = 0;
+};
+
 struct ANN_DISP_entry_t {
     ANN_DISP_kind kind = ANN_DISP_kind::SetCfw;
-    ANN_cfw_t pen;                            // the pen in effect after the call
-    std::vector<Orvik::Math::Point3> points;  // a line's start and end, a text's origin
-    std::vector<std::string> text;            // a text's lines
-    TC_DRAFT_settings_t settings;             // a text's settings
+    ANN_cfw_t pen;                  // the pen in effect after the call
+    ANN_DISP_points_t points;       // a line's start and end, a text's origin
+    std::vector<std::string> text;  // a text's lines
+    TC_DRAFT_settings_t settings;   // a text's settings
     // A push's own matrix; for the other kinds the product of the rotations in effect,
     // outermost first, which carries the entry's points to the sheet.
     TRIVEX_matrix_t matrix = TRIVEX_identity_matrix();
