@@ -17,6 +17,7 @@
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_cell_geometry.hpp"
 #include "table/no/ind/tabnot_col.hpp"
+#include "table/no/ind/tabnot_line_codes.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 
@@ -81,16 +82,21 @@ void DrawBorders(const TABNOT_cell& cell, const Place& place, void* draftingData
     const double width = place.own.width;
     const std::array<int, 3> bottomCfw = Resolved(cell.att_bottom_line_cfw(), entityCfw);
     const std::array<int, 3> rightCfw = Resolved(cell.att_right_line_cfw(), entityCfw);
+    // An invisible line draws nothing (display_line passes it by), so the merge set is not
+    // looked at for it.
+    const bool bottomShows = bottomCfw[1] != TABNOT_LINE_FONT_INVISIBLE;
+    const bool rightShows = rightCfw[1] != TABNOT_LINE_FONT_INVISIBLE;
+    if (!bottomShows && !rightShows) return;
     bool drawBottom = false;
     bool drawRight = false;
     TABNOT_cell_ask_border_flags(&cell, &drawBottom, &drawRight);
 
     TABNOT_line_t line;
-    if (drawBottom) {
+    if (drawBottom && bottomShows) {
         TABNOT_cell_ask_bottom_line(place.own.origin, height, width, &line);
         DrawLine(place.section, draftingData, line, bottomCfw, drawn, occurrence);
     }
-    if (drawRight) {
+    if (drawRight && rightShows) {
         TABNOT_cell_ask_right_line(place.own.origin, height, width, &line);
         DrawLine(place.section, draftingData, line, rightCfw, drawn, occurrence);
     }
