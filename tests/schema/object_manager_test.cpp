@@ -184,6 +184,18 @@ TEST_F(ObjectManagerTest, TagsAreNeverReused) {
     EXPECT_EQ(CodeOf([&] { OM_delete_object(first); }), Error::OM_ERR_DELETED_TAG);
 }
 
+// A pass asks for objects ahead of visiting them, past its end and over objects deleted since.
+TEST_F(ObjectManagerTest, PrefetchingAnyTagChangesNothing) {
+    TABNOT_row* row = Make<TABNOT_row>();
+    row->store_height(2.5);
+    const Tag gone = Make<TABNOT_cell>()->GetTag();
+    OM_delete_object(gone);
+    for (const Tag tag : {NULL_TAG, gone, row->GetTag(), Tag{0xFFFFFFF0u}})
+        OM::OM_prefetch_object(tag);
+    EXPECT_EQ(row->att_height(), 2.5f);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(gone), nullptr);
+}
+
 // The live addresses are one open-addressing table whose removals move later entries back: every
 // object must still answer live after many removals around it, and a deleted one never.
 TEST_F(ObjectManagerTest, LiveAddressesAnswerThroughGrowthAndRemovalsInAnyOrder) {

@@ -95,6 +95,8 @@ public:
 };
 
 // Runs the entries logged so far, pass by pass; what an update logs goes into the next pass.
+constexpr std::size_t kPrefetchAhead = 2;
+
 void RunPasses(int& passes) {
     UpdateSession& session = Session();
     while (session.next < session.entries.size()) {
@@ -105,6 +107,9 @@ void RunPasses(int& passes) {
         while (session.next < end) {
             // Entries may grow during the update: hold the index, never a reference.
             const std::size_t index = session.next++;
+            // The entity a few entries on is asked for while this one updates.
+            if (index + kPrefetchAhead < end)
+                Orvik::OM::OM_prefetch_object(session.entries[index + kPrefetchAhead].tag);
             session.entries[index].updated = true;
             const Tag tag = session.entries[index].tag;
             // The registered lineage mirrors the C++ one: a passed class test makes the cast safe.

@@ -200,6 +200,30 @@ std::span<const Tag> OM_ask_referrer_entries(Tag target) {
     return {found->data(), found->size()};
 }
 
+namespace {
+
+// Every line of [from, from + bytes).
+void PrefetchLines(const void* from, std::size_t bytes) {
+    constexpr std::uintptr_t kLine = 64;
+    const auto first = reinterpret_cast<std::uintptr_t>(from) & ~(kLine - 1);
+    const auto last = reinterpret_cast<std::uintptr_t>(from) + bytes;
+    for (std::uintptr_t line = first; line < last; line += kLine)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
+}  // namespace
+
+void OM_prefetch_object(Tag tag) {
+    const auto& store = ObjectStore::Get();
+    if (tag >= store.objects.size()) return;
+    // The header and the first members of a large object are what a pass reads of it.
+    constexpr std::size_t kMost = 512;
+    if (const Object* object = store.objects[tag].get())
+        PrefetchLines(object, std::min(store.SizeOf(tag), kMost));
+    if (tag < store.referrers.size())
+        PrefetchLines(&store.referrers[tag], sizeof(ObjectStore::Referrers));
+}
+
 std::size_t OM_ask_nm_referrer_entries_of_class(Tag target, ClassId cls) {
     const auto* classes = ObjectStore::Get().ReferrerClassesOf(target);
     std::size_t count = 0;

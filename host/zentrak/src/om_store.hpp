@@ -268,7 +268,22 @@ public:
             GM_INTERNAL("create callback of %s made no object", info.name.c_str());
         }
         object->m_classId = cls;
+        NoteSize(cls, size);
         return ObjectPtr(object);
+    }
+
+    // Bytes of an object of each class made so far (0: none made), for passes that ask for the
+    // objects they will visit ahead of visiting them.
+    std::vector<std::uint32_t> sizeOfClass;
+    static void NoteSize(ClassId cls, std::uint64_t size) {
+        auto& sizes = Get().sizeOfClass;
+        const auto at = static_cast<std::size_t>(cls);
+        if (at >= sizes.size()) sizes.resize(at + 1);
+        sizes[at] = static_cast<std::uint32_t>(size);
+    }
+    std::size_t SizeOf(Tag tag) const {
+        const auto cls = static_cast<std::size_t>(ClassOf(tag));
+        return cls < sizeOfClass.size() ? sizeOfClass[cls] : 0;
     }
 
     template <class F>

@@ -366,6 +366,12 @@ Object* FindFirstReferrerObjectOfClass(Tag target, ClassId cls);
 // such answers stays true while this stays the same.
 inline std::uint64_t OM_ask_links_epoch() { return Detail::linksEpoch; }
 
+// Asks the memory system for the object of tag and its reverse-index entry without waiting for
+// them: a pass over many objects calls it a few objects ahead, so that the misses of the objects
+// to come overlap the work on this one instead of following one another. Changes nothing; a tag
+// of no object is ignored.
+void OM_prefetch_object(Tag tag);
+
 // The same referrer as an object, for navigation that goes on from it: its class is cls or
 // derives from it, so a static cast to cls's C++ class is safe.
 inline Object* OM_ask_first_referrer_object_of_class(Tag target, ClassId cls) {

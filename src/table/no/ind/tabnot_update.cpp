@@ -171,6 +171,19 @@ bool CellResetCanWait(const TABNOT* table, const std::vector<TABNOT_row*>& rows,
     return true;
 }
 
+// A pass that updates the cells one by one asks for the cell a few places on while this one
+// updates: on a table larger than the cache each cell's lines then come while others are worked
+// on, instead of one miss after another.
+void PrefetchCellAhead(const std::vector<TABNOT_row*>& rows, std::size_t row, int cell) {
+    constexpr int kAhead = 2;
+    int at = cell + kAhead;
+    while (row < rows.size() && at >= static_cast<int>(rows[row]->att_items().size())) {
+        at -= static_cast<int>(rows[row]->att_items().size());
+        ++row;
+    }
+    if (row < rows.size()) OM::OM_prefetch_object(rows[row]->att_items()[at]);
+}
+
 // The locked/deleted-row handling of rows the user removed. The rows are listed first because
 // handling a row may take it out of the table.
 void HandleRemovedRows(const std::vector<TABNOT_row*>& rows,
@@ -279,8 +292,10 @@ int TABNOT::do_update(int flags) {
             for (std::size_t k = 0; k < matched; ++k)
                 updateCell(TABNOT_cell::TaggedObjectFromTag(updatedAlone[k]));
         };
-        for (const TABNOT_row* row : body) {
+        for (std::size_t r = 0; r < body.size(); ++r) {
+            const TABNOT_row* row = body[r];
             for (int i = 0; i < row->ask_nm_cells(); ++i) {
+                PrefetchCellAhead(body, r, i);
                 if (following) {
                     if (matched < updatedAlone.size() &&
                         row->att_items(i) == updatedAlone[matched]) {
