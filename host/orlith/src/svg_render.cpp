@@ -70,29 +70,38 @@ const char* Colour(int color) {
 // The shortest texts of the doubles written last, by bit pattern: a picture writes the same
 // places again and again (the characters of a column stand at the same advances in every row,
 // the lines of a grid at the same coordinates), and the shortest text costs far more to find
-// than to look up.
+// than to look up. A few places are kept per hash: with one, two places a row writes in turn
+// that share a hash would each push the other out every time.
 class ShortestTexts {
 public:
     std::string_view Of(double value) {
         std::uint64_t bits = 0;
         std::memcpy(&bits, &value, sizeof bits);
-        Entry& entry = m_entries[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kBits)];
-        if (entry.length == 0 || entry.bits != bits) {
-            const auto written = std::to_chars(entry.text, entry.text + sizeof entry.text, value);
-            entry.bits = bits;
-            entry.length = static_cast<std::uint8_t>(written.ptr - entry.text);
-        }
+        Set& set = m_sets[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kSetBits)];
+        for (const Entry& entry : set.entries)
+            if (entry.length != 0 && entry.bits == bits) return {entry.text, entry.length};
+        // The place kept longest gives way.
+        Entry& entry = set.entries[set.next];
+        set.next = static_cast<std::uint8_t>((set.next + 1) % kWays);
+        const auto written = std::to_chars(entry.text, entry.text + sizeof entry.text, value);
+        entry.bits = bits;
+        entry.length = static_cast<std::uint8_t>(written.ptr - entry.text);
         return {entry.text, entry.length};
     }
 
 private:
-    static constexpr int kBits = 10;
+    static constexpr int kSetBits = 8;
+    static constexpr int kWays = 4;
     struct Entry {
         std::uint64_t bits = 0;
         std::uint8_t length = 0;  // 0: empty
         char text[24] = {};       // the longest shortest text of a double
     };
-    std::array<Entry, std::size_t{1} << kBits> m_entries{};
+    struct Set {
+        std::array<Entry, kWays> entries{};
+        std::uint8_t next = 0;
+    };
+    std::array<Set, std::size_t{1} << kSetBits> m_sets{};
 };
 
 // Like the display list, pictures are the session's: one thread draws.
