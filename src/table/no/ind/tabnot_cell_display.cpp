@@ -5,6 +5,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -63,10 +64,10 @@ struct Place {
     TABNOT_cell_place_t own;
 };
 
-// Nothing when the cell has no row, column or section.
-std::optional<Place> PlaceOf(const TABNOT_cell& cell) {
+// Nothing when the cell has no row, column or section; `row` is the cell's.
+std::optional<Place> PlaceOf(const TABNOT_cell& cell, const TABNOT_row* row) {
     Place place;
-    place.row = cell.ask_row();
+    place.row = row;
     place.col = cell.ask_col();
     place.section = cell.ask_section();
     if (!place.row || !place.col || !place.section) return std::nullopt;
@@ -106,7 +107,7 @@ void DrawBorders(const TABNOT_cell& cell, const Place& place, void* draftingData
 
 void TABNOT_cell::display_borders(void* draftingData, const int entityCfw[3], bool* drawn,
                                   unsigned int occurrence) {
-    if (const std::optional<Place> place = PlaceOf(*this))
+    if (const std::optional<Place> place = PlaceOf(*this, ask_row()))
         DrawBorders(*this, *place, draftingData, entityCfw, drawn, occurrence);
 }
 
@@ -115,7 +116,7 @@ void TABNOT_cell::display(void* draftingData, const TRIVEX_matrix_t& originMatri
                           unsigned int occurrence) {
     const TABNOT_row* shownRow = ask_row();
     if (shownRow && shownRow->IsBlanked()) return;
-    std::optional<Place> place = PlaceOf(*this);
+    std::optional<Place> place = PlaceOf(*this, shownRow);
     if (place) DrawBorders(*this, *place, draftingData, entityCfw, drawn, occurrence);
     if (att_is_hidden() || att_m_blanked()) return;
     if (!place) {
@@ -123,14 +124,15 @@ void TABNOT_cell::display(void* draftingData, const TRIVEX_matrix_t& originMatri
         return;
     }
     // The eval string is asked, split and measured once, for the text's anchor and its drawing.
-    const TEXT_owned_t evalText(ask_eval_string());
-    std::vector<std::string> lines = TABNOT_cell_text_lines(evalText.get(), att_text_slant(), true);
+    TEXT_owned_t heldText;
+    const std::string_view evalText = ask_eval_string_view(heldText);
+    std::vector<std::string> lines = TABNOT_cell_text_lines(evalText, att_text_slant(), true);
     place->own.lines = &lines;
     const TC_text_box_t planeBox = TABNOT_compute_cell_text_origin_at(this, place->own);
 
     TABNOT_section* section = place->section;
     if (is_merge_child()) return;
-    if (TEXT_ask_utf8_view(evalText.get()).empty() || place->own.height <= kSizeTolerance ||
+    if (evalText.empty() || place->own.height <= kSizeTolerance ||
         place->own.width <= kSizeTolerance)
         return;
 
