@@ -25,7 +25,8 @@ std::string SlantMark(double slant) {
     return "<I" + std::string(number, written.ptr) + ">";
 }
 
-std::vector<std::string> SplitLines(std::string_view text, bool keepLineBreak) {
+// Each line is made with `room` bytes more than it holds, for what is added to it after.
+std::vector<std::string> SplitLines(std::string_view text, bool keepLineBreak, std::size_t room) {
     std::size_t count = 1;
     for (std::size_t at = 0; at < text.size(); ++at) {
         if (text[at] == kVerticalTab || (text[at] == '\n' && at + 1 == text.size())) break;
@@ -37,7 +38,9 @@ std::vector<std::string> SplitLines(std::string_view text, bool keepLineBreak) {
     for (std::size_t line = 0; line < count; ++line) {
         std::size_t end = from;
         while (end < text.size() && !IsBreak(text[end])) ++end;
-        std::string piece(text.substr(from, end - from));
+        std::string piece;
+        piece.reserve(end - from + 1 + room);
+        piece.assign(text.substr(from, end - from));
         if (keepLineBreak && end < text.size() && text[end] != kVerticalTab) piece += '\n';
         lines.push_back(std::move(piece));
         from = end < text.size() ? end + 1 : end;
@@ -49,7 +52,7 @@ std::vector<std::string> SplitLines(std::string_view text, bool keepLineBreak) {
 
 std::vector<std::string> TABNOT_cell_split_lines(std::string_view utf8, double slant,
                                                  bool addEndMark, bool keepLineBreak) {
-    std::vector<std::string> split = SplitLines(utf8, keepLineBreak);
+    std::vector<std::string> split = SplitLines(utf8, keepLineBreak, addEndMark ? 1 : 0);
     if (std::abs(slant) > kNoSlant) {
         split.front().insert(0, SlantMark(slant));
         split.back() += "<I>";
