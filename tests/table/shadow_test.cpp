@@ -87,6 +87,23 @@ TEST_F(ShadowTest, PreferencesAreTheHeaderCells) {
     header->free_prefs(&seen);
 }
 
+// A new shadow stores its header's record in itself and in the header again: a header angle
+// outside [0, 2pi) comes back normalised in both.
+TEST_F(ShadowTest, ANewShadowStoresItsHeadersRecordInBoth) {
+    header->store_text_angle(7.0f);
+    header->store_text_height(4.0f);
+    grid.table->PartitionRows(false);
+    const float normalised = header->att_text_angle();
+    EXPECT_GE(normalised, 0.0f);
+    EXPECT_LT(normalised, 6.3f);
+    for (int s = 0; s < 2; ++s) {
+        const TABNOT_shadow_cell* shadow = ShadowIn(s, header);
+        ASSERT_NE(shadow, nullptr) << s;
+        EXPECT_EQ(shadow->att_text_angle(), normalised) << s;
+        EXPECT_EQ(shadow->att_text_height(), 4.0f) << s;
+    }
+}
+
 TEST_F(ShadowTest, ComparisonsGoThroughTheParent) {
     TEXT_s* text = TEXT_create("B");
     header->set_cell_text(text);

@@ -307,8 +307,52 @@ TABNOT_cell::UpdatePrefs TABNOT_cell::ask_update_prefs() const {
     return update;
 }
 
+namespace {
+
+// The record's values as the cell's attributes hold them.
+struct NarrowedPrefs {
+    explicit NarrowedPrefs(const TABNOT_cell_prefs_t* prefs)
+        : font(static_cast<std::int32_t>(prefs->text_font)),
+          height(static_cast<float>(prefs->text_height)),
+          aspect(static_cast<float>(prefs->text_aspect_ratio)),
+          horizontal(static_cast<std::uint8_t>(prefs->horiz_just)),
+          vertical(static_cast<std::uint8_t>(prefs->vert_just)),
+          angle(NormalizedAngle(prefs->text_angle)),
+          slant(static_cast<float>(prefs->text_slant)),
+          lineSpace(static_cast<float>(prefs->line_space_factor)),
+          charSpace(static_cast<float>(prefs->char_space_factor)),
+          color(static_cast<std::int32_t>(prefs->text_color)),
+          density(static_cast<std::uint8_t>(prefs->text_density)),
+          numberFormat(static_cast<std::int16_t>(prefs->format)),
+          places(static_cast<std::uint8_t>(prefs->precision)),
+          zero(static_cast<std::int32_t>(prefs->zero_display)),
+          methodCount(std::clamp(prefs->nm_fit_methods, 0, TABNOT_MAX_FIT_METHODS)),
+          bottomCfw{prefs->bottom_line_cfw[0], prefs->bottom_line_cfw[1],
+                    prefs->bottom_line_cfw[2]},
+          rightCfw{prefs->right_line_cfw[0], prefs->right_line_cfw[1], prefs->right_line_cfw[2]} {}
+
+    std::int32_t font;
+    float height;
+    float aspect;
+    std::uint8_t horizontal;
+    std::uint8_t vertical;
+    float angle;
+    float slant;
+    float lineSpace;
+    float charSpace;
+    std::int32_t color;
+    std::uint8_t density;
+    std::int16_t numberFormat;
+    std::uint8_t places;
+    std::int32_t zero;
+    int methodCount;
+    std::array<std::int32_t, 3> bottomCfw;
+    std::array<std::int32_t, 3> rightCfw;
+};
+
+}  // namespace
+
 void TABNOT_cell::set_prefs(const TABNOT_cell_prefs_t* prefs) {
-    const OM::RollbackScope rollback;
     // A value that its attribute's type cannot hold would wrap when narrowed: refuse it first.
     const struct {
         const OM::AttributeId& id;
@@ -328,20 +372,7 @@ void TABNOT_cell::set_prefs(const TABNOT_cell_prefs_t* prefs) {
         if (!FitsIn<std::uint8_t>(prefs->fit_methods[i]))
             ThrowAttributeOutOfRange(fit_methodsAttId);
     }
-    const auto font = static_cast<std::int32_t>(prefs->text_font);
-    const auto height = static_cast<float>(prefs->text_height);
-    const auto aspect = static_cast<float>(prefs->text_aspect_ratio);
-    const auto horizontal = static_cast<std::uint8_t>(prefs->horiz_just);
-    const auto vertical = static_cast<std::uint8_t>(prefs->vert_just);
-    const float angle = NormalizedAngle(prefs->text_angle);
-    const auto slant = static_cast<float>(prefs->text_slant);
-    const auto lineSpace = static_cast<float>(prefs->line_space_factor);
-    const auto charSpace = static_cast<float>(prefs->char_space_factor);
-    const auto color = static_cast<std::int32_t>(prefs->text_color);
-    const auto density = static_cast<std::uint8_t>(prefs->text_density);
-    const auto numberFormat = static_cast<std::int16_t>(prefs->format);
-    const auto places = static_cast<std::uint8_t>(prefs->precision);
-    const auto zero = static_cast<std::int32_t>(prefs->zero_display);
+    const NarrowedPrefs v(prefs);
 
     // Every value is checked against its attribute's range before the first store, so that a
     // refused record leaves the cell exactly as it was.
@@ -349,26 +380,25 @@ void TABNOT_cell::set_prefs(const TABNOT_cell_prefs_t* prefs) {
         const OM::AttributeId& id;
         double value;
     } ranged[] = {
-        {text_fontAttId, double(font)},
-        {text_heightAttId, height},
-        {text_aspect_ratioAttId, aspect},
-        {horiz_justAttId, double(horizontal)},
-        {vert_justAttId, double(vertical)},
-        {text_angleAttId, angle},
-        {text_slantAttId, slant},
-        {line_space_factorAttId, lineSpace},
-        {char_space_factorAttId, charSpace},
-        {text_colorAttId, double(color)},
-        {text_densityAttId, double(density)},
-        {formatAttId, double(numberFormat)},
-        {precisionAttId, double(places)},
-        {zero_displayAttId, double(zero)},
+        {text_fontAttId, double(v.font)},
+        {text_heightAttId, v.height},
+        {text_aspect_ratioAttId, v.aspect},
+        {horiz_justAttId, double(v.horizontal)},
+        {vert_justAttId, double(v.vertical)},
+        {text_angleAttId, v.angle},
+        {text_slantAttId, v.slant},
+        {line_space_factorAttId, v.lineSpace},
+        {char_space_factorAttId, v.charSpace},
+        {text_colorAttId, double(v.color)},
+        {text_densityAttId, double(v.density)},
+        {formatAttId, double(v.numberFormat)},
+        {precisionAttId, double(v.places)},
+        {zero_displayAttId, double(v.zero)},
     };
     for (const auto& [id, value] : ranged) {
         if (!CheckAttributeValue(id, value)) ThrowAttributeOutOfRange(id);
     }
-    const int methodCount = std::clamp(prefs->nm_fit_methods, 0, TABNOT_MAX_FIT_METHODS);
-    for (int i = 0; i < methodCount; ++i) {
+    for (int i = 0; i < v.methodCount; ++i) {
         Assert(prefs->fit_methods[i] >= 0 && prefs->fit_methods[i] <= TABNOT_MAX_FIT_METHODS,
                __FILE__, __LINE__,
                "prefs->fit_methods[i] >= 0 && prefs->fit_methods[i] <= TABNOT_fit_method_max");
@@ -376,10 +406,13 @@ void TABNOT_cell::set_prefs(const TABNOT_cell_prefs_t* prefs) {
         if (!CheckAttributeValue(fit_methodsAttId, method))
             ThrowAttributeOutOfRange(fit_methodsAttId);
     }
-    const std::array<std::int32_t, 3> bottomCfw{
-        prefs->bottom_line_cfw[0], prefs->bottom_line_cfw[1], prefs->bottom_line_cfw[2]};
-    const std::array<std::int32_t, 3> rightCfw{prefs->right_line_cfw[0], prefs->right_line_cfw[1],
-                                               prefs->right_line_cfw[2]};
+    set_checked_prefs(prefs);
+}
+
+void TABNOT_cell::set_checked_prefs(const TABNOT_cell_prefs_t* prefs) {
+    const OM::RollbackScope rollback;
+    const NarrowedPrefs v(prefs);
+    const int methodCount = v.methodCount;
     // A record the cell holds already (a shadow cell stores its header's record in both) would
     // store nothing: the stores are not made.
     const auto same = [](const auto& held, const auto& value) {
@@ -393,45 +426,46 @@ void TABNOT_cell::set_prefs(const TABNOT_cell_prefs_t* prefs) {
                 return false;
         return true;
     };
-    if (same(text_font, font) && same(text_height, height) && same(text_aspect_ratio, aspect) &&
-        same(horiz_just, horizontal) && same(vert_just, vertical) && same(text_angle, angle) &&
-        same(text_slant, slant) && is_vertical == prefs->is_vertical &&
-        strikethru == prefs->strikethru && same(line_space_factor, lineSpace) &&
-        same(char_space_factor, charSpace) && is_hidden == prefs->is_hidden &&
-        same(text_color, color) && same(text_density, density) && same(format, numberFormat) &&
-        same(precision, places) && is_a_formula == prefs->is_a_formula &&
-        m_protected == prefs->is_protected && same(zero_display, zero) && sameMethods() &&
-        bottom_line_cfw == bottomCfw && right_line_cfw == rightCfw &&
+    if (same(text_font, v.font) && same(text_height, v.height) &&
+        same(text_aspect_ratio, v.aspect) && same(horiz_just, v.horizontal) &&
+        same(vert_just, v.vertical) && same(text_angle, v.angle) && same(text_slant, v.slant) &&
+        is_vertical == prefs->is_vertical && strikethru == prefs->strikethru &&
+        same(line_space_factor, v.lineSpace) && same(char_space_factor, v.charSpace) &&
+        is_hidden == prefs->is_hidden && same(text_color, v.color) &&
+        same(text_density, v.density) && same(format, v.numberFormat) &&
+        same(precision, v.places) && is_a_formula == prefs->is_a_formula &&
+        m_protected == prefs->is_protected && same(zero_display, v.zero) && sameMethods() &&
+        bottom_line_cfw == v.bottomCfw && right_line_cfw == v.rightCfw &&
         prefix == TEXT_ask_utf8_view(prefs->prefix) &&
         suffix == TEXT_ask_utf8_view(prefs->suffix) &&
         formula_suffix == TEXT_ask_utf8_view(prefs->formula_suffix) &&
         url == TEXT_ask_utf8_view(prefs->url))
         return;
 
-    store_text_font(font);
-    store_text_height(height);
-    store_text_aspect_ratio(aspect);
-    store_horiz_just(horizontal);
-    store_vert_just(vertical);
-    store_text_angle(angle);
-    store_text_slant(slant);
+    store_text_font(v.font);
+    store_text_height(v.height);
+    store_text_aspect_ratio(v.aspect);
+    store_horiz_just(v.horizontal);
+    store_vert_just(v.vertical);
+    store_text_angle(v.angle);
+    store_text_slant(v.slant);
     store_is_vertical(prefs->is_vertical);
     store_strikethru(prefs->strikethru);
-    store_line_space_factor(lineSpace);
-    store_char_space_factor(charSpace);
+    store_line_space_factor(v.lineSpace);
+    store_char_space_factor(v.charSpace);
     store_is_hidden(prefs->is_hidden);
-    store_text_color(color);
-    store_text_density(density);
-    store_format(numberFormat);
-    store_precision(places);
+    store_text_color(v.color);
+    store_text_density(v.density);
+    store_format(v.numberFormat);
+    store_precision(v.places);
     store_is_a_formula(prefs->is_a_formula);
     store_m_protected(prefs->is_protected);
-    store_zero_display(zero);
+    store_zero_display(v.zero);
     set_length_fit_methods(methodCount);
     for (int i = 0; i < methodCount; ++i)
         store_fit_methods(i, static_cast<std::uint8_t>(prefs->fit_methods[i]));
-    store_bottom_line_cfw(bottomCfw);
-    store_right_line_cfw(rightCfw);
+    store_bottom_line_cfw(v.bottomCfw);
+    store_right_line_cfw(v.rightCfw);
     store_prefix(TEXT_convert_to_utf8(prefs->prefix));
     store_suffix(TEXT_convert_to_utf8(prefs->suffix));
     store_formula_suffix(TEXT_convert_to_utf8(prefs->formula_suffix));

@@ -33,6 +33,9 @@ public:
     // The angle is kept in [0, 2π) and at most TABNOT_MAX_FIT_METHODS fit methods are stored. A
     // record with a value out of an attribute's range is refused before anything is stored.
     virtual void set_prefs(const TABNOT_cell_prefs_t* prefs);
+    // TABNOT_cell::set_prefs of a record that has passed its range checks already: the checks read
+    // only the record's values (a shadow cell stores its header's record three times).
+    void set_checked_prefs(const TABNOT_cell_prefs_t* prefs);
     virtual void free_prefs(TABNOT_cell_prefs_t* prefs) const;
     // What an update reads of the record, as ask_prefs answers it; a plain cell's are read from
     // its members, without the record's texts.

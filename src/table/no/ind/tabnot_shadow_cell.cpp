@@ -78,7 +78,14 @@ void TABNOT_shadow_cell::init_object(TABNOT_cell* parent) {
     Table::Note::HeldCellPrefs prefs;
     parent->ask_prefs(&prefs.record);
     TABNOT_cell::set_prefs(&prefs.record);
-    set_prefs(&prefs.record);
+    if (!OM::IsExactClass(this, TABNOT_shadow_cellClassId) ||
+        !OM::IsExactClass(parent, TABNOT_cellClassId)) {
+        set_prefs(&prefs.record);
+        return;
+    }
+    // What this shadow's set_prefs would do: the record passed its checks just now, and the
+    // shadow holds it already, which the parent's storing it cannot change.
+    parent->set_checked_prefs(&prefs.record);
 }
 
 TABNOT_cell* TABNOT_shadow_cell::ask_shadow_parent() const {
