@@ -196,6 +196,19 @@ TEST_F(PlistMembersTest, QueriesFollowTheRows) {
     EXPECT_EQ(plist->count_members(), 5);
     EXPECT_NE(plist->ask_row_of_member(a), nullptr);
     EXPECT_EQ(plist->ask_row_of_member(root), nullptr);
+    // A second parts list of the assembly lists the same members in rows of its own: each finds
+    // its own row of a member, and a row's parts list is the same asked of the row or its tag.
+    Orvik::PLIST* other = MakeGeneric();
+    Rebuild(other);
+    Orvik::PLIST_row* mine = plist->ask_row_of_member(a);
+    Orvik::PLIST_row* theirs = other->ask_row_of_member(a);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_NE(mine, theirs);
+    for (Orvik::PLIST_row* row : {mine, theirs})
+        EXPECT_EQ(Orvik::PLIST_row::ask_plist_of(row->GetTag()), row->ask_plist());
+    EXPECT_EQ(mine->ask_plist(), plist);
+    EXPECT_EQ(theirs->ask_plist(), other);
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ using Orvik::PLIST_row;
 PLIST_row* RowReferencing(PLIST* plist, Tag object) {
     if (object == NULL_TAG) return nullptr;
     for (const Tag referrer : OM_ask_referencing_top_objects(object, Orvik::PLIST_rowClassId)) {
-        auto* row = static_cast<PLIST_row*>(TAG_ask_pointer_of_tag(referrer));  // a row's class
-        if (row->ask_plist() == plist) return row;
+        if (PLIST_row::ask_plist_of(referrer) == plist)  // a row's class
+            return static_cast<PLIST_row*>(TAG_ask_pointer_of_tag(referrer));
     }
     return nullptr;
 }

@@ -183,8 +183,9 @@ bool PLIST::is_manually_excluded_component(Tag occurrence) const {
 PLIST_row* PLIST::ask_row_of_member(Tag object) const {
     if (object == NULL_TAG) return nullptr;
     for (const Tag referrer : OM_ask_referencing_top_objects(object, PLIST_rowClassId)) {
+        if (PLIST_row::ask_plist_of(referrer) != this) continue;
         auto* row = static_cast<PLIST_row*>(TAG_ask_pointer_of_tag(referrer));
-        if (row->ask_plist() == this && row->contains_member(object)) return row;
+        if (row->contains_member(object)) return row;
     }
     return nullptr;
 }

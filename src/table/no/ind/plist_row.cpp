@@ -53,6 +53,14 @@ void PLIST_row::init_manual_object(Tag owner, double height) {
 
 PLIST* PLIST_row::ask_plist() const { return dynamic_cast<PLIST*>(ask_tabnote()); }
 
+PLIST* PLIST_row::ask_plist_of(Tag row) {
+    // ask_tabnote's first answer, the table holding the row, needs only the row's tag.
+    if (OM::Object* table = OM::OM_ask_first_referrer_object_of_class(row, TABNOTClassId))
+        return dynamic_cast<PLIST*>(static_cast<TABNOT*>(table));
+    const auto* self = static_cast<const PLIST_row*>(TAG_ask_pointer_of_tag(row));
+    return self ? self->ask_plist() : nullptr;
+}
+
 Tag PLIST_row::ask_key_member() const {
     if (g_currentMember != NULL_TAG) return g_currentMember;
     return members.empty() ? NULL_TAG : members[0];

@@ -8,8 +8,9 @@ namespace Orvik {
 class PLIST;
 
 // A row of a parts list: the members it stands for, its ID symbols, the views it must not be
-// annotated in, and its locked, manual, removed and child states.
-class PLIST_row : public TABNOT_row {
+// annotated in, and its locked, manual, removed and child states. Nothing derives from it, so
+// calls through a row pointer need not read the row's vtable.
+class PLIST_row final : public TABNOT_row {
 #include "table/no/ind/plist_row_om.inc"
 
 public:
@@ -18,6 +19,9 @@ public:
 
     // The parts list the row belongs to; null when none.
     PLIST* ask_plist() const;
+    // The same for the row with this tag, asked of the reverse index: a row its table holds
+    // directly is not read (a pass over many rows' references need not touch each row).
+    static PLIST* ask_plist_of(Tag row);
 
     virtual int ask_nm_members() const { return static_cast<int>(members.size()); }
     virtual std::vector<Tag> ask_members() const { return members.Get(); }
