@@ -161,10 +161,12 @@ protected:
     friend struct AnnotationRegistration;
 
 private:
-    bool m_rubberbanding = false;           // session state: not stored
-    bool m_retained = false;                // session state: not stored
     std::vector<ANNOT_leader_t> m_leaders;  // session state: not stored
     ANNOT_line_arrow_prefs_t m_lineArrow;   // session state: not stored
+    // Last, beside a subclass's first members: a pass over many annotations reads the retained
+    // flag with them.
+    bool m_rubberbanding = false;  // session state: not stored
+    bool m_retained = false;       // session state: not stored
 };
 
 // Parametric text: the raw string a user typed and the algorithm version of its resolution.

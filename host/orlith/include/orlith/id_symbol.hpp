@@ -181,7 +181,11 @@ public:
     void init_symbol(ANN_IDSYM_type_t type);
 
 protected:
+    // First, beside the annotation's retained flag: attaching symbols to rows reads the
+    // geometry and the text blocks of every symbol of the part along with that flag.
     std::int32_t symbol_type = 0;
+    OM::RefVla assoc_geometry;
+    std::vector<std::int32_t> block_types;
     double size = 10.0;
     double text_angle = 0.0;
     std::int32_t alignment = 5;
@@ -189,8 +193,6 @@ protected:
     OM::Ref assoc_origin;
     std::array<double, 2> assoc_offset{};
     OM::RefVla assoc_views;
-    OM::RefVla assoc_geometry;
-    std::vector<std::int32_t> block_types;
     std::vector<std::string> block_texts;  // each block's lines joined by '\n'
     std::vector<double> block_char_sizes;
     OM::RefVla leaders;  // owned leader records, in order
