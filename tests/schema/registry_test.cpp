@@ -134,6 +134,7 @@ struct RangeCase {
 
 TEST_F(RegistryTest, RangesRefuseWithoutChangingOrLogging) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
     const RangeCase cases[] = {
         {"ldr 0", [](TABNOT* t, TABNOT_row*) { t->SetLdrMethod(0); }, false},
         {"ldr 5", [](TABNOT* t, TABNOT_row*) { t->SetLdrMethod(5); }, false},
@@ -143,6 +144,12 @@ TEST_F(RegistryTest, RangesRefuseWithoutChangingOrLogging) {
         {"height -0.5", [](TABNOT*, TABNOT_row* r) { r->store_height(-0.5f); }, false},
         {"height NaN", [nan](TABNOT*, TABNOT_row* r) { r->store_height(static_cast<float>(nan)); },
          false},
+        // A minimum alone bounds one side only.
+        {"height -inf",
+         [inf](TABNOT*, TABNOT_row* r) { r->store_height(static_cast<float>(-inf)); }, false},
+        {"height +inf", [inf](TABNOT*, TABNOT_row* r) { r->store_height(static_cast<float>(inf)); },
+         true},
+        {"height 0", [](TABNOT*, TABNOT_row* r) { r->store_height(0.0f); }, true},
         {"start_row -2", [](TABNOT* t, TABNOT_row*) { t->store_start_row(-2); }, false},
         {"start_row -1", [](TABNOT* t, TABNOT_row*) { t->store_start_row(-1); }, true},
     };

@@ -1,8 +1,10 @@
 // The class registry: classes by run-time id, by name or alias, and by (schema, number).
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <unordered_map>
 
+#include "om_access.hpp"
 #include "om_store.hpp"
 #include "zentrak/om.hpp"
 
@@ -84,6 +86,26 @@ void Unresolve(RegistryState& state) {
     Detail::resolvedLineages = {};
 }
 
+// The range of an attribute with a minimum or a maximum and their values, as the element type
+// reads them; one without values admits anything and keeps none.
+struct KeptRange {
+    bool kept = false;
+    double minimum = -std::numeric_limits<double>::infinity();
+    double maximum = std::numeric_limits<double>::infinity();
+};
+KeptRange RangeOf(const ClassAttributeStruct& entry) {
+    KeptRange range;
+    if (!(entry.flags & (ATT_HAS_MINIMUM | ATT_HAS_MAXIMUM)) || !entry.values) return range;
+    Access::WithPlainType(TypeCodeOf(entry.type), [&](auto type) {
+        using T = typename decltype(type)::type;
+        const T* values = static_cast<const T*>(entry.values);
+        if (entry.flags & ATT_HAS_MINIMUM) range.minimum = Access::AsDouble(values[1]);
+        if (entry.flags & ATT_HAS_MAXIMUM) range.maximum = Access::AsDouble(values[2]);
+    });
+    range.kept = true;
+    return range;
+}
+
 // Subclass tests run for every navigation step: the resolved case stays a load and a branch.
 inline RegistryState& Resolved() {
     RegistryState& state = State();
@@ -110,6 +132,10 @@ ClassId Registry::Add(ClassInfo info) {
         attId->m_class = id;
         attId->m_index = static_cast<std::int32_t>(i);
         attId->m_unbounded = !(info.attributes[i].flags & (ATT_HAS_MINIMUM | ATT_HAS_MAXIMUM));
+        const KeptRange range = RangeOf(info.attributes[i]);
+        attId->m_keepsRange = range.kept;
+        attId->m_minimum = range.minimum;
+        attId->m_maximum = range.maximum;
     }
     if (info.idVariable) *info.idVariable = id;
     state.byName[info.name] = id;
@@ -130,7 +156,8 @@ void Registry::Remove(ClassId id) {
     if (info.idVariable) *info.idVariable = 0;
     // A store of a gone class's attribute reaches the registry again, which refuses it.
     for (const auto& entry : info.attributes)
-        if (entry.attributeId) entry.attributeId->m_unbounded = false;
+        if (entry.attributeId)
+            entry.attributeId->m_unbounded = entry.attributeId->m_keepsRange = false;
     info.registered = false;
     std::size_t live = 0;
     if (ObjectStore::Alive()) {

@@ -18,6 +18,8 @@ const char* Object::GetClassName() const { return OM_ask_class_name(m_classId); 
 int Object::on_reference_deleted(Object*, const AttributeId&) { return REFERENCE_ACTION_NONE; }
 
 bool Object::CheckAttributeValue(const AttributeId& id, double value) const {
+    if (id.IsUnbounded()) return true;
+    if (id.KeepsRange()) return id.Admits(value);
     const ClassAttributeStruct& entry = Registry::Attribute(id);
     if (!(entry.flags & (ATT_HAS_MINIMUM | ATT_HAS_MAXIMUM)) || !entry.values) return true;
     if (std::isnan(value)) return false;

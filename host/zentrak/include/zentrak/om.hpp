@@ -309,9 +309,12 @@ private:
     template <class T>
     static void CheckRange(const Object* object, const AttributeId& id, const T& value) {
         if constexpr (std::is_arithmetic_v<T>) {
-            if (!id.IsUnbounded() && HasRange(id) &&
-                !object->CheckAttributeValue(id, static_cast<double>(value)))
-                object->ThrowAttributeOutOfRange(id);
+            if (id.IsUnbounded()) return;
+            const double number = static_cast<double>(value);
+            const bool inside = id.KeepsRange()
+                                    ? id.Admits(number)
+                                    : !HasRange(id) || object->CheckAttributeValue(id, number);
+            if (!inside) object->ThrowAttributeOutOfRange(id);
         }
     }
     static bool HasRange(const AttributeId& id);

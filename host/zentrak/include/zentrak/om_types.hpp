@@ -86,6 +86,12 @@ public:
     bool IsValid() const { return m_index >= 0; }
     // Of a registered class, with no minimum or maximum: a store needs no range check.
     bool IsUnbounded() const { return m_unbounded; }
+    // Of a registered class with a range kept here, so that checking a store reads no registry.
+    bool KeepsRange() const { return m_keepsRange; }
+    // Whether a kept range holds the value (never a NaN).
+    bool Admits(double value) const {
+        return value == value && !(value < m_minimum) && !(value > m_maximum);
+    }
     friend bool operator==(const AttributeId& a, const AttributeId& b) {
         return a.m_class == b.m_class && a.m_number == b.m_number;
     }
@@ -96,6 +102,9 @@ private:
     ClassId m_class = 0;
     std::int32_t m_index = -1;
     bool m_unbounded = false;
+    bool m_keepsRange = false;
+    double m_minimum = 0.0;  // -infinity without a minimum
+    double m_maximum = 0.0;  // +infinity without a maximum
 };
 
 // One entry of a class's attribute table, in the layout the object manager exchanges.
