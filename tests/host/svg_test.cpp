@@ -188,6 +188,55 @@ TEST_F(SvgTest, LinesKeepTheirOwnJustification) {
     }
 }
 
+// A left-justified line stands at the box's corner, however wide its box is measured or pinned,
+// unless the box is not a number or overflows: then the line's place is not a number either.
+TEST_F(SvgTest, LeftJustifiedLinesStandAtTheCornerWhenTheBoxIsFinite) {
+    struct Case {
+        const char* name;
+        double height;
+        double aspect;
+        double pinnedWidth;  // negative: none pinned
+        bool finite;
+    };
+    // Pins last for the session: the pinned cases come last.
+    const std::vector<Case> cases = {
+        {"measured", 4, 0.5, -1, true},
+        // The line's characters stand at finite places, the box's width overflows.
+        {"box overflowing", 1e308, 0.1, -1, false},
+        {"pinned narrower than the line", 4, 0.5, 0.5, true},
+        {"pinned not a number", 4, 0.5, std::nan(""), false},
+    };
+    const ORLITH_svg_sheet_t paper{200, 100, 1.0, 1.0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.pinnedWidth >= 0 || std::isnan(c.pinnedWidth))
+            TC_pin_text_box_for_test("WIDE LINE", c.pinnedWidth, 4);
+        ANN_DISP_entry_t entry;
+        entry.kind = ANN_DISP_kind::Text;
+        entry.points = {{20, 80, 0}};
+        entry.text = {"WIDE LINE"};
+        TC_DRAFT_text_data_t lettering;
+        lettering.height = c.height;
+        lettering.aspect_ratio = c.aspect;
+        lettering.horiz_just = 1;
+        TC_DRAFT_init_settings(TC_DRAFT_symbol_data_t{}, lettering, &entry.settings);
+        const std::string svg = ORLITH_svg_from_display_list({entry}, paper);
+        const std::size_t at = svg.find("translate(");
+        ASSERT_NE(at, std::string::npos);
+        const std::string x = svg.substr(at + 10, svg.find(' ', at) - at - 10);
+        if (c.finite)
+            EXPECT_EQ(x, "20");
+        else
+            EXPECT_NE(x.find("nan"), std::string::npos) << x;
+    }
+    // Settings never initialised are refused, whatever the justification.
+    ANN_DISP_entry_t entry;
+    entry.kind = ANN_DISP_kind::Text;
+    entry.points = {{20, 80, 0}};
+    entry.text = {"A"};
+    EXPECT_THROW(ORLITH_svg_from_display_list({entry}, paper), Error::Exception);
+}
+
 // Characters become spans as the annotation library shows them: "$$" one dollar sign, control
 // sequences and spaces no span, markup characters escaped; numbers are written shortest.
 TEST_F(SvgTest, CharactersAsShownAndNumbersShortest) {

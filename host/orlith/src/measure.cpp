@@ -2,6 +2,7 @@
 #include "zentrak/fault.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -175,6 +176,16 @@ void TC_calc_text_box_of_entry(std::string_view entry, const TC_DRAFT_settings_t
                                TC_text_box_t* box) {
     const std::string_view entries[] = {entry};
     calcTextBox(entries, settings, box);
+}
+
+bool TC_text_box_is_finite(const TC_DRAFT_settings_t& settings) {
+    // A line counts fewer than 2^31 characters, each at most 1.015 nominal widths plus the gap:
+    // with these bounds the widest line times height times aspect ratio stays below 1e160.
+    constexpr double kLargest = 1e50;
+    const auto bounded = [](double value) { return std::abs(value) <= kLargest; };
+    const TC_DRAFT_text_data_t& text = settings.text;
+    return settings.initialised && pins().empty() && bounded(text.height) &&
+           bounded(text.aspect_ratio) && bounded(text.char_space_factor);
 }
 
 void TC_DRAFT_free_settings(TC_DRAFT_settings_t* settings) { *settings = TC_DRAFT_settings_t{}; }

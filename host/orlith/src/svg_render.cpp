@@ -292,8 +292,18 @@ public:
         // The lines stand in the box by the text's justification, each by its own width.
         const int just = settings.text.horiz_just;
         const double shareOfSlack = just == 2 ? 0.5 : just == 3 ? 1.0 : 0.0;
+        // A left-justified line's indent, (box width - line width) x 0, is a zero whenever both
+        // widths are finite, and no coordinate shows the sign of a zero: the box is measured
+        // only where it can move a line.
+        const bool boxMoves = shareOfSlack != 0.0 || !TC_text_box_is_finite(settings);
         TC_text_box_t box;
-        TC_calc_text_box(entry.text, settings, &box);
+        bool measured = false;
+        const auto boxWidth = [&] {
+            if (!measured) TC_calc_text_box(entry.text, settings, &box);
+            measured = true;
+            return box.width;
+        };
+        if (boxMoves) boxWidth();
 
         TC_split_text_lines(entry.text, m_lines);
         const std::vector<std::string_view>& lines = m_lines;
@@ -304,7 +314,8 @@ public:
             const std::vector<TC_glyph_t>& glyphs = m_glyphs;
             if (glyphs.empty()) continue;
             const double width = glyphs.back().x + glyphs.back().advance;
-            const double indent = (box.width - width) * shareOfSlack;
+            const double indent =
+                boxMoves || !std::isfinite(width) ? (boxWidth() - width) * shareOfSlack : 0.0;
             const Point3 baseline =
                 corner + down * (static_cast<double>(i) * pitch + h) + along * indent;
             const Point3 at = Sheet(entry, baseline);

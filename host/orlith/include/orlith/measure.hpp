@@ -66,6 +66,10 @@ void TC_calc_text_box(const std::vector<std::string>& lines, const TC_DRAFT_sett
 // The box of a list holding the one entry, without making the list.
 void TC_calc_text_box_of_entry(std::string_view entry, const TC_DRAFT_settings_t& settings,
                                TC_text_box_t* box);
+// Whether every box TC_calc_text_box gives with these settings, whatever the lines, is measured
+// (no box is pinned) and finite: the settings are initialised and the lettering's height, aspect
+// ratio and character spacing are finite and small enough that no line's width overflows.
+bool TC_text_box_is_finite(const TC_DRAFT_settings_t& settings);
 void TC_DRAFT_free_settings(TC_DRAFT_settings_t* settings);
 // Frees the settings it points at when it goes, on every path.
 struct TC_DRAFT_settings_free_t {
