@@ -331,9 +331,7 @@ public:
                     line[glyphs[g + 1].offset] == '$')
                     ++g;
                 if (IsSpace(glyph)) continue;
-                Piece(m_out, 20 + kNumberRoom + EscapedRoom(glyph.size()))
-                    << "<tspan x=\"" << glyphs[g].x * scale / squeeze << "\">" << EscapedText{glyph}
-                    << "</tspan>";
+                Span(glyphs[g].x * scale / squeeze, glyph);
             }
             Piece(m_out, 8) << "</text>\n";
         }
@@ -345,6 +343,18 @@ public:
     }
 
 private:
+    // One character's span, the commonest piece of a picture: its room, counted exactly for the
+    // longest number and escape, is made once and its parts copied in without further checks.
+    void Span(double x, std::string_view glyph) {
+        char* at = m_out.Room(kSpanRoom + kNumberRoom + EscapedRoom(glyph.size()));
+        at = Copy(at, "<tspan x=\"");
+        at = Copy(at, NumberText(x));
+        at = Copy(at, "\">");
+        at = Escaped(at, glyph);
+        m_out.Done(Copy(at, "</tspan>"));
+    }
+    static constexpr std::size_t kSpanRoom = std::string_view("<tspan x=\"\"></tspan>").size();
+
     void Head() {
         const char* unit = m_sheet.units_per_mm == 1.0 ? "mm" : "in";
         Piece(m_out, 320 + 7 * kNumberRoom)
