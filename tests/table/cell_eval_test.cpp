@@ -297,6 +297,24 @@ TEST_F(CellEvalTest, EvalStringWritesAttributeNumbersWithPercentF) {
     EXPECT_FALSE(PMTEXT_validate_all_references(cell->GetTag()));
 }
 
+// A reference to an expression is valid when its format reads and it names an expression of the
+// part with a value; every reference of the text must be.
+TEST_F(CellEvalTest, ExpressionReferencesAreValidWhenTheyNameAValue) {
+    Define("d1=2.5");
+    const struct {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {"<X@d1>", true},       {"<X3.1@d1> mm", true},     {"<X@nope>", false},
+        {"<Xab@d1>", false},    {"<X@d1>/<X@nope>", false}, {"<X@d1>/<X2.2@d1>", true},
+        {"no reference", true},
+    };
+    for (const auto& c : cases) {
+        SetText(cell, c.text);
+        EXPECT_EQ(PMTEXT_validate_all_references(cell->GetTag()), c.valid) << c.text;
+    }
+}
+
 TEST_F(CellEvalTest, TheAttributeFormatReasonIsNamedByItsNumberAlsoAfterAReset) {
     EXPECT_EQ(PMTEXT::GetAttributeFormatCbReason(),
               CALLBACK_add_reason("PMTEXT_attribute_format_reason"));

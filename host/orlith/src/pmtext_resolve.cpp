@@ -138,8 +138,15 @@ std::optional<std::string> AttributeText(const PMTEXT& text, const Reference& re
     return Fixed(value.number, widthAndPlaces);
 }
 
-std::optional<std::string> ExpressionText(const PMTEXT& text, const Reference& reference,
-                                          std::pair<int, int> widthAndPlaces) {
+struct ExpressionValue {
+    double value = 0;
+    std::pair<int, int> widthAndPlaces;
+};
+
+// The value the expression named by the reference has, and the width and places it is written
+// with; none when the reference names no expression of the part or the value cannot be had.
+std::optional<ExpressionValue> ValueOfExpression(const PMTEXT& text, const Reference& reference,
+                                                 std::pair<int, int> widthAndPlaces) {
     if (!reference.before.empty()) {
         const auto own = WidthAndPlaces(reference.before);
         if (!own) return std::nullopt;
@@ -150,13 +157,27 @@ std::optional<std::string> ExpressionText(const PMTEXT& text, const Reference& r
     double value = 0;
     if (expression == NULL_TAG || EXP_zvq_ask_value_of_exp(expression, 1, &value) != EXP_OK)
         return std::nullopt;
-    return Fixed(value, widthAndPlaces);
+    return ExpressionValue{value, widthAndPlaces};
+}
+
+std::optional<std::string> ExpressionText(const PMTEXT& text, const Reference& reference,
+                                          std::pair<int, int> widthAndPlaces) {
+    const auto found = ValueOfExpression(text, reference, widthAndPlaces);
+    if (!found) return std::nullopt;
+    return Fixed(found->value, found->widthAndPlaces);
 }
 
 std::optional<std::string> Resolved(const PMTEXT& text, const Reference& reference,
                                     std::pair<int, int> widthAndPlaces) {
     return reference.attribute ? AttributeText(text, reference, widthAndPlaces)
                                : ExpressionText(text, reference, widthAndPlaces);
+}
+
+// Whether the reference resolves: an expression's value is not written for it (writing it cannot
+// fail), an attribute's text is made as for showing it, its listeners heard.
+bool Resolves(const PMTEXT& text, const Reference& reference, std::pair<int, int> widthAndPlaces) {
+    return reference.attribute ? AttributeText(text, reference, widthAndPlaces).has_value()
+                               : ValueOfExpression(text, reference, widthAndPlaces).has_value();
 }
 
 }  // namespace
@@ -265,7 +286,7 @@ bool PMTEXT_validate_all_references(Tag text) {
     const std::string_view raw = TEXT_ask_utf8(held.get());
     for (auto reference = Orvik::NextReference(raw, 0); reference;
          reference = Orvik::NextReference(raw, reference->end)) {
-        if (!Orvik::Resolved(*object, *reference, {0, 10})) return false;
+        if (!Orvik::Resolves(*object, *reference, {0, 10})) return false;
     }
     return true;
 }
