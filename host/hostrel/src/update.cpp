@@ -1,8 +1,8 @@
 // The update service: the update log, update passes and deferred deletes.
 #include "hostrel/update.hpp"
 #include "zentrak/fault.hpp"
-#include "zentrak/flat_index.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <unordered_set>
@@ -38,12 +38,41 @@ struct Entry {
     const Item& At(std::size_t index) const { return index == 0 ? first : rest[index - 1]; }
 };
 
+// Object -> index of its latest entry, in a vector indexed by the tag. Tags are dense, and a
+// cycle that logs a table's cells in order then reads and writes it in order: a hashed table
+// spread them over its whole block, one miss per entry once the log outgrew the cache.
+class LatestEntries {
+public:
+    const std::uint32_t* Find(Tag tag) const {
+        return tag < m_at.size() && m_at[tag] != kNone ? &m_at[tag] : nullptr;
+    }
+    void Set(Tag tag, std::uint32_t at) {
+        if (tag >= m_at.size()) m_at.resize(std::max<std::size_t>(tag + 1, 2 * m_at.size()), kNone);
+        if (m_at[tag] == kNone) ++m_count;
+        m_at[tag] = at;
+    }
+    void Erase(Tag tag) {
+        if (tag >= m_at.size() || m_at[tag] == kNone) return;
+        m_at[tag] = kNone;
+        --m_count;
+    }
+    std::size_t Size() const { return m_count; }
+    void Clear() {
+        std::fill(m_at.begin(), m_at.end(), kNone);
+        m_count = 0;
+    }
+
+private:
+    static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+    std::vector<std::uint32_t> m_at;
+    std::size_t m_count = 0;
+};
+
 struct UpdateSession {
     // The log of the current cycle, in logging order; entries from `next` on are still to run.
     std::vector<Entry> entries;
     std::size_t next = 0;
-    // Object -> index of its latest entry: one block, no heap node per logged object.
-    Orvik::OM::FlatIndex<Tag, std::uint32_t> latest;
+    LatestEntries latest;
     std::deque<Tag> deletes;
     std::unordered_set<Tag> deleteLogged;
     bool running = false;
@@ -95,8 +124,6 @@ public:
 };
 
 // Runs the entries logged so far, pass by pass; what an update logs goes into the next pass.
-constexpr std::size_t kPrefetchAhead = 2;
-
 void RunPasses(int& passes) {
     UpdateSession& session = Session();
     while (session.next < session.entries.size()) {
@@ -108,8 +135,8 @@ void RunPasses(int& passes) {
             // Entries may grow during the update: hold the index, never a reference.
             const std::size_t index = session.next++;
             // The entity a few entries on is asked for while this one updates.
-            if (index + kPrefetchAhead < end)
-                Orvik::OM::OM_prefetch_object(session.entries[index + kPrefetchAhead].tag);
+            if (const std::size_t ahead = index + Orvik::OM::kPrefetchAhead; ahead < end)
+                Orvik::OM::OM_prefetch_object(session.entries[ahead].tag);
             session.entries[index].updated = true;
             const Tag tag = session.entries[index].tag;
             // The registered lineage mirrors the C++ one: a passed class test makes the cast safe.
