@@ -155,6 +155,8 @@ void RM_cycle_entities_by_type(Tag part, int type, RM_cycle_t* cycle) {
 int RM_next_entity_of_type(RM_cycle_t* cycle, Tag* entity) {
     *entity = NULL_TAG;
     while (cycle->next < cycle->entities.size()) {
+        // A walk over many entities asks for those to come while the caller works on this one.
+        Orvik::OM::OM_prefetch_ahead(cycle->entities, cycle->next);
         const Tag next = cycle->entities[cycle->next++];
         if (!TAG_ask_pointer_of_tag(next)) continue;  // deleted while the walk went on
         *entity = next;

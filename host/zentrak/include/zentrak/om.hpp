@@ -374,6 +374,12 @@ inline std::uint64_t OM_ask_links_epoch() { return Detail::linksEpoch; }
 // to come overlap the work on this one instead of following one another. Changes nothing; a tag
 // of no object is ignored.
 void OM_prefetch_object(Tag tag);
+// How far ahead a pass asks: one object's work covers the misses of the next ones.
+inline constexpr std::size_t kPrefetchAhead = 2;
+// In a pass over tags, at `at`: asks for the object kPrefetchAhead places on, if there is one.
+inline void OM_prefetch_ahead(std::span<const Tag> tags, std::size_t at) {
+    if (at + kPrefetchAhead < tags.size()) OM_prefetch_object(tags[at + kPrefetchAhead]);
+}
 
 // The same referrer as an object, for navigation that goes on from it: its class is cls or
 // derives from it, so a static cast to cls's C++ class is safe.

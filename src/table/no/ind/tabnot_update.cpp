@@ -175,8 +175,7 @@ bool CellResetCanWait(const TABNOT* table, const std::vector<TABNOT_row*>& rows,
 // updates: on a table larger than the cache each cell's lines then come while others are worked
 // on, instead of one miss after another.
 void PrefetchCellAhead(const std::vector<TABNOT_row*>& rows, std::size_t row, int cell) {
-    constexpr int kAhead = 2;
-    int at = cell + kAhead;
+    int at = cell + static_cast<int>(OM::kPrefetchAhead);
     while (row < rows.size() && at >= static_cast<int>(rows[row]->att_items().size())) {
         at -= static_cast<int>(rows[row]->att_items().size());
         ++row;

@@ -122,9 +122,13 @@ void TABNOT::SetCellPreferences(const TABNOT_cell_prefs_t* prefs) {
     const int nmCols = ask_nm_cols();
     StyleKeepingLines style(prefs);
     const auto styleRow = [&](const TABNOT_row* row) {
-        for (int j = 0; j < nmCols; ++j)
+        // A plain row's items are its cells in column order: the pass asks for them ahead.
+        const std::vector<Tag>& items = row->att_items().Get();
+        for (int j = 0; j < nmCols; ++j) {
+            OM::OM_prefetch_ahead(items, static_cast<std::size_t>(j));
             if (TABNOT_cell* cell = TABNOT_ask_cell_at_row_col(row, ask_ith_col(j)))
                 style.Apply(cell);
+        }
     };
     for (TABNOT_section* section = ask_first_section(); section; section = section->ask_next())
         for (const TABNOT_row* row = section->ask_first_row(); row;
