@@ -154,6 +154,18 @@ TEST_F(CalloutGroupLayoutTest, StackingOffsetsFollowTheStackedSymbolsShape) {
     EXPECT_EQ(CalloutGroup::GetOriginAssociateScaleForGroup(symbols[1], 0, {}), 0.0);
     EXPECT_EQ(CalloutGroup::GetOriginAssociateScaleForGroup(components[0], 0, symbols), 0.0)
         << "no ID symbol";
+    // An entry without text raises whatever the stacked type, as asking its character size does.
+    Tag bare;
+    {
+        const OM::CreationPartScope scope(assembly);
+        bare = OM_create_object(Annot::CircleIdSymbolClassId);
+    }
+    for (int type : {1, 10}) {
+        const Tag typed = Symbol(components[0], {0, 0, 0}, {0, 0, 0}, type);
+        EXPECT_THROW(CalloutGroup::GetOriginAssociateScaleForGroup(typed, 0, {symbols[0], bare}),
+                     Error::Exception)
+            << "type " << type;
+    }
 }
 
 TEST_F(CalloutGroupLayoutTest, GroupSymbolsStacksBesideOrBelowTheParent) {

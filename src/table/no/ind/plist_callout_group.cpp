@@ -209,7 +209,11 @@ double CalloutGroup::GetOriginAssociateScaleForGroup(Tag symbol, int layout,
     if (!PositiveSize(parentSize)) return 0;
     const int type = ANN_IDSYM_ask_type(symbol);
     const auto terms = [&](Tag entry) {
-        return TermsFor(type, layout, ANN_IDSYM_ask_size(entry), ANN_TEXT_ask_char_size(entry, 1));
+        const double size = ANN_IDSYM_ask_size(entry);
+        // Only type 10 measures by the text; for the others the character size is asked only
+        // where asking raises (a symbol without text), so its block stays unread.
+        const bool ask = type == 10 || Annot::ANN_IDSYM_ask_live(entry).ask_text_block_count() < 1;
+        return TermsFor(type, layout, size, ask ? ANN_TEXT_ask_char_size(entry, 1) : 0.0);
     };
     double sum = terms(symbols.front()).parent + terms(symbols.back()).self;
     for (std::size_t k = 1; k + 1 < symbols.size(); ++k) sum += terms(symbols[k]).between;
