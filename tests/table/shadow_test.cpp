@@ -236,3 +236,37 @@ TEST_F(ShadowTest, EachHeaderCellFindsItsShadowWhereverTheHeaderRowsStand) {
         EXPECT_EQ(headed.headers[0]->ask_ith_cell(1)->ask_shadow(last), moved->ask_ith_cell(1));
     }
 }
+
+// The answers asked for each cell of a row in turn follow every change of the links they rest on.
+TEST_F(ShadowTest, AShadowRowIsAsTallAsItsHeaderRowWhileAShadowCellHasAParent) {
+    TABNOT_row* shadowRow = ShadowIn(0, header)->ask_row();
+    TABNOT_cell* second = grid.headers[0]->ask_ith_cell(1);
+    grid.headers[0]->set_height(2.5);
+    shadowRow->store_height(0.5f);
+    EXPECT_DOUBLE_EQ(shadowRow->ask_height(), 2.5);
+    const int mark = OM::OM_UNDO_set_mark();
+    OM_delete_object(header->GetTag());
+    EXPECT_DOUBLE_EQ(shadowRow->ask_height(), 2.5) << "the second shadow cell still has one";
+    OM_delete_object(second->GetTag());
+    EXPECT_DOUBLE_EQ(shadowRow->ask_height(), 0.5);
+    OM::OM_UNDO_undo_to_mark(mark);
+    EXPECT_DOUBLE_EQ(shadowRow->ask_height(), 2.5);
+}
+
+TEST_F(ShadowTest, TheCellsOfARowFollowItToAnotherSection) {
+    TABNOT_section* first = grid.table->ask_ith_section(0);
+    const TABNOT_row* last = grid.rows.back();
+    ASSERT_NE(grid.cell(3, 0)->ask_section(), first);
+    EXPECT_EQ(grid.cell(3, 0)->ask_tabnote(), grid.table);
+    TABNOT_section_prefs_t prefs{};
+    prefs.header_location = TABNOT_HEADER_LOCATION_ABOVE;
+    prefs.max_height = 100;
+    prefs.overflow_direction = TABNOT_OVERFLOW_DOWN;
+    prefs.attach_point = TABNOT_ATTACH_TOP_LEFT;
+    grid.section->set_prefs(&prefs);
+    grid.table->PartitionRows(false);
+    ASSERT_EQ(last->ask_section(), first);
+    EXPECT_EQ(grid.cell(3, 1)->ask_section(), first);
+    EXPECT_EQ(grid.cell(3, 0)->ask_section(), first);
+    EXPECT_EQ(grid.cell(3, 1)->ask_tabnote(), grid.table);
+}

@@ -555,30 +555,40 @@ TABNOT_col* TABNOT_cell::ask_col() const {
     return table->ask_ith_col(index);
 }
 
-TABNOT_section* TABNOT_cell::ask_section() const {
-    const TABNOT_row* row = ask_row();
-    return row ? row->ask_section() : nullptr;
+namespace {
+
+// The section and table of the cells of one row. A cell's update asks for them several times,
+// and the cells of a row are updated one after the other: the latest answers hold while no link
+// changes, since every step of the way is a first-referrer answer.
+struct RowPlace {
+    Tag cell = NULL_TAG;
+    Tag row = NULL_TAG;
+    std::uint64_t epoch = 0;
+    TABNOT_section* section = nullptr;
+    TABNOT* table = nullptr;
+};
+
+const RowPlace& PlaceOf(const TABNOT_cell* cell) {
+    static RowPlace last;
+    const std::uint64_t epoch = OM::OM_ask_links_epoch();
+    if (last.epoch == epoch && last.cell == cell->GetTag()) return last;
+    const TABNOT_row* row = cell->ask_row();
+    if (last.epoch == epoch && row && last.row == row->GetTag()) {
+        last.cell = cell->GetTag();
+        return last;
+    }
+    TABNOT_section* section = row ? row->ask_section() : nullptr;
+    TABNOT* table = section ? section->ask_tabnote() : nullptr;
+    if (row && !table) table = row->ask_tabnote();
+    last = {cell->GetTag(), row ? row->GetTag() : NULL_TAG, epoch, section, table};
+    return last;
 }
 
-TABNOT* TABNOT_cell::ask_tabnote() const {
-    // A cell's update asks for its table several times: the last answer holds while no link
-    // changes, since every step of the way is a first-referrer answer.
-    static struct {
-        Tag cell = NULL_TAG;
-        std::uint64_t epoch = 0;
-        TABNOT* table = nullptr;
-    } last;
-    const std::uint64_t epoch = OM::OM_ask_links_epoch();
-    if (last.cell == GetTag() && last.epoch == epoch) return last.table;
-    TABNOT* table = nullptr;
-    if (const TABNOT_row* row = ask_row()) {
-        const TABNOT_section* section = row->ask_section();
-        table = section ? section->ask_tabnote() : nullptr;
-        if (!table) table = row->ask_tabnote();
-    }
-    last = {GetTag(), epoch, table};
-    return table;
-}
+}  // namespace
+
+TABNOT_section* TABNOT_cell::ask_section() const { return PlaceOf(this).section; }
+
+TABNOT* TABNOT_cell::ask_tabnote() const { return PlaceOf(this).table; }
 
 TABNOT_cell* TABNOT_cell::ask_relative_cell(int columnOffset, int rowOffset) const {
     const TABNOT_row* row = ask_row();

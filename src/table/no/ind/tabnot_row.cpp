@@ -1,6 +1,7 @@
 #include "table/no/ind/tabnot_row.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "hostrel/entity_type.hpp"
@@ -40,6 +41,17 @@ const TABNOT_shadow_cell* AsShadow(const TABNOT_cell* cell) {
     return cell && OM::IsSubClass(cell->GetClassId(), TABNOT_shadow_cellClassId)
                ? static_cast<const TABNOT_shadow_cell*>(cell)
                : nullptr;
+}
+
+// The row of the first shadow cell's parent, for a row whose first cell is a shadow cell.
+TABNOT_row* ShadowParentOf(const TABNOT_row* row) {
+    if (row->ask_nm_cells() == 0 || !AsShadow(row->ask_ith_cell(0))) return nullptr;
+    for (int i = 0; i < row->ask_nm_cells(); ++i) {
+        const TABNOT_shadow_cell* shadow = AsShadow(row->ask_ith_cell(i));
+        if (const TABNOT_cell* parent = shadow ? shadow->ask_shadow_parent() : nullptr)
+            return parent->ask_row();
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -172,13 +184,19 @@ void TABNOT_row::ask_gline_endpoints(const TABNOT_section* section, Math::Point3
 }
 
 TABNOT_row* TABNOT_row::ask_shadow_parent() const {
-    if (ask_nm_cells() == 0 || !AsShadow(ask_ith_cell(0))) return nullptr;
-    for (int i = 0; i < ask_nm_cells(); ++i) {
-        const TABNOT_shadow_cell* shadow = AsShadow(ask_ith_cell(i));
-        if (const TABNOT_cell* parent = shadow ? shadow->ask_shadow_parent() : nullptr)
-            return parent->ask_row();
-    }
-    return nullptr;
+    // Asked for the height of each of a row's cells in turn: a plain row's latest answer holds
+    // while no link changes, since it rests on its cells, their classes and references.
+    static struct {
+        Tag row = NULL_TAG;
+        std::uint64_t epoch = 0;
+        TABNOT_row* parent = nullptr;
+    } last;
+    const bool plain = OM::IsExactClass(this, TABNOT_rowClassId);
+    const std::uint64_t epoch = OM::OM_ask_links_epoch();
+    if (plain && last.row == GetTag() && last.epoch == epoch) return last.parent;
+    TABNOT_row* parent = ShadowParentOf(this);
+    if (plain) last = {GetTag(), epoch, parent};
+    return parent;
 }
 
 TABNOT_row* TABNOT_row::ask_shadow(const TABNOT_section* section) const {
