@@ -126,15 +126,14 @@ void TABNOT_cell::display(void* draftingData, const TRIVEX_matrix_t& originMatri
     // The eval string is asked, split and measured once, for the text's anchor and its drawing.
     TEXT_owned_t heldText;
     const std::string_view evalText = ask_eval_string_view(heldText);
+    const bool noText = evalText.empty();  // read before the text origin is stored
     std::vector<std::string> lines = TABNOT_cell_text_lines(evalText, att_text_slant(), true);
     place->own.lines = &lines;
     const TC_text_box_t planeBox = TABNOT_compute_cell_text_origin_at(this, place->own);
 
     TABNOT_section* section = place->section;
     if (is_merge_child()) return;
-    if (evalText.empty() || place->own.height <= kSizeTolerance ||
-        place->own.width <= kSizeTolerance)
-        return;
+    if (noText || place->own.height <= kSizeTolerance || place->own.width <= kSizeTolerance) return;
 
     const std::array<int, 3> cfw = {
         att_text_color() == kEntityColor ? entityCfw[0] : att_text_color(), entityCfw[1],
