@@ -16,15 +16,12 @@
 #include "table/no/ind/plist_symbols.hpp"
 #include "yarrowby/solid.hpp"
 #include "zentrak/error.hpp"
-#include "zentrak/om.hpp"
 #include "zentrak/om_query.hpp"
 
 namespace {
 
 using Orvik::PLIST;
 using Orvik::PLIST_row;
-
-constexpr std::size_t kPrefetchAhead = 3;
 
 // The first row of this parts list that refers to the object: one reverse-index look-up.
 PLIST_row* RowReferencing(PLIST* plist, Tag object) {
@@ -125,10 +122,6 @@ void PLIST_attach_to_id_symbols(Orvik::PLIST* plist) {
     Tag entity = NULL_TAG;
     for (int value = RM_next_entity_of_type(&cycle, &entity); value != 0;
          value = RM_next_entity_of_type(&cycle, &entity)) {
-        // The symbol a few places on and its reverse-index entry are asked for while this one
-        // is attached, so that their misses overlap instead of following one another.
-        if (cycle.next + kPrefetchAhead < cycle.entities.size())
-            Orvik::OM::OM_prefetch_object(cycle.entities[cycle.next + kPrefetchAhead]);
         if (value != 3 || ANN_RETAIN_is_object_retained(entity) ||
             RM_ask_entity_subtype(entity) != 3)
             continue;
