@@ -379,6 +379,55 @@ TEST_F(CellUpdateTest, TableCycleLeavesEachMarkAsAResetAndAnUpdateWould) {
     EXPECT_FALSE(hidden->should_update());
 }
 
+// A cell logged by itself ends with the mark its reset and update leave: set once updated, set
+// back when hidden, and undo gives the old marks back. A listener of its update sees it reset;
+// without one an unchanged cell records nothing for its mark.
+TEST_F(CellUpdateTest, OwnUpdateLeavesTheMarkAsAResetAndAnUpdateWould) {
+    TABNOT_cell* hidden = grid.cell(0, 1);
+    TABNOT_cell_prefs_t prefs{};
+    hidden->ask_prefs(&prefs);
+    prefs.is_hidden = true;
+    hidden->set_prefs(&prefs);
+    hidden->free_prefs(&prefs);
+    FullCycle(grid.table);
+    const auto ownUpdates = [&] {
+        const std::size_t before = OM::OM_UNDO_ask_nm_records();
+        for (TABNOT_cell* each : {cell, hidden}) {
+            TABNOT_log_for_edit_operation(each);
+            UPDATE_do_update();
+        }
+        return OM::OM_UNDO_ask_nm_records() - before;
+    };
+    std::size_t records[2] = {};
+    for (const bool listened : {false, true}) {
+        SCOPED_TRACE(listened);
+        std::vector<bool> seen;
+        const CALLBACK_handle_t listener =
+            listened ? CALLBACK_add_function(
+                           TABNOT_ask_callback_reason(TABNOT_cell_pre_update_reason),
+                           [](int, void* data, void* log) {
+                               static_cast<std::vector<bool>*>(log)->push_back(
+                                   static_cast<TABNOT_cell*>(data)->should_update());
+                               return 0;
+                           },
+                           &seen)
+                     : 0;
+        hidden->store_has_updated(true);
+        const int mark = OM::OM_UNDO_set_mark();
+        records[listened] = ownUpdates();
+        EXPECT_FALSE(cell->should_update());
+        EXPECT_TRUE(hidden->should_update());
+        if (listened) {
+            EXPECT_EQ(seen, (std::vector<bool>{true, true})) << "both seen reset";
+        }
+        OM::OM_UNDO_undo_to_mark(mark);
+        EXPECT_FALSE(cell->should_update());
+        EXPECT_FALSE(hidden->should_update());
+        if (listener) CALLBACK_remove_function(listener);
+    }
+    EXPECT_EQ(records[true] - records[false], 1u) << "the visible cell's mark, set back and again";
+}
+
 // A cycle of a table whose cells are up to date and stay so records no undo for the cells: the
 // same number of records whatever the number of cells.
 TEST_F(CellUpdateTest, UnchangedTableCycleRecordsNothingForItsCells) {

@@ -133,6 +133,13 @@ bool UpdatesOnlyItself(const TABNOT_cell* cell) {
                kCurrentAlgorithmVersion;
 }
 
+bool UpdatesFromReset(const TABNOT_cell* cell) {
+    if (!OM::IsExactClass(cell, TABNOT_cellClassId) || cell->att_is_a_formula()) return false;
+    for (const int reason : {TABNOT_cell_pre_update_reason, TABNOT_cell_post_update_reason})
+        if (TABNOT_is_callback_reason_heard(reason)) return false;
+    return true;
+}
+
 void TrimTrailingBlanks(TABNOT_cell* cell) {
     OwnedText held;
     // Read as a C string, as it always was.
@@ -196,8 +203,14 @@ OM::UpdateResult TABNOT_cell::update() {
     const bool alone = forced && UpdatesOnlyItself(this);
     row->init_update();
     col->init_update();
-    init_update();
-    do_update(forced);
+    // Nothing sees a plain cell between its reset and its update when no one listens to its
+    // update and no formula is evaluated: a mark that is set is then stored only if it changes.
+    if (has_updated && UpdatesFromReset(this)) {
+        run_update(forced, true);
+    } else {
+        init_update();
+        do_update(forced);
+    }
 
     // A size change moves the other cells: it needs the whole table cycle.
     const bool resized = std::abs(row->ask_height() - height) > kSizeTolerance ||
