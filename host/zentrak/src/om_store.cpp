@@ -75,6 +75,11 @@ void RecordBytes(Object* object, const void* member, std::size_t size) {
 void RecordChange(Object* object, std::unique_ptr<Change> change) {
     ObjectStore::Get().RecordChange(object, std::move(change));
 }
+void RecordText(Object* object, CompactText& member, const std::string& value) {
+    CompactText fresh;
+    fresh = value;
+    ObjectStore::Get().RecordText(object, member, std::move(fresh));
+}
 }  // namespace Undo
 
 bool Store::HasRange(const AttributeId& id) {

@@ -55,7 +55,8 @@ public:
         // bytes of one member; Changed: the old value of a member; Element: one element of a
         // reference array, kept in `bytes` (the commonest record: no heap block of its own);
         // Order: the target's referrer list as it stood before its first change since the mark
-        // or scope, in `bytes` (`size` tags) when short, so that most cost no heap block.
+        // or scope, in `bytes` (`size` tags) when short, so that most cost no heap block; Text:
+        // the old value of a text member, moved into the record's owned entry.
         enum Kind : std::uint8_t {
             Created,
             Deleted,
@@ -63,7 +64,8 @@ public:
             Bytes,
             Changed,
             Element,
-            Order
+            Order,
+            Text
         } kind;
         bool wasRoot = false;
         std::uint8_t size = 0;
@@ -81,6 +83,7 @@ public:
         ObjectPtr object;    // the deleted object, or the snapshot of a modified one
         std::unique_ptr<Undo::Change> change;
         std::unique_ptr<OrderRecord> order;
+        CompactText text;  // a text attribute's old value, taken over from the member
     };
     static constexpr std::uint32_t kInlineOrder = sizeof(UndoRecord::bytes) / sizeof(Tag);
 
@@ -388,7 +391,7 @@ public:
                 if (tag) order->entries.push_back(tag);
         }
         OrderRecord* kept = order.get();
-        AddRecord(UndoRecord::Order, target, {0, nullptr, nullptr, std::move(order)});
+        AddRecord(UndoRecord::Order, target, {0, nullptr, nullptr, std::move(order), {}});
         if (kept->journal) positions->journal = kept;
     }
     // The order an undo puts back: a short one comes out of the record's bytes.
@@ -754,8 +757,9 @@ public:
 
     void Record(UndoRecord::Kind kind, Tag tag, ObjectPtr object = nullptr, bool wasRoot = false) {
         if (!Recording()) return;
-        UndoRecord& record = object ? AddRecord(kind, tag, {0, std::move(object), nullptr, nullptr})
-                                    : AddRecord(kind, tag);
+        UndoRecord& record =
+            object ? AddRecord(kind, tag, {0, std::move(object), nullptr, nullptr, {}})
+                   : AddRecord(kind, tag);
         record.wasRoot = wasRoot;
     }
     UndoRecord& AddRecord(UndoRecord::Kind kind, Tag tag) {
@@ -853,7 +857,18 @@ public:
         std::memcpy(record.bytes, member, size);
     }
     void RecordChange(Object* object, std::unique_ptr<Undo::Change> change) {
-        AddRecord(UndoRecord::Changed, object->m_tag, {0, nullptr, std::move(change), nullptr});
+        AddRecord(UndoRecord::Changed, object->m_tag, {0, nullptr, std::move(change), nullptr, {}});
+    }
+    // A text's old value moves into its record and the member takes the new one made by the
+    // caller: no copy of the old text and no change object of its own. The room for the record
+    // is made first, so that a failure leaves the member as it was.
+    void RecordText(Object* object, CompactText& member, CompactText fresh) {
+        if (undoOwned.size() == undoOwned.capacity())
+            undoOwned.reserve(std::max<std::size_t>(16, 2 * undoOwned.capacity()));
+        UndoRecord& record = AddRecord(UndoRecord::Text, object->m_tag,
+                                       {0, nullptr, nullptr, nullptr, std::move(member)});
+        record.offset = static_cast<std::int32_t>(Undo::OffsetOf(object, &member));
+        member = std::move(fresh);
     }
 
     // One snapshot serves the user's mark and the rollback scope: it is taken at the first
@@ -1047,6 +1062,10 @@ public:
                 break;
             case UndoRecord::Changed:
                 if (Object* live = Find(record.tag)) Owned(record).change->Restore(*live);
+                break;
+            case UndoRecord::Text:
+                if (Object* live = Find(record.tag))
+                    Undo::At<CompactText>(*live, record.offset) = std::move(Owned(record).text);
                 break;
             case UndoRecord::Element:
                 if (Object* live = Find(record.tag)) RestoreElement(*live, record);

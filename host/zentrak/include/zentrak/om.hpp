@@ -181,6 +181,8 @@ bool Wants(Object* object, const void* member);
 // Records the member's current bytes (trivially copyable members of at most 24 bytes).
 void RecordBytes(Object* object, const void* member, std::size_t size);
 void RecordChange(Object* object, std::unique_ptr<Change> change);
+// Records the text member's value and gives it the new one: the old text moves into the record.
+void RecordText(Object* object, CompactText& member, const std::string& value);
 
 inline std::ptrdiff_t OffsetOf(const Object* object, const void* member) {
     return static_cast<const char*>(member) - reinterpret_cast<const char*>(object);
@@ -256,8 +258,10 @@ public:
                       const std::string& value) {
         Host::FaultPoint(Host::Service::AttributeSet);
         if (member.Get() == value) return;
-        Undo::RecordValue(object, member);
-        member = value;
+        if (Undo::Wants(object, &member))
+            Undo::RecordText(object, member, value);
+        else
+            member = value;
     }
     static void Value(Object* object, const AttributeId& /*id*/, CompactMatrix& member,
                       const CompactMatrix::Values& value) {
