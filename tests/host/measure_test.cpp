@@ -44,6 +44,13 @@ TEST_F(TextMeasureTest, ControlSequencesHaveNoWidth) {
     EXPECT_GT(measure({"A<B"}).width, plain);
 }
 
+// The gaps stand between the characters that have a width, however they are written.
+TEST_F(TextMeasureTest, GapsStandBetweenCharactersWithAWidth) {
+    // A, e acute and B: 0.667 + 0.6 + 0.667, and two gaps of 0.1.
+    EXPECT_DOUBLE_EQ(measure({"A\x01\xC3\xA9<F2>B"}, 1.0, 1.0, 1.0).width, 2.134);
+    EXPECT_DOUBLE_EQ(measure({"<F2>\xC3\xA9\t"}, 1.0, 1.0, 1.0).width, 0.6);
+}
+
 TEST_F(TextMeasureTest, OtherCodePointsTakeTheDefaultWidth) {
     EXPECT_DOUBLE_EQ(measure({"\xC3\xA9"}).width, 0.6);          // e acute: one character
     EXPECT_DOUBLE_EQ(measure({"\xE2\x82\xAC\xC3"}).width, 1.2);  // euro sign, then a stray byte

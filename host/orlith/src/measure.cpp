@@ -2,6 +2,7 @@
 #include "zentrak/fault.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -50,38 +51,67 @@ std::size_t sequenceLength(std::string_view s, std::size_t i) {
     return n;
 }
 
+// One step along a line from `i`: calls `measured(offset, length, advance)` when the character
+// there has a width (its advance in thousandths of the nominal character width) and answers
+// where the next step starts; a control sequence "<...>" is one step without width.
+template <typename Measured>
+std::size_t stepMeasured(std::string_view line, std::size_t i, Measured& measured) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (c == '<') {
+        const std::size_t close = line.find('>', i + 1);
+        if (close != std::string_view::npos) return close + 1;
+    }
+    const std::size_t n = sequenceLength(line, i);
+    if (c >= 0x80)
+        measured(i, n, kOtherAdvance);
+    else if (c >= 0x20 && c < 0x7F)
+        measured(i, n, kAsciiAdvance[c - 0x20]);
+    return i + n;
+}
+
 // Calls `measured(offset, length, advance)` for each character of the line that has a width, in
 // order, with its advance in thousandths of the nominal character width.
 template <typename Measured>
 void forEachMeasured(std::string_view line, Measured measured) {
-    for (std::size_t i = 0; i < line.size();) {
-        const auto c = static_cast<unsigned char>(line[i]);
-        if (c == '<') {
-            const std::size_t close = line.find('>', i + 1);
-            if (close != std::string_view::npos) {
-                i = close + 1;
-                continue;
-            }
-        }
-        const std::size_t n = sequenceLength(line, i);
-        if (c >= 0x80)
-            measured(i, n, kOtherAdvance);
-        else if (c >= 0x20 && c < 0x7F)
-            measured(i, n, kAsciiAdvance[c - 0x20]);
-        i += n;
-    }
+    for (std::size_t i = 0; i < line.size();) i = stepMeasured(line, i, measured);
 }
+
+// The advance of each one-byte character, 0 for those without width.
+constexpr std::array<int, 0x80> kByteAdvance = [] {
+    std::array<int, 0x80> advances{};
+    for (int c = 0x20; c < 0x7F; ++c)
+        advances[static_cast<std::size_t>(c)] = kAsciiAdvance[c - 0x20];
+    return advances;
+}();
 
 double gapInNominal(double charSpaceFactor) { return kGapPerCharSpace * charSpaceFactor; }
 
-// Width of one line in nominal character widths: advances plus inter-character gaps.
+// Width of one line in nominal character widths: advances plus inter-character gaps. Lines are
+// measured at every update of their cells: runs of one-byte characters outside control sequences
+// are counted here, the rest as forEachMeasured walks them.
 double lineWidthInNominal(std::string_view line, double charSpaceFactor) {
     int advance = 0;
     int measured = 0;
-    forEachMeasured(line, [&](std::size_t, std::size_t, int width) {
+    const auto count = [&](std::size_t, std::size_t, int width) {
         advance += width;
         ++measured;
-    });
+    };
+    const char* const data = line.data();
+    const std::size_t size = line.size();
+    for (std::size_t i = 0; i < size;) {
+        int runAdvance = 0;
+        int runMeasured = 0;
+        for (; i < size; ++i) {
+            const auto c = static_cast<unsigned char>(data[i]);
+            if (c >= 0x80 || c == '<') break;
+            const int width = kByteAdvance[c];
+            runAdvance += width;
+            runMeasured += width > 0 ? 1 : 0;
+        }
+        advance += runAdvance;
+        measured += runMeasured;
+        if (i < size) i = stepMeasured(line, i, count);
+    }
     const double gaps = measured > 1 ? (measured - 1) * gapInNominal(charSpaceFactor) : 0.0;
     return advance / 1000.0 + gaps;
 }

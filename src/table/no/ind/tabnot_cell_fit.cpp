@@ -126,6 +126,7 @@ std::vector<std::size_t> TABNOT_code_point_starts(std::string_view text) {
 
 void TABNOT_code_point_starts(std::string_view text, std::vector<std::size_t>& starts) {
     starts.clear();
+    starts.reserve(text.size());
     for (std::size_t at = 0; at < text.size(); at += SequenceLength(text, at)) starts.push_back(at);
 }
 
