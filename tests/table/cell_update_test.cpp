@@ -63,12 +63,13 @@ protected:
             },
             this);
     }
-    void SetPref(void (*change)(TABNOT_cell_prefs_t&)) {
+    void SetPref(void (*change)(TABNOT_cell_prefs_t&)) { SetPrefOf(cell, change); }
+    static void SetPrefOf(TABNOT_cell* of, void (*change)(TABNOT_cell_prefs_t&)) {
         TABNOT_cell_prefs_t prefs{};
-        cell->ask_prefs(&prefs);
+        of->ask_prefs(&prefs);
         change(prefs);
-        cell->set_prefs(&prefs);
-        cell->free_prefs(&prefs);
+        of->set_prefs(&prefs);
+        of->free_prefs(&prefs);
     }
     std::string ForcedUpdate() {
         cell->init_update();
@@ -359,11 +360,7 @@ void FullCycle(TABNOT* table) {
 // back for a hidden one; undo to a mark before the cycle gives back the marks as they were.
 TEST_F(CellUpdateTest, TableCycleLeavesEachMarkAsAResetAndAnUpdateWould) {
     TABNOT_cell* hidden = grid.cell(0, 1);
-    TABNOT_cell_prefs_t prefs{};
-    hidden->ask_prefs(&prefs);
-    prefs.is_hidden = true;
-    hidden->set_prefs(&prefs);
-    hidden->free_prefs(&prefs);
+    SetPrefOf(hidden, [](TABNOT_cell_prefs_t& p) { p.is_hidden = true; });
     hidden->store_has_updated(true);
     cell->store_has_updated(false);
 
@@ -384,11 +381,7 @@ TEST_F(CellUpdateTest, TableCycleLeavesEachMarkAsAResetAndAnUpdateWould) {
 // without one an unchanged cell records nothing for its mark.
 TEST_F(CellUpdateTest, OwnUpdateLeavesTheMarkAsAResetAndAnUpdateWould) {
     TABNOT_cell* hidden = grid.cell(0, 1);
-    TABNOT_cell_prefs_t prefs{};
-    hidden->ask_prefs(&prefs);
-    prefs.is_hidden = true;
-    hidden->set_prefs(&prefs);
-    hidden->free_prefs(&prefs);
+    SetPrefOf(hidden, [](TABNOT_cell_prefs_t& p) { p.is_hidden = true; });
     FullCycle(grid.table);
     const auto ownUpdates = [&] {
         const std::size_t before = OM::OM_UNDO_ask_nm_records();

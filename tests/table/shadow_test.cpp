@@ -28,14 +28,19 @@ protected:
     void SetUp() override {
         HostTest::SetUp();
         grid = RowColTest::BuildGrid({1, 1, 1, 1}, {10, 20}, 1);
+        Split(grid, TABNOT_HEADER_LOCATION_ABOVE, 3);
+        header = grid.headers[0]->ask_ith_cell(0);
+    }
+
+    // Splits the grid's rows into sections of at most maxHeight, headers at location.
+    static void Split(RowColTest::Grid& of, int location, double maxHeight) {
         TABNOT_section_prefs_t prefs{};
-        prefs.header_location = TABNOT_HEADER_LOCATION_ABOVE;
-        prefs.max_height = 3;
+        prefs.header_location = location;
+        prefs.max_height = maxHeight;
         prefs.overflow_direction = TABNOT_OVERFLOW_DOWN;
         prefs.attach_point = TABNOT_ATTACH_TOP_LEFT;
-        grid.section->set_prefs(&prefs);
-        grid.table->PartitionRows(false);
-        header = grid.headers[0]->ask_ith_cell(0);
+        of.section->set_prefs(&prefs);
+        of.table->PartitionRows(false);
     }
 
     TABNOT_shadow_cell* ShadowIn(int section, const TABNOT_cell* cell) const {
@@ -207,13 +212,7 @@ TEST_F(ShadowTest, EachHeaderCellFindsItsShadowWhereverTheHeaderRowsStand) {
     for (const int location : {TABNOT_HEADER_LOCATION_ABOVE, TABNOT_HEADER_LOCATION_BELOW}) {
         SCOPED_TRACE(location);
         RowColTest::Grid headed = RowColTest::BuildGrid({1, 1, 1, 1}, {10, 20}, 2);
-        TABNOT_section_prefs_t prefs{};
-        prefs.header_location = location;
-        prefs.max_height = 4;
-        prefs.overflow_direction = TABNOT_OVERFLOW_DOWN;
-        prefs.attach_point = TABNOT_ATTACH_TOP_LEFT;
-        headed.section->set_prefs(&prefs);
-        headed.table->PartitionRows(false);
+        Split(headed, location, 4);
         ASSERT_GE(headed.table->ask_nm_sections(), 2);
         for (int s = 0; s < headed.table->ask_nm_sections(); ++s) {
             TABNOT_section* section = headed.table->ask_ith_section(s);
@@ -258,13 +257,7 @@ TEST_F(ShadowTest, TheCellsOfARowFollowItToAnotherSection) {
     const TABNOT_row* last = grid.rows.back();
     ASSERT_NE(grid.cell(3, 0)->ask_section(), first);
     EXPECT_EQ(grid.cell(3, 0)->ask_tabnote(), grid.table);
-    TABNOT_section_prefs_t prefs{};
-    prefs.header_location = TABNOT_HEADER_LOCATION_ABOVE;
-    prefs.max_height = 100;
-    prefs.overflow_direction = TABNOT_OVERFLOW_DOWN;
-    prefs.attach_point = TABNOT_ATTACH_TOP_LEFT;
-    grid.section->set_prefs(&prefs);
-    grid.table->PartitionRows(false);
+    Split(grid, TABNOT_HEADER_LOCATION_ABOVE, 100);
     ASSERT_EQ(last->ask_section(), first);
     EXPECT_EQ(grid.cell(3, 1)->ask_section(), first);
     EXPECT_EQ(grid.cell(3, 0)->ask_section(), first);
