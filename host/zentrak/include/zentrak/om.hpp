@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "zentrak/error.hpp"
@@ -372,6 +373,30 @@ Object* FindFirstReferrerObjectOfClass(Tag target, ClassId cls);
 // Moves with every change that may change a first-referrer answer: an answer worked out from
 // such answers stays true while this stays the same.
 inline std::uint64_t OM_ask_links_epoch() { return Detail::linksEpoch; }
+
+// The latest answer of a question about one object whose answer rests only on links (first
+// referrers, references, classes): it holds while the links epoch stays the same.
+template <class T>
+class LinksMemo {
+public:
+    // The answer kept for the object of tag, or null when another object was asked last or a
+    // link changed since.
+    const T* Find(Tag tag) const {
+        return tag != NULL_TAG && tag == m_tag && m_epoch == OM_ask_links_epoch() ? &m_answer
+                                                                                  : nullptr;
+    }
+    const T& Keep(Tag tag, T answer) {
+        m_tag = tag;
+        m_epoch = OM_ask_links_epoch();
+        m_answer = std::move(answer);
+        return m_answer;
+    }
+
+private:
+    Tag m_tag = NULL_TAG;
+    std::uint64_t m_epoch = 0;
+    T m_answer{};
+};
 
 // Asks the memory system for the object of tag and its reverse-index entry without waiting for
 // them: a pass over many objects calls it a few objects ahead, so that the misses of the objects

@@ -1,7 +1,6 @@
 #include "table/no/ind/tabnot_row.hpp"
 
 #include <algorithm>
-#include <cstdint>
 #include <utility>
 
 #include "hostrel/entity_type.hpp"
@@ -186,17 +185,10 @@ void TABNOT_row::ask_gline_endpoints(const TABNOT_section* section, Math::Point3
 TABNOT_row* TABNOT_row::ask_shadow_parent() const {
     // Asked for the height of each of a row's cells in turn: a plain row's latest answer holds
     // while no link changes, since it rests on its cells, their classes and references.
-    static struct {
-        Tag row = NULL_TAG;
-        std::uint64_t epoch = 0;
-        TABNOT_row* parent = nullptr;
-    } last;
-    const bool plain = OM::IsExactClass(this, TABNOT_rowClassId);
-    const std::uint64_t epoch = OM::OM_ask_links_epoch();
-    if (plain && last.row == GetTag() && last.epoch == epoch) return last.parent;
-    TABNOT_row* parent = ShadowParentOf(this);
-    if (plain) last = {GetTag(), epoch, parent};
-    return parent;
+    static OM::LinksMemo<TABNOT_row*> last;
+    if (!OM::IsExactClass(this, TABNOT_rowClassId)) return ShadowParentOf(this);
+    if (TABNOT_row* const* kept = last.Find(GetTag())) return *kept;
+    return last.Keep(GetTag(), ShadowParentOf(this));
 }
 
 TABNOT_row* TABNOT_row::ask_shadow(const TABNOT_section* section) const {

@@ -2,7 +2,6 @@
 // snap points of sections and the information listings.
 #include "table/no/ind/tabnot_table_services.hpp"
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -95,15 +94,11 @@ int TabnotGetAlgorithmVersion(const TABNOT* table) {
     if (!table) return -1;
     // Every cell's evaluation asks. The first section is one of the table's references, so it
     // stays the same while no link changes; its version is read afresh.
-    static struct {
-        Tag table = NULL_TAG;
-        std::uint64_t epoch = 0;
-        const TABNOT_section* section = nullptr;
-    } last;
-    const std::uint64_t epoch = OM::OM_ask_links_epoch();
-    if (last.table != table->GetTag() || last.epoch != epoch)
-        last = {table->GetTag(), epoch, table->ask_first_section()};
-    return last.section ? last.section->ask_algorithm_version() : -1;
+    static OM::LinksMemo<const TABNOT_section*> last;
+    const TABNOT_section* const* kept = last.Find(table->GetTag());
+    const TABNOT_section* section =
+        kept ? *kept : last.Keep(table->GetTag(), table->ask_first_section());
+    return section ? section->ask_algorithm_version() : -1;
 }
 
 bool IsHoleTable(const TABNOT* table) {
