@@ -18,7 +18,13 @@ struct Listener {
     void* userData;
 };
 
-// Handles grow, so lists appended in the order of adding stay sorted by handle. Listeners are
+// A handle holds the listener's serial above its reason's number, so that taking a listener off
+// finds its list without a table of handles. Serials grow process-wide: a handle kept past a
+// reset names no listener, even where its number names a reason again.
+constexpr int kReasonBits = 20;
+constexpr CALLBACK_handle_t kReasonMask = (CALLBACK_handle_t{1} << kReasonBits) - 1;
+
+// Serials grow, so lists appended in the order of adding stay sorted by handle. Listeners are
 // added and removed around every cell evaluation, mostly last in, first out: at the end of
 // a vector that costs no allocation.
 template <class Value>
@@ -48,8 +54,7 @@ struct State {
         }
     };
     std::unordered_map<std::string, int, NameHash, std::equal_to<>> numberOfName;
-    ByHandle<int> reasonOfHandle;
-    CALLBACK_handle_t lastHandle = 0;  // process-wide, survives resets
+    CALLBACK_handle_t lastSerial = 0;  // process-wide, survives resets
     // The reason asked by name last: most asks repeat it, by the same text.
     const char* lastAsked = nullptr;
     int lastNumber = 0;
@@ -71,7 +76,6 @@ void Reset() {
     State& state = S();
     state.reasons.clear();
     state.numberOfName.clear();
-    state.reasonOfHandle.clear();
     state.lastAsked = nullptr;
     state.lastNumber = 0;
 }
@@ -91,6 +95,8 @@ int CALLBACK_add_reason(const char* name) {
         known != state.numberOfName.end()) {
         number = known->second;
     } else {
+        if (state.reasons.size() >= kReasonMask)
+            GM_INTERNAL("CALLBACK_add_reason: too many reasons");
         number = static_cast<int>(state.reasons.size()) + 1;
         state.reasons.push_back({name, {}});
         state.numberOfName.emplace(name, number);
@@ -109,31 +115,24 @@ CALLBACK_handle_t CALLBACK_add_function(int reason, CALLBACK_function_t function
     Reason* found = Find(reason);
     if (!found) GM_INTERNAL("CALLBACK_add_function: no callback reason %d", reason);
     if (!function) GM_INTERNAL("CALLBACK_add_function: no function for reason %d", reason);
-    State& state = S();
-    const CALLBACK_handle_t handle = ++state.lastHandle;
+    const CALLBACK_handle_t handle =
+        (++S().lastSerial << kReasonBits) | static_cast<CALLBACK_handle_t>(reason);
     found->listeners.emplace_back(handle, Listener{function, userData});
-    state.reasonOfHandle.emplace_back(handle, reason);
     return handle;
 }
 
 void CALLBACK_remove_function(CALLBACK_handle_t handle) {
-    State& state = S();
+    Reason* found = Find(static_cast<int>(handle & kReasonMask));
+    if (!found) return;
+    auto& listeners = found->listeners;
     // The evaluation adds a listener and takes it off again around every cell: the last one
     // added goes without a search.
-    if (!state.reasonOfHandle.empty() && state.reasonOfHandle.back().first == handle) {
-        auto& listeners = Find(state.reasonOfHandle.back().second)->listeners;
-        if (!listeners.empty() && listeners.back().first == handle) {
-            listeners.pop_back();
-            state.reasonOfHandle.pop_back();
-            return;
-        }
+    if (!listeners.empty() && listeners.back().first == handle) {
+        listeners.pop_back();
+        return;
     }
-    const auto entry = FindHandle(state.reasonOfHandle, handle);
-    if (entry == state.reasonOfHandle.end()) return;
-    auto& listeners = Find(entry->second)->listeners;
     if (const auto listener = FindHandle(listeners, handle); listener != listeners.end())
         listeners.erase(listener);
-    state.reasonOfHandle.erase(entry);
 }
 
 bool CALLBACK_has_functions(int reason) {
@@ -141,10 +140,11 @@ bool CALLBACK_has_functions(int reason) {
     return found && !found->listeners.empty();
 }
 
-int CALLBACK_call_list(int reason, void* data) {
-    // Most reasons fire with no listener at all (a cell's update fires two).
-    if (const Reason* found = Find(reason); !found || found->listeners.empty()) return 0;
-    const CALLBACK_handle_t lastBefore = S().lastHandle;
+namespace {
+
+// Kept out of CALLBACK_call_list, so that a reason without listeners costs only the test.
+[[gnu::noinline]] int CallListeners(int reason, void* data) {
+    const CALLBACK_handle_t lastBefore = S().lastSerial;
     int result = 0;
     // Look the next listener up afresh each time: a listener may add, remove or reset.
     for (CALLBACK_handle_t done = 0;;) {
@@ -155,11 +155,19 @@ int CALLBACK_call_list(int reason, void* data) {
             [](CALLBACK_handle_t after, const std::pair<CALLBACK_handle_t, Listener>& entry) {
                 return after < entry.first;
             });
-        if (next == found->listeners.end() || next->first > lastBefore) break;
+        if (next == found->listeners.end() || (next->first >> kReasonBits) > lastBefore) break;
         done = next->first;
         const Listener listener = next->second;
         const int answer = listener.function(reason, data, listener.userData);
         if (result == 0) result = answer;
     }
     return result;
+}
+
+}  // namespace
+
+int CALLBACK_call_list(int reason, void* data) {
+    // Most reasons fire with no listener at all (a cell's update fires two).
+    if (const Reason* found = Find(reason); !found || found->listeners.empty()) return 0;
+    return CallListeners(reason, data);
 }
