@@ -30,7 +30,7 @@ TEST_F(AnnotationDisplayTest, RecordsCallsInOrderWithPenAndRotation) {
     EXPECT_EQ(ANN_DISP_render_text({"QTY"}, b, settings, &drawing), 1);
     ANN_DISP_pop_rotation_matrix(&drawing);
 
-    const std::vector<ANN_DISP_entry_t>& list = ANN_DISP_recorded_for_test();
+    const ANN_DISP_list_t& list = ANN_DISP_recorded_for_test();
     const std::vector<ANN_DISP_kind> kinds = {
         ANN_DISP_kind::SetCfw,     ANN_DISP_kind::PushRotation, ANN_DISP_kind::PushRotation,
         ANN_DISP_kind::Line,       ANN_DISP_kind::PopRotation,  ANN_DISP_kind::Text,

@@ -9,7 +9,7 @@
 namespace {
 
 struct State {
-    std::vector<ANN_DISP_entry_t> recorded;
+    ANN_DISP_list_t recorded;
     // For each rotation pushed, the product of all pushed up to it.
     std::vector<TRIVEX_matrix_t> combined;
     ANN_cfw_t pen;
@@ -93,6 +93,13 @@ void ANN_DISP_pop_rotation_matrix(void* drawingData) {
     record(ANN_DISP_kind::PopRotation, drawingData);
 }
 
-const std::vector<ANN_DISP_entry_t>& ANN_DISP_recorded_for_test() { return state().recorded; }
+ANN_DISP_entry_t& ANN_DISP_list_t::emplace_back() {
+    const std::size_t at = m_size & kBlockMask;
+    if (at == 0) m_blocks.push_back(std::make_unique<ANN_DISP_entry_t[]>(kBlockMask + 1));
+    ++m_size;
+    return m_blocks.back()[at];
+}
+
+const ANN_DISP_list_t& ANN_DISP_recorded_for_test() { return state().recorded; }
 
 void ANN_DISP_set_render_status_for_test(int status) { state().renderStatus = status; }

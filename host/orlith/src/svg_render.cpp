@@ -405,8 +405,9 @@ ORLITH_svg_sheet_t SheetOf(Tag sheet) {
 
 namespace {
 
-void Write(Writer& writer, const ANN_DISP_entry_t* entries, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
+template <class Entries>
+void Write(Writer& writer, const Entries& entries, std::size_t first) {
+    for (std::size_t i = first; i < entries.size(); ++i) {
         if (entries[i].kind == ANN_DISP_kind::Line)
             writer.Line(entries[i]);
         else if (entries[i].kind == ANN_DISP_kind::Text)
@@ -419,7 +420,7 @@ void Write(Writer& writer, const ANN_DISP_entry_t* entries, std::size_t count) {
 std::string ORLITH_svg_from_display_list(const std::vector<ANN_DISP_entry_t>& entries,
                                          const ORLITH_svg_sheet_t& sheet) {
     Writer writer(sheet);
-    Write(writer, entries.data(), entries.size());
+    Write(writer, entries, 0);
     return writer.Finish();
 }
 
@@ -443,8 +444,7 @@ std::string ORLITH_render_sheet_svg(Tag sheet) {
         annotation->render(nullptr, nullptr, NULL_TAG, false, 0, &shown);
         const Tag view = ES_VDG_ask_first_view(annotation->GetTag());
         writer.SetMap(ToDrawingMap(sheet, view));
-        const std::vector<ANN_DISP_entry_t>& recorded = ANN_DISP_recorded_for_test();
-        Write(writer, recorded.data() + first, recorded.size() - first);
+        Write(writer, ANN_DISP_recorded_for_test(), first);
     }
     return writer.Finish();
 }

@@ -1,7 +1,10 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <compare>
 #include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,5 +91,69 @@ struct ANN_DISP_entry_t {
     void* drawingData = nullptr;
 };
 
-const std::vector<ANN_DISP_entry_t>& ANN_DISP_recorded_for_test();
+// The entries recorded, in blocks that never move: recording one more neither copies nor moves
+// those before it (every drawing is recorded, so the list grows long). Read like a vector.
+class ANN_DISP_list_t {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = ANN_DISP_entry_t;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const ANN_DISP_entry_t*;
+        using reference = const ANN_DISP_entry_t&;
+
+        const_iterator() = default;
+        const_iterator(const ANN_DISP_list_t* list, std::size_t at) : m_list(list), m_at(at) {}
+        reference operator*() const { return (*m_list)[m_at]; }
+        pointer operator->() const { return &(*m_list)[m_at]; }
+        reference operator[](difference_type n) const { return *(*this + n); }
+        const_iterator& operator++() { return *this += 1; }
+        const_iterator operator++(int) { return {m_list, m_at++}; }
+        const_iterator& operator--() { return *this -= 1; }
+        const_iterator operator--(int) { return {m_list, m_at--}; }
+        const_iterator& operator+=(difference_type n) {
+            m_at = static_cast<std::size_t>(static_cast<difference_type>(m_at) + n);
+            return *this;
+        }
+        const_iterator& operator-=(difference_type n) { return *this += -n; }
+        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+        friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+        friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
+            return static_cast<difference_type>(a.m_at) - static_cast<difference_type>(b.m_at);
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) {
+            return a.m_at == b.m_at;
+        }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) {
+            return a.m_at <=> b.m_at;
+        }
+
+    private:
+        const ANN_DISP_list_t* m_list = nullptr;
+        std::size_t m_at = 0;
+    };
+    using value_type = ANN_DISP_entry_t;
+    using iterator = const_iterator;
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    const ANN_DISP_entry_t& operator[](std::size_t i) const {
+        return m_blocks[i >> kBlockBits][i & kBlockMask];
+    }
+    const ANN_DISP_entry_t& back() const { return (*this)[m_size - 1]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, m_size}; }
+    // A new entry at the end, as made by its default constructor.
+    ANN_DISP_entry_t& emplace_back();
+
+private:
+    static constexpr std::size_t kBlockBits = 8;
+    static constexpr std::size_t kBlockMask = (std::size_t{1} << kBlockBits) - 1;
+    std::vector<std::unique_ptr<ANN_DISP_entry_t[]>> m_blocks;
+    std::size_t m_size = 0;
+};
+
+const ANN_DISP_list_t& ANN_DISP_recorded_for_test();
 void ANN_DISP_set_render_status_for_test(int status);
