@@ -1,7 +1,7 @@
 #pragma once
 #include <array>
-#include <cstddef>
 #include <compare>
+#include <cstddef>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
