@@ -255,9 +255,10 @@ void CheckLeader(int index, int count) {
 }
 
 LeaderRecord& LiveRecord(Tag tag) {
-    auto* record = dynamic_cast<LeaderRecord*>(TAG_ask_pointer_of_tag(tag));
-    if (!record) OM::ThrowBadObjectError(tag, "Orvik::Annot::LeaderRecord");
-    return *record;
+    OM::Object* object = TAG_ask_pointer_of_tag(tag);
+    if (!OM::IsExactClass(object, LeaderRecordClassId))
+        OM::ThrowBadObjectError(tag, "Orvik::Annot::LeaderRecord");
+    return *static_cast<LeaderRecord*>(object);
 }
 
 // The outline as closed polylines around (0, 0) for half size h; the divider lines of divided
@@ -387,7 +388,10 @@ void IdSymbol::RemoveNthLeader(int index) {
 }
 
 ApplicationData* IdSymbol::GetApplicationData() const {
-    return dynamic_cast<ApplicationData*>(TAG_ask_pointer_of_tag(m_applicationData.Get()));
+    OM::Object* object = TAG_ask_pointer_of_tag(m_applicationData.Get());
+    return object && OM::IsSubClass(object->GetClassId(), ApplicationDataClassId)
+               ? static_cast<ApplicationData*>(object)
+               : nullptr;
 }
 
 void IdSymbol::SetApplicationData(ApplicationData* data) {
@@ -561,16 +565,22 @@ void StackedBalloonOrigin::StackBalloon(Tag symbolTag, Tag parentTag, int, doubl
     if (associative) symbol.set_associative_origin(parentTag, dx, dy);
 }
 
+// The registered lineage of the symbol classes mirrors the C++ one, so a passed class test makes
+// the cast safe: a few loads instead of a walk over the type information.
 IdSymbol& ANN_IDSYM_ask_live(Tag symbol) {
     OM::Object* object = TAG_ask_pointer_of_tag(symbol);
     if (!object) OM::ThrowDeletedTagError(symbol, "Orvik::Annot::IdSymbol");
-    auto* typed = dynamic_cast<IdSymbol*>(object);
-    if (!typed) OM::ThrowBadObjectError(symbol, "Orvik::Annot::IdSymbol");
-    return *typed;
+    if (!OM::IsSubClass(object->GetClassId(), IdSymbolClassId))
+        OM::ThrowBadObjectError(symbol, "Orvik::Annot::IdSymbol");
+    return *static_cast<IdSymbol*>(object);
 }
 
 IdSymbol* ANN_IDSYM_ask(Tag object) {
-    return object == NULL_TAG ? nullptr : dynamic_cast<IdSymbol*>(TAG_ask_pointer_of_tag(object));
+    if (object == NULL_TAG) return nullptr;
+    OM::Object* found = TAG_ask_pointer_of_tag(object);
+    return found && OM::IsSubClass(found->GetClassId(), IdSymbolClassId)
+               ? static_cast<IdSymbol*>(found)
+               : nullptr;
 }
 
 }  // namespace Orvik::Annot
