@@ -569,6 +569,29 @@ TEST_F(ObjectManagerTest, FirstReferrerOfAClassFollowsEveryChangeOfTheReferrers)
     EXPECT_TRUE(OM::OM_ask_referrers(cellTag).empty());
 }
 
+TEST_F(ObjectManagerTest, AskingForOneClassLeavesTheExactAnswerForAnotherItPassed) {
+    // Asked for its row, a cell's walk passes its columns: what it keeps for the column class
+    // must be the first column, and must follow the list's changes.
+    auto* cell = Make<TABNOT_cell>();
+    auto* row = Make<TABNOT_row>();
+    auto* first = Make<TABNOT_col>();
+    auto* second = Make<TABNOT_col>();
+    const Tag cellTag = cell->GetTag();
+    first->insert_items(0, cellTag);
+    second->insert_items(0, cellTag);
+    row->insert_items(0, cellTag);
+    const auto rowThenCol = [&] {
+        EXPECT_EQ(OM::OM_ask_first_referrer_of_class(cellTag, TABNOT_rowClassId), row->GetTag());
+        return OM::OM_ask_first_referrer_of_class(cellTag, TABNOT_colClassId);
+    };
+    EXPECT_EQ(rowThenCol(), first->GetTag());
+    EXPECT_EQ(OM::OM_ask_first_referrer_of_class(cellTag, TABNOT_arrayClassId), first->GetTag());
+    first->erase_items(0);
+    EXPECT_EQ(rowThenCol(), second->GetTag());
+    OM_delete_object(second->GetTag());
+    EXPECT_EQ(rowThenCol(), NULL_TAG);
+}
+
 TEST_F(ObjectManagerTest, ReferrerEntriesKeepTheirOrderWhateverTheirNumber) {
     // Short lists are kept inside the index and longer ones apart: the order and the answers
     // must not change where a list crosses from one to the other, nor back after removals.

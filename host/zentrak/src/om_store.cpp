@@ -242,26 +242,13 @@ std::size_t OM_ask_nm_referrer_entries_of_class(Tag target, ClassId cls) {
 
 namespace {
 
-Object* FindFirstReferrer(Tag target, ClassId cls) {
-    auto& store = ObjectStore::Get();
-    const auto* found = store.ReferrersOf(target);
-    if (!found || found->empty()) return nullptr;
-    // Most targets (a cell, a row, a section) have a handful of referrers that are in the cache
-    // anyway; the class counts beside them would be one more cold read.
-    constexpr std::size_t kShortList = 8;
-    if (found->size() <= kShortList) {
-        for (Tag tag : *found) {
-            const ClassId referrerClass = store.ClassOf(tag);
-            if (referrerClass == 0) continue;
-            // Most queries name the exact class of the referrer they want.
-            if (referrerClass == cls || IsSubClass(referrerClass, cls)) return store.Find(tag);
-        }
-        return nullptr;
-    }
-    // A target has referrers of a few classes only: each is tested against cls once, and the
-    // walk over the entries compares classes exactly. A referrer whose class went uncounted
-    // (gone when its entry was made) is tested on its own, as is every one when the classes
-    // are too many to keep here.
+// A target with many referrers: each of their few classes is tested against cls once, and the
+// walk over the entries compares classes exactly. A referrer whose class went uncounted (gone
+// when its entry was made) is tested on its own, as is every one when the classes are too many
+// to keep here.
+[[gnu::noinline]] Object* FindInLongList(const ObjectStore& store,
+                                         const ObjectStore::ReferrerList& found, Tag target,
+                                         ClassId cls) {
     constexpr std::size_t kKept = 8;
     ClassId classes[kKept];
     bool matches[kKept];
@@ -279,12 +266,45 @@ Object* FindFirstReferrer(Tag target, ClassId cls) {
     }
     if (!any) return nullptr;
     const std::size_t known = kept <= kKept ? kept : 0;
-    for (Tag tag : *found) {
+    for (Tag tag : found) {
         const ClassId referrerClass = store.ClassOf(tag);
         if (referrerClass == 0) continue;
         const std::size_t at =
             static_cast<std::size_t>(std::find(classes, classes + known, referrerClass) - classes);
         if (at < known ? matches[at] : IsSubClass(referrerClass, cls)) return store.Find(tag);
+    }
+    return nullptr;
+}
+
+void KeepFirstReferrer(Tag target, ClassId cls, Object* answer) {
+    Detail::FirstReferrerSlot(target, cls) = {Detail::linksEpoch, target, cls, answer};
+}
+
+Object* FindFirstReferrer(Tag target, ClassId cls) {
+    const auto& store = ObjectStore::Get();
+    const auto* found = store.ReferrersOf(target);
+    if (!found || found->empty()) return nullptr;
+    // Most targets (a cell, a row, a section) have a handful of referrers that are in the cache
+    // anyway; the class counts beside them would be one more cold read.
+    constexpr std::size_t kShortList = 8;
+    if (found->size() > kShortList) return FindInLongList(store, *found, target, cls);
+    // The first live referrer is the answer for its own class too. When the walk passes it, it
+    // is kept for that class as well: the next question about a target is often that one (a
+    // cell's column after its row).
+    Tag first = NULL_TAG;
+    ClassId firstClass = 0;
+    for (Tag tag : *found) {
+        const ClassId referrerClass = store.ClassOf(tag);
+        if (referrerClass == 0) continue;
+        // Most queries name the exact class of the referrer they want.
+        if (referrerClass == cls || IsSubClass(referrerClass, cls)) {
+            if (firstClass != 0) KeepFirstReferrer(target, firstClass, store.Find(first));
+            return store.Find(tag);
+        }
+        if (firstClass == 0) {
+            first = tag;
+            firstClass = referrerClass;
+        }
     }
     return nullptr;
 }
@@ -296,7 +316,7 @@ std::uint64_t Detail::linksEpoch = 1;
 
 Object* Detail::FindFirstReferrerObjectOfClass(Tag target, ClassId cls) {
     Object* answer = FindFirstReferrer(target, cls);
-    FirstReferrerSlot(target, cls) = {linksEpoch, target, cls, answer};
+    KeepFirstReferrer(target, cls, answer);
     return answer;
 }
 
