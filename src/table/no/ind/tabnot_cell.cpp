@@ -25,6 +25,7 @@
 #include "table/no/ind/tabnot_root.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
+#include "table/no/ind/tabnot_shadow_cell.hpp"
 #include "table/no/ind/tabnot_view_independence.hpp"
 #include "yarrowby/font.hpp"
 #include "zentrak/error.hpp"
@@ -290,6 +291,13 @@ void TABNOT_cell::ask_prefs(TABNOT_cell_prefs_t* prefs) const {
 TABNOT_cell::UpdatePrefs TABNOT_cell::ask_update_prefs() const {
     UpdatePrefs update;
     if (!OM::IsExactClass(this, TABNOT_cellClassId)) {
+        // A shadow's record is its parent's: for a plain parent, read as the parent reads it,
+        // without a whole record made and freed for four fields at every section's update.
+        if (OM::IsExactClass(this, TABNOT_shadow_cellClassId))
+            if (const TABNOT_cell* parent =
+                    static_cast<const TABNOT_shadow_cell*>(this)->ask_shadow_parent();
+                OM::IsExactClass(parent, TABNOT_cellClassId))
+                return parent->ask_update_prefs();
         const CellPrefs prefs(this);
         update.is_hidden = prefs.record.is_hidden;
         update.strikethru = prefs.record.strikethru;

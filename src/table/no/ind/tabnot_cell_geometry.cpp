@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "hostrel/part.hpp"
@@ -330,12 +329,21 @@ void TABNOT_cell::ask_cell_sizes(bool merged, double* height, double* width) con
     *height = 0.0;
     *width = 0.0;
     if (merged && is_merge_parent()) {
-        std::unordered_set<const TABNOT_row*> rows;
-        std::unordered_set<const TABNOT_col*> cols;
-        for (const TABNOT_cell* member : MergeSet(this)) {
-            if (const TABNOT_row* row = member->ask_row(); row && rows.insert(row).second)
+        // A set spans a few rows and columns: each is counted once, in the order first met.
+        std::vector<const TABNOT_row*> rows;
+        std::vector<const TABNOT_col*> cols;
+        const auto first = [](auto& seen, const auto* line) {
+            if (!line || std::find(seen.begin(), seen.end(), line) != seen.end()) return false;
+            seen.push_back(line);
+            return true;
+        };
+        const std::vector<TABNOT_cell*> set = MergeSet(this);
+        rows.reserve(set.size());
+        cols.reserve(set.size());
+        for (const TABNOT_cell* member : set) {
+            if (const TABNOT_row* row = member->ask_row(); first(rows, row))
                 *height += row->ask_height();
-            if (const TABNOT_col* col = member->ask_col(); col && cols.insert(col).second)
+            if (const TABNOT_col* col = member->ask_col(); first(cols, col))
                 *width += col->ask_width();
         }
         return;
