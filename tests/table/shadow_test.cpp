@@ -1,14 +1,18 @@
 // Shadow cells: header cells repeated in every section, forwarding to the header cell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "host_fixture.hpp"
 #include "hostrel/part.hpp"
+#include "table/no/ind/tabnot_fit_methods.hpp"
+#include "table/no/ind/tabnot_module.hpp"
 #include "table/no/ind/tabnot_shadow_cell.hpp"
 #include "table/no/ind/tabnot_update.hpp"
 #include "table/rowcol_grid.hpp"
+#include "zentrak/callback.hpp"
 #include "zentrak/om.hpp"
 #include "zentrak/session.hpp"
 #include "zentrak/text.hpp"
@@ -107,6 +111,54 @@ TEST_F(ShadowTest, ANewShadowStoresItsHeadersRecordInBoth) {
         EXPECT_EQ(shadow->att_text_angle(), normalised) << s;
         EXPECT_EQ(shadow->att_text_height(), 4.0f) << s;
     }
+}
+
+// Every section's update updates the header cells again through its shadows. A listener of the
+// cells' updates hears each header cell once a section; and a header cell whose update sizes its
+// row changes what the others read, which each of them takes in at its next section's update.
+TEST_F(ShadowTest, HeaderCellsAreUpdatedAgainInEverySection) {
+    Split(grid, TABNOT_HEADER_LOCATION_ABOVE, 2);
+    const int sections = grid.table->ask_nm_sections();
+    ASSERT_GE(sections, 3);
+    const auto style = [](TABNOT_cell* cell, const char* fit, const char* text) {
+        Table::Note::HeldCellPrefs held;
+        cell->ask_prefs(&held.record);
+        held.record.text_height = 1;
+        held.record.text_aspect_ratio = 1;
+        TABNOT_cell_read_fit_methods(fit, &held.record);
+        cell->set_prefs(&held.record);
+        TEXT_s* owned = TEXT_create(text);
+        cell->set_cell_text(owned);
+        TEXT_free(owned);
+    };
+    TABNOT_cell* wrapped = header;
+    TABNOT_cell* sizing = grid.headers[0]->ask_ith_cell(1);
+    style(wrapped, "wrap", "aaaa bbbb cccc dddd eeee");
+    style(sizing, "", "x");
+
+    std::vector<const void*> heard;
+    const CALLBACK_handle_t handle = CALLBACK_add_function(
+        TABNOT_ask_callback_reason(TABNOT_cell_pre_update_reason),
+        [](int, void* cell, void* log) {
+            static_cast<std::vector<const void*>*>(log)->push_back(cell);
+            return 0;
+        },
+        &heard);
+    grid.table->do_update(TABNOT_FLAGS_PERFORM_UPDATE);
+    CALLBACK_remove_function(handle);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), wrapped), sections);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), sizing), sections);
+    // The lines do not fit the row: the wrap is taken back, and the text is shown as "#".
+    EXPECT_EQ(Text(wrapped->ask_eval_string()).find_first_not_of('#'), std::string::npos);
+
+    // Unheard: the row the second cell sizes in the first section lets the first one's lines
+    // stand from the second section on.
+    style(sizing, "auto_size_row", "x\ny\nz");
+    grid.table->do_update(TABNOT_FLAGS_PERFORM_UPDATE);
+    EXPECT_GT(grid.headers[0]->ask_height(), 2.5);
+    const std::string lines = Text(wrapped->ask_eval_string());
+    EXPECT_NE(lines.find('\n'), std::string::npos) << lines;
+    EXPECT_EQ(Text(ShadowIn(sections - 1, wrapped)->ask_eval_string()), lines);
 }
 
 TEST_F(ShadowTest, ComparisonsGoThroughTheParent) {

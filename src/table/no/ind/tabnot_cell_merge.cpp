@@ -12,6 +12,7 @@
 #include "table/no/ind/tabnot_col.hpp"
 #include "table/no/ind/tabnot_module.hpp"
 #include "table/no/ind/tabnot_row.hpp"
+#include "table/no/ind/tabnot_update.hpp"
 
 namespace Orvik {
 
@@ -277,6 +278,14 @@ void TABNOT_cell::update_merge_children() {
     // A set with a code that cannot be mended stays dissolved.
     if (IsRepairable(code)) code = Repair(this, rest).Run(code, rest);
     if (code == 0) Commit(this, rest);
+}
+
+bool TABNOT_cell_merge_set_is_settled(const TABNOT_cell* cell) {
+    if (!cell->is_merge_parent()) return true;
+    const CellList rest = cell->ask_merged_cell_children();
+    return std::none_of(rest.begin(), rest.end(),
+                        [](const TABNOT_cell* child) { return child->att_is_temp_merge_child(); }) &&
+           Validate(cell, rest) == 0;
 }
 
 }  // namespace Orvik

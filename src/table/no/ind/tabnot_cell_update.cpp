@@ -119,18 +119,7 @@ std::size_t TrimmedLength(std::string_view text, bool unicodeBlanks) {
 // whose fit methods neither size its row or column, take over its neighbours nor narrow its
 // lettering from what the last update left, and whose update upgrades no cells.
 bool UpdatesOnlyItself(const TABNOT_cell* cell) {
-    // Wrap, abbreviate, remove spaces and truncate.
-    constexpr std::uint8_t kOwnMethods[] = {3, 4, 5, 8};
-    if (!OM::IsExactClass(cell, TABNOT_cellClassId) || cell->att_is_a_formula() ||
-        cell->is_merge_parent() || cell->ask_raw_string_view().find('<') != std::string_view::npos)
-        return false;
-    for (const std::uint8_t method : cell->att_fit_methods())
-        if (std::find(std::begin(kOwnMethods), std::end(kOwnMethods), method) ==
-            std::end(kOwnMethods))
-            return false;
-    return DRAWINGS_ask_version_objects() ||
-           DRAFT_VERSION_ask_qj_base_version(cell->ask_algorithm_version()) ==
-               kCurrentAlgorithmVersion;
+    return !cell->is_merge_parent() && TABNOT_cell_updates_only_its_set(cell);
 }
 
 bool UpdatesFromReset(const TABNOT_cell* cell) {
@@ -154,6 +143,21 @@ void TrimTrailingBlanks(TABNOT_cell* cell) {
 }
 
 }  // namespace
+
+bool TABNOT_cell_updates_only_its_set(const TABNOT_cell* cell) {
+    // Wrap, abbreviate, remove spaces and truncate.
+    constexpr std::uint8_t kOwnMethods[] = {3, 4, 5, 8};
+    if (!OM::IsExactClass(cell, TABNOT_cellClassId) || cell->att_is_a_formula() ||
+        cell->ask_raw_string_view().find('<') != std::string_view::npos)
+        return false;
+    for (const std::uint8_t method : cell->att_fit_methods())
+        if (std::find(std::begin(kOwnMethods), std::end(kOwnMethods), method) ==
+            std::end(kOwnMethods))
+            return false;
+    return DRAWINGS_ask_version_objects() ||
+           DRAFT_VERSION_ask_qj_base_version(cell->ask_algorithm_version()) ==
+               kCurrentAlgorithmVersion;
+}
 
 void TABNOT_cell::init_update() { store_has_updated(false); }
 

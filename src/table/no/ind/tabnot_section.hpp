@@ -177,6 +177,37 @@ private:
     int find_col(const TABNOT_col* col) const;
 };
 
+namespace Table::Note {
+
+// Held by a table's update around its sections' updates, each of which updates the header cells
+// again through the section's shadows. When every header cell's update changes only the cell (a
+// merge parent's settled set stays as it is) and no one hears the cells' updates, nothing the
+// pass does changes what a header cell's update reads: after its first full update in the pass
+// each later one would store what the cell holds, so only the shadow's own update runs then.
+class HeaderCellsPass {
+public:
+    explicit HeaderCellsPass(const TABNOT* table);
+    ~HeaderCellsPass();
+    HeaderCellsPass(const HeaderCellsPass&) = delete;
+    HeaderCellsPass& operator=(const HeaderCellsPass&) = delete;
+
+    // The pass running for the table; null when none is.
+    static HeaderCellsPass* Of(const TABNOT* table);
+    // Brings one of a section's shadow cells up to date.
+    void Update(TABNOT_cell* shadow);
+
+private:
+    bool Repeats() const;
+
+    const TABNOT* m_table;
+    HeaderCellsPass* m_outer;
+    // Told before the first header cell's update: -1 until then.
+    mutable int m_repeats = -1;
+    std::unordered_set<Tag> m_updated;
+};
+
+}  // namespace Table::Note
+
 }  // namespace Orvik
 
 // Walks over a section's parts, stopping at the first callback that answers false; the walk

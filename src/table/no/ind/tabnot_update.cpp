@@ -318,6 +318,7 @@ int TABNOT::do_update(int flags) {
     // Listed first: a section's update does not change the table's sections.
     std::vector<TABNOT_section*> sections;
     for (int i = 0; i < ask_nm_sections(); ++i) sections.push_back(ask_ith_section(i));
+    const Table::Note::HeaderCellsPass headerCells(this);
     for (TABNOT_section* section : sections) {
         if (section) section->do_restricted_update(rows, false, false);
     }

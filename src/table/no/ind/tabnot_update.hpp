@@ -41,7 +41,16 @@ void TABNOT_note_cell_update(const Orvik::TABNOT* table, Orvik::TABNOT_cell* cel
 
 namespace Orvik {
 class TABNOT;
-}
+// Whether a forced update of the cell changes nothing but the cell (and, for a merge parent, its
+// merge set) and reads nothing that such an update of another cell changes: a plain cell without
+// formula or reference, whose fit methods neither size its row or column, take over its
+// neighbours nor narrow its lettering from what the last update left, and whose update upgrades
+// no cells.
+bool TABNOT_cell_updates_only_its_set(const TABNOT_cell* cell);
+// Whether the cell's update leaves its merge set as it is: the cell is no merge parent, or its
+// children hold no temporary one and pass the validation.
+bool TABNOT_cell_merge_set_is_settled(const TABNOT_cell* cell);
+}  // namespace Orvik
 // Finishes a table of an earlier release: when its first spreadsheet cell shows the private
 // spreadsheet, the cells are loaded into it and the legacy rows and columns go.
 void TABNOT_complete_qj2_conversion(Orvik::TABNOT* table);
