@@ -283,8 +283,9 @@ void TABNOT_cell::update_merge_children() {
 bool TABNOT_cell_merge_set_is_settled(const TABNOT_cell* cell) {
     if (!cell->is_merge_parent()) return true;
     const CellList rest = cell->ask_merged_cell_children();
-    return std::none_of(rest.begin(), rest.end(),
-                        [](const TABNOT_cell* child) { return child->att_is_temp_merge_child(); }) &&
+    return std::none_of(
+               rest.begin(), rest.end(),
+               [](const TABNOT_cell* child) { return child->att_is_temp_merge_child(); }) &&
            Validate(cell, rest) == 0;
 }
 

@@ -2,10 +2,10 @@
 #include "hostrel/update.hpp"
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
+#include "table/no/ind/tabnot_module.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 #include "table/no/ind/tabnot_shadow_cell.hpp"
-#include "table/no/ind/tabnot_module.hpp"
 #include "table/no/ind/tabnot_update.hpp"
 
 namespace Orvik {
