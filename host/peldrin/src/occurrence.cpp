@@ -2,7 +2,7 @@
 #include "peldrin/occurrence.hpp"
 
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "zentrak/error.hpp"
 #include "zentrak/om.hpp"
@@ -11,7 +11,9 @@
 namespace {
 
 struct Occurrences {
-    std::unordered_set<Tag> occurrenced;
+    // By tag: every entity a table makes is made occurrenced, so a bit per tag, set in the order
+    // the objects were made, costs no node or rehash per object.
+    std::vector<bool> occurrenced;
     std::unordered_map<Tag, Tag> prototypeOf;  // occurrence -> prototype
 };
 
@@ -31,10 +33,15 @@ void CheckLive(Tag tag) {
 
 void OCC_made_occurrenced(Tag object) {
     CheckLive(object);
-    State().occurrenced.insert(object);
+    std::vector<bool>& occurrenced = State().occurrenced;
+    if (object >= occurrenced.size()) occurrenced.resize(std::size_t{object} + 1);
+    occurrenced[object] = true;
 }
 
-bool OCC_is_made_occurrenced(Tag object) { return State().occurrenced.contains(object); }
+bool OCC_is_made_occurrenced(Tag object) {
+    const std::vector<bool>& occurrenced = State().occurrenced;
+    return object < occurrenced.size() && occurrenced[object];
+}
 
 void OCC_make_occurrence_for_test(Tag prototype, Tag occurrence) {
     CheckLive(prototype);
@@ -43,7 +50,7 @@ void OCC_make_occurrence_for_test(Tag prototype, Tag occurrence) {
         Orvik::OM::ThrowBadObjectError(occurrence, "occurrence of another object");
     }
     Occurrences& state = State();
-    if (!state.occurrenced.contains(prototype)) {
+    if (!OCC_is_made_occurrenced(prototype)) {
         GM_RAISE(Orvik::Error::OCC_ERR_NOT_OCCURRENCED, "object %u is not made occurrenced",
                  prototype);
     }

@@ -7,7 +7,7 @@ inline constexpr int OCC_ERR_ALREADY_OCCURRENCE = 660102;
 }  // namespace Orvik::Error
 
 // The occurrence service. An object made occurrenced may have occurrences: objects that stand
-// for it in assemblies. What it knows lasts until the session resets; every answer is one hash
+// for it in assemblies. What it knows lasts until the session resets; every answer is one
 // look-up.
 
 // Tells the service that the object (a live object, else the deleted-tag error) is made
