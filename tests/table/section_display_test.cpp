@@ -263,6 +263,23 @@ TEST_F(SectionDisplayTest, AMergeSetChangedBetweenTwoDrawingsIsDrawnAsItIsEachTi
     }
 }
 
+// A drawing keeps its section's corner while it draws the cells, and for that drawing only: a
+// section moved between two drawings draws its texts where it stands each time.
+TEST_F(SectionDisplayTest, ASectionMovedBetweenTwoDrawingsDrawsItsTextsWhereItStands) {
+    TABNOT* table = SplitTable::Make(ThreeByThree());
+    TABNOT_section* section = table->ask_first_section();
+    for (const Math::Point3& origin : {Math::Point3{1, 2, 0}, Math::Point3{3, 4, 0}}) {
+        SCOPED_TRACE(origin.x);
+        section->set_origin(origin);
+        const Math::Point3 n = PlaneCorner(section);
+        const auto texts = Of(Render(section), ANN_DISP_kind::Text);
+        ASSERT_FALSE(texts.empty());
+        const auto& position = section->ask_ith_row(0)->ask_ith_cell(0)->att_text_position();
+        EXPECT_NEAR(texts[0].points[0].x, n.x + position[0], kEps);
+        EXPECT_NEAR(texts[0].points[0].y, n.y + position[1], kEps);
+    }
+}
+
 TEST_F(SectionDisplayTest, DoubleBorderIsDrawnOutsideTheGrid) {
     SplitTable::Layout layout = ThreeByThree();
     layout.maxHeight = 0;

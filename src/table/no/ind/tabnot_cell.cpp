@@ -658,6 +658,7 @@ TABNOT_cell* TABNOT_cell::ask_merge_parent() const {
     // children of their own, so they are passed over, and the walk ends once every entry of
     // another cell has been looked at.
     const std::size_t all = OM::OM_ask_nm_referrer_entries_of_class(self, TABNOT_cellClassId);
+    if (all == 0) return nullptr;
     const std::size_t shadows =
         OM::OM_ask_nm_referrer_entries_of_class(self, TABNOT_shadow_cellClassId);
     std::size_t cells = all - shadows;

@@ -73,6 +73,7 @@ std::optional<Place> PlaceOf(const TABNOT_cell& cell, const TABNOT_row* row) {
     if (!place.row || !place.col || !place.section) return std::nullopt;
     place.own.height = place.row->ask_height();
     place.own.width = place.col->ask_width();
+    place.own.section = place.section;
     place.own.origin = TABNOT_cell_own_origin(place.row, place.col, place.section);
     return place;
 }
@@ -141,7 +142,7 @@ void TABNOT_cell::display(void* draftingData, const TRIVEX_matrix_t& originMatri
     ANN_DISP_set_cfw({cfw[0], cfw[1], cfw[2]}, draftingData);
 
     const int baseVersion = DRAFT_VERSION_ask_qj_base_version(ask_algorithm_version());
-    Math::Point3 sectionOrigin = section->ask_normalized_origin();
+    Math::Point3 sectionOrigin = TABNOT_cell_section_origin(section);
     if (baseVersion >= kOccurrenceOriginBaseVersion || occurrence == 0)
         sectionOrigin = TRIVEX_apply_matrix(originMatrix, sectionOrigin);
 

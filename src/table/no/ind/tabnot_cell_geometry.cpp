@@ -131,24 +131,75 @@ Extent TurnedExtent(int horizJust, int vertJust, double textHeight, double textW
 // -1, 0, +1 for the first, middle and last of the three justifications.
 int JustSign(int just) { return just == 1 ? -1 : just == 3 ? 1 : 0; }
 
-// The ranges of the merge sets found while a pass lives, by the set's parent.
-struct KeptRanges {
-    bool active = false;
-    std::unordered_map<Tag, MergeRange> byParent;
+// What a section drawing its cells asks again and again, found once while a pass lives: the
+// ranges of the merge sets by the set's parent, the neighbours of rows and columns.
+struct RowNeighbours {
+    const TABNOT_row* same = nullptr;
+    const TABNOT_row* above = nullptr;
 };
-KeptRanges& keptRanges() {
-    static KeptRanges kept;
-    return kept;
+struct ColNeighbours {
+    const TABNOT_col* left = nullptr;
+    const TABNOT_col* same = nullptr;
+};
+struct KeptAnswers {
+    bool active = false;
+    std::unordered_map<Tag, MergeRange> rangeByParent;
+    // Cells are drawn row by row: the last row's answers and each column's, found from the
+    // column after the last one found.
+    Tag row = NULL_TAG;
+    RowNeighbours rowNeighbours;
+    std::vector<std::pair<Tag, ColNeighbours>> cols;
+    std::size_t nextCol = 0;
+    // The last section's normalized origin.
+    Tag section = NULL_TAG;
+    Math::Point3 sectionOrigin;
+};
+KeptAnswers& kept() {
+    static KeptAnswers answers;
+    return answers;
 }
 
 MergeRange RangeOfSet(const TABNOT_cell* parent, const TABNOT_section* section) {
-    KeptRanges& kept = keptRanges();
-    if (!kept.active) return RangeOf(SetInSection(parent, section));
-    const auto found = kept.byParent.find(parent->GetTag());
-    if (found != kept.byParent.end()) return found->second;
+    KeptAnswers& answers = kept();
+    if (!answers.active) return RangeOf(SetInSection(parent, section));
+    const auto found = answers.rangeByParent.find(parent->GetTag());
+    if (found != answers.rangeByParent.end()) return found->second;
     const MergeRange range = RangeOf(SetInSection(parent, section));
-    kept.byParent.emplace(parent->GetTag(), range);
+    answers.rangeByParent.emplace(parent->GetTag(), range);
     return range;
+}
+
+RowNeighbours NeighboursOf(const TABNOT_row* row) {
+    const auto ask = [row] {
+        return RowNeighbours{row->ask_relative_row_in_section(0),
+                             row->ask_relative_row_in_section(-1)};
+    };
+    KeptAnswers& answers = kept();
+    if (!answers.active) return ask();
+    if (answers.row != row->GetTag()) {
+        answers.rowNeighbours = ask();
+        answers.row = row->GetTag();
+    }
+    return answers.rowNeighbours;
+}
+
+ColNeighbours NeighboursOf(const TABNOT_col* col) {
+    const auto ask = [col] {
+        return ColNeighbours{col->ask_relative_col(-1), col->ask_relative_col(0)};
+    };
+    KeptAnswers& answers = kept();
+    if (!answers.active) return ask();
+    auto& cols = answers.cols;
+    const Tag tag = col->GetTag();
+    std::size_t at = answers.nextCol < cols.size() && cols[answers.nextCol].first == tag
+                         ? answers.nextCol
+                         : static_cast<std::size_t>(
+                               std::find_if(cols.begin(), cols.end(),
+                                            [tag](const auto& kept) { return kept.first == tag; }) -
+                               cols.begin());
+    if (at == cols.size()) cols.emplace_back(tag, ask());
+    answers.nextCol = at + 1;
+    return cols[at].second;
 }
 
 // The border flags of a cell: members of a merge set draw only the range's outer lines; a child
@@ -166,8 +217,8 @@ void BorderFlags(const TABNOT_cell* cell, bool* bottom, bool* right) {
 }
 
 // What the lettering of a cell takes from outside the cell: its section, part and version.
-TC_DRAFT_symbol_data_t SymbolData(const TABNOT_cell* cell, int version) {
-    const TABNOT_section* section = cell->ask_section();
+TC_DRAFT_symbol_data_t SymbolData(const TABNOT_cell* cell, const TABNOT_section* section,
+                                  int version) {
     TC_DRAFT_symbol_data_t symbol;
     symbol.frame_size = ANN_GBL_ask_frame_size();
     symbol.annotation = section ? section->GetTag() : NULL_TAG;
@@ -209,17 +260,18 @@ TC_text_box_t MeasuredBoxWith(const TABNOT_cell* cell, int version,
     return box;
 }
 
-template <class Measure>
-TC_text_box_t MeasuredBoxBy(const TABNOT_cell* cell, Measure measure) {
-    const int version = cell->ask_algorithm_version();
-    return MeasuredBoxWith(cell, version, SymbolData(cell, version), measure);
+TC_DRAFT_symbol_data_t SymbolData(const TABNOT_cell* cell, int version) {
+    return SymbolData(cell, cell->ask_section(), version);
 }
 
-// The box of the cell's text lines, unturned, with the cell's lettering.
-TC_text_box_t MeasuredBox(const TABNOT_cell* cell, const std::vector<std::string>& lines) {
-    return MeasuredBoxBy(cell, [&](const TC_DRAFT_settings_t& settings, TC_text_box_t* box) {
-        TC_calc_text_box(lines, settings, box);
-    });
+// The box of the cell's text lines, unturned, with the cell's lettering; `section` is the cell's.
+TC_text_box_t MeasuredBox(const TABNOT_cell* cell, const TABNOT_section* section,
+                          const std::vector<std::string>& lines) {
+    const int version = cell->ask_algorithm_version();
+    return MeasuredBoxWith(cell, version, SymbolData(cell, section, version),
+                           [&](const TC_DRAFT_settings_t& settings, TC_text_box_t* box) {
+                               TC_calc_text_box(lines, settings, box);
+                           });
 }
 
 }  // namespace
@@ -228,14 +280,29 @@ void TABNOT_cell_ask_border_flags(const TABNOT_cell* cell, bool* bottom, bool* r
     BorderFlags(cell, bottom, right);
 }
 
-TABNOT_cell_merge_ranges_pass::TABNOT_cell_merge_ranges_pass() : m_outer(!keptRanges().active) {
-    keptRanges().active = true;
+TABNOT_cell_drawing_pass::TABNOT_cell_drawing_pass() : m_outer(!kept().active) {
+    kept().active = true;
 }
 
-TABNOT_cell_merge_ranges_pass::~TABNOT_cell_merge_ranges_pass() {
+TABNOT_cell_drawing_pass::~TABNOT_cell_drawing_pass() {
     if (!m_outer) return;
-    keptRanges().active = false;
-    keptRanges().byParent.clear();
+    KeptAnswers& answers = kept();
+    answers.active = false;
+    answers.rangeByParent.clear();
+    answers.row = NULL_TAG;
+    answers.cols.clear();
+    answers.nextCol = 0;
+    answers.section = NULL_TAG;
+}
+
+Math::Point3 TABNOT_cell_section_origin(const TABNOT_section* section) {
+    KeptAnswers& answers = kept();
+    if (!answers.active) return section->ask_normalized_origin();
+    if (answers.section != section->GetTag()) {
+        answers.sectionOrigin = section->ask_normalized_origin();
+        answers.section = section->GetTag();
+    }
+    return answers.sectionOrigin;
 }
 
 std::vector<std::string> TABNOT_cell_text_lines(const TEXT_s* text, double slant, bool endMark) {
@@ -311,13 +378,15 @@ Math::Point3 TABNOT_cell_own_origin(const TABNOT_row* row, const TABNOT_col* col
     Math::Point3 origin{};
     if (!row || !col) return origin;
     // The neighbours left and above, found as ask_relative_cell_in_section finds them.
-    const TABNOT_row* sameRow = row->ask_relative_row_in_section(0);
-    const TABNOT_col* leftCol = col->ask_relative_col(-1);
+    const RowNeighbours rows = NeighboursOf(row);
+    const ColNeighbours cols = NeighboursOf(col);
+    const TABNOT_row* sameRow = rows.same;
+    const TABNOT_col* leftCol = cols.left;
     if (const TABNOT_cell* left =
             sameRow && leftCol ? TABNOT_ask_cell_at_row_col(sameRow, leftCol) : nullptr)
         if (const TABNOT_col* leftsCol = left->ask_col()) origin.x = leftsCol->ask_grid_x();
-    const TABNOT_row* aboveRow = row->ask_relative_row_in_section(-1);
-    const TABNOT_col* sameCol = col->ask_relative_col(0);
+    const TABNOT_row* aboveRow = rows.above;
+    const TABNOT_col* sameCol = cols.same;
     if (const TABNOT_cell* above =
             aboveRow && sameCol ? TABNOT_ask_cell_at_row_col(aboveRow, sameCol) : nullptr)
         if (above->ask_section() == section)
@@ -468,7 +537,7 @@ void StoreTextOrigin(TABNOT_cell* cell, const Math::Point3& origin, double heigh
 
 TC_text_box_t TABNOT_compute_cell_text_origin_at(TABNOT_cell* cell,
                                                  const TABNOT_cell_place_t& place) {
-    const TC_text_box_t box = MeasuredBox(cell, *place.lines);
+    const TC_text_box_t box = MeasuredBox(cell, place.section, *place.lines);
     if (!cell->is_merge_parent()) {
         StoreTextOrigin(cell, place.origin, place.height, place.width, box.height, box.width);
         return box;

@@ -18,18 +18,22 @@ class TABNOT_section;
 // A cell outside a merge set draws both lines; a member of one only the lines on the outer edge
 // of the set's range: the bottom line in the range's last row, the right line in its last column.
 void TABNOT_cell_ask_border_flags(const TABNOT_cell* cell, bool* bottom, bool* right);
-// While one lives, the range of each merge set a cell's border flags need is found once and kept:
-// a section drawing its cells changes no merge set, no row's place and no column's.
-class TABNOT_cell_merge_ranges_pass {
+// While one lives, the range of each merge set a cell's border flags need and the neighbours in
+// their lists of each row and column a cell's corner needs and the section's origin are found once
+// and kept: a section drawing its cells changes no merge set, no row's place, no column's and not
+// its own.
+class TABNOT_cell_drawing_pass {
 public:
-    TABNOT_cell_merge_ranges_pass();
-    ~TABNOT_cell_merge_ranges_pass();
-    TABNOT_cell_merge_ranges_pass(const TABNOT_cell_merge_ranges_pass&) = delete;
-    TABNOT_cell_merge_ranges_pass& operator=(const TABNOT_cell_merge_ranges_pass&) = delete;
+    TABNOT_cell_drawing_pass();
+    ~TABNOT_cell_drawing_pass();
+    TABNOT_cell_drawing_pass(const TABNOT_cell_drawing_pass&) = delete;
+    TABNOT_cell_drawing_pass& operator=(const TABNOT_cell_drawing_pass&) = delete;
 
 private:
     bool m_outer;
 };
+// The section's normalized origin, kept while a drawing pass lives.
+Math::Point3 TABNOT_cell_section_origin(const TABNOT_section* section);
 // The top-left corner of a cell itself (not its merge set's) in its section, from its row,
 // column and section as the caller has found them: the grid lines of its neighbours left and above.
 Math::Point3 TABNOT_cell_own_origin(const TABNOT_row* row, const TABNOT_col* col,
@@ -59,6 +63,7 @@ std::vector<std::string> TABNOT_cell_text_lines(std::string_view text, double sl
 // its merge set's) and the lines of its eval string as it draws them (end marks take no room, so
 // they measure as the lines without).
 struct TABNOT_cell_place_t {
+    const TABNOT_section* section = nullptr;  // the cell's
     Math::Point3 origin;
     double height = 0.0;
     double width = 0.0;

@@ -142,7 +142,7 @@ void FullDrawing(TABNOT_section& section, void* draftData, Tag occurrence, bool*
                                             occurrence);
         for (int i = 0; i < nmCols; ++i)
             section.ask_ith_col(i)->display(&section, draftData, cfw.data(), drawn, occurrence);
-        const TABNOT_cell_merge_ranges_pass mergeRanges;
+        const TABNOT_cell_drawing_pass drawingPass;
         for (int i = 0; i < nmRows; ++i) {
             const TABNOT_row* row = section.ask_ith_row(i);
             for (int j = 0; j < row->ask_nm_cells(); ++j) {
