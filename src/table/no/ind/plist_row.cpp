@@ -54,9 +54,12 @@ void PLIST_row::init_manual_object(Tag owner, double height) {
 PLIST* PLIST_row::ask_plist() const { return dynamic_cast<PLIST*>(ask_tabnote()); }
 
 PLIST* PLIST_row::ask_plist_of(Tag row) {
-    // ask_tabnote's first answer, the table holding the row, needs only the row's tag.
+    // ask_tabnote's first answer, the table holding the row, needs only the row's tag; the
+    // registered lineage mirrors the C++ one, so the class test stands for a dynamic cast.
     if (OM::Object* table = OM::OM_ask_first_referrer_object_of_class(row, TABNOTClassId))
-        return dynamic_cast<PLIST*>(static_cast<TABNOT*>(table));
+        return OM::IsSubClass(table->GetClassId(), PLISTClassId)
+                   ? static_cast<PLIST*>(static_cast<TABNOT*>(table))
+                   : nullptr;
     const auto* self = static_cast<const PLIST_row*>(TAG_ask_pointer_of_tag(row));
     return self ? self->ask_plist() : nullptr;
 }
