@@ -106,6 +106,37 @@ TEST_F(TextMeasureTest, OneEntryMeasuresAsAListOfIt) {
     EXPECT_THROW(TC_calc_text_box_of_entry("A", settings, &box), Orvik::Error::Exception);
 }
 
+// One text measured after another, the lettering changing in between (as auto size text narrows
+// it pass by pass): each box is the one its list gives.
+TEST_F(TextMeasureTest, OneEntryAfterAnotherMeasuresAsAListOfIt) {
+    struct Step {
+        std::string entry;
+        double height, aspect, charSpace, lineSpace;
+    };
+    const std::vector<Step> steps = {
+        {"WWW", 1, 1, 0, 0},   {"WWW", 1, 1, 0, 0},       {"WWW", 2, 0.5, 0, 0},
+        {"WWW", 2, 0.5, 1, 0}, {"WWW", 2, 0.5, -0.0, 0},  {"MMM", 2, 0.5, 0, 0},
+        {"WW", 2, 0.5, 0, 0},  {"WWW\nA", 2, 0.5, 0, 0},  {"WWW\nA", 2, 0.5, 0, 0.5},
+        {"", 2, 0.5, 0, 0},    {"W<F2>WW", 2, 0.5, 1, 0}, {"WWW", 2, 0.5, 1, 0},
+    };
+    for (const Step& step : steps) {
+        TC_DRAFT_text_data_t text;
+        text.height = step.height;
+        text.aspect_ratio = step.aspect;
+        text.char_space_factor = step.charSpace;
+        text.line_space_factor = step.lineSpace;
+        TC_DRAFT_settings_t settings;
+        TC_DRAFT_init_settings(TC_DRAFT_symbol_data_t{}, text, &settings);
+        TC_text_box_t single;
+        TC_calc_text_box_of_entry(step.entry, settings, &single);
+        TC_text_box_t listed;
+        TC_calc_text_box({step.entry}, settings, &listed);
+        TC_DRAFT_free_settings(&settings);
+        EXPECT_EQ(single.width, listed.width) << step.entry << " " << step.charSpace;
+        EXPECT_EQ(single.height, listed.height) << step.entry << " " << step.lineSpace;
+    }
+}
+
 TEST_F(TextMeasureTest, PinnedBoxesWinOverMeasurement) {
     TC_pin_text_box_for_test("PART NAME", 9.0, 0.5);
     TC_pin_text_box_for_test("A\nB", 3.0, 4.0);

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -168,6 +170,55 @@ void TC_DRAFT_init_settings(const TC_DRAFT_symbol_data_t& symbolData,
 
 namespace {
 
+// The widest line in nominal character widths and the number of lines.
+struct Nominal {
+    double widest = 0.0;
+    std::size_t lines = 0;
+};
+
+template <typename Entries>
+Nominal measureNominal(const Entries& entries, double charSpaceFactor) {
+    Nominal nominal;
+    forEachLine(entries, [&](std::string_view line) {
+        nominal.widest = std::max(nominal.widest, lineWidthInNominal(line, charSpaceFactor));
+        ++nominal.lines;
+    });
+    return nominal;
+}
+
+// The latest text measured alone: a fit that changes the lettering (auto size text narrows it
+// pass by pass) measures the same text again, whose nominal widths do not depend on it.
+struct LatestEntry {
+    std::string text;
+    double charSpaceFactor = 0.0;
+    Nominal nominal;
+    bool valid = false;
+};
+
+LatestEntry& latestEntry() {
+    static LatestEntry latest;
+    return latest;
+}
+
+template <typename Entries>
+Nominal nominalOf(const Entries& entries, double charSpaceFactor) {
+    return measureNominal(entries, charSpaceFactor);
+}
+
+Nominal nominalOf(const std::string_view (&entries)[1], double charSpaceFactor) {
+    LatestEntry& latest = latestEntry();
+    if (latest.valid &&
+        std::bit_cast<std::uint64_t>(latest.charSpaceFactor) ==
+            std::bit_cast<std::uint64_t>(charSpaceFactor) &&
+        latest.text == entries[0])
+        return latest.nominal;
+    latest.nominal = measureNominal(entries, charSpaceFactor);
+    latest.text.assign(entries[0]);
+    latest.charSpaceFactor = charSpaceFactor;
+    latest.valid = true;
+    return latest.nominal;
+}
+
 template <typename Entries>
 void calcTextBox(const Entries& entries, const TC_DRAFT_settings_t& settings, TC_text_box_t* box) {
     Orvik::Host::FaultPoint(Orvik::Host::Service::TextMeasurement);
@@ -183,12 +234,9 @@ void calcTextBox(const Entries& entries, const TC_DRAFT_settings_t& settings, TC
     }
     // Measured as the lines are found: a cell's text is measured on every update.
     const TC_DRAFT_text_data_t& text = settings.text;
-    double widest = 0.0;
-    std::size_t count = 0;
-    forEachLine(entries, [&](std::string_view line) {
-        widest = std::max(widest, lineWidthInNominal(line, text.char_space_factor));
-        ++count;
-    });
+    const Nominal nominal = nominalOf(entries, text.char_space_factor);
+    const double widest = nominal.widest;
+    const std::size_t count = nominal.lines;
     const double n = static_cast<double>(count);
     box->width = widest * text.height * text.aspect_ratio;
     box->height =
