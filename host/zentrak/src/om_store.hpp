@@ -120,15 +120,27 @@ public:
         std::uint32_t holes = 0;
         OrderRecord* journal = nullptr;  // the latest order record that takes the changes
     };
+    // What a query reads, 32 bytes: the entries of two targets share a cache line, and a pass
+    // over a table's cells reads half as many lines of them.
     struct Referrers {
         ReferrerList tags;
-        ClassCounts classes;
-        std::uint32_t markGeneration = 0;
-        std::uint32_t scopeGeneration = 0;
         std::unique_ptr<Positions> positions;
         std::uint32_t Live() const { return tags.size() - (positions ? positions->holes : 0); }
     };
+    // What only a change of the list reads and writes, beside it by the same index.
+    struct ReferrerNotes {
+        ClassCounts classes;
+        std::uint32_t markGeneration = 0;
+        std::uint32_t scopeGeneration = 0;
+    };
+    static_assert(sizeof(Referrers) <= 32 && sizeof(ReferrerNotes) <= 32);
     std::vector<Referrers> referrers;
+    std::vector<ReferrerNotes> referrerNotes;  // as long as referrers
+    void GrowReferrers(std::size_t size) {
+        if (referrers.size() >= size) return;
+        referrers.resize(size);
+        referrerNotes.resize(size);
+    }
     std::vector<std::uint32_t> squeezed;  // a squeeze's new positions, kept for the next one
     // Every change that can alter the answer to "the first referrer of a class" (a referrer
     // list, the objects by tag, the class registry) moves the epoch of the kept answers.
@@ -346,13 +358,13 @@ public:
         return target < referrers.size() ? &referrers[target].tags : nullptr;
     }
     const ClassCounts* ReferrerClassesOf(Tag target) const {
-        return target < referrers.size() ? &referrers[target].classes : nullptr;
+        return target < referrers.size() ? &referrerNotes[target].classes : nullptr;
     }
     // Takes `removed` entries of the referrer off its class's count (Append adds them).
     void UncountReferrer(Tag target, Tag referrer, std::uint32_t removed) {
         const Object* object = Find(referrer);
         if (!object) return;
-        auto& classes = referrers[target].classes;
+        auto& classes = referrerNotes[target].classes;
         const auto found =
             std::find_if(classes.begin(), classes.end(),
                          [&](const ClassCount& entry) { return entry.cls == object->m_classId; });
@@ -366,12 +378,13 @@ public:
     // Records the target's referrer order before its first change since the mark and the scope.
     void RecordOrder(Tag target) {
         if (restoring || !Recording() || MadeSinceMarkAndScope(target)) return;
-        Referrers& entry = referrers[target];
-        const bool sinceMark = !marks.empty() && entry.markGeneration != markGeneration;
-        const bool sinceScope = scopeDepth > 0 && entry.scopeGeneration != scopeGeneration;
+        ReferrerNotes& notes = referrerNotes[target];
+        const bool sinceMark = !marks.empty() && notes.markGeneration != markGeneration;
+        const bool sinceScope = scopeDepth > 0 && notes.scopeGeneration != scopeGeneration;
         if (!sinceMark && !sinceScope) return;
-        entry.markGeneration = markGeneration;
-        entry.scopeGeneration = scopeGeneration;
+        notes.markGeneration = markGeneration;
+        notes.scopeGeneration = scopeGeneration;
+        Referrers& entry = referrers[target];
         Positions* positions = entry.positions.get();
         if (!positions && entry.Live() <= kInlineOrder) {
             UndoRecord& record = AddRecord(UndoRecord::Order, target);
@@ -515,7 +528,7 @@ public:
         if (entry.Live() == 0) {
             Settle(entry);
             entry.tags.clear();
-            entry.classes.clear();
+            referrerNotes[target].classes.clear();
             entry.positions.reset();
         } else if (entry.positions && entry.positions->holes * 2 >= entry.tags.size()) {
             Compact(entry);
@@ -557,17 +570,17 @@ public:
     void AddReferrer(Tag target, Tag referrer) {
         if (!target || !referrer) return;
         LinksChanged();
-        if (target >= referrers.size())
-            referrers.resize(std::max<std::size_t>(target + 1, objects.size()));
+        GrowReferrers(std::max<std::size_t>(target + 1, objects.size()));
         RecordOrder(target);
-        Append(referrers[target], referrer, Find(referrer));
+        Append(target, referrer, Find(referrer));
     }
     // The entry of one reference, counted under the referrer's class unless it is gone.
-    void Append(Referrers& entry, Tag referrer, const Object* object) {
+    void Append(Tag target, Tag referrer, const Object* object) {
         LinksChanged();
+        Referrers& entry = referrers[target];
         entry.tags.push_back(referrer);
         if (object) {
-            auto& classes = entry.classes;
+            auto& classes = referrerNotes[target].classes;
             auto found = std::find_if(classes.begin(), classes.end(), [&](const ClassCount& count) {
                 return count.cls == object->m_classId;
             });
@@ -623,7 +636,7 @@ public:
     // mark and the scope, as after a first AddReferrer. The reference attributes of each class
     // are found once.
     void IndexLoaded(std::span<Object* const> loaded) {
-        if (referrers.size() < objects.size()) referrers.resize(objects.size());
+        GrowReferrers(objects.size());
         std::vector<std::pair<ClassId, std::vector<const ClassAttributeStruct*>>> plans;
         const std::vector<const ClassAttributeStruct*>* plan = nullptr;
         ClassId planned = 0;
@@ -646,13 +659,13 @@ public:
             for (const ClassAttributeStruct* entry : *plan)
                 ForEachReference(object, *entry, [&](Tag target) {
                     if (!target) return;
-                    if (target >= referrers.size()) referrers.resize(target + 1);
-                    Referrers& list = referrers[target];
+                    GrowReferrers(std::size_t{target} + 1);
                     if (Recording()) {
-                        list.markGeneration = markGeneration;
-                        list.scopeGeneration = scopeGeneration;
+                        ReferrerNotes& notes = referrerNotes[target];
+                        notes.markGeneration = markGeneration;
+                        notes.scopeGeneration = scopeGeneration;
                     }
-                    Append(list, object->m_tag, object);
+                    Append(target, object->m_tag, object);
                 });
         }
     }
@@ -733,6 +746,7 @@ public:
         Grow(classOf, objects.size() + count);
         Grow(partOf, objects.size() + count);
         Grow(referrers, objects.size() + count);
+        Grow(referrerNotes, objects.size() + count);
         if (Recording()) Grow(undo, undo.size() + count);
         live.Reserve(live.Size() + count);
     }
@@ -1145,6 +1159,7 @@ public:
         ++markGeneration;
         ++scopeGeneration;
         referrers.clear();
+        referrerNotes.clear();
         LinksChanged();
         restoredOrders.clear();
         roots.clear();
