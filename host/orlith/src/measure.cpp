@@ -277,14 +277,27 @@ void TC_split_text_lines(const std::vector<std::string>& lines,
 void TC_ask_line_glyphs(std::string_view line, const TC_DRAFT_settings_t& settings,
                         std::vector<TC_glyph_t>& glyphs) {
     glyphs.clear();
+    glyphs.reserve(line.size());  // every glyph takes a byte at least
     const double nominal = settings.text.height * settings.text.aspect_ratio;
     const double gap = gapInNominal(settings.text.char_space_factor);
     int advance = 0;  // of the characters before, in thousandths
-    forEachMeasured(line, [&](std::size_t offset, std::size_t length, int width) {
+    const auto add = [&](std::size_t offset, std::size_t length, int width) {
         const double before = advance / 1000.0 + static_cast<double>(glyphs.size()) * gap;
         glyphs.push_back({offset, length, before * nominal, width / 1000.0 * nominal});
         advance += width;
-    });
+    };
+    // One-byte characters outside control sequences are measured here, the rest as
+    // forEachMeasured walks them: every line of a picture is measured again.
+    const char* const data = line.data();
+    for (std::size_t i = 0; i < line.size();) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (c >= 0x80 || c == '<') {
+            i = stepMeasured(line, i, add);
+            continue;
+        }
+        if (const int width = kByteAdvance[c]; width > 0) add(i, 1, width);
+        ++i;
+    }
 }
 
 std::vector<TC_glyph_t> TC_ask_line_glyphs(std::string_view line,

@@ -16,7 +16,10 @@ constexpr char kVerticalTab = 11;
 constexpr char kEndMark = 3;
 constexpr double kNoSlant = 1e-10;
 
-bool IsBreak(char c) { return c == '\n' || c == '\r' || c == kBell || c == kVerticalTab; }
+bool IsBreak(char c) {
+    return static_cast<unsigned char>(c) < 0x20 &&
+           (c == '\n' || c == '\r' || c == kBell || c == kVerticalTab);
+}
 
 std::string SlantMark(double slant) {
     char number[64];
@@ -52,6 +55,14 @@ std::vector<std::string> SplitLines(std::string_view text, bool keepLineBreak, s
 
 std::vector<std::string> TABNOT_cell_split_lines(std::string_view utf8, double slant,
                                                  bool addEndMark, bool keepLineBreak) {
+    // Most texts are one line without slant: made at once, with room for the end mark.
+    if (std::abs(slant) <= kNoSlant && std::none_of(utf8.begin(), utf8.end(), IsBreak)) {
+        std::vector<std::string> one(1);
+        one.front().reserve(utf8.size() + 1);
+        one.front().assign(utf8);
+        if (addEndMark) one.front() += kEndMark;
+        return one;
+    }
     std::vector<std::string> split = SplitLines(utf8, keepLineBreak, addEndMark ? 1 : 0);
     if (std::abs(slant) > kNoSlant) {
         split.front().insert(0, SlantMark(slant));
