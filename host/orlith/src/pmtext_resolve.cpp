@@ -280,7 +280,7 @@ bool PMTEXT_validate_all_references(Tag text) {
     if (!found || !Orvik::OM::IsSubClass(found->GetClassId(), Orvik::PMTEXTClassId)) return false;
     const auto* object = static_cast<const Orvik::PMTEXT*>(found);
     // Every reference starts with "<"; most cell texts have none and are asked on every update.
-    if (object->ask_raw_string_view().find('<') == std::string_view::npos) return true;
+    if (!object->raw_string_holds_less_than()) return true;
     // A copy: resolving calls listeners, which may change the text.
     const TEXT_owned_t held(object->ask_raw_string());
     const std::string_view raw = TEXT_ask_utf8(held.get());

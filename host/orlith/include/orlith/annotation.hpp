@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -180,6 +181,11 @@ public:
     TEXT_s* ask_raw_string() const { return TEXT_create(pm_string.c_str()); }
     // What ask_raw_string's text would hold (up to a NUL), read in place.
     std::string_view ask_raw_string_view() const { return pm_string.c_str(); }
+    // Whether that text holds a "<", which starts every reference and control sequence: one
+    // pass over the bytes, for the many texts asked on every update that hold none.
+    bool raw_string_holds_less_than() const {
+        return std::strchr(pm_string.c_str(), '<') != nullptr;
+    }
     // The raw string with its references resolved: "<Wobject@title>" the user attribute of the
     // title of the named object (no name: the text's part), "<Xw.p@name>" the value of the
     // part's expression of that name with p places in a field of w (no "w.p": the number format

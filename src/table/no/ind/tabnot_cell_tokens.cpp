@@ -24,7 +24,7 @@ bool StartsWithQuotedAttribute(const std::string& text) {
 bool ReferencesClass(const PMTEXT& text, OM::ClassId base) {
     // A text without a control sequence refers to nothing; most cells' texts are asked this
     // twice an update.
-    if (text.ask_raw_string_view().find('<') == std::string_view::npos) return false;
+    if (!text.raw_string_holds_less_than()) return false;
     const std::vector<Tag> tags = text.GetTagReferences();
     return std::any_of(tags.begin(), tags.end(), [&](Tag tag) {
         const OM::Object* object = TAG_ask_pointer_of_tag(tag);

@@ -148,7 +148,7 @@ bool TABNOT_cell_updates_only_its_set(const TABNOT_cell* cell) {
     // Wrap, abbreviate, remove spaces and truncate.
     constexpr std::uint8_t kOwnMethods[] = {3, 4, 5, 8};
     if (!OM::IsExactClass(cell, TABNOT_cellClassId) || cell->att_is_a_formula() ||
-        cell->ask_raw_string_view().find('<') != std::string_view::npos)
+        cell->raw_string_holds_less_than())
         return false;
     for (const std::uint8_t method : cell->att_fit_methods())
         if (std::find(std::begin(kOwnMethods), std::end(kOwnMethods), method) ==
