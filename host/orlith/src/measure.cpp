@@ -133,9 +133,10 @@ void forEachLine(const Entries& entries, Line line) {
             fed = true;
         }
         // Control characters after a line's last feed (the end mark of a line that keeps its
-        // break) belong to that line: they start no line of their own.
-        const bool onlyControls = std::all_of(rest.begin(), rest.end(), isControl);
-        if (entry.empty() || (!rest.empty() && !(fed && onlyControls))) line(rest);
+        // break) belong to that line: they start no line of their own. Most entries have no feed.
+        if (entry.empty() ||
+            (!rest.empty() && !(fed && std::all_of(rest.begin(), rest.end(), isControl))))
+            line(rest);
     }
 }
 

@@ -50,6 +50,8 @@ std::vector<TABNOT_cell*> SetInSection(const TABNOT_cell* parent, const TABNOT_s
     return set;
 }
 
+std::vector<TABNOT_cell*> SetOfParent(const TABNOT_cell* parent, const TABNOT_section* section);
+
 // The cells of the merge set a cell belongs to that lie in the parent's section, the parent
 // first; empty when the cell is in none or lies in another section. A split can leave a set
 // across two sections until the next update's repair keeps only the parent's part of it; rows of
@@ -59,7 +61,7 @@ std::vector<TABNOT_cell*> MergeSet(const TABNOT_cell* cell) {
     if (!parent) return {};
     const TABNOT_section* section = parent->ask_section();
     if (cell->ask_section() != section) return {};
-    return SetInSection(parent, section);
+    return SetOfParent(parent, section);
 }
 
 struct MergeRange {
@@ -132,7 +134,8 @@ Extent TurnedExtent(int horizJust, int vertJust, double textHeight, double textW
 int JustSign(int just) { return just == 1 ? -1 : just == 3 ? 1 : 0; }
 
 // What a section drawing its cells asks again and again, found once while a pass lives: the
-// ranges of the merge sets by the set's parent, the neighbours of rows and columns.
+// merge sets in their parents' sections and their ranges by the set's parent, the neighbours of
+// rows and columns.
 struct RowNeighbours {
     const TABNOT_row* same = nullptr;
     const TABNOT_row* above = nullptr;
@@ -143,6 +146,7 @@ struct ColNeighbours {
 };
 struct KeptAnswers {
     bool active = false;
+    std::unordered_map<Tag, std::vector<TABNOT_cell*>> setByParent;
     std::unordered_map<Tag, MergeRange> rangeByParent;
     // Cells are drawn row by row: the last row's answers and each column's, found from the
     // column after the last one found.
@@ -159,12 +163,22 @@ KeptAnswers& kept() {
     return answers;
 }
 
+// The set of the parent in `section`, the parent's own.
+std::vector<TABNOT_cell*> SetOfParent(const TABNOT_cell* parent, const TABNOT_section* section) {
+    KeptAnswers& answers = kept();
+    if (!answers.active) return SetInSection(parent, section);
+    const auto found = answers.setByParent.find(parent->GetTag());
+    if (found != answers.setByParent.end()) return found->second;
+    return answers.setByParent.emplace(parent->GetTag(), SetInSection(parent, section))
+        .first->second;
+}
+
 MergeRange RangeOfSet(const TABNOT_cell* parent, const TABNOT_section* section) {
     KeptAnswers& answers = kept();
     if (!answers.active) return RangeOf(SetInSection(parent, section));
     const auto found = answers.rangeByParent.find(parent->GetTag());
     if (found != answers.rangeByParent.end()) return found->second;
-    const MergeRange range = RangeOf(SetInSection(parent, section));
+    const MergeRange range = RangeOf(SetOfParent(parent, section));
     answers.rangeByParent.emplace(parent->GetTag(), range);
     return range;
 }
@@ -288,6 +302,7 @@ TABNOT_cell_drawing_pass::~TABNOT_cell_drawing_pass() {
     if (!m_outer) return;
     KeptAnswers& answers = kept();
     answers.active = false;
+    answers.setByParent.clear();
     answers.rangeByParent.clear();
     answers.row = NULL_TAG;
     answers.cols.clear();

@@ -18,10 +18,10 @@ class TABNOT_section;
 // A cell outside a merge set draws both lines; a member of one only the lines on the outer edge
 // of the set's range: the bottom line in the range's last row, the right line in its last column.
 void TABNOT_cell_ask_border_flags(const TABNOT_cell* cell, bool* bottom, bool* right);
-// While one lives, the range of each merge set a cell's border flags need and the neighbours in
-// their lists of each row and column a cell's corner needs and the section's origin are found once
-// and kept: a section drawing its cells changes no merge set, no row's place, no column's and not
-// its own.
+// While one lives, what drawing a section's cells asks again and again is found once and kept:
+// each merge set and its range (the border flags, corners and sizes of merged cells), the
+// neighbours of each row and column in their lists (the corners) and the section's origin. A
+// section drawing its cells changes no merge set, no row's place, no column's and not its own.
 class TABNOT_cell_drawing_pass {
 public:
     TABNOT_cell_drawing_pass();
