@@ -203,6 +203,7 @@ private:
     HeaderCellsPass* m_outer;
     // Told before the first header cell's update: -1 until then.
     mutable int m_repeats = -1;
+    mutable std::unordered_set<Tag> m_headers;
     std::unordered_set<Tag> m_updated;
 };
 

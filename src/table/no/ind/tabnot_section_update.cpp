@@ -57,9 +57,10 @@ bool HeaderCellsPass::Repeats() const {
         const TABNOT_row* header = m_table->ask_ith_header_row(h);
         for (int i = 0; header && i < header->ask_nm_cells(); ++i) {
             const TABNOT_cell* cell = header->ask_ith_cell(i);
-            if (cell &&
-                !(TABNOT_cell_updates_only_its_set(cell) && TABNOT_cell_merge_set_is_settled(cell)))
+            if (!cell) continue;
+            if (!TABNOT_cell_updates_only_its_set(cell) || !TABNOT_cell_merge_set_is_settled(cell))
                 return false;
+            m_headers.insert(cell->GetTag());
         }
     }
     m_repeats = 1;
@@ -70,8 +71,10 @@ void HeaderCellsPass::Update(TABNOT_cell* shadow) {
     const TABNOT_cell* parent = OM::IsExactClass(shadow, TABNOT_shadow_cellClassId)
                                     ? static_cast<TABNOT_shadow_cell*>(shadow)->ask_shadow_parent()
                                     : nullptr;
-    // Asked before the first update of the pass: the cells as the pass found them.
-    const bool repeats = Repeats() && parent;
+    // Asked before the first update of the pass: the cells as the pass found them. A shadow of
+    // another cell may change anything: from its update on every header cell is updated in full.
+    if (Repeats() && !(parent && m_headers.contains(parent->GetTag()))) m_repeats = 0;
+    const bool repeats = Repeats();
     if (!repeats || !m_updated.contains(parent->GetTag())) {
         ForceUpdate(shadow);
         if (repeats) m_updated.insert(parent->GetTag());
