@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "hostrel/entity.hpp"
 #include "hostrel/report_record.hpp"
@@ -51,8 +52,10 @@ void RM_set_record_values_for_test(Tag object, int recordType, std::vector<int> 
 
 namespace {
 
-std::unordered_map<Tag, RM_write_display_t>& WriteDisplays() {
-    static std::unordered_map<Tag, RM_write_display_t> displays;
+// By tag: a table writes the display record of every cell it makes, so an entry per tag costs no
+// node per object. An object never written answers the default record, as one written with it.
+std::vector<RM_write_display_t>& WriteDisplays() {
+    static std::vector<RM_write_display_t> displays;
     return displays;
 }
 
@@ -105,11 +108,15 @@ void rm311(Tag object, int recordType, int value) {
     if (found->second.empty()) Records().erase(found);
 }
 
-void rmwdsp(Tag object, int mode, int flag) { WriteDisplays()[object] = {mode, flag}; }
+void rmwdsp(Tag object, int mode, int flag) {
+    std::vector<RM_write_display_t>& displays = WriteDisplays();
+    if (object >= displays.size()) displays.resize(std::size_t{object} + 1);
+    displays[object] = {mode, flag};
+}
 
 RM_write_display_t RM_ask_display_record(Tag object) {
-    const auto found = WriteDisplays().find(object);
-    return found == WriteDisplays().end() ? RM_write_display_t{} : found->second;
+    const std::vector<RM_write_display_t>& displays = WriteDisplays();
+    return object < displays.size() ? displays[object] : RM_write_display_t{};
 }
 
 int RM_ask_alive_state(Tag entity) {
