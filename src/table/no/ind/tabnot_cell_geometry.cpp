@@ -153,6 +153,7 @@ struct KeptAnswers {
     Tag row = NULL_TAG;
     RowNeighbours rowNeighbours;
     std::vector<std::pair<Tag, ColNeighbours>> cols;
+    std::unordered_map<Tag, std::size_t> colAt;  // where each column's answers are in cols
     std::size_t nextCol = 0;
     // The last section's normalized origin.
     Tag section = NULL_TAG;
@@ -205,13 +206,12 @@ ColNeighbours NeighboursOf(const TABNOT_col* col) {
     if (!answers.active) return ask();
     auto& cols = answers.cols;
     const Tag tag = col->GetTag();
-    std::size_t at = answers.nextCol < cols.size() && cols[answers.nextCol].first == tag
-                         ? answers.nextCol
-                         : static_cast<std::size_t>(
-                               std::find_if(cols.begin(), cols.end(),
-                                            [tag](const auto& kept) { return kept.first == tag; }) -
-                               cols.begin());
-    if (at == cols.size()) cols.emplace_back(tag, ask());
+    std::size_t at = answers.nextCol;
+    if (at >= cols.size() || cols[at].first != tag) {
+        const auto [found, made] = answers.colAt.try_emplace(tag, cols.size());
+        if (made) cols.emplace_back(tag, ask());
+        at = found->second;
+    }
     answers.nextCol = at + 1;
     return cols[at].second;
 }
@@ -306,6 +306,7 @@ TABNOT_cell_drawing_pass::~TABNOT_cell_drawing_pass() {
     answers.rangeByParent.clear();
     answers.row = NULL_TAG;
     answers.cols.clear();
+    answers.colAt.clear();
     answers.nextCol = 0;
     answers.section = NULL_TAG;
 }
