@@ -231,6 +231,8 @@ void OM_prefetch_object(Tag tag) {
         PrefetchLines(&store.referrers[tag], sizeof(ObjectStore::Referrers));
 }
 
+ClassId OM_ask_class_of_tag(Tag tag) { return ObjectStore::Get().ClassOf(tag); }
+
 std::size_t OM_ask_nm_referrer_entries_of_class(Tag target, ClassId cls) {
     const auto* classes = ObjectStore::Get().ReferrerClassesOf(target);
     std::size_t count = 0;

@@ -403,6 +403,9 @@ private:
 // to come overlap the work on this one instead of following one another. Changes nothing; a tag
 // of no object is ignored.
 void OM_prefetch_object(Tag tag);
+// The class of the object of tag, from the store's table of classes rather than the object
+// itself: a pass that only tells objects apart reads none of them. 0 for a tag of no object.
+ClassId OM_ask_class_of_tag(Tag tag);
 // How far ahead a pass asks: one object's work covers the misses of the next ones.
 inline constexpr std::size_t kPrefetchAhead = 2;
 // In a pass over tags, at `at`: asks for the object kPrefetchAhead places on, if there is one.

@@ -188,6 +188,14 @@ TABNOT_row* TABNOT_row::ask_shadow_parent() const {
     static OM::LinksMemo<TABNOT_row*> last;
     if (!OM::IsExactClass(this, TABNOT_rowClassId)) return ShadowParentOf(this);
     if (TABNOT_row* const* kept = last.Find(GetTag())) return *kept;
+    // A first cell that is a cell but no shadow cell makes no shadow row. Its class is read
+    // from the store's table, so that a pass over many rows reads none of their cells.
+    if (ask_nm_cells() > 0) {
+        const OM::ClassId first = OM::OM_ask_class_of_tag(att_items(0));
+        if (first != 0 && OM::IsSubClass(first, TABNOT_cellClassId) &&
+            !OM::IsSubClass(first, TABNOT_shadow_cellClassId))
+            return last.Keep(GetTag(), nullptr);
+    }
     return last.Keep(GetTag(), ShadowParentOf(this));
 }
 
