@@ -161,6 +161,36 @@ TEST_F(ShadowTest, HeaderCellsAreUpdatedAgainInEverySection) {
     EXPECT_EQ(Text(ShadowIn(sections - 1, wrapped)->ask_eval_string()), lines);
 }
 
+// Once the table's sections are done, bringing a section up to date again updates its header
+// cells in full: a listener of the table's update that changes a header cell and then updates a
+// section sees the header cell take the change, as each of its shadows does.
+TEST_F(ShadowTest, ASectionUpdatedAfterTheSectionsUpdatesItsHeaderCellsInFull) {
+    ASSERT_GE(grid.table->ask_nm_sections(), 2);
+    struct Listener {
+        TABNOT_cell* header;
+        TABNOT_section* section;
+        bool done = false;
+    } listener{header, grid.table->ask_ith_section(1)};
+    const CALLBACK_handle_t handle = CALLBACK_add_function(
+        TABNOT_ask_callback_reason(TABNOT_post_update_reason),
+        [](int, void*, void* data) {
+            auto* self = static_cast<Listener*>(data);
+            if (self->done) return 0;
+            self->done = true;
+            TEXT_s* text = TEXT_create("Changed");
+            self->header->set_cell_text(text);
+            TEXT_free(text);
+            self->section->do_restricted_update(false, false, false);
+            return 0;
+        },
+        &listener);
+    grid.table->do_update(TABNOT_FLAGS_PERFORM_UPDATE);
+    CALLBACK_remove_function(handle);
+    ASSERT_TRUE(listener.done);
+    EXPECT_EQ(Text(ShadowIn(1, header)->ask_eval_string()), "Changed");
+    EXPECT_EQ(Text(header->ask_eval_string()), "Changed");
+}
+
 TEST_F(ShadowTest, ComparisonsGoThroughTheParent) {
     TEXT_s* text = TEXT_create("B");
     header->set_cell_text(text);

@@ -318,9 +318,13 @@ int TABNOT::do_update(int flags) {
     // Listed first: a section's update does not change the table's sections.
     std::vector<TABNOT_section*> sections;
     for (int i = 0; i < ask_nm_sections(); ++i) sections.push_back(ask_ith_section(i));
-    const Table::Note::HeaderCellsPass headerCells(this);
-    for (TABNOT_section* section : sections) {
-        if (section) section->do_restricted_update(rows, false, false);
+    {
+        // Only around the sections' loop: a section updated later, by the column updates or a
+        // listener of the table's update, updates its header cells in full.
+        const Table::Note::HeaderCellsPass headerCells(this);
+        for (TABNOT_section* section : sections) {
+            if (section) section->do_restricted_update(rows, false, false);
+        }
     }
     if (cols) ForAllCols(this, [](TABNOT_col* col) { col->do_update(); });
 
