@@ -191,6 +191,61 @@ TEST_F(ShadowTest, ASectionUpdatedAfterTheSectionsUpdatesItsHeaderCellsInFull) {
     EXPECT_EQ(Text(header->ask_eval_string()), "Changed");
 }
 
+// A header cell updated in a table of several sections holds what it holds with one section, and
+// so does each of its shadows, for each fit method that reshapes the text alone, merged or not.
+TEST_F(ShadowTest, HeaderCellsOfSeveralSectionsHoldWhatOneSectionGivesThem) {
+    struct Case {
+        const char* fit;
+        const char* text;
+        bool merged;
+    };
+    const Case cases[] = {
+        {"wrap", "aaaa bbbb cccc", false},
+        {"wrap", "aaaa bbbb cccc dddd eeee ffff gggg", true},
+        {"truncate", "abcdefghijklmnop", false},
+        {"abbreviate", "Aoueia bouaei", false},
+        {"remove_spaces", "a b c d e f g h i j k l m", false},
+    };
+    // A new table of the case split at the height, updated once: its header cell.
+    const auto updated = [](const Case& c, double maxHeight, RowColTest::Grid& table) {
+        table = RowColTest::BuildGrid({1, 1, 1, 1, 1, 1}, {6, 8}, 1);
+        TABNOT_row* headerRow = table.headers[0];
+        headerRow->set_height(3);
+        TABNOT_cell* cell = headerRow->ask_ith_cell(0);
+        Table::Note::HeldCellPrefs held;
+        cell->ask_prefs(&held.record);
+        held.record.text_height = 0.8;
+        held.record.text_aspect_ratio = 1;
+        TABNOT_cell_read_fit_methods(c.fit, &held.record);
+        cell->set_prefs(&held.record);
+        TEXT_s* text = TEXT_create(c.text);
+        cell->set_cell_text(text);
+        TEXT_free(text);
+        if (c.merged) {
+            TABNOT_cell* const children[] = {headerRow->ask_ith_cell(1)};
+            EXPECT_EQ(cell->add_merge_children(1, children), 0);
+        }
+        Split(table, TABNOT_HEADER_LOCATION_ABOVE, maxHeight);
+        table.table->do_update(TABNOT_FLAGS_PERFORM_UPDATE);
+        return cell;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fit) + (c.merged ? " merged" : ""));
+        RowColTest::Grid one;
+        const std::string alone = Text(updated(c, 100, one)->ask_eval_string());
+        ASSERT_EQ(one.table->ask_nm_sections(), 1);
+        EXPECT_NE(alone, c.text) << "the fit method reshapes the text";
+        RowColTest::Grid several;
+        const TABNOT_cell* cell = updated(c, 5, several);
+        ASSERT_GE(several.table->ask_nm_sections(), 3);
+        EXPECT_EQ(Text(cell->ask_eval_string()), alone);
+        for (int s = 0; s < several.table->ask_nm_sections(); ++s)
+            EXPECT_EQ(Text(cell->ask_shadow(several.table->ask_ith_section(s))->ask_eval_string()),
+                      alone)
+                << s;
+    }
+}
+
 TEST_F(ShadowTest, ComparisonsGoThroughTheParent) {
     TEXT_s* text = TEXT_create("B");
     header->set_cell_text(text);
