@@ -4,7 +4,6 @@
 #include "demo_table.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 
 #include "host_fixture.hpp"
 #include "table/no/ind/tabnot_cell_format.hpp"
+#include "temp_path.hpp"
 
 namespace {
 
@@ -169,8 +169,7 @@ TEST_F(DemoDataTest, MalformedInputNamesTheLine) {
 }
 
 TEST_F(DemoDataTest, FilesAreReadAndAMissingOneIsNamed) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("demo_data_test_" + std::to_string(::getpid()));
+    const std::filesystem::path folder = TempPathOfThisProcess("demo_data_test");
     std::filesystem::create_directories(folder);
     const std::filesystem::path good = folder / "good.csv";
     std::ofstream(good) << kHead << "row,1,Bolt,4,0.25,=C1*D1\n";

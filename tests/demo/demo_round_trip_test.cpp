@@ -1,6 +1,5 @@
 // The demo's part survives a save and a reload: the same file, and every sheet draws the same.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include "host_fixture.hpp"
 #include "molvane/drawing.hpp"
 #include "orlith/svg_render.hpp"
+#include "temp_path.hpp"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +19,7 @@ class DemoRoundTripTest : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        folder = fs::temp_directory_path() / ("gridmark-round-trip-" + std::to_string(::getpid()));
+        folder = TempPathOfThisProcess("gridmark-round-trip");
         fs::create_directories(folder);
     }
     void TearDown() override {

@@ -16,6 +16,7 @@
 #include "orlith/callout.hpp"
 #include "orlith/id_symbol.hpp"
 #include "orlith/svg_render.hpp"
+#include "temp_path.hpp"
 #include "zentrak/error.hpp"
 #include "zentrak/om.hpp"
 
@@ -160,8 +161,7 @@ TEST_F(IdSymbolTest, PartFilesKeepLeadersAndTexts) {
     live.AddLeader(Leader(7));
     live.set_text_angle(0.25);
     ANN_TEXT_replace_text(ANN_TEXT_ask_ith_text_block(symbol, 1), {"X", "Y"}, {3.5});
-    const std::string path =
-        (std::filesystem::temp_directory_path() / "gridmark_id_symbol.prt").string();
+    const std::string path = TempPathOfThisProcess("gridmark_id_symbol.prt").string();
     PART_save(part, path.c_str());
     PART_unload(part);
     const Tag loaded = PART_load(path.c_str());

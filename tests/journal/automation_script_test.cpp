@@ -10,6 +10,7 @@
 #include "hostrel/part_file.hpp"
 #include "kandor/journal.hpp"
 #include "kandor/naming_context.hpp"
+#include "temp_path.hpp"
 #include "zentrak/fault.hpp"
 
 namespace {
@@ -80,8 +81,7 @@ TEST_F(AutomationScriptTest, AHostFailureInTheCommitIsItsStatusAndReplaysAsSuch)
 }
 
 TEST_F(AutomationScriptTest, TheDemoRecordsAndReplaysThroughAFile) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / "gridmark-automation-test";
+    const std::filesystem::path folder = TempPathOfThisProcess("gridmark-automation-test");
     std::filesystem::create_directories(folder);
     const Demo::Replay replay = Demo::RecordAndReplay("gridmark-demo-automation", folder);
     EXPECT_TRUE(std::filesystem::exists(replay.journal));

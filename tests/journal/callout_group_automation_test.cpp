@@ -16,6 +16,7 @@
 #include "orlith/builder_automation.hpp"
 #include "plist/callout_group_fixture.hpp"
 #include "table/no/ind/Annotations_PropertyOwners.hpp"
+#include "temp_path.hpp"
 #include "zentrak/error.hpp"
 #include "zentrak/memory.hpp"
 #include "zentrak/property.hpp"
@@ -247,8 +248,7 @@ TEST_F(CalloutGroupAutomationTest, AGroupingSessionPlaysBackFromItsFileOnAFreshH
     }
     EXPECT_NE(journal.find(".Annotations.IdSymbols"), std::string::npos)
         << "symbols are named so that another session finds them";
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / "gridmark-callout-group.journal";
+    const std::filesystem::path file = TempPathOfThisProcess("gridmark-callout-group.journal");
     JAM::WriteJournal(file.string());
 
     // A fresh host, the same parts list and symbols, no group yet.

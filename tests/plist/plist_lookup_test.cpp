@@ -1,8 +1,6 @@
 // Module start-up, finding the parts lists of a part, and default parts lists from template parts.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -20,6 +18,7 @@
 #include "table/no/ind/plist_services.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 #include "table/no/ind/tabnot_template.hpp"
+#include "temp_path.hpp"
 #include "zentrak/callback.hpp"
 #include "zentrak/env.hpp"
 #include "zentrak/memory.hpp"
@@ -42,7 +41,7 @@ class PlistLookupTest : public PlistFixture {
 protected:
     void SetUp() override {
         PlistFixture::SetUp();
-        folder = fs::temp_directory_path() / ("gridmark-plist-tpl-" + std::to_string(::getpid()));
+        folder = TempPathOfThisProcess("gridmark-plist-tpl");
         fs::remove_all(folder);
         fs::create_directories(folder);
         ENV_set_variable_for_test("KVEL_TABLE_TEMPLATES", folder.string().c_str());

@@ -18,6 +18,7 @@
 #include "table/no/ind/plist_module_root.hpp"
 #include "table/no/ind/tabnot_module.hpp"
 #include "table/no/ind/tabnot_root.hpp"
+#include "temp_path.hpp"
 #include "zentrak/error.hpp"
 
 using namespace Orvik;
@@ -145,8 +146,7 @@ TEST_F(LoadOrderTest, EntryStartsTheModulesAndMakesEachRootOnce) {
 }
 
 TEST_F(LoadOrderTest, SecondCopyIsRefusedAndTheFirstIsUnharmed) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("gridmark-copy-" + std::to_string(::getpid()));
+    const auto dir = TempPathOfThisProcess("gridmark-copy");
     std::filesystem::create_directories(dir);
     const auto copy = dir / "libgridmark-copy.so";
     std::filesystem::copy_file(GRIDMARK_LIBRARY_FILE, copy,

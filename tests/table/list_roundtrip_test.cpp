@@ -1,7 +1,6 @@
 // Listings read back by Python's csv and html.parser give every cell's text, line by line, with
 // the spans and colours of the page intact.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include "table/no/ind/tabnot_module.hpp"
 #include "table/rowcol_grid.hpp"
 #include "table/ss_support.hpp"
+#include "temp_path.hpp"
 
 using namespace Orvik;
 
@@ -64,8 +64,7 @@ TEST_F(ListRoundTripTest, EveryReaderGetsTheCellsBack) {
     prefs.record.vert_just = 2;
     grid.cell(2, 0)->set_prefs(&prefs.record);
 
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("gridmark_list_roundtrip_" + std::to_string(::getpid()));
+    const std::filesystem::path dir = TempPathOfThisProcess("gridmark_list_roundtrip");
     std::filesystem::create_directories(dir);
     Write(grid.table, TABNOT_OUTPUT_TEXT_FILE, TABNOT_OUTPUT_COMMA_SEPARATED, dir / "list.csv");
     Write(grid.table, TABNOT_OUTPUT_TEXT_FILE, TABNOT_OUTPUT_TAB_SEPARATED, dir / "list.tsv");

@@ -1,7 +1,6 @@
 // Table listings: padded, comma- and tab-separated text and HTML, the rows left out, and the
 // checks made before anything is written.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "table/no/ind/tabnot_module.hpp"
 #include "table/rowcol_grid.hpp"
 #include "table/ss_support.hpp"
+#include "temp_path.hpp"
 #include "zentrak/user_name.hpp"
 
 using namespace Orvik;
@@ -188,9 +188,7 @@ TEST_F(ListTest, BadArgumentsAreRefusedBeforeAnythingIsWritten) {
         EXPECT_FALSE(BASE_LISTWIN_is_open());
     }
     // A file that refuses writes raises.
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() /
-        ("gridmark_list_readonly_" + std::to_string(::getpid()) + ".txt");
+    const std::filesystem::path path = TempPathOfThisProcess("gridmark_list_readonly.txt");
     std::ofstream(path) << "";
     std::FILE* readOnly = std::fopen(path.c_str(), "r");
     ASSERT_NE(readOnly, nullptr);

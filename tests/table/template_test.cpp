@@ -1,8 +1,6 @@
 // Tables copied between parts, template parts saved and tables made from them.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,6 +19,7 @@
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 #include "table/no/ind/tabnot_template.hpp"
+#include "temp_path.hpp"
 #include "tressik/work_view.hpp"
 #include "yarrowby/font.hpp"
 #include "zentrak/env.hpp"
@@ -36,7 +35,7 @@ protected:
     void SetUp() override {
         HostTest::SetUp();
         TABNOT_init_module();
-        folder = fs::temp_directory_path() / ("gridmark-templates-" + std::to_string(::getpid()));
+        folder = TempPathOfThisProcess("gridmark-templates");
         fs::remove_all(folder);
         fs::create_directories(folder);
         ENV_set_variable_for_test("KVEL_TABLE_TEMPLATES", folder.string().c_str());
