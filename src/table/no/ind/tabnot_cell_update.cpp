@@ -123,10 +123,8 @@ bool UpdatesOnlyItself(const TABNOT_cell* cell) {
 }
 
 bool UpdatesFromReset(const TABNOT_cell* cell) {
-    if (!OM::IsExactClass(cell, TABNOT_cellClassId) || cell->att_is_a_formula()) return false;
-    for (const int reason : {TABNOT_cell_pre_update_reason, TABNOT_cell_post_update_reason})
-        if (TABNOT_is_callback_reason_heard(reason)) return false;
-    return true;
+    return OM::IsExactClass(cell, TABNOT_cellClassId) && !cell->att_is_a_formula() &&
+           !TABNOT_is_cell_update_heard();
 }
 
 void TrimTrailingBlanks(TABNOT_cell* cell) {

@@ -88,3 +88,8 @@ bool TABNOT_is_callback_reason_heard(int reason) {
     const int number = TABNOT_ask_callback_reason(reason);
     return number != 0 && CALLBACK_has_functions(number);
 }
+
+bool TABNOT_is_cell_update_heard() {
+    return TABNOT_is_callback_reason_heard(TABNOT_cell_pre_update_reason) ||
+           TABNOT_is_callback_reason_heard(TABNOT_cell_post_update_reason);
+}

@@ -36,6 +36,8 @@ int TABNOT_ask_callback_reason(int reason);
 void TABNOT_fire_callback_reason(int reason, void* data);
 // Whether firing the table reason now would call anyone.
 bool TABNOT_is_callback_reason_heard(int reason);
+// Whether anyone hears a cell's update, before or after it.
+bool TABNOT_is_cell_update_heard();
 // The cell where a row and a column cross; null when either is missing or not in a table.
 Orvik::TABNOT_cell* TABNOT_ask_cell_at_row_col(const Orvik::TABNOT_row* row,
                                                const Orvik::TABNOT_col* col);

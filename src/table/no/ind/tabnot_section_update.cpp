@@ -51,8 +51,7 @@ bool HeaderCellsPass::Repeats() const {
     m_repeats = 0;
     // A parts list or a listener may do more in a cell's update.
     if (!OM::IsExactClass(m_table, TABNOTClassId)) return false;
-    for (const int reason : {TABNOT_cell_pre_update_reason, TABNOT_cell_post_update_reason})
-        if (TABNOT_is_callback_reason_heard(reason)) return false;
+    if (TABNOT_is_cell_update_heard()) return false;
     for (int h = 0; h < m_table->ask_nm_header_rows(); ++h) {
         const TABNOT_row* header = m_table->ask_ith_header_row(h);
         for (int i = 0; header && i < header->ask_nm_cells(); ++i) {

@@ -68,12 +68,11 @@ void TABNOT_note_cell_update(const Orvik::TABNOT* table, Orvik::TABNOT_cell* cel
     const std::uint64_t serial = UPDATE_ask_run_serial();
     if (series.table != table->GetTag() || series.last + 1 != serial) {
         // A listener of the cells' updates could change any cell meanwhile.
-        for (const int reason : {TABNOT_cell_pre_update_reason, TABNOT_cell_post_update_reason,
-                                 TABNOT_cell_post_log_reason})
-            if (TABNOT_is_callback_reason_heard(reason)) {
-                series.table = NULL_TAG;
-                return;
-            }
+        if (TABNOT_is_cell_update_heard() ||
+            TABNOT_is_callback_reason_heard(TABNOT_cell_post_log_reason)) {
+            series.table = NULL_TAG;
+            return;
+        }
         series.table = table->GetTag();
         series.cells.clear();
     }
@@ -159,9 +158,8 @@ void ForAllCols(const TABNOT* table, Visit visit) {
 bool CellResetCanWait(const TABNOT* table, const std::vector<TABNOT_row*>& rows,
                       const Table::Note::TabularNotePreferences& prefs) {
     if (!OM::IsExactClass(table, TABNOTClassId)) return false;
-    for (const int reason :
-         {TABNOT_pre_update_reason, TABNOT_cell_pre_update_reason, TABNOT_cell_post_update_reason})
-        if (TABNOT_is_callback_reason_heard(reason)) return false;
+    if (TABNOT_is_callback_reason_heard(TABNOT_pre_update_reason) || TABNOT_is_cell_update_heard())
+        return false;
     if (HoldsSpreadsheetCells(table)) return false;
     for (const TABNOT_row* row : rows) {
         // A row of another class may reset itself its own way.
