@@ -72,8 +72,8 @@ void HeaderCellsPass::Update(TABNOT_cell* shadow) {
                                     : nullptr;
     // Asked before the first update of the pass: the cells as the pass found them. A shadow of
     // another cell may change anything: from its update on every header cell is updated in full.
-    if (Repeats() && !(parent && m_headers.contains(parent->GetTag()))) m_repeats = 0;
-    const bool repeats = Repeats();
+    const bool repeats = Repeats() && parent && m_headers.contains(parent->GetTag());
+    if (!repeats) m_repeats = 0;
     if (!repeats || !m_updated.contains(parent->GetTag())) {
         ForceUpdate(shadow);
         if (repeats) m_updated.insert(parent->GetTag());
