@@ -92,7 +92,8 @@ struct ANN_DISP_entry_t {
 };
 
 // The entries recorded, in blocks that never move: recording one more neither copies nor moves
-// those before it (every drawing is recorded, so the list grows long). Read like a vector.
+// those before it (every drawing is recorded, so the list grows long). Read like a vector. Not a
+// deque: it would give each of these large entries a heap block of its own.
 class ANN_DISP_list_t {
 public:
     class const_iterator {
