@@ -131,6 +131,22 @@ TEST_F(ExpressionTest, LengthAndDepthAreBounded) {
     }
 }
 
+// A named value is worked out while the formula naming it holds values of its own, and one
+// without a value leaves nothing behind for the next query.
+TEST_F(ExpressionTest, NamedValuesNestInsideAFormula) {
+    for (const char* definition : {"b=2", "c=b^2+1", "bad=c/0"}) {
+        Tag made = NULL_TAG;
+        ASSERT_EQ(EXP_create_system_exp(part, definition, &made), EXP_OK) << definition;
+    }
+    EXPECT_EQ(ValueOf("a=10-max(1, c, 3)*b"), 0);
+    EXPECT_EQ(ValueOf("a=(b+(c*b))-c"), 7);
+    Tag failing = NULL_TAG;
+    ASSERT_EQ(EXP_create_system_exp(part, "f=1+2*(3-bad)", &failing), EXP_OK);
+    double value = 0;
+    EXPECT_EQ(EXP_zvq_ask_value_of_exp(failing, 1, &value), EXP_ERR_NO_VALUE);
+    EXPECT_EQ(ValueOf("a=c"), 5);
+}
+
 TEST_F(ExpressionTest, ALongChainOfNamesHasNoValue) {
     Tag last = NULL_TAG;
     ASSERT_EQ(EXP_create_system_exp(part, "e0=1", &last), EXP_OK);

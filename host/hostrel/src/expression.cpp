@@ -31,15 +31,39 @@ constinit OM::AttributeId EXP_expression::formulaAttId{};
 namespace {
 
 using PartName = std::pair<Tag, std::string>;
+// A name is looked up as a view: asking for one makes no string.
+using PartNameView = std::pair<Tag, std::string_view>;
 struct PartNameHash {
+    using is_transparent = void;
+    std::size_t operator()(const PartNameView& key) const {
+        return std::hash<std::string_view>{}(key.second) * 31 + key.first;
+    }
     std::size_t operator()(const PartName& key) const {
-        return std::hash<std::string>{}(key.second) * 31 + key.first;
+        return (*this)(PartNameView(key.first, key.second));
     }
 };
+struct PartNameEqual {
+    using is_transparent = void;
+    static PartNameView View(const PartName& key) { return {key.first, key.second}; }
+    static PartNameView View(const PartNameView& key) { return key; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        return View(a) == View(b);
+    }
+};
+using NameTable = std::unordered_map<PartName, Tag, PartNameHash, PartNameEqual>;
 // (part, name) -> expression, kept by Define and destroy.
-std::unordered_map<PartName, Tag, PartNameHash>& Names() {
-    static std::unordered_map<PartName, Tag, PartNameHash> names;
+NameTable& Names() {
+    static NameTable names;
     return names;
+}
+// The expression of the tag, or null: the registered lineage mirrors the C++ one, so a passed
+// class test makes the cast safe.
+EXP_expression* ExpressionOfTag(Tag tag) {
+    OM::Object* object = TAG_ask_pointer_of_tag(tag);
+    return object && OM::IsSubClass(object->GetClassId(), EXP_expressionClassId)
+               ? static_cast<EXP_expression*>(object)
+               : nullptr;
 }
 int& ValueQueryError() {
     static int error = 0;
@@ -315,18 +339,24 @@ std::optional<double> CallFunction(const std::string& name, std::span<const doub
     return std::nullopt;
 }
 
+// The values of every program run, the innermost on top: one block for all the queries.
+std::vector<double>& ValueStack() {
+    static std::vector<double> stack;
+    return stack;
+}
+
 class Evaluator {
 public:
     std::optional<double> Value(const EXP_expression* expression) {
-        if (m_visiting.size() >= kMaxChain) return std::nullopt;
+        if (m_depth >= kMaxChain) return std::nullopt;
         const Tag tag = expression->GetTag();
-        if (std::find(m_visiting.begin(), m_visiting.end(), tag) != m_visiting.end())
+        if (std::find(m_visiting, m_visiting + m_depth, tag) != m_visiting + m_depth)
             return std::nullopt;  // a cycle
-        m_visiting.push_back(tag);
+        m_visiting[m_depth++] = tag;
         const std::shared_ptr<const Program> program = Parsed(expression->GetFormula());
         std::optional<double> value =
             program ? Run(*program, expression->GetOwningPart()) : std::nullopt;
-        m_visiting.pop_back();
+        --m_depth;
         if (value && !std::isfinite(*value)) return std::nullopt;
         return value;
     }
@@ -335,8 +365,15 @@ private:
     // Names are those of the part the formula belongs to; one of another part is found by the
     // part's name, which is the leaf of its file. The chain and cycle checks span parts.
     std::optional<double> Run(const Program& program, Tag part) {
-        std::vector<double> stack;
-        stack.reserve(16);
+        // This run's values lie above those of the runs it is nested in, and go with it on
+        // every path.
+        std::vector<double>& stack = ValueStack();
+        const std::size_t base = stack.size();
+        const struct Drop {
+            std::vector<double>& stack;
+            std::size_t base;
+            ~Drop() { stack.resize(base); }
+        } drop{stack, base};
         const auto Pop = [&] {
             const double top = stack.back();
             stack.pop_back();
@@ -346,10 +383,9 @@ private:
             switch (step.kind) {
                 case Step::Number: stack.push_back(step.number); break;
                 case Step::Name: {
-                    auto* other =
-                        dynamic_cast<EXP_expression*>(TAG_ask_pointer_of_tag(EXP_ask_exp_tag_of_var(
-                            step.part.empty() ? part : PART_find_by_name(step.part.c_str()),
-                            step.text.c_str())));
+                    const EXP_expression* other = ExpressionOfTag(EXP_ask_exp_tag_of_var(
+                        step.part.empty() ? part : PART_find_by_name(step.part.c_str()),
+                        step.text.c_str()));
                     const std::optional<double> named = other ? Value(other) : std::nullopt;
                     if (!named) return std::nullopt;
                     stack.push_back(*named);
@@ -381,11 +417,12 @@ private:
                 }
             }
         }
-        return stack.size() == 1 ? std::optional<double>(stack.back()) : std::nullopt;
+        return stack.size() == base + 1 ? std::optional<double>(stack.back()) : std::nullopt;
     }
 
     // The expressions being valued, outermost first.
-    std::vector<Tag> m_visiting;
+    Tag m_visiting[kMaxChain] = {};
+    std::size_t m_depth = 0;
 };
 
 bool IsName(std::string_view name) {
@@ -468,7 +505,7 @@ int EXP_zvq_ask_value_of_exp(Tag expression, int, double* value) {
         return Orvik::Host::HOST_ERR_INJECTED_FAULT;
     if (const int error = Orvik::ValueQueryError())
         GM_RAISE(error, "value of expression %u asked", static_cast<unsigned>(expression));
-    auto* object = dynamic_cast<EXP_expression*>(TAG_ask_pointer_of_tag(expression));
+    const EXP_expression* object = Orvik::ExpressionOfTag(expression);
     if (!object) return EXP_ERR_NO_VALUE;
     std::optional<double> result = Orvik::Evaluator().Value(object);
     if (!result) return EXP_ERR_NO_VALUE;
@@ -479,15 +516,14 @@ int EXP_zvq_ask_value_of_exp(Tag expression, int, double* value) {
 void EXP_raise_on_value_query_for_test(int error) { Orvik::ValueQueryError() = error; }
 
 void EXP_delete_exp(Tag expression) {
-    if (dynamic_cast<EXP_expression*>(TAG_ask_pointer_of_tag(expression)))
-        OM_delete_object(expression);
+    if (Orvik::ExpressionOfTag(expression)) OM_delete_object(expression);
 }
 
 Tag EXP_ask_exp_tag_of_var(Tag part, const char* name) {
     auto& names = Orvik::Names();
-    auto found = names.find({part, name ? name : ""});
+    const auto found = names.find(Orvik::PartNameView(part, name ? name : ""));
     if (found == names.end()) return NULL_TAG;
     // An undo may have taken the expression away.
-    auto* object = dynamic_cast<EXP_expression*>(TAG_ask_pointer_of_tag(found->second));
+    const EXP_expression* object = Orvik::ExpressionOfTag(found->second);
     return object && object->GetName() == found->first.second ? found->second : NULL_TAG;
 }
