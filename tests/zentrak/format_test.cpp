@@ -3,6 +3,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -100,6 +101,46 @@ TEST(FormatC, EqualsCLocalePrintfOverTheFormatTable) {
         Table([](const char* format, auto... args) { return Printf(format, args...); });
     ASSERT_EQ(ours.size(), theirs.size());
     for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(ours[i], theirs[i]) << "row " << i;
+}
+
+// Fixed notation of few places is written from the shortest digits where they hold no more
+// places and the value is small enough: around those bounds, halfway cases and values with
+// many digits it still equals printf.
+TEST(FormatC, FixedPlacesEqualPrintfAroundTheShortcutsBounds) {
+    std::vector<double> values = {0.125,
+                                  0.375,
+                                  2.675,
+                                  1.005,
+                                  0.045,
+                                  1e-5,
+                                  9.995,
+                                  99.5,
+                                  0.5,
+                                  1.5,
+                                  2.5,
+                                  0x1p50,
+                                  0x1p50 - 0.5,
+                                  0x1p47 + 0.125,
+                                  0x1p40 / 3,
+                                  1e13 + 0.1,
+                                  1e15 - 1,
+                                  1e16,
+                                  4503599627370495.5,
+                                  1.0 / 3};
+    // Values of every size from a fixed sequence, some of them whole numbers of cents.
+    std::uint64_t state = 88172645463325252ULL;
+    for (int i = 0; i < 4000; ++i) {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        const double unit = static_cast<double>(state >> 11) * 0x1p-53;
+        const double value = std::pow(10.0, -8 + 24 * unit) * (i % 2 ? 1 : -1);
+        values.push_back(value);
+        values.push_back(std::round(value * 100) / 100);
+        values.push_back(std::nextafter(value, 0.0));
+    }
+    for (const double value : values)
+        for (int precision = 0; precision <= 17; ++precision)
+            ASSERT_EQ(Ours("%.*f", precision, value), Printf("%.*f", precision, value))
+                << value << " to " << precision << " places";
 }
 
 TEST(FormatC, IgnoresACommaLocale) {

@@ -1,10 +1,12 @@
 #include "zentrak/format.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string_view>
 
@@ -68,6 +70,63 @@ void Integer(std::string& out, const Directive& directive, char conversion,
     Pad(out, directive, prefix, digits, directive.precision < 0);
 }
 
+__extension__ typedef unsigned __int128 Wide;
+
+// Fixed notation of at most 18 places for a value below 2^62 / 10^places, worked out in
+// integers: the value is M * 2^E exactly, so M * 10^places fits 117 bits and its quotient by
+// 2^-E, rounded half to even as printf rounds the exact value, is the number written. Much
+// cheaper than the general conversion, which the other values take. Null for those.
+char* FixedInIntegers(char* first, char* last, double magnitude, int precision) {
+    static constexpr std::uint64_t kPowers[] = {1,
+                                                10,
+                                                100,
+                                                1'000,
+                                                10'000,
+                                                100'000,
+                                                1'000'000,
+                                                10'000'000,
+                                                100'000'000,
+                                                1'000'000'000,
+                                                10'000'000'000,
+                                                100'000'000'000,
+                                                1'000'000'000'000,
+                                                10'000'000'000'000,
+                                                100'000'000'000'000,
+                                                1'000'000'000'000'000,
+                                                10'000'000'000'000'000,
+                                                100'000'000'000'000'000,
+                                                1'000'000'000'000'000'000};
+    if (precision >= static_cast<int>(std::size(kPowers))) return nullptr;
+    const std::uint64_t scale = kPowers[precision];
+    if (!(magnitude < 0x1p62 / static_cast<double>(scale))) return nullptr;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(magnitude);
+    const int biased = static_cast<int>(bits >> 52);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const std::uint64_t mantissa = biased ? fraction | std::uint64_t{1} << 52 : fraction;
+    const int shift = (biased ? 1075 - biased : 1074);  // the value is mantissa / 2^shift
+    const Wide scaled = static_cast<Wide>(mantissa) * scale;
+    std::uint64_t number = 0;
+    if (shift <= 0) {
+        number = static_cast<std::uint64_t>(scaled) << -shift;  // below 2^62 by the bound
+    } else if (shift < 120) {
+        number = static_cast<std::uint64_t>(scaled >> shift);
+        const Wide rest = scaled - (static_cast<Wide>(number) << shift);
+        const Wide half = static_cast<Wide>(1) << (shift - 1);
+        if (rest > half || (rest == half && (number & 1))) ++number;
+    }  // else below 2^-17 of a place: 0
+    char digits[24];
+    const int length =
+        static_cast<int>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+    const int whole = std::max(length - precision, 0);
+    const std::size_t needed = static_cast<std::size_t>(std::max(whole, 1) + 1 + precision);
+    if (static_cast<std::size_t>(last - first) < needed) return nullptr;
+    char* at = whole ? std::copy(digits, digits + whole, first) : (*first = '0', first + 1);
+    if (precision == 0) return at;
+    *at++ = '.';
+    at = std::fill_n(at, precision - (length - whole), '0');
+    return std::copy(digits + whole, digits + length, at);
+}
+
 void Real(std::string& out, const Directive& directive, char conversion, double value) {
     const bool upper = conversion >= 'A' && conversion <= 'Z';
     const char lower = static_cast<char>(upper ? conversion - 'A' + 'a' : conversion);
@@ -96,7 +155,11 @@ void Real(std::string& out, const Directive& directive, char conversion, double 
         std::to_chars_result result{};
         switch (lower) {
             case 'f':
-                result = std::to_chars(first, last, magnitude, std::chars_format::fixed, precision);
+                if (char* end = FixedInIntegers(first, last, magnitude, precision))
+                    result = {end, std::errc{}};
+                else
+                    result =
+                        std::to_chars(first, last, magnitude, std::chars_format::fixed, precision);
                 break;
             case 'e':
                 result =
