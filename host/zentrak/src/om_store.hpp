@@ -627,8 +627,16 @@ public:
         }
         Removed(target);
     }
+    // Index and Unindex walk the references in place: neither changes the object, and a list of
+    // them made for each object cost more than the index's own work on a deleted one.
+    template <class F>
+    static void ForEachReferenceOf(const Object* object, F&& f) {
+        ForEachAttribute(object->GetClassId(), [&](const ClassAttributeStruct& entry) {
+            ForEachReference(object, entry, f);
+        });
+    }
     void Index(const Object* object) {
-        for (Tag tag : References(object)) AddReferrer(tag, object->m_tag);
+        ForEachReferenceOf(object, [&](Tag tag) { AddReferrer(tag, object->m_tag); });
     }
     // The references of a load's objects, indexed in one pass in the order one Index per object
     // would give them. Their targets are objects of the same load, which undo and a failed load
@@ -670,7 +678,7 @@ public:
         }
     }
     void Unindex(const Object* object) {
-        for (Tag tag : References(object)) RemoveReferrer(tag, object->m_tag);
+        ForEachReferenceOf(object, [&](Tag tag) { RemoveReferrer(tag, object->m_tag); });
     }
 
     static void ApplyDefaults(Object* object) {
