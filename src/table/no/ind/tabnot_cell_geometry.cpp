@@ -257,15 +257,19 @@ TC_DRAFT_text_data_t TextData(const TABNOT_cell* cell) {
     return text;
 }
 
-// The box `measure` gives with the cell's lettering as it is now, unturned.
-template <class Measure>
-TC_text_box_t MeasuredBoxWith(const TABNOT_cell* cell, int version,
-                              const TC_DRAFT_symbol_data_t& symbol, Measure measure) {
+// A text box is measured with the box offset and scale of the drafting globals reset.
+void ResetBoxOffsetAndScale(int version) {
     ANN_GBL_dimswa_t& dimswa = ANN_GBL_ask_dimswa();
     dimswa.box_offset[0] = dimswa.box_offset[1] = 0.0;
     if (DRAFT_VERSION_ask_qj_base_version(version) >= kScaledBoxBaseVersion)
         dimswa.box_scale[0] = dimswa.box_scale[1] = 1.0;
+}
 
+// The box `measure` gives with the cell's lettering as it is now, unturned.
+template <class Measure>
+TC_text_box_t MeasuredBoxWith(const TABNOT_cell* cell, int version,
+                              const TC_DRAFT_symbol_data_t& symbol, Measure measure) {
+    ResetBoxOffsetAndScale(version);
     TC_DRAFT_settings_t settings;
     TC_DRAFT_init_settings(symbol, TextData(cell), &settings);
     const TC_DRAFT_settings_owner_t freed(&settings);
@@ -341,28 +345,26 @@ TC_DRAFT_settings_t TABNOT_cell_text_settings(const TABNOT_cell* cell) {
 }
 
 TABNOT_cell_text_measure::TABNOT_cell_text_measure(const TABNOT_cell* cell)
-    : m_cell(cell),
-      m_version(cell->ask_algorithm_version()),
-      m_symbol(SymbolData(cell, m_version)) {}
+    : m_cell(cell), m_version(cell->ask_algorithm_version()) {
+    TC_DRAFT_init_settings(SymbolData(cell, m_version), TextData(cell), &m_settings);
+}
+
+TABNOT_cell_text_measure::~TABNOT_cell_text_measure() { TC_DRAFT_free_settings(&m_settings); }
 
 void TABNOT_cell_text_measure::ask_sizes(std::string_view text, bool rotated, double* height,
                                          double* width) const {
     const TABNOT_cell* cell = m_cell;
     const double slant = cell->att_text_slant();
+    ResetBoxOffsetAndScale(m_version);
+    // The symbol's part was set once; the lettering is read as it is now.
+    m_settings.text = TextData(cell);
+    TC_text_box_t box;
     // A text that is its own single line is measured in place (cut at a NUL, as the line's host
     // text would be).
-    const TC_text_box_t box =
-        TABNOT_cell_is_single_line(text, slant, false)
-            ? MeasuredBoxWith(cell, m_version, m_symbol,
-                              [&](const TC_DRAFT_settings_t& settings, TC_text_box_t* measured) {
-                                  TC_calc_text_box_of_entry(text.substr(0, text.find('\0')),
-                                                            settings, measured);
-                              })
-            : MeasuredBoxWith(cell, m_version, m_symbol,
-                              [&](const TC_DRAFT_settings_t& settings, TC_text_box_t* measured) {
-                                  TC_calc_text_box(TABNOT_cell_text_lines(text, slant, false),
-                                                   settings, measured);
-                              });
+    if (TABNOT_cell_is_single_line(text, slant, false))
+        TC_calc_text_box_of_entry(text.substr(0, text.find('\0')), m_settings, &box);
+    else
+        TC_calc_text_box(TABNOT_cell_text_lines(text, slant, false), m_settings, &box);
     *height = box.height;
     *width = box.width;
 

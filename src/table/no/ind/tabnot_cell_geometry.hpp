@@ -47,13 +47,17 @@ TC_DRAFT_settings_t TABNOT_cell_text_settings(const TABNOT_cell* cell);
 class TABNOT_cell_text_measure {
 public:
     explicit TABNOT_cell_text_measure(const TABNOT_cell* cell);
+    ~TABNOT_cell_text_measure();
+    TABNOT_cell_text_measure(const TABNOT_cell_text_measure&) = delete;
+    TABNOT_cell_text_measure& operator=(const TABNOT_cell_text_measure&) = delete;
     // The sizes of a text of these bytes, as ask_text_sizes gives those of a text holding them.
     void ask_sizes(std::string_view text, bool rotated, double* height, double* width) const;
 
 private:
     const TABNOT_cell* m_cell;
     int m_version;
-    TC_DRAFT_symbol_data_t m_symbol;
+    // Initialised for the measure's life; the lettering is set again at every measurement.
+    mutable TC_DRAFT_settings_t m_settings;
 };
 // The lines of a cell text as TABNOT_cell_build_string_array splits it, line breaks kept.
 std::vector<std::string> TABNOT_cell_text_lines(const TEXT_s* text, double slant, bool endMark);
