@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host_fixture.hpp"
@@ -103,6 +104,26 @@ TEST_F(CellStringArrayTest, CarriageReturnIsALineWhenTheCellIsMeasured) {
     cell->ask_text_sizes(oneLine.get(), false, &oneHeight, &oneWidth);
     EXPECT_DOUBLE_EQ(height, 2 * oneHeight);
     EXPECT_DOUBLE_EQ(width, oneWidth);
+}
+
+// A text is used in place as its own line unless it holds a break (LF, CR, BEL or VT), wherever
+// the break stands (the test passes over whole words of eight bytes) and whatever else it holds.
+TEST(CellSingleLineTest, ABreakAnywhereInTheTextIsSeen) {
+    const std::string filler = "Ab3 <$s>\xC3\xA9\t\x1f~\x7f";
+    for (const char inserted : {'\n', '\r', '\a', '\v', '\0', '\t', '\x1f', ' ', '\xFF'}) {
+        const bool breaks = std::string_view("\n\r\a\v").find(inserted) != std::string_view::npos;
+        for (std::size_t length = 0; length <= 19; ++length) {
+            for (std::size_t at = 0; at <= length; ++at) {
+                std::string text;
+                for (std::size_t k = 0; k < length; ++k) text += filler[k % filler.size()];
+                text.insert(at, 1, inserted);
+                EXPECT_EQ(TABNOT_cell_is_single_line(text, 0, false), !breaks)
+                    << "byte " << static_cast<int>(inserted) << " at " << at << " of " << length;
+            }
+        }
+    }
+    EXPECT_FALSE(TABNOT_cell_is_single_line("plain", 0, true));
+    EXPECT_FALSE(TABNOT_cell_is_single_line("plain", 0.2, false));
 }
 
 }  // namespace

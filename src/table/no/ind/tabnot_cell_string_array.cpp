@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,8 +77,19 @@ std::vector<std::string> TABNOT_cell_split_lines(std::string_view utf8, double s
 }
 
 bool TABNOT_cell_is_single_line(std::string_view utf8, double slant, bool addEndMark) {
-    return !addEndMark && std::abs(slant) <= kNoSlant &&
-           std::none_of(utf8.begin(), utf8.end(), IsBreak);
+    if (addEndMark || std::abs(slant) > kNoSlant) return false;
+    // Every text measured is asked: eight bytes at a time are passed over while none of them is
+    // a control character, the only bytes that can break a line.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    std::size_t at = 0;
+    for (; at + 8 <= utf8.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, utf8.data() + at, sizeof word);
+        if (((word - kOnes * 0x20) & ~word & kOnes * 0x80) != 0 &&
+            std::any_of(utf8.begin() + at, utf8.begin() + at + 8, IsBreak))
+            return false;
+    }
+    return std::none_of(utf8.begin() + at, utf8.end(), IsBreak);
 }
 
 void TABNOT_cell_build_string_array(const TEXT_s* text, double slant, bool addEndMark,
