@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -166,8 +168,10 @@ public:
     virtual Tag GetMemberFromSymbolInPlist(Tag symbol) const;
     // The first symbol of the member's row in the view that annotates the member; 0 for none.
     virtual Tag GetSymbolFromMemberInPlist(Tag member, Tag view) const;
-    // The group of the symbol (0 for tag 0, -1 for none), its symbols in callout order.
-    virtual int GetAllSymbolsInOneGroup(Tag symbol, std::vector<Tag>* symbols) const;
+    // The group of the symbol (0 for tag 0, -1 for none), its symbols in callout order; the
+    // first `enough` of them for a caller that reads no further (each costs a row look-up).
+    virtual int GetAllSymbolsInOneGroup(Tag symbol, std::vector<Tag>* symbols,
+                                        std::size_t enough = SIZE_MAX) const;
     // Gives a symbol its grouped-away leader, place and text angle back; false only for tag 0.
     virtual bool CreateLeaderForSymbolInPlist(Tag symbol, Tag view, Tag component);
     int ask_nm_callout_groups() const { return static_cast<int>(m_calloutGroup.size()); }

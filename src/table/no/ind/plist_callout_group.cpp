@@ -193,7 +193,7 @@ int CalloutGroup::GetOrientationForNonLeaderParent(const PLIST* plist, Tag symbo
     const GroupSymbolData* data = GroupSymbolData_ask(symbol);
     if (!data || data->GetGroupStyle() == kGroupVertical || !plist) return 1;
     std::vector<Tag> symbols;
-    plist->GetAllSymbolsInOneGroup(symbol, &symbols);
+    plist->GetAllSymbolsInOneGroup(symbol, &symbols, 2);
     if (symbols.size() < 2) return 1;
     const Annot::IdSymbol* second = AskGroupedSymbol(symbols[1]);
     const Annot::IdSymbol* self = AskGroupedSymbol(symbol);
@@ -382,7 +382,8 @@ Tag PLIST::GetSymbolFromMemberInPlist(Tag member, Tag view) const {
     return NULL_TAG;
 }
 
-int PLIST::GetAllSymbolsInOneGroup(Tag symbol, std::vector<Tag>* symbols) const {
+int PLIST::GetAllSymbolsInOneGroup(Tag symbol, std::vector<Tag>* symbols,
+                                   std::size_t enough) const {
     if (symbol == NULL_TAG) return 0;
     int index = -1;
     if (const auto* data = Table::GroupSymbolData_ask(symbol))
@@ -392,11 +393,15 @@ int PLIST::GetAllSymbolsInOneGroup(Tag symbol, std::vector<Tag>* symbols) const 
                                    GetMemberFromSymbolInPlist(symbol));
     if (index == -1) return -1;
     const CalloutGroupInfo* group = ask_callout_group(index);
-    for (int k = 0; k < group->GetNumCallouts(); ++k) {
+    std::size_t count = 0;
+    for (int k = 0; k < group->GetNumCallouts() && count < enough; ++k) {
         const Tag found = GetSymbolFromMemberInPlist(
             CalloutObj::TaggedObjectFromTag(group->GetNthCallout(k))->GetComponentTag(),
             group->GetGroupRelatedViewTag());
-        if (found != NULL_TAG) symbols->push_back(found);
+        if (found != NULL_TAG) {
+            symbols->push_back(found);
+            ++count;
+        }
     }
     return index;
 }

@@ -106,8 +106,9 @@ bool CalloutGroup::CheckIsNeededToUpdateGroup(PLIST* plist, Tag symbol, bool* st
     const Annot::IdSymbol* idSymbol = AskGroupedSymbol(symbol);
     // A parent without a leader has no side to keep.
     if (!idSymbol || idSymbol->GetNumLeaders() == 0) return false;
+    // Only the second symbol is read.
     std::vector<Tag> symbols;
-    plist->GetAllSymbolsInOneGroup(symbol, &symbols);
+    plist->GetAllSymbolsInOneGroup(symbol, &symbols, 2);
     if (symbols.size() < 2) return false;
     const Annot::IdSymbol* second = AskGroupedSymbol(symbols[1]);
     if (!second) return false;
