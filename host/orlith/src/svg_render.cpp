@@ -107,41 +107,50 @@ private:
 // Like the display list, pictures are the session's: one thread draws.
 constinit ShortestTexts shortestTexts;
 
-// The picture's text, written straight into one buffer that grows geometrically. Its bytes are
-// not cleared first (each is written before it is taken), and it starts as large as the largest
-// picture written before, so a picture like the last one is written without growing it.
+// The picture's text. Pieces are written into a small buffer that stays in the first-level
+// cache, appended to the text handed out each time it fills; the text's room is made once, as
+// large as the largest picture written before. So each byte is copied once, from memory just
+// written, into its place in the text, and no second picture-sized block is written and read
+// back. The buffer's bytes are not cleared first (each is written before it is appended).
 class Buffer {
 public:
-    Buffer() : m_size(largest), m_bytes(std::make_unique_for_overwrite<char[]>(m_size)) {}
+    Buffer() : m_bytes(std::make_unique_for_overwrite<char[]>(m_size)) { m_text.reserve(largest); }
 
     // Room for at least `n` more bytes, up to End(); valid until the next call. Done takes what
     // was written.
     char* Room(std::size_t n) {
-        if (m_size - m_used < n) Grow(std::max(2 * m_size, m_used + n));
+        if (m_size - m_used < n) Flush(n);
         return m_bytes.get() + m_used;
     }
     const char* End() const { return m_bytes.get() + m_size; }
     void Done(const char* end) { m_used = static_cast<std::size_t>(end - m_bytes.get()); }
     std::string Take() {
-        largest = std::max(largest, m_used);
-        std::string text(m_bytes.get(), m_used);
+        m_text.append(m_bytes.get(), m_used);
         m_used = 0;
-        return text;
+        largest = std::max(largest, m_text.size());
+        return std::move(m_text);
     }
 
 private:
-    void Grow(std::size_t size) {
-        auto bytes = std::make_unique_for_overwrite<char[]>(size);
-        if (m_used > 0) std::memcpy(bytes.get(), m_bytes.get(), m_used);
-        m_bytes = std::move(bytes);
-        m_size = size;
+    // Appends what was written; a piece larger than the buffer gets a buffer of its size.
+    void Flush(std::size_t n) {
+        m_text.append(m_bytes.get(), m_used);
+        m_used = 0;
+        if (n > m_size) {
+            m_bytes = std::make_unique_for_overwrite<char[]>(n);
+            m_size = n;
+        }
     }
 
+    // A few kilobytes: under the size from which the C library's copy turns to a string
+    // instruction, which gains nothing on memory this close.
+    static constexpr std::size_t kBufferSize = 3584;
     // Like the display list, pictures are the session's: one thread draws.
     static inline std::size_t largest = 4096;
-    std::size_t m_size;
+    std::size_t m_size = kBufferSize;
     std::unique_ptr<char[]> m_bytes;
     std::size_t m_used = 0;
+    std::string m_text;
 };
 
 // The most bytes one number takes: what a piece's room is counted with.
