@@ -420,8 +420,8 @@ private:
         return stack.size() == base + 1 ? std::optional<double>(stack.back()) : std::nullopt;
     }
 
-    // The expressions being valued, outermost first.
-    Tag m_visiting[kMaxChain] = {};
+    // The expressions being valued, outermost first: the first m_depth of them.
+    Tag m_visiting[kMaxChain];
     std::size_t m_depth = 0;
 };
 

@@ -130,6 +130,20 @@ char* FixedInIntegers(char* first, char* last, double magnitude, int precision) 
 void Real(std::string& out, const Directive& directive, char conversion, double value) {
     const bool upper = conversion >= 'A' && conversion <= 'Z';
     const char lower = static_cast<char>(upper ? conversion - 'A' + 'a' : conversion);
+    // The common case, fixed notation the integers give, straight into the output: its digits
+    // hold no letter to raise and, without '#', nothing to add.
+    if (lower == 'f' && !directive.alternate && std::isfinite(value)) {
+        char digits[64];
+        if (const char* end = FixedInIntegers(digits, digits + sizeof digits, std::fabs(value),
+                                              directive.precision < 0 ? 6 : directive.precision)) {
+            const std::string_view sign = std::signbit(value) ? "-"
+                                          : directive.plus    ? "+"
+                                          : directive.space   ? " "
+                                                              : "";
+            Pad(out, directive, sign, std::string_view(digits, end), true);
+            return;
+        }
+    }
     std::string prefix;
     if (std::signbit(value))
         prefix = "-";

@@ -346,7 +346,8 @@ TC_DRAFT_settings_t TABNOT_cell_text_settings(const TABNOT_cell* cell) {
 
 TABNOT_cell_text_measure::TABNOT_cell_text_measure(const TABNOT_cell* cell)
     : m_cell(cell), m_version(cell->ask_algorithm_version()) {
-    TC_DRAFT_init_settings(SymbolData(cell, m_version), TextData(cell), &m_settings);
+    // The lettering is read at each measurement.
+    TC_DRAFT_init_settings(SymbolData(cell, m_version), {}, &m_settings);
 }
 
 TABNOT_cell_text_measure::~TABNOT_cell_text_measure() { TC_DRAFT_free_settings(&m_settings); }
