@@ -244,8 +244,8 @@ TC_DRAFT_symbol_data_t SymbolData(const TABNOT_cell* cell, const TABNOT_section*
     return symbol;
 }
 
-TC_DRAFT_text_data_t TextData(const TABNOT_cell* cell) {
-    TC_DRAFT_text_data_t text;
+// The cell's lettering into `text`; its position is left as it is.
+void ReadLettering(const TABNOT_cell* cell, TC_DRAFT_text_data_t& text) {
     text.font = cell->att_text_font();
     text.height = cell->att_text_height();
     text.aspect_ratio = cell->att_text_aspect_ratio();
@@ -254,6 +254,11 @@ TC_DRAFT_text_data_t TextData(const TABNOT_cell* cell) {
     text.line_space_factor = cell->att_line_space_factor();
     text.char_space_factor = cell->att_char_space_factor();
     text.horiz_just = cell->att_horiz_just();
+}
+
+TC_DRAFT_text_data_t TextData(const TABNOT_cell* cell) {
+    TC_DRAFT_text_data_t text;
+    ReadLettering(cell, text);
     return text;
 }
 
@@ -357,8 +362,9 @@ void TABNOT_cell_text_measure::ask_sizes(std::string_view text, bool rotated, do
     const TABNOT_cell* cell = m_cell;
     const double slant = cell->att_text_slant();
     ResetBoxOffsetAndScale(m_version);
-    // The symbol's part was set once; the lettering is read as it is now.
-    m_settings.text = TextData(cell);
+    // The symbol's part was set once, the position stays unset; the lettering is read as it is
+    // now.
+    ReadLettering(cell, m_settings.text);
     TC_text_box_t box;
     // A text that is its own single line is measured in place (cut at a NUL, as the line's host
     // text would be).
