@@ -764,6 +764,42 @@ TEST_F(ObjectManagerTest, ALongReferrerListAnswersInOrderThroughRemovalsAndDelet
     check("added at the end and its earlier entry kept");
 }
 
+TEST_F(ObjectManagerTest, ALongReferrerListFindsEachReferrerAmongManyThroughScatteredRemovals) {
+    // A long list finds where a referrer stands by its tag among hundreds: removals in scattered
+    // order, of referrers made side by side and of ones that refer twice, must each take that
+    // referrer's latest entry and leave every other one findable, up to the undo.
+    const Tag cell = Make<TABNOT_cell>()->GetTag();
+    std::vector<TABNOT_col*> cols;
+    std::vector<Tag> model;
+    for (int i = 0; i < 300; ++i) {
+        cols.push_back(Make<TABNOT_col>());
+        cols.back()->insert_items(0, cell);
+        model.push_back(cols.back()->GetTag());
+    }
+    for (std::size_t i = 0; i < cols.size(); i += 7) {
+        cols[i]->insert_items(0, cell);
+        model.push_back(cols[i]->GetTag());
+    }
+    const auto entries = [&] {
+        const auto span = OM::OM_ask_referrer_entries(cell);
+        return std::vector<Tag>(span.begin(), span.end());
+    };
+    const int mark = OM::OM_UNDO_set_mark();
+    const std::vector<Tag> atMark = model;
+    for (std::size_t k = 0; k < 260; ++k) {
+        TABNOT_col* col = cols[k * 37 % cols.size()];
+        col->erase_items(0);
+        model.erase(std::find(model.rbegin(), model.rend(), col->GetTag()).base() - 1);
+        if (k % 20 == 0) {
+            ASSERT_EQ(entries(), model) << "after " << k + 1 << " removals";
+        }
+    }
+    EXPECT_EQ(entries(), model);
+    EXPECT_EQ(OM::OM_ask_nm_referrer_entries_of_class(cell, TABNOT_colClassId), model.size());
+    OM::OM_UNDO_undo_to_mark(mark);
+    EXPECT_EQ(entries(), atMark);
+}
+
 TEST_F(ObjectManagerTest, ALongReferrerListComesBackInOrderAfterManyChangesUnderOneScope) {
     // A long list's order is put back from the changes made to it since the mark or the scope,
     // each at its position: many removals and appends under one scope, a squeeze or the fall

@@ -11,6 +11,7 @@
 #include "inline_list.hpp"
 #include "om_access.hpp"
 #include "om_memory.hpp"
+#include "om_store_positions.hpp"
 #include "zentrak/flat_index.hpp"
 #include "zentrak/om.hpp"
 #include "zentrak/session.hpp"
@@ -114,9 +115,8 @@ public:
     // stands: a removal leaves a hole (NULL_TAG) instead of a search and a shift, and the holes
     // are squeezed out, in order, once they are half the list.
     static constexpr std::uint32_t kPositionsFrom = 32;
-    // A referrer's positions: one, nearly always, kept in the node itself.
     struct Positions {
-        std::unordered_map<Tag, InlineList<std::uint32_t, 2>> of;  // ascending
+        PositionTable of;
         std::uint32_t holes = 0;
         OrderRecord* journal = nullptr;  // the latest order record that takes the changes
     };
@@ -454,18 +454,14 @@ public:
         for (const auto& record : records) {
             for (auto change = record->changes.rbegin(); change != record->changes.rend();
                  ++change) {
-                auto& at = positions.of[change->tag];
                 if (change->appended) {
                     // Its later changes are taken back: it is the last entry again.
+                    positions.of.Remove(change->tag, entry.tags.size() - 1);
                     entry.tags.pop_back();
-                    at.pop_back();
-                    if (at.empty()) positions.of.erase(change->tag);
                     continue;
                 }
                 entry.tags.begin()[change->at] = change->tag;
-                at.push_back(change->at);
-                std::rotate(std::upper_bound(at.begin(), at.end() - 1, change->at), at.end() - 1,
-                            at.end());
+                positions.of.Add(change->tag, change->at);
                 --positions.holes;
             }
         }
@@ -497,12 +493,12 @@ public:
         }
         if (!entry.positions) entry.positions = std::make_unique<Positions>();
         entry.positions->holes = 0;
-        entry.positions->of.clear();
+        entry.positions->of.Clear();
         for (std::uint32_t at = 0; at < entry.tags.size(); ++at)
-            entry.positions->of[entry.tags.begin()[at]].push_back(at);
+            entry.positions->of.Add(entry.tags.begin()[at], at);
     }
     // The holes go and every position moves down by the holes before it: the referrers keep
-    // their nodes, so a squeeze allocates nothing.
+    // their entries, so a squeeze allocates nothing.
     void Squeeze(Positions& positions, ReferrerList& tags) {
         squeezed.resize(tags.size());
         std::uint32_t kept = 0;
@@ -511,8 +507,7 @@ public:
             if (tags.begin()[at]) ++kept;
         }
         tags.erase_value(NULL_TAG);
-        for (auto& [tag, at] : positions.of)
-            for (std::uint32_t& position : at) position = squeezed[position];
+        positions.of.ForEachPosition([&](std::uint32_t at) { return squeezed[at]; });
         positions.holes = 0;
     }
     // The target's referrer list without holes, for readers that hand it out as it stands.
@@ -591,7 +586,7 @@ public:
             ++found->entries;
         }
         if (Positions* positions = entry.positions.get()) {
-            positions->of[referrer].push_back(entry.tags.size() - 1);
+            positions->of.Add(referrer, entry.tags.size() - 1);
             Journal(*positions, entry.tags.size() - 1, referrer, true);
         } else if (entry.tags.size() >= kPositionsFrom) {
             Compact(entry);
@@ -605,13 +600,12 @@ public:
         // (a split drops its newest sections first), so the search starts from the back.
         Referrers& entry = referrers[target];
         if (Positions* positions = entry.positions.get()) {
-            const auto found = positions->of.find(referrer);
-            if (found == positions->of.end()) return;
+            const std::uint32_t at = positions->of.Last(referrer);
+            if (at == PositionTable::kNone) return;
             RecordOrder(target);
-            entry.tags.begin()[found->second.back()] = NULL_TAG;
-            Journal(*positions, found->second.back(), referrer, false);
-            found->second.pop_back();
-            if (found->second.empty()) positions->of.erase(found);
+            entry.tags.begin()[at] = NULL_TAG;
+            Journal(*positions, at, referrer, false);
+            positions->of.Remove(referrer, at);
             ++positions->holes;
             UncountReferrer(target, referrer, 1);
             Removed(target);
@@ -961,16 +955,16 @@ public:
             Referrers& entry = referrers[target];
             std::uint32_t erased = 0;
             if (Positions* positions = entry.positions.get()) {
-                if (const auto found = positions->of.find(referrer->m_tag);
-                    found != positions->of.end()) {
-                    for (const std::uint32_t at : found->second) {
-                        entry.tags.begin()[at] = NULL_TAG;
-                        Journal(*positions, at, referrer->m_tag, false);
-                    }
-                    erased = static_cast<std::uint32_t>(found->second.size());
-                    positions->holes += erased;
-                    positions->of.erase(found);
+                std::vector<std::uint32_t> found;
+                positions->of.Collect(referrer->m_tag, found);
+                std::sort(found.begin(), found.end());
+                for (const std::uint32_t at : found) {
+                    entry.tags.begin()[at] = NULL_TAG;
+                    Journal(*positions, at, referrer->m_tag, false);
+                    positions->of.Remove(referrer->m_tag, at);
                 }
+                erased = static_cast<std::uint32_t>(found.size());
+                positions->holes += erased;
             } else {
                 erased = entry.tags.erase_value(referrer->m_tag);
             }
