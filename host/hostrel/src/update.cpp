@@ -18,25 +18,22 @@ struct Item {
     Tag object;
 };
 
-// Nearly every entry holds one item or none: the first lies in the entry, the rest on the heap,
-// so that a cycle that logs every cell of a large table makes no heap block per cell.
+// Nearly every entry holds one item or none: the first lies in the entry, the rest in a list of
+// the session's, so that a cycle that logs every cell of a large table makes no heap block per
+// cell, and an entry is 20 bytes: such a cycle writes the log once and reads it twice (the
+// passes, the end of the run), three entries to a line.
+constexpr std::uint32_t kNoMore = ~std::uint32_t{0};
+
 struct Entry {
     explicit Entry(Tag object) : tag(object) {}
 
     Tag tag;
-    bool updated = false;
-    std::uint32_t count = 0;
+    std::uint32_t count : 31 = 0;
+    std::uint32_t updated : 1 = 0;
     Item first{};
-    std::vector<Item> rest;
-
-    void Add(Item item) {
-        if (count++ == 0)
-            first = item;
-        else
-            rest.push_back(item);
-    }
-    const Item& At(std::size_t index) const { return index == 0 ? first : rest[index - 1]; }
+    std::uint32_t more = kNoMore;  // index of the further items in the session's `more`
 };
+static_assert(sizeof(Entry) == 20);
 
 // Object -> index of its latest entry, in a vector indexed by the tag. Tags are dense, and a
 // cycle that logs a table's cells in order then reads and writes it in order: a hashed table
@@ -71,6 +68,8 @@ private:
 struct UpdateSession {
     // The log of the current cycle, in logging order; entries from `next` on are still to run.
     std::vector<Entry> entries;
+    // The items after the first, of the entries that have them.
+    std::vector<std::vector<Item>> more;
     std::size_t next = 0;
     LatestEntries latest;
     std::deque<Tag> deletes;
@@ -100,6 +99,23 @@ const Entry* LatestEntry(Tag tag) {
     return found ? &session.entries[*found] : nullptr;
 }
 
+void AddItem(Entry& entry, Item item) {
+    if (entry.count++ == 0) {
+        entry.first = item;
+        return;
+    }
+    UpdateSession& session = Session();
+    if (entry.more == kNoMore) {
+        entry.more = static_cast<std::uint32_t>(session.more.size());
+        session.more.emplace_back();
+    }
+    session.more[entry.more].push_back(item);
+}
+
+const Item& ItemAt(const Entry& entry, std::size_t index) {
+    return index == 0 ? entry.first : Session().more[entry.more][index - 1];
+}
+
 // Ends a run on every path: the cycle's log goes, the deferred deletes not yet made stay.
 class RunScope {
 public:
@@ -115,6 +131,7 @@ public:
             if (entry.tag != NULL_TAG) session.latest.Erase(entry.tag);
         if (session.latest.Size() != 0) session.latest.Clear();
         session.entries.clear();
+        session.more.clear();
         session.next = 0;
         session.running = false;
         ++runSerial;
@@ -192,7 +209,7 @@ void UPDATE_log_object_to_update(Tag object, int nItems, const int* items) {
         GM_RAISE(Orvik::Error::UPDATE_ERR_BAD_APP_DATA,
                  "%d app-data items given without their values", nItems);
     Entry& entry = OpenEntry(object);
-    for (int i = 0; i < nItems; ++i) entry.Add({items[i], NULL_TAG});
+    for (int i = 0; i < nItems; ++i) AddItem(entry, {items[i], NULL_TAG});
 }
 
 void UPDATE_log_int_app_data(Tag object, int item) {
@@ -201,7 +218,7 @@ void UPDATE_log_int_app_data(Tag object, int item) {
 
 void UPDATE_log_int_app_data_with_object(Tag object, int item, Tag with) {
     Orvik::Host::FaultPoint(Orvik::Host::Service::UpdateLog);
-    OpenEntry(object).Add({item, with});
+    AddItem(OpenEntry(object), {item, with});
 }
 
 int UPDATE_ask_int_app_data_count(Tag object) {
@@ -210,11 +227,11 @@ int UPDATE_ask_int_app_data_count(Tag object) {
 }
 
 int UPDATE_ask_int_app_data_item(Tag object, int index) {
-    return LoggedEntry(object, index).At(static_cast<std::size_t>(index)).value;
+    return ItemAt(LoggedEntry(object, index), static_cast<std::size_t>(index)).value;
 }
 
 Tag UPDATE_ask_int_app_data_object(Tag object, int index) {
-    return LoggedEntry(object, index).At(static_cast<std::size_t>(index)).object;
+    return ItemAt(LoggedEntry(object, index), static_cast<std::size_t>(index)).object;
 }
 
 bool UPDATE_is_object_logged(Tag object) { return LatestEntry(object) != nullptr; }
