@@ -1,5 +1,7 @@
 // The section builder's commit and the whole-table edits at 1k and 10k cells, against
 // BM_ToChars of the same run: ten times the cells should cost at most eleven times the time.
+// No minimum time is fixed here, so that --benchmark_min_time can lengthen a run whose 1k and
+// 10k figures move with the machine's load.
 #include <benchmark/benchmark.h>
 
 #include "hostrel/builder.hpp"
@@ -69,11 +71,7 @@ void BM_SectionBuilderCommit(benchmark::State& state) {
     }
     PerCell(state, cells);
 }
-BENCHMARK(BM_SectionBuilderCommit)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->MinTime(0.3)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SectionBuilderCommit)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // One whole-table edit and the update it logs, under an undo mark taken back untimed.
 enum class Edit { RowHeights, CellPreferences, AddAndRemoveColumn };
@@ -117,17 +115,14 @@ void WholeTableEdit(benchmark::State& state, Edit edit) {
 BENCHMARK_CAPTURE(WholeTableEdit, RowHeights, Edit::RowHeights)
     ->Arg(1000)
     ->Arg(10000)
-    ->MinTime(0.3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WholeTableEdit, CellPreferences, Edit::CellPreferences)
     ->Arg(1000)
     ->Arg(10000)
-    ->MinTime(0.3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WholeTableEdit, AddAndRemoveColumn, Edit::AddAndRemoveColumn)
     ->Arg(1000)
     ->Arg(10000)
-    ->MinTime(0.3)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
