@@ -57,7 +57,8 @@ public:
         // reference array, kept in `bytes` (the commonest record: no heap block of its own);
         // Order: the target's referrer list as it stood before its first change since the mark
         // or scope, in `bytes` (`size` tags) when short, so that most cost no heap block; Text:
-        // the old value of a text member, moved into the record's owned entry.
+        // the old value of a text member, moved into the record's owned entry; Ref: the old
+        // target of a single reference, in `bytes` (no heap block either).
         enum Kind : std::uint8_t {
             Created,
             Deleted,
@@ -66,7 +67,8 @@ public:
             Changed,
             Element,
             Order,
-            Text
+            Text,
+            Ref
         } kind;
         bool wasRoot = false;
         std::uint8_t size = 0;
@@ -1086,6 +1088,9 @@ public:
             case UndoRecord::Element:
                 if (Object* live = Find(record.tag)) RestoreElement(*live, record);
                 break;
+            case UndoRecord::Ref:
+                if (Object* live = Find(record.tag)) RestoreRef(*live, record);
+                break;
             case UndoRecord::Order:
                 // Element records come before the change they precede, so the order is put
                 // back once the whole undo is done. The undo's own changes go on being taken
@@ -1177,20 +1182,19 @@ public:
 
     // Reference writes --------------------------------------------------------------------------
     // Their undo records put the old reference back and keep the reverse index with it.
-    class OldRef final : public Undo::Change {
-    public:
-        OldRef(std::ptrdiff_t offset, Tag old) : m_offset(offset), m_old(old) {}
-        void Restore(Object& live) override {
-            Ref& ref = Undo::At<Ref>(live, m_offset);
-            Get().RemoveReferrer(ref.m_tag, live.m_tag);
-            ref.m_tag = m_old;
-            Get().AddReferrer(m_old, live.m_tag);
-        }
-
-    private:
-        std::ptrdiff_t m_offset;
-        Tag m_old;
-    };
+    void RecordRef(Object* object, const Ref& member) {
+        UndoRecord& record = AddRecord(UndoRecord::Ref, object->m_tag);
+        record.offset = static_cast<std::int32_t>(Undo::OffsetOf(object, &member));
+        std::memcpy(record.bytes, &member.m_tag, sizeof(Tag));
+    }
+    void RestoreRef(Object& live, const UndoRecord& record) {
+        Tag old;
+        std::memcpy(&old, record.bytes, sizeof old);
+        Ref& ref = Undo::At<Ref>(live, record.offset);
+        RemoveReferrer(ref.m_tag, live.m_tag);
+        ref.m_tag = old;
+        AddReferrer(old, live.m_tag);
+    }
     // An element set (appended: removed again), inserted (removed again) or erased (put back).
     enum class ElementChange : std::uint8_t { Set, Appended, Inserted, Erased };
     struct ElementRecord {
@@ -1268,9 +1272,7 @@ public:
 
     void SetRef(Object* object, Ref& member, Tag target) {
         if (member.m_tag == target) return;
-        if (Wants(object, &member))
-            RecordChange(object,
-                         std::make_unique<OldRef>(Undo::OffsetOf(object, &member), member.m_tag));
+        if (Wants(object, &member)) RecordRef(object, member);
         RemoveReferrer(member.m_tag, object->m_tag);
         member.m_tag = target;
         AddReferrer(target, object->m_tag);
