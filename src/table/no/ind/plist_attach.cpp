@@ -14,6 +14,7 @@
 #include "table/no/ind/plist.hpp"
 #include "table/no/ind/plist_row.hpp"
 #include "table/no/ind/plist_symbols.hpp"
+#include "table/no/ind/referrers_of_class.hpp"
 #include "yarrowby/solid.hpp"
 #include "zentrak/error.hpp"
 #include "zentrak/om_query.hpp"
@@ -23,14 +24,15 @@ namespace {
 using Orvik::PLIST;
 using Orvik::PLIST_row;
 
-// The first row of this parts list that refers to the object: one reverse-index look-up.
+// The first row (in tag order) of this parts list that refers to the object: one
+// reverse-index look-up.
 PLIST_row* RowReferencing(PLIST* plist, Tag object) {
-    if (object == NULL_TAG) return nullptr;
-    for (const Tag referrer : OM_ask_referencing_top_objects(object, Orvik::PLIST_rowClassId)) {
-        if (PLIST_row::ask_plist_of(referrer) == plist)  // a row's class
-            return static_cast<PLIST_row*>(TAG_ask_pointer_of_tag(referrer));
-    }
-    return nullptr;
+    Tag first = NULL_TAG;
+    Orvik::Table::ForEachReferrerOfClass(object, Orvik::PLIST_rowClassId, [&](Tag referrer) {
+        if ((first == NULL_TAG || referrer < first) && PLIST_row::ask_plist_of(referrer) == plist)
+            first = referrer;
+    });
+    return first == NULL_TAG ? nullptr : static_cast<PLIST_row*>(TAG_ask_pointer_of_tag(first));
 }
 
 bool IsType(Tag object, int type, int subtype) {

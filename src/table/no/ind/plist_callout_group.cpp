@@ -16,6 +16,7 @@
 #include "table/no/ind/plist.hpp"
 #include "table/no/ind/plist_row.hpp"
 #include "table/no/ind/plist_symbols.hpp"
+#include "table/no/ind/referrers_of_class.hpp"
 #include "trivex/math.hpp"
 #include "yarrowby/curve_group.hpp"
 #include "zentrak/om_attribute.hpp"
@@ -342,17 +343,18 @@ int PLIST::ask_callout_group_index(Tag group) const {
 int PLIST::find_callout_group(Tag view, Tag component) const {
     if (component == NULL_TAG) return -1;
     int first = -1;
-    for (const Tag referrer :
-         OM_ask_referencing_top_objects(component, Table::PartsList::CalloutObjClassId)) {
-        const auto* callout = CalloutObj::TaggedObjectFromTag(referrer);
-        if (callout->GetComponentTag() != component) continue;
-        const Tag holder =
-            OM::OM_ask_first_referrer_of_class(referrer, Table::PartsList::CalloutGroupInfoClassId);
-        const auto* group = static_cast<const CalloutGroupInfo*>(TAG_ask_pointer_of_tag(holder));
-        if (!group || group->GetGroupRelatedViewTag() != view) continue;
-        const int index = ask_callout_group_index(holder);
-        if (index >= 0 && (first < 0 || index < first)) first = index;
-    }
+    Table::ForEachReferrerOfClass(
+        component, Table::PartsList::CalloutObjClassId, [&](Tag referrer) {
+            const auto* callout = CalloutObj::TaggedObjectFromTag(referrer);
+            if (callout->GetComponentTag() != component) return;
+            const Tag holder = OM::OM_ask_first_referrer_of_class(
+                referrer, Table::PartsList::CalloutGroupInfoClassId);
+            const auto* group =
+                static_cast<const CalloutGroupInfo*>(TAG_ask_pointer_of_tag(holder));
+            if (!group || group->GetGroupRelatedViewTag() != view) return;
+            const int index = ask_callout_group_index(holder);
+            if (index >= 0 && (first < 0 || index < first)) first = index;
+        });
     return first;
 }
 

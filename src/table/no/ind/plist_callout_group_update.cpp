@@ -11,6 +11,7 @@
 #include "table/no/ind/plist_callout_group.hpp"
 #include "table/no/ind/plist_col.hpp"
 #include "table/no/ind/plist_row.hpp"
+#include "table/no/ind/referrers_of_class.hpp"
 #include "table/no/ind/session_reset.hpp"
 #include "zentrak/error.hpp"
 #include "zentrak/om_query.hpp"
@@ -36,16 +37,16 @@ bool IsLive(Tag tag) { return tag != NULL_TAG && TAG_ask_pointer_of_tag(tag) != 
 // the refresh quadratic in the groups.
 int GroupLedBy(const PLIST* plist, Tag view, Tag component) {
     int first = -1;
-    for (const Tag referrer : OM_ask_referencing_top_objects(component, CalloutObjClassId)) {
-        if (CalloutObj::TaggedObjectFromTag(referrer)->GetComponentTag() != component) continue;
+    ForEachReferrerOfClass(component, CalloutObjClassId, [&](Tag referrer) {
+        if (CalloutObj::TaggedObjectFromTag(referrer)->GetComponentTag() != component) return;
         const Tag holder = OM::OM_ask_first_referrer_of_class(referrer, CalloutGroupInfoClassId);
         const auto* group = static_cast<const CalloutGroupInfo*>(TAG_ask_pointer_of_tag(holder));
         if (!group || group->GetGroupRelatedViewTag() != view || group->GetNumCallouts() == 0 ||
             group->GetNthCallout(0) != referrer)
-            continue;
+            return;
         const int index = plist->ask_callout_group_index(holder);
         if (index >= 0 && (first < 0 || index < first)) first = index;
-    }
+    });
     return first;
 }
 

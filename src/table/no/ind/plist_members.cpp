@@ -18,6 +18,7 @@
 #include "table/no/ind/plist_col.hpp"
 #include "table/no/ind/plist_module.hpp"
 #include "table/no/ind/plist_row.hpp"
+#include "table/no/ind/referrers_of_class.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "zentrak/om_query.hpp"
 #include "zentrak/tag_map.hpp"
@@ -181,13 +182,16 @@ bool PLIST::is_manually_excluded_component(Tag occurrence) const {
 }
 
 PLIST_row* PLIST::ask_row_of_member(Tag object) const {
-    if (object == NULL_TAG) return nullptr;
-    for (const Tag referrer : OM_ask_referencing_top_objects(object, PLIST_rowClassId)) {
-        if (PLIST_row::ask_plist_of(referrer) != this) continue;
-        auto* row = static_cast<PLIST_row*>(TAG_ask_pointer_of_tag(referrer));
-        if (row->contains_member(object)) return row;
-    }
-    return nullptr;
+    // The first such row in tag order: the lowest tag among them.
+    Tag first = NULL_TAG;
+    Table::ForEachReferrerOfClass(object, PLIST_rowClassId, [&](Tag referrer) {
+        if ((first != NULL_TAG && referrer >= first) || PLIST_row::ask_plist_of(referrer) != this)
+            return;
+        if (static_cast<const PLIST_row*>(TAG_ask_pointer_of_tag(referrer))
+                ->contains_member(object))
+            first = referrer;
+    });
+    return first == NULL_TAG ? nullptr : static_cast<PLIST_row*>(TAG_ask_pointer_of_tag(first));
 }
 
 bool PLIST::is_member(Tag object) const { return ask_row_of_member(object) != nullptr; }
