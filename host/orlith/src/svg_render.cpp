@@ -67,6 +67,9 @@ const char* Colour(int color) {
     return color >= 0 && color < size ? palette[color] : "#000000";
 }
 
+// The most bytes one number takes: what a piece's room is counted with.
+constexpr std::size_t kNumberRoom = 24;
+
 // The shortest texts of the doubles written last, by bit pattern: a picture writes the same
 // places again and again (the characters of a column stand at the same advances in every row,
 // the lines of a grid at the same coordinates), and the shortest text costs far more to find
@@ -74,19 +77,12 @@ const char* Colour(int color) {
 // that share a hash would each push the other out every time.
 class ShortestTexts {
 public:
-    std::string_view Of(double value) {
-        std::uint64_t bits = 0;
-        std::memcpy(&bits, &value, sizeof bits);
-        Set& set = m_sets[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kSetBits)];
-        for (const Entry& entry : set.entries)
-            if (entry.length != 0 && entry.bits == bits) return {entry.text, entry.length};
-        // The place kept longest gives way.
-        Entry& entry = set.entries[set.next];
-        set.next = static_cast<std::uint8_t>((set.next + 1) % kWays);
-        const auto written = std::to_chars(entry.text, entry.text + sizeof entry.text, value);
-        entry.bits = bits;
-        entry.length = static_cast<std::uint8_t>(written.ptr - entry.text);
-        return {entry.text, entry.length};
+    // Writes the text at `at`, which has room for kNumberRoom bytes: the whole place is copied,
+    // a size the compiler copies in two moves, and the text's end is answered.
+    char* Write(char* at, double value) {
+        const Entry& entry = Find(value);
+        std::memcpy(at, entry.text, sizeof entry.text);
+        return at + entry.length;
     }
 
 private:
@@ -94,13 +90,29 @@ private:
     static constexpr int kWays = 4;
     struct Entry {
         std::uint64_t bits = 0;
-        std::uint8_t length = 0;  // 0: empty
-        char text[24] = {};       // the longest shortest text of a double
+        std::uint8_t length = 0;     // 0: empty
+        char text[kNumberRoom] = {};  // the longest shortest text of a double
     };
     struct Set {
         std::array<Entry, kWays> entries{};
         std::uint8_t next = 0;
     };
+
+    const Entry& Find(double value) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        Set& set = m_sets[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kSetBits)];
+        for (const Entry& entry : set.entries)
+            if (entry.length != 0 && entry.bits == bits) return entry;
+        // The place kept longest gives way.
+        Entry& entry = set.entries[set.next];
+        set.next = static_cast<std::uint8_t>((set.next + 1) % kWays);
+        const auto written = std::to_chars(entry.text, entry.text + sizeof entry.text, value);
+        entry.bits = bits;
+        entry.length = static_cast<std::uint8_t>(written.ptr - entry.text);
+        return entry;
+    }
+
     std::array<Set, std::size_t{1} << kSetBits> m_sets{};
 };
 
@@ -153,18 +165,16 @@ private:
     std::string m_text;
 };
 
-// The most bytes one number takes: what a piece's room is counted with.
-constexpr std::size_t kNumberRoom = 24;
-
 char* Copy(char* at, std::string_view text) {
     std::memcpy(at, text.data(), text.size());
     return at + text.size();
 }
 
-// The shortest text that reads back as the same double; no negative zero.
-std::string_view NumberText(double value) {
+// The shortest text that reads back as the same double, at `at` with room for kNumberRoom
+// bytes; no negative zero.
+char* Number(char* at, double value) {
     if (value == 0.0) value = 0.0;
-    return shortestTexts.Of(value);
+    return shortestTexts.Write(at, value);
 }
 
 // The most bytes an escaped text of that length takes.
@@ -201,7 +211,10 @@ public:
         m_at = Copy(Room(text.size()), text);
         return *this;
     }
-    Piece& operator<<(double value) { return *this << NumberText(value); }
+    Piece& operator<<(double value) {
+        m_at = Number(Room(kNumberRoom), value);
+        return *this;
+    }
     Piece& operator<<(const EscapedText& text) {
         m_at = Escaped(Room(EscapedRoom(text.text.size())), text.text);
         return *this;
@@ -357,7 +370,7 @@ private:
     void Span(double x, std::string_view glyph) {
         char* at = m_out.Room(kSpanRoom + kNumberRoom + EscapedRoom(glyph.size()));
         at = Copy(at, "<tspan x=\"");
-        at = Copy(at, NumberText(x));
+        at = Number(at, x);
         at = Copy(at, "\">");
         at = Escaped(at, glyph);
         m_out.Done(Copy(at, "</tspan>"));
