@@ -90,7 +90,7 @@ private:
     static constexpr int kWays = 4;
     struct Entry {
         std::uint64_t bits = 0;
-        std::uint8_t length = 0;     // 0: empty
+        std::uint8_t length = 0;      // 0: empty
         char text[kNumberRoom] = {};  // the longest shortest text of a double
     };
     struct Set {
