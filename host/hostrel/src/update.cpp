@@ -54,6 +54,7 @@ public:
         --m_count;
     }
     std::size_t Size() const { return m_count; }
+    std::size_t Span() const { return m_at.size(); }  // tags the index has room for
     void Clear() {
         std::fill(m_at.begin(), m_at.end(), kNone);
         m_count = 0;
@@ -126,10 +127,17 @@ public:
     }
     ~RunScope() {
         UpdateSession& session = Session();
-        // Emptied entry by entry: the block stays for the next cycle, at what this one logged.
-        for (const Entry& entry : session.entries)
-            if (entry.tag != NULL_TAG) session.latest.Erase(entry.tag);
-        if (session.latest.Size() != 0) session.latest.Clear();
+        // The blocks stay for the next cycle, at what this one logged. A cycle whose log is
+        // larger than the index sweeps the index instead of reading its log once more; a short
+        // one erases entry by entry, so as not to sweep an index as wide as the session's tags.
+        if (session.entries.size() * sizeof(Entry) >=
+            session.latest.Span() * sizeof(std::uint32_t)) {
+            session.latest.Clear();
+        } else {
+            for (const Entry& entry : session.entries)
+                if (entry.tag != NULL_TAG) session.latest.Erase(entry.tag);
+            if (session.latest.Size() != 0) session.latest.Clear();
+        }
         session.entries.clear();
         session.more.clear();
         session.next = 0;
