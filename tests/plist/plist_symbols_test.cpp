@@ -456,8 +456,12 @@ TEST_F(PlistSymbolsTest, AttachingHandPlacedSymbolsToRows) {
     const Tag onBolt = HandPlaced(ANN_IDSYM_CIRCLE, boltEdge);
     const Tag square = HandPlaced(ANN_IDSYM_SQUARE, boltEdge);
     const Tag loose = HandPlaced(ANN_IDSYM_CIRCLE, bodies[0]);  // a body no occurrence shows
+    const Tag retained = HandPlaced(ANN_IDSYM_CIRCLE, boltEdge);
+    Orvik::Annot::ANN_IDSYM_ask_live(retained).set_retained(true);
     PLIST_attach_to_id_symbols(plist);
     EXPECT_EQ(PLIST_ask_row_of_symbol(onBolt), RowOf(plist, bolt));
+    EXPECT_EQ(PLIST_ask_row_of_symbol(retained), nullptr) << "a retained symbol is left alone";
+    EXPECT_EQ(Lines(retained), std::vector<std::string>{"7"});
     EXPECT_EQ(PLIST_ask_row_of_symbol(square), nullptr) << "another shape is never attached";
     EXPECT_EQ(PLIST_ask_row_of_symbol(loose), nullptr);
     EXPECT_EQ(Lines(loose), std::vector<std::string>{"7"}) << "never attached, text kept";

@@ -30,7 +30,10 @@ const ANNOT_module_root_t* ANNOT_ask_module_root() { return &state().root; }
 void ANNOT_set_module_root_for_test(const ANNOT_module_root_t& root) { state().root = root; }
 
 bool ANN_RETAIN_is_object_retained(Tag object) {
-    const auto* annotation =
-        dynamic_cast<const Orvik::ANNOT_annotation*>(TAG_ask_pointer_of_tag(object));
-    return annotation && annotation->is_retained();
+    // The registered lineage mirrors the C++ one, so the class test stands for a dynamic cast
+    // (which compared type names across the libraries for every annotation of a pass).
+    const Orvik::OM::Object* found = TAG_ask_pointer_of_tag(object);
+    if (!found || !Orvik::OM::IsSubClass(found->GetClassId(), Orvik::ANNOT_annotationClassId))
+        return false;
+    return static_cast<const Orvik::ANNOT_annotation*>(found)->is_retained();
 }
