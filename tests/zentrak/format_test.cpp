@@ -103,9 +103,10 @@ TEST(FormatC, EqualsCLocalePrintfOverTheFormatTable) {
     for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(ours[i], theirs[i]) << "row " << i;
 }
 
-// Fixed notation of few places is written from the shortest digits where they hold no more
-// places and the value is small enough: around those bounds, halfway cases and values with
-// many digits it still equals printf.
+// Fixed notation of up to 18 places is worked out in integers for a value below
+// 2^62 / 10^places, rounding its exact value half to even: around that bound (on both sides,
+// and one place beyond 18), at halfway cases, for values far below one place and for values
+// with many digits it still equals printf.
 TEST(FormatC, FixedPlacesEqualPrintfAroundTheShortcutsBounds) {
     std::vector<double> values = {0.125,
                                   0.375,
@@ -137,8 +138,19 @@ TEST(FormatC, FixedPlacesEqualPrintfAroundTheShortcutsBounds) {
         values.push_back(std::round(value * 100) / 100);
         values.push_back(std::nextafter(value, 0.0));
     }
+    for (const double tiny : {5e-324, DBL_MIN, 0x1p-67, 0x1p-60, 5e-19, 1.5e-18}) {
+        values.push_back(tiny);
+        values.push_back(-tiny);
+    }
+    for (int precision = 0; precision <= 19; ++precision) {
+        const double bound = 0x1p62 / std::pow(10.0, precision);
+        for (const double value : {bound, std::nextafter(bound, 0.0), std::nextafter(bound, 1e300)})
+            for (const int places : {precision - 1, precision, precision + 1})
+                ASSERT_EQ(Ours("%.*f", places, value), Printf("%.*f", places, value))
+                    << value << " to " << places << " places";
+    }
     for (const double value : values)
-        for (int precision = 0; precision <= 17; ++precision)
+        for (int precision = 0; precision <= 19; ++precision)
             ASSERT_EQ(Ours("%.*f", precision, value), Printf("%.*f", precision, value))
                 << value << " to " << precision << " places";
 }

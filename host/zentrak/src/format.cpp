@@ -113,7 +113,7 @@ char* FixedInIntegers(char* first, char* last, double magnitude, int precision) 
         const Wide rest = scaled - (static_cast<Wide>(number) << shift);
         const Wide half = static_cast<Wide>(1) << (shift - 1);
         if (rest > half || (rest == half && (number & 1))) ++number;
-    }  // else below 2^-17 of a place: 0
+    }  // else below 2^-7 of a place: 0
     char digits[24];
     const int length =
         static_cast<int>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
