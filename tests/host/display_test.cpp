@@ -54,6 +54,30 @@ TEST_F(AnnotationDisplayTest, RecordsCallsInOrderWithPenAndRotation) {
     EXPECT_EQ(ANN_DISP_ask_last_cfw().width, 2);
 }
 
+// Entries taken back past a block's end are recorded again in the kept blocks as new: nothing of
+// a text that stood there is left on a line recorded in its place.
+TEST_F(AnnotationDisplayTest, EntriesTakenBackAreRecordedAgainAsNew) {
+    TC_DRAFT_settings_t settings;
+    TC_DRAFT_init_settings(TC_DRAFT_symbol_data_t{}, TC_DRAFT_text_data_t{}, &settings);
+    const double p[3] = {1, 2, 3};
+    for (int i = 0; i < 300; ++i)
+        ANN_DISP_render_text({"T" + std::to_string(i)}, p, settings, nullptr);
+    ANN_DISP_take_back_recorded(10);
+    const double q[3] = {4, 5, 6};
+    for (int i = 0; i < 300; ++i) ANN_DISP_render_3d_line(q, q, nullptr);
+
+    const ANN_DISP_list_t& list = ANN_DISP_recorded_for_test();
+    ASSERT_EQ(list.size(), 310u);
+    EXPECT_EQ(list[9].text, std::vector<std::string>{"T9"});
+    for (const std::size_t i :
+         {std::size_t{10}, std::size_t{255}, std::size_t{256}, std::size_t{309}}) {
+        EXPECT_EQ(list[i].kind, ANN_DISP_kind::Line) << i;
+        EXPECT_TRUE(list[i].text.empty()) << i;
+        EXPECT_FALSE(list[i].settings.initialised) << i;
+        EXPECT_EQ(list[i].points[0].x, 4) << i;
+    }
+}
+
 TEST_F(AnnotationDisplayTest, StatusPopAndReset) {
     const double p[3] = {0, 0, 0};
     ANN_DISP_set_render_status_for_test(0);

@@ -74,6 +74,12 @@ TEST_F(SvgTest, OnePathPerLineAndTextsAtTheCellAnchors) {
     ASSERT_EQ(table->ask_nm_sections(), 2);
     const std::size_t mark = ANN_DISP_recorded_for_test().size();
     const std::string svg = ORLITH_render_sheet_svg(sheet);
+    // The picture takes what it drew back off the display list; the sections drawn alone show it.
+    ASSERT_EQ(ANN_DISP_recorded_for_test().size(), mark);
+    for (int s = 0; s < table->ask_nm_sections(); ++s) {
+        bool shown = false;
+        table->ask_ith_section(s)->render(nullptr, nullptr, NULL_TAG, false, 0, &shown);
+    }
     int lines = 0;
     int texts = 0;
     const auto& recorded = ANN_DISP_recorded_for_test();

@@ -94,12 +94,23 @@ void ANN_DISP_pop_rotation_matrix(void* drawingData) {
 }
 
 ANN_DISP_entry_t& ANN_DISP_list_t::emplace_back() {
-    const std::size_t at = m_size & kBlockMask;
-    if (at == 0) m_blocks.push_back(std::make_unique<ANN_DISP_entry_t[]>(kBlockMask + 1));
-    ++m_size;
-    return m_blocks.back()[at];
+    const std::size_t block = m_size >> kBlockBits;
+    if (block == m_blocks.size())
+        m_blocks.push_back(std::make_unique<ANN_DISP_entry_t[]>(kBlockMask + 1));
+    return m_blocks[block][m_size++ & kBlockMask];
+}
+
+void ANN_DISP_list_t::truncate(std::size_t size) {
+    // Entries taken back are made anew here, so a kept block holds only default entries past the
+    // end, as emplace_back promises.
+    for (; m_size > size; --m_size) {
+        const std::size_t last = m_size - 1;
+        m_blocks[last >> kBlockBits][last & kBlockMask] = ANN_DISP_entry_t{};
+    }
 }
 
 const ANN_DISP_list_t& ANN_DISP_recorded_for_test() { return state().recorded; }
+
+void ANN_DISP_take_back_recorded(std::size_t size) { state().recorded.truncate(size); }
 
 void ANN_DISP_set_render_status_for_test(int status) { state().renderStatus = status; }

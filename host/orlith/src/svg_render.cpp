@@ -437,6 +437,17 @@ void Write(Writer& writer, const Entries& entries, std::size_t first) {
     }
 }
 
+// What one annotation records while it is drawn into a picture, taken back off the session's
+// display list on every way out once written: a picture leaves the list as it found it, so
+// pictures drawn again and again neither grow it nor fill fresh memory with every one.
+struct DrawnHere {
+    DrawnHere() = default;
+    DrawnHere(const DrawnHere&) = delete;
+    DrawnHere& operator=(const DrawnHere&) = delete;
+    ~DrawnHere() { ANN_DISP_take_back_recorded(first); }
+    const std::size_t first = ANN_DISP_recorded_for_test().size();
+};
+
 }  // namespace
 
 std::string ORLITH_svg_from_display_list(const std::vector<ANN_DISP_entry_t>& entries,
@@ -461,12 +472,12 @@ std::string ORLITH_render_sheet_svg(Tag sheet) {
         if (!object || object->GetOwningPart() != sheetObject->GetOwningPart()) continue;
         auto* annotation = dynamic_cast<Orvik::ANNOT_annotation*>(object);
         if (!annotation || !IsOnSheet(*annotation, sheet)) continue;
-        const std::size_t first = ANN_DISP_recorded_for_test().size();
+        const DrawnHere drawn;
         bool shown = false;
         annotation->render(nullptr, nullptr, NULL_TAG, false, 0, &shown);
         const Tag view = ES_VDG_ask_first_view(annotation->GetTag());
         writer.SetMap(ToDrawingMap(sheet, view));
-        Write(writer, ANN_DISP_recorded_for_test(), first);
+        Write(writer, ANN_DISP_recorded_for_test(), drawn.first);
     }
     return writer.Finish();
 }

@@ -148,6 +148,8 @@ public:
     const_iterator end() const { return {this, m_size}; }
     // A new entry at the end, as made by its default constructor.
     ANN_DISP_entry_t& emplace_back();
+    // Takes the entries from `size` on off the end; their blocks are kept for the next entries.
+    void truncate(std::size_t size);
 
 private:
     static constexpr std::size_t kBlockBits = 8;
@@ -157,4 +159,7 @@ private:
 };
 
 const ANN_DISP_list_t& ANN_DISP_recorded_for_test();
+// Takes the entries recorded from `size` on off the list: for a caller that has consumed what it
+// had drawn (a picture written from them).
+void ANN_DISP_take_back_recorded(std::size_t size);
 void ANN_DISP_set_render_status_for_test(int status);
