@@ -101,16 +101,18 @@ const Entry* LatestEntry(Tag tag) {
 }
 
 void AddItem(Entry& entry, Item item) {
-    if (entry.count++ == 0) {
+    if (entry.count == 0) {
         entry.first = item;
-        return;
+    } else {
+        UpdateSession& session = Session();
+        if (entry.more == kNoMore) {
+            session.more.emplace_back();
+            entry.more = static_cast<std::uint32_t>(session.more.size() - 1);
+        }
+        session.more[entry.more].push_back(item);
     }
-    UpdateSession& session = Session();
-    if (entry.more == kNoMore) {
-        entry.more = static_cast<std::uint32_t>(session.more.size());
-        session.more.emplace_back();
-    }
-    session.more[entry.more].push_back(item);
+    // Counted once stored: an item whose room could not be made is not read back.
+    ++entry.count;
 }
 
 const Item& ItemAt(const Entry& entry, std::size_t index) {
