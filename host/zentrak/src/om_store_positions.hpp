@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "zentrak/flat_index.hpp"
 #include "zentrak/om.hpp"
 
 namespace Orvik::OM {
@@ -46,16 +47,9 @@ public:
             if (!m_slots[gap].referrer) return;
             gap = Next(gap);
         }
-        // Later entries of the run move back into the gap, so that finding needs no markers:
-        // an entry stays unless its home lies cyclically in (gap, i].
-        for (std::size_t i = Next(gap); m_slots[i].referrer; i = Next(i)) {
-            const std::size_t home = Home(m_slots[i].referrer);
-            const bool stays = gap <= i ? (home > gap && home <= i) : (home > gap || home <= i);
-            if (stays) continue;
-            m_slots[gap] = m_slots[i];
-            gap = i;
-        }
-        m_slots[gap] = Slot{};
+        EraseSlot(
+            m_slots, gap, [](const Slot& slot) { return slot.referrer != NULL_TAG; },
+            [this](const Slot& slot) { return Home(slot.referrer); });
         --m_count;
     }
     // Every entry's position rewritten by f (a squeeze moves them down).

@@ -10,6 +10,22 @@
 
 namespace Orvik::OM {
 
+// Empties slot `gap` of an open-addressed table probed linearly (its size a power of two): the
+// later entries of the probe run move back into the gap, so lookups need no markers. An entry
+// stays unless its home lies cyclically in (gap, i].
+template <class Slot, class IsUsed, class HomeOf>
+void EraseSlot(std::vector<Slot>& slots, std::size_t gap, IsUsed used, HomeOf home) {
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = (gap + 1) & mask; used(slots[i]); i = (i + 1) & mask) {
+        const std::size_t at = home(slots[i]);
+        const bool stays = gap <= i ? (at > gap && at <= i) : (at > gap || at <= i);
+        if (stays) continue;
+        slots[gap] = slots[i];
+        gap = i;
+    }
+    slots[gap] = Slot{};
+}
+
 struct NoValue {};
 
 template <typename Key, typename Value = NoValue>
@@ -43,16 +59,9 @@ public:
             if (m_slots[gap].key == Key{}) return false;
             gap = Next(gap);
         }
-        // Later entries of the probe run move back into the gap, so lookups need no markers: an
-        // entry stays unless its home lies cyclically in (gap, i].
-        for (std::size_t i = Next(gap); m_slots[i].key != Key{}; i = Next(i)) {
-            const std::size_t home = Home(m_slots[i].key);
-            const bool stays = gap <= i ? (home > gap && home <= i) : (home > gap || home <= i);
-            if (stays) continue;
-            m_slots[gap] = m_slots[i];
-            gap = i;
-        }
-        m_slots[gap] = Slot{};
+        EraseSlot(
+            m_slots, gap, [](const Slot& slot) { return slot.key != Key{}; },
+            [this](const Slot& slot) { return Home(slot.key); });
         --m_count;
         return true;
     }
