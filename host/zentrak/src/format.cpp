@@ -168,12 +168,8 @@ void Real(std::string& out, const Directive& directive, char conversion, double 
         char* last = first + room;
         std::to_chars_result result{};
         switch (lower) {
-            case 'f':
-                if (char* end = FixedInIntegers(first, last, magnitude, precision))
-                    result = {end, std::errc{}};
-                else
-                    result =
-                        std::to_chars(first, last, magnitude, std::chars_format::fixed, precision);
+            case 'f':  // without '#', what the integers give was written above
+                result = std::to_chars(first, last, magnitude, std::chars_format::fixed, precision);
                 break;
             case 'e':
                 result =
