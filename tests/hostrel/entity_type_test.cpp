@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "hostrel/entity.hpp"
@@ -65,6 +66,35 @@ TEST_F(HostrelEntityTypeTest, ClassesShareAPairAndARemappingReplacesIt) {
     RM_set_type_class_mapping(218, 3, HostrelTest::ProbeClassId);
     EXPECT_EQ(TypeOf(Orvik::RM_displayable_entityClassId).subtype, 2);
     EXPECT_EQ(TypeOf(HostrelTest::ProbeClassId).subtype, 3);
+}
+
+TEST_F(HostrelEntityTypeTest, AnObjectsTypeFollowsMappingsMadeAfterItWasAsked) {
+    const Tag probe = OM_create_object(HostrelTest::ProbeClassId);
+    const auto typeOfProbe = [&] { return RM_ask_type_and_subtype(TAG_ask_pointer_of_tag(probe)); };
+    EXPECT_EQ(typeOfProbe().type, 0);
+    RM_set_type_class_mapping(165, 1, Orvik::RM_displayable_entityClassId);
+    EXPECT_EQ(typeOfProbe().type, 165);
+    RM_set_type_class_mapping(218, 2, HostrelTest::ProbeClassId);
+    EXPECT_EQ(typeOfProbe().type, 218);
+    EXPECT_EQ(typeOfProbe().subtype, 2);
+    RM_set_object_type(probe, 53, 4);
+    EXPECT_EQ(typeOfProbe().type, 53);
+}
+
+TEST_F(HostrelEntityTypeTest, AWalkOverSeveralClassesComesInTagOrderHoweverTheirObjectsInterleave) {
+    RM_set_type_class_mapping(165, 1, Orvik::RM_displayable_entityClassId);
+    // The classes in the order their objects are made: 'd' the displayable entity, 'p' the probe.
+    for (const char* order : {"ddpp", "ppdd", "dpdpd", "pddp", "d", ""}) {
+        const Tag part = PART_create_part((std::string("walk ") + order).c_str(), PART_UNITS_MM);
+        std::vector<Tag> made;
+        {
+            const Orvik::OM::CreationPartScope scope(part);
+            for (const char* c = order; *c; ++c)
+                made.push_back(OM_create_object(*c == 'd' ? Orvik::RM_displayable_entityClassId
+                                                          : HostrelTest::ProbeClassId));
+        }
+        EXPECT_EQ(ES_cycle_entities_by_type(part, 165), made) << order;
+    }
 }
 
 TEST_F(HostrelEntityTypeTest, APartsEntitiesOfATypeFollowTheMappingsAsTheyChange) {

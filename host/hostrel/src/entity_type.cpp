@@ -31,6 +31,9 @@ struct TypeSession {
     // registration changed, so that asking for a part's entities of a type tests only the
     // classes of that type.
     std::unordered_map<int, std::vector<ClassOfType>> classesOfType;
+    // Class id -> the pair TypeOfClass answers, made with classesOfType: a pass over many
+    // entities asks each one's type, and the walk up the lineage would repeat for every one.
+    std::vector<RM_type_subtype_t> typeOfClass;
     std::size_t indexedEvents = std::numeric_limits<std::size_t>::max();  // none made yet
     std::unordered_map<Tag, RM_type_subtype_t> byObject;
     std::unordered_map<int, std::vector<RM_entity_checker_t>> checkers;
@@ -68,17 +71,29 @@ RM_type_subtype_t TypeOfClass(ClassId cls) {
     return {};
 }
 
-const std::vector<ClassOfType>& ClassesOfType(int type) {
+// The session with its tables by type and by class made for the registry and mappings as they
+// are now.
+TypeSession& IndexedSession() {
     TypeSession& session = Session();
     const std::size_t events = Orvik::OM::Registry::Events().size();
     if (session.indexedEvents != events) {
         session.classesOfType.clear();
+        session.typeOfClass.clear();
         for (const ClassId cls : Orvik::OM::Registry::AllClasses()) {
             const RM_type_subtype_t pair = TypeOfClass(cls);
             session.classesOfType[pair.type].push_back({cls, pair.subtype});
+            if (cls < 0) continue;
+            const auto at = static_cast<std::size_t>(cls);
+            if (at >= session.typeOfClass.size()) session.typeOfClass.resize(at + 1, {-1, 0});
+            session.typeOfClass[at] = pair;
         }
         session.indexedEvents = events;
     }
+    return session;
+}
+
+const std::vector<ClassOfType>& ClassesOfType(int type) {
+    const TypeSession& session = IndexedSession();
     static const std::vector<ClassOfType> none;
     const auto found = session.classesOfType.find(type);
     return found != session.classesOfType.end() ? found->second : none;
@@ -113,7 +128,13 @@ RM_type_subtype_t RM_ask_type_and_subtype(const Orvik::OM::Object* object) {
     if (!object) return {};
     if (const auto own = Session().byObject.find(object->GetTag()); own != Session().byObject.end())
         return own->second;
-    return TypeOfClass(object->GetClassId());
+    const ClassId cls = object->GetClassId();
+    const std::vector<RM_type_subtype_t>& known = IndexedSession().typeOfClass;
+    // Type -1 marks an id the registry did not list when the table was made.
+    if (cls >= 0 && static_cast<std::size_t>(cls) < known.size() &&
+        known[static_cast<std::size_t>(cls)].type != -1)
+        return known[static_cast<std::size_t>(cls)];
+    return TypeOfClass(cls);
 }
 
 std::vector<Tag> RM_ask_entities_of_type(Tag part, int type, int subtype) {
@@ -140,10 +161,18 @@ std::vector<Tag> ES_cycle_entities_by_type(Tag part, int type) {
     std::vector<Tag> found;
     if (part == NULL_TAG) return found;
     for (const ClassOfType& of : ClassesOfType(type)) {
-        const std::vector<Tag> tags = Orvik::OM::OM_ask_objects_of_class_in_part(part, of.cls);
-        found.insert(found.end(), tags.begin(), tags.end());
+        std::vector<Tag> tags = Orvik::OM::OM_ask_objects_of_class_in_part(part, of.cls);
+        if (found.empty()) {
+            found = std::move(tags);
+            continue;
+        }
+        // Each class's list is in tag order already, and a tag has one class: merging a list
+        // only where it interleaves with those before gives the order a sort would, without
+        // sorting the whole walk at every call.
+        const auto mid = found.insert(found.end(), tags.begin(), tags.end());
+        if (mid != found.end() && *mid < *(mid - 1))
+            std::inplace_merge(found.begin(), mid, found.end());
     }
-    std::sort(found.begin(), found.end());
     return found;
 }
 

@@ -149,7 +149,8 @@ public:
 
     std::vector<Tag> ask_associated_views() const { return assoc_views.Get(); }
     void add_associated_view(Tag view);
-    std::vector<Tag> ask_associated_geometry() const { return assoc_geometry.Get(); }
+    // Valid until the geometry is set again.
+    const std::vector<Tag>& ask_associated_geometry() const { return assoc_geometry.Get(); }
     void set_associated_geometry(const std::vector<Tag>& geometry);
 
     // Text blocks, 1-based: each has a component type, lines and a character size.

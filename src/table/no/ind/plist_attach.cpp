@@ -24,16 +24,20 @@ namespace {
 using Orvik::PLIST;
 using Orvik::PLIST_row;
 
-// The first row (in tag order) of this parts list that refers to the object: one
-// reverse-index look-up.
-PLIST_row* RowReferencing(PLIST* plist, Tag object) {
+// The first row (in tag order) of this parts list that refers to the object, 0 for none: one
+// reverse-index look-up. `known` is a row already known to be the parts list's (or 0), so that
+// its table is not looked up again. Rows go by tag, so that none is read to find it.
+Tag RowReferencing(PLIST* plist, Tag object, Tag known = NULL_TAG) {
     Tag first = NULL_TAG;
     Orvik::Table::ForEachReferrerOfClass(object, Orvik::PLIST_rowClassId, [&](Tag referrer) {
-        if ((first == NULL_TAG || referrer < first) && PLIST_row::ask_plist_of(referrer) == plist)
+        if ((first == NULL_TAG || referrer < first) &&
+            (referrer == known || PLIST_row::ask_plist_of(referrer) == plist))
             first = referrer;
     });
-    return first == NULL_TAG ? nullptr : static_cast<PLIST_row*>(TAG_ask_pointer_of_tag(first));
+    return first;
 }
+
+PLIST_row* RowOf(Tag row) { return static_cast<PLIST_row*>(TAG_ask_pointer_of_tag(row)); }
 
 bool IsType(Tag object, int type, int subtype) {
     const RM_type_subtype_t pair = RM_ask_type_and_subtype(TAG_ask_pointer_of_tag(object));
@@ -58,7 +62,7 @@ Tag BodyOf(Tag solid) {
 }
 
 // The row of the body or of the part occurrences behind the geometry no row references.
-PLIST_row* RowBehind(PLIST* plist, Tag geometry) {
+Tag RowBehind(PLIST* plist, Tag geometry) {
     bool solid = IsType(geometry, 70, 3);
     if (!solid) {
         if (SL_is_curve_a_sil(geometry) || SXE_is_curve_a_sxedge(geometry)) {
@@ -79,14 +83,14 @@ PLIST_row* RowBehind(PLIST* plist, Tag geometry) {
         partOccurrence = OCC_ask_real_part_occ(OCC_ask_part_occ_of_entity_occ(geometry));
     }
     if (solid) {
-        if (PLIST_row* row = RowReferencing(plist, BodyOf(geometry))) return row;
+        if (const Tag row = RowReferencing(plist, BodyOf(geometry)); row != NULL_TAG) return row;
     }
     const Tag root = OCC_ask_root_part_occ(plist->GetOwningPart());
     for (Tag occurrence = partOccurrence; occurrence != NULL_TAG && occurrence != root;
          occurrence = OCC_ask_parent_part_occ(occurrence)) {
-        if (PLIST_row* row = RowReferencing(plist, occurrence)) return row;
+        if (const Tag row = RowReferencing(plist, occurrence); row != NULL_TAG) return row;
     }
-    return nullptr;
+    return NULL_TAG;
 }
 
 void AttachSymbol(PLIST* plist, Tag entity, Orvik::OM::ClassId symbolClass) {
@@ -96,17 +100,18 @@ void AttachSymbol(PLIST* plist, Tag entity, Orvik::OM::ClassId symbolClass) {
     // A symbol the parts list made keeps its row, kind, place and text: it is not found again
     // from its geometry, and detaching it would blank it on every pass.
     if (CALLOUT_ask_callout_of_annotation(symbol) != NULL_TAG) return;
-    PLIST_row* oldRow = RowReferencing(plist, symbol);
-    PLIST_row* newRow = nullptr;
-    const std::vector<Tag> geometry = ANN_ASSOC_ask_assoc_geometry(symbol);
-    if (!geometry.empty()) {
+    Tag newRow = NULL_TAG;
+    // Read in place: nothing below changes the symbol before the geometry has been used.
+    if (const std::vector<Tag>& geometry = live->ask_associated_geometry(); !geometry.empty()) {
         newRow = RowReferencing(plist, geometry.front());
-        if (!newRow) newRow = RowBehind(plist, geometry.front());
+        if (newRow == NULL_TAG) newRow = RowBehind(plist, geometry.front());
     }
+    // Mostly the symbol's row is the geometry's: the new row's table was checked already.
+    const Tag oldRow = RowReferencing(plist, symbol, newRow);
     if (newRow == oldRow) return;
-    if (oldRow) oldRow->remove_symbol(symbol);
-    if (newRow) {
-        newRow->add_symbol(true, symbol);
+    if (oldRow != NULL_TAG) RowOf(oldRow)->remove_symbol(symbol);
+    if (newRow != NULL_TAG) {
+        RowOf(newRow)->add_symbol(true, symbol);
     } else {
         const ANN_TEXT_block_t block = ANN_TEXT_ask_ith_text_block(symbol, 1);
         ANN_TEXT_replace_text(block, {std::string(1, '\x03')}, ANN_TEXT_ask_text_parms(block));
