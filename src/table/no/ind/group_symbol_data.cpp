@@ -36,11 +36,15 @@ private:
 
 }  // namespace
 
-GroupSymbolData* GroupSymbolData_ask(Tag symbol) {
-    const Annot::IdSymbol* idSymbol = PartsList::AskGroupedSymbol(symbol);
-    Annot::ApplicationData* data = idSymbol ? idSymbol->GetApplicationData() : nullptr;
+GroupSymbolData* GroupSymbolData_of(const Annot::IdSymbol& symbol) {
+    Annot::ApplicationData* data = symbol.GetApplicationData();
     if (!data || !OM::IsSubClass(data->GetClassId(), GroupSymbolDataClassId)) return nullptr;
     return static_cast<GroupSymbolData*>(data);
+}
+
+GroupSymbolData* GroupSymbolData_ask(Tag symbol) {
+    const Annot::IdSymbol* idSymbol = PartsList::AskGroupedSymbol(symbol);
+    return idSymbol ? GroupSymbolData_of(*idSymbol) : nullptr;
 }
 
 bool GroupSymbolData::Render(Tag symbol, const double* size, const double* position, int* count,

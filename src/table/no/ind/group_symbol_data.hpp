@@ -24,5 +24,7 @@ protected:
 
 // The symbol's group data; null for tag 0, an object that is no ID symbol or other data.
 GroupSymbolData* GroupSymbolData_ask(Tag symbol);
+// The same for a symbol already in hand.
+GroupSymbolData* GroupSymbolData_of(const Annot::IdSymbol& symbol);
 
 }  // namespace Orvik::Table

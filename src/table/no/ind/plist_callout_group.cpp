@@ -148,24 +148,23 @@ void AskGroupIdentity(const PLIST* plist, Tag symbol, Tag* view, Tag* component)
 
 // Lookups ------------------------------------------------------------------------------------
 
-Tag CalloutGroup::GetSymbolAssociativeViewForGroup(Tag symbol) {
-    const Annot::IdSymbol* idSymbol = AskGroupedSymbol(symbol);
-    if (!idSymbol) return NULL_TAG;
-    if (const GroupSymbolData* data = GroupSymbolData_ask(symbol)) return data->GetSymbolViewTag();
-    if (idSymbol->GetNumLeaders() > 0) return idSymbol->GetNthLeader(0).GetTerminatorView();
+namespace {
+
+// The two look-ups below, given the symbol and its group data (null for none), so that a caller
+// asking both of one symbol finds the symbol and its data once.
+Tag AssociativeViewOf(const Annot::IdSymbol& idSymbol, const GroupSymbolData* data) {
+    if (data) return data->GetSymbolViewTag();
+    if (idSymbol.GetNumLeaders() > 0) return idSymbol.GetNthLeader(0).GetTerminatorView();
     return NULL_TAG;
 }
 
-Tag CalloutGroup::GetAssociativeComponentForCallout(const PLIST* plist, Tag symbol) {
-    const Annot::IdSymbol* idSymbol = AskGroupedSymbol(symbol);
-    if (!idSymbol) return NULL_TAG;
-    if (const GroupSymbolData* data = GroupSymbolData_ask(symbol);
-        data && data->GetIsSymbolInGroup())
-        return data->GetComponentTag();
-    if (idSymbol->GetNumLeaders() == 0) return NULL_TAG;
+Tag AssociativeComponentOf(const PLIST* plist, const Annot::IdSymbol& idSymbol,
+                           const GroupSymbolData* data) {
+    if (data && data->GetIsSymbolInGroup()) return data->GetComponentTag();
+    if (idSymbol.GetNumLeaders() == 0) return NULL_TAG;
     // A shadow stands for the real occurrence the parts list lists.
     Tag occurrence =
-        OCC_ask_real_part_occ(PartOccurrenceOf(idSymbol->GetNthLeader(0).GetTerminatorObject()));
+        OCC_ask_real_part_occ(PartOccurrenceOf(idSymbol.GetNthLeader(0).GetTerminatorObject()));
     if (occurrence == NULL_TAG) return NULL_TAG;
     // Up the assembly until a member of the parts list, or the top.
     while (plist && !plist->is_member(occurrence) && es6312(occurrence)) {
@@ -174,6 +173,19 @@ Tag CalloutGroup::GetAssociativeComponentForCallout(const PLIST* plist, Tag symb
         occurrence = parent;
     }
     return occurrence;
+}
+
+}  // namespace
+
+Tag CalloutGroup::GetSymbolAssociativeViewForGroup(Tag symbol) {
+    const Annot::IdSymbol* idSymbol = AskGroupedSymbol(symbol);
+    return idSymbol ? AssociativeViewOf(*idSymbol, GroupSymbolData_of(*idSymbol)) : NULL_TAG;
+}
+
+Tag CalloutGroup::GetAssociativeComponentForCallout(const PLIST* plist, Tag symbol) {
+    const Annot::IdSymbol* idSymbol = AskGroupedSymbol(symbol);
+    return idSymbol ? AssociativeComponentOf(plist, *idSymbol, GroupSymbolData_of(*idSymbol))
+                    : NULL_TAG;
 }
 
 bool CalloutGroup::IsInBalloonGroup(Tag symbol, bool* isParent) {
@@ -377,10 +389,17 @@ Tag PLIST::GetMemberFromSymbolInPlist(Tag symbol) const {
 Tag PLIST::GetSymbolFromMemberInPlist(Tag member, Tag view) const {
     const PLIST_row* row = ask_row_of_member(member);
     if (!row) return NULL_TAG;
-    for (Tag symbol : row->ask_symbols(true, true))
-        if (CalloutGroup::GetSymbolAssociativeViewForGroup(symbol) == view &&
-            CalloutGroup::GetAssociativeComponentForCallout(this, symbol) == member)
-            return symbol;
+    // ask_symbols(true, true)'s order, read in place: the tests change no row.
+    for (const OM::RefVla* list : {&row->att_main_symbols(), &row->att_reference_symbols()}) {
+        for (const Tag symbol : *list) {
+            const Annot::IdSymbol* idSymbol = Table::PartsList::AskGroupedSymbol(symbol);
+            if (!idSymbol) continue;  // both look-ups answer 0, and no member is 0
+            const Table::GroupSymbolData* data = Table::GroupSymbolData_of(*idSymbol);
+            if (Table::PartsList::AssociativeViewOf(*idSymbol, data) == view &&
+                Table::PartsList::AssociativeComponentOf(this, *idSymbol, data) == member)
+                return symbol;
+        }
+    }
     return NULL_TAG;
 }
 
