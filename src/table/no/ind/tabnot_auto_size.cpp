@@ -171,7 +171,7 @@ void AutoSize(TABNOT_cell* cell, TABNOT_fit_state_t* state) {
         Axis::SetSize(line, need);
     else if (table.hasTable && table.version >= kShrinkVersion && lineNeed < own - kSizeTolerance)
         Axis::SetSize(line, lineNeed);
-    state->fitted = TABNOT_cell_fits(cell, 2);
+    state->fitted = TABNOT_cell_fits_kept(cell, 2, state);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -96,7 +97,12 @@ double TABNOT_cell_horiz_space(const TABNOT_cell* cell) {
 }
 
 bool TABNOT_cell_fits_height(const TABNOT_cell* cell, double factor) {
-    return TextSize(cell, nullptr).height + TABNOT_cell_vert_space(cell) * factor <
+    const Size text = TextSize(cell, nullptr);
+    return TABNOT_cell_text_fits_height(cell, {text.height, text.width}, factor);
+}
+
+bool TABNOT_cell_text_fits_height(const TABNOT_cell* cell, TABNOT_text_size_t text, double factor) {
+    return text.height + TABNOT_cell_vert_space(cell) * factor <
            CellSize(cell).height + kSizeTolerance;
 }
 
@@ -107,9 +113,19 @@ bool TABNOT_cell_fits_width(const TABNOT_cell* cell, double factor) {
 
 bool TABNOT_cell_fits(const TABNOT_cell* cell, double factor) {
     const Size text = TextSize(cell, nullptr);
+    return TABNOT_cell_text_fits(cell, {text.height, text.width}, factor);
+}
+
+bool TABNOT_cell_text_fits(const TABNOT_cell* cell, TABNOT_text_size_t text, double factor) {
     const Size room = CellSize(cell);
     return text.height + TABNOT_cell_vert_space(cell) * factor < room.height + kSizeTolerance &&
            text.width + TABNOT_cell_horiz_space(cell) * factor < room.width + kSizeTolerance;
+}
+
+bool TABNOT_cell_fits_kept(const TABNOT_cell* cell, double factor, TABNOT_fit_state_t* state) {
+    const Size text = TextSize(cell, nullptr);
+    state->measured = TABNOT_text_size_t{text.height, text.width};
+    return TABNOT_cell_text_fits(cell, *state->measured, factor);
 }
 
 bool TABNOT_cell_has_fit_method(const TABNOT_cell* cell, int method) {
@@ -149,6 +165,9 @@ void TABNOT_add_wrap_data(const Orvik::TABNOT_cell* cell, TEXT_s** text, double 
     const double space = TABNOT_cell_horiz_space(cell) * factor;
     const TABNOT_cell_text_measure measure(cell);
     std::vector<std::size_t> starts;
+    // The widths of the current line's starts measured so far, by number of characters: the
+    // search asks again for starts it has measured (the whole line first of all).
+    std::vector<double> widths;
 
     std::size_t at = 0;
     while (at < wrapped.size()) {
@@ -157,15 +176,19 @@ void TABNOT_add_wrap_data(const Orvik::TABNOT_cell* cell, TEXT_s** text, double 
         TABNOT_code_point_starts(std::string_view(wrapped).substr(at, end - at), starts);
         // Bytes of the line's first n characters.
         const auto bytes = [&](std::size_t n) { return n < starts.size() ? starts[n] : end - at; };
+        const std::size_t length = starts.size();
+        widths.assign(length + 1, std::numeric_limits<double>::quiet_NaN());
         // Measured as a text made of them would be: it ends at a NUL.
         const auto widthOf = [&](std::size_t n) {
+            double& known = widths[std::min(n, length)];
+            if (!std::isnan(known)) return known;
             const std::string_view start = std::string_view(wrapped).substr(at, bytes(n));
             double height = 0.0;
             double width = 0.0;
             measure.ask_sizes(start.substr(0, start.find('\0')), true, &height, &width);
-            return width + space;
+            known = width + space;
+            return known;
         };
-        const std::size_t length = starts.size();
         if (widthOf(length) < width + kSizeTolerance) {
             at = end;
             continue;

@@ -1,6 +1,7 @@
 #pragma once
 // The fit methods a forced cell update runs on the eval string, and the tests they share.
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -10,11 +11,20 @@ namespace Orvik {
 
 class TABNOT_cell;
 
+// A text's height and width as the cell's lettering measures it.
+struct TABNOT_text_size_t {
+    double height = 0.0;
+    double width = 0.0;
+};
+
 // What one forced update hands from fit method to fit method.
 struct TABNOT_fit_state_t {
     bool fitted = false;
     // The "#" row may still replace a text that does not fit.
     bool fallbackAllowed = true;
+    // The sizes of the eval string as the method just run left it, with the lettering it left,
+    // when it measured them last: a later test of that text need not measure it again.
+    std::optional<TABNOT_text_size_t> measured;
 };
 
 // The cell's row height and column width are both larger than 1e-6 in absolute value.
@@ -27,6 +37,11 @@ double TABNOT_cell_horiz_space(const TABNOT_cell* cell);
 bool TABNOT_cell_fits_height(const TABNOT_cell* cell, double factor);
 bool TABNOT_cell_fits_width(const TABNOT_cell* cell, double factor);
 bool TABNOT_cell_fits(const TABNOT_cell* cell, double factor);
+// The same for a text of the given sizes.
+bool TABNOT_cell_text_fits(const TABNOT_cell* cell, TABNOT_text_size_t text, double factor);
+bool TABNOT_cell_text_fits_height(const TABNOT_cell* cell, TABNOT_text_size_t text, double factor);
+// TABNOT_cell_fits, the eval string's sizes kept in the state.
+bool TABNOT_cell_fits_kept(const TABNOT_cell* cell, double factor, TABNOT_fit_state_t* state);
 bool TABNOT_cell_has_fit_method(const TABNOT_cell* cell, int method);
 
 // Byte offsets at which the code points of a UTF-8 text start; a byte that starts no

@@ -28,14 +28,13 @@ using OwnedText = TEXT_owned_t;
 
 OwnedText EvalString(const TABNOT_cell* cell) { return OwnedText(cell->ask_eval_string()); }
 
-// The width of the eval string as it is now, with the lettering as it is now.
-double TextWidth(const TABNOT_cell* cell, const TABNOT_cell_text_measure& measure) {
+// The sizes of the eval string as it is now, with the lettering as it is now.
+TABNOT_text_size_t TextSize(const TABNOT_cell* cell, const TABNOT_cell_text_measure& measure) {
     TEXT_owned_t held;
     const std::string_view eval = cell->ask_eval_string_view(held);
-    double height = 0.0;
-    double width = 0.0;
-    measure.ask_sizes(eval, true, &height, &width);
-    return width;
+    TABNOT_text_size_t size;
+    measure.ask_sizes(eval, true, &size.height, &size.width);
+    return size;
 }
 
 double CellWidth(const TABNOT_cell* cell) {
@@ -105,7 +104,7 @@ void DropCharacters(TABNOT_cell* cell, TABNOT_fit_state_t* state, Drop drop) {
         before = c;
     }
     StoreEval(cell, kept);
-    state->fitted = TABNOT_cell_fits(cell, 2);
+    state->fitted = TABNOT_cell_fits_kept(cell, 2, state);
 }
 
 bool IsVowel(char32_t c) {
@@ -137,21 +136,26 @@ void TABNOT_cell_auto_size_text(TABNOT_cell* cell, TABNOT_fit_state_t* state) {
     cell->store_text_aspect_ratio(static_cast<float>(ratio));
     const double room = CellWidth(cell);
     const TABNOT_cell_text_measure measure(cell);
-    double width = TextWidth(cell, measure) + space;
+    TABNOT_text_size_t text = TextSize(cell, measure);
+    double width = text.width + space;
     double previous = 0.0;
     for (int pass = 0; width > room - kSizeTolerance; ++pass) {
         const double narrower = ratio * room / width;
         if (pass == kMaxAutoSizePasses || narrower < kMinAspectRatio ||
             std::abs(width - previous) <= kSizeTolerance) {
             state->fitted = false;
+            state->measured = text;
             return;
         }
         ratio = narrower;
         cell->store_text_aspect_ratio(static_cast<float>(ratio));
         previous = width;
-        width = TextWidth(cell, measure) + space;
+        text = TextSize(cell, measure);
+        width = text.width + space;
     }
-    state->fitted = TABNOT_cell_fits(cell, 2);
+    // The last pass measured the text with the lettering it keeps.
+    state->measured = text;
+    state->fitted = TABNOT_cell_text_fits(cell, text, 2);
 }
 
 void TABNOT_cell_wrap(TABNOT_cell* cell, TABNOT_fit_state_t* state) {
@@ -164,12 +168,14 @@ void TABNOT_cell_wrap(TABNOT_cell* cell, TABNOT_fit_state_t* state) {
     TABNOT_add_wrap_data(cell, &wrapped, height, width, false, 1);
     const OwnedText owned(wrapped);
     cell->set_eval_string(owned.get());
-    state->fitted = TABNOT_cell_fits(cell, 2);
+    state->fitted = TABNOT_cell_fits_kept(cell, 2, state);
     if (state->fitted) return;
     // Too high lines stay only when a later auto size row lets the row take them.
-    if (!TABNOT_cell_fits_height(cell, 1) &&
-        LastPosition(cell, kAutoSizeRow) <= LastPosition(cell, kWrap))
+    if (!TABNOT_cell_text_fits_height(cell, *state->measured, 1) &&
+        LastPosition(cell, kAutoSizeRow) <= LastPosition(cell, kWrap)) {
         cell->set_eval_string(original.get());
+        state->measured.reset();
+    }
 }
 
 void TABNOT_cell_abbreviate(TABNOT_cell* cell, TABNOT_fit_state_t* state) {

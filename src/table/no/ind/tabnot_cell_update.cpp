@@ -48,15 +48,20 @@ void RunFitMethods(TABNOT_cell* cell, const TABNOT_cell::UpdatePrefs& prefs,
     const int count = std::min(prefs.nm_fit_methods, TABNOT_MAX_FIT_METHODS);
     for (int i = 0; i < count; ++i) {
         const int method = prefs.fit_methods[i];
-        if (method >= 1 && method <= TABNOT_MAX_FIT_METHODS) kFitMethods[method - 1](cell, &state);
+        if (method < 1 || method > TABNOT_MAX_FIT_METHODS) continue;
+        // Only what the method itself measured last stands for the text it leaves.
+        state.measured.reset();
+        kFitMethods[method - 1](cell, &state);
     }
 }
 
 // When the text does not fit with the border space counted once, one "#" per character of it,
 // cut to the width. The fit methods may have changed the style and the size: both are read
-// afresh.
-void Fallback(TABNOT_cell* cell) {
-    if (TABNOT_cell_fits(cell, 1)) return;
+// afresh, but for the text's sizes when the last method measured what it left.
+void Fallback(TABNOT_cell* cell, const TABNOT_fit_state_t& state) {
+    if (state.measured ? TABNOT_cell_text_fits(cell, *state.measured, 1)
+                       : TABNOT_cell_fits(cell, 1))
+        return;
     const OwnedText eval(cell->ask_eval_string());
     TEXT_s* hashes = TEXT_create(std::string(TEXT_ask_nm_chars(eval.get()), '#').c_str());
     double height = 0.0;
@@ -269,7 +274,7 @@ OM::UpdateResult TABNOT_cell::run_update(bool forced, bool fromReset) {
     if (forced) {
         TABNOT_fit_state_t state;
         RunFitMethods(this, prefs, state);
-        if (!state.fitted && state.fallbackAllowed) Fallback(this);
+        if (!state.fitted && state.fallbackAllowed) Fallback(this, state);
     }
     store_has_updated(true);
     if (forced && table) table->SetOutOfDate(false);
