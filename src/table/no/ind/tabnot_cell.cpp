@@ -315,11 +315,9 @@ TABNOT_cell::UpdatePrefs TABNOT_cell::ask_update_prefs() const {
     return update;
 }
 
-namespace {
-
-// The record's values as the cell's attributes hold them.
-struct NarrowedPrefs {
-    explicit NarrowedPrefs(const TABNOT_cell_prefs_t* prefs)
+// The record's values as the cell's attributes hold them: what set_checked_prefs stores.
+struct TABNOT_cell::Look {
+    explicit Look(const TABNOT_cell_prefs_t* prefs)
         : font(static_cast<std::int32_t>(prefs->text_font)),
           height(static_cast<float>(prefs->text_height)),
           aspect(static_cast<float>(prefs->text_aspect_ratio)),
@@ -337,7 +335,19 @@ struct NarrowedPrefs {
           methodCount(std::clamp(prefs->nm_fit_methods, 0, TABNOT_MAX_FIT_METHODS)),
           bottomCfw{prefs->bottom_line_cfw[0], prefs->bottom_line_cfw[1],
                     prefs->bottom_line_cfw[2]},
-          rightCfw{prefs->right_line_cfw[0], prefs->right_line_cfw[1], prefs->right_line_cfw[2]} {}
+          rightCfw{prefs->right_line_cfw[0], prefs->right_line_cfw[1], prefs->right_line_cfw[2]},
+          isVertical(prefs->is_vertical),
+          strikethru(prefs->strikethru),
+          isHidden(prefs->is_hidden),
+          isAFormula(prefs->is_a_formula),
+          isProtected(prefs->is_protected),
+          prefix(TEXT_ask_utf8_view(prefs->prefix)),
+          suffix(TEXT_ask_utf8_view(prefs->suffix)),
+          formulaSuffix(TEXT_ask_utf8_view(prefs->formula_suffix)),
+          url(TEXT_ask_utf8_view(prefs->url)) {
+        for (int i = 0; i < methodCount; ++i)
+            methods[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(prefs->fit_methods[i]);
+    }
 
     std::int32_t font;
     float height;
@@ -356,11 +366,24 @@ struct NarrowedPrefs {
     int methodCount;
     std::array<std::int32_t, 3> bottomCfw;
     std::array<std::int32_t, 3> rightCfw;
+    bool isVertical;
+    bool strikethru;
+    bool isHidden;
+    bool isAFormula;
+    bool isProtected;
+    std::array<std::uint8_t, TABNOT_MAX_FIT_METHODS> methods{};
+    std::string_view prefix;
+    std::string_view suffix;
+    std::string_view formulaSuffix;
+    std::string_view url;
 };
 
-}  // namespace
-
 void TABNOT_cell::set_prefs(const TABNOT_cell_prefs_t* prefs) {
+    check_prefs(prefs);
+    set_checked_prefs(prefs);
+}
+
+void TABNOT_cell::check_prefs(const TABNOT_cell_prefs_t* prefs) const {
     // A value that its attribute's type cannot hold would wrap when narrowed: refuse it first.
     const struct {
         const OM::AttributeId& id;
@@ -380,7 +403,7 @@ void TABNOT_cell::set_prefs(const TABNOT_cell_prefs_t* prefs) {
         if (!FitsIn<std::uint8_t>(prefs->fit_methods[i]))
             ThrowAttributeOutOfRange(fit_methodsAttId);
     }
-    const NarrowedPrefs v(prefs);
+    const Look v(prefs);
 
     // Every value is checked against its attribute's range before the first store, so that a
     // refused record leaves the cell exactly as it was.
@@ -414,12 +437,37 @@ void TABNOT_cell::set_prefs(const TABNOT_cell_prefs_t* prefs) {
         if (!CheckAttributeValue(fit_methodsAttId, method))
             ThrowAttributeOutOfRange(fit_methodsAttId);
     }
-    set_checked_prefs(prefs);
 }
 
-void TABNOT_cell::set_checked_prefs(const TABNOT_cell_prefs_t* prefs) {
+void TABNOT_cell::set_checked_prefs(const TABNOT_cell_prefs_t* prefs) { store_look(Look(prefs)); }
+
+bool TABNOT_cell::take_prefs_of(const TABNOT_cell& from) {
+    // ask_prefs makes the work part's root when it has none: so does this.
+    TABNOT_ask_module_root();
+    const auto cut = [](const OM::CompactText& text) {
+        return std::string_view(text.c_str()).size() != text.size();
+    };
+    // The record's angle comes back normalised and its texts end at their first NUL: a cell
+    // whose values would change so takes the record's way.
+    if (!OM::Undo::SameValue(NormalizedAngle(from.text_angle), from.text_angle) ||
+        from.fit_methods.size() > TABNOT_MAX_FIT_METHODS || cut(from.prefix) || cut(from.suffix) ||
+        cut(from.formula_suffix) || cut(from.url))
+        return false;
+    TABNOT_cell_prefs_t record{};
+    Table::Note::AskCellLookFields(from, &record);
+    record.nm_fit_methods = from.ask_fit_methods(record.fit_methods);
+    Look look(&record);
+    look.prefix = from.prefix.Get();
+    look.suffix = from.suffix.Get();
+    look.formulaSuffix = from.formula_suffix.Get();
+    look.url = from.url.Get();
+    check_prefs(&record);
+    store_look(look);
+    return true;
+}
+
+void TABNOT_cell::store_look(const Look& v) {
     const OM::RollbackScope rollback;
-    const NarrowedPrefs v(prefs);
     const int methodCount = v.methodCount;
     // A record the cell holds already (a shadow cell stores its header's record in both) would
     // store nothing: the stores are not made.
@@ -429,25 +477,20 @@ void TABNOT_cell::set_checked_prefs(const TABNOT_cell_prefs_t* prefs) {
     const auto sameMethods = [&] {
         if (fit_methods.size() != static_cast<std::size_t>(methodCount)) return false;
         for (int i = 0; i < methodCount; ++i)
-            if (fit_methods[static_cast<std::size_t>(i)] !=
-                static_cast<std::uint8_t>(prefs->fit_methods[i]))
+            if (fit_methods[static_cast<std::size_t>(i)] != v.methods[static_cast<std::size_t>(i)])
                 return false;
         return true;
     };
     if (same(text_font, v.font) && same(text_height, v.height) &&
         same(text_aspect_ratio, v.aspect) && same(horiz_just, v.horizontal) &&
         same(vert_just, v.vertical) && same(text_angle, v.angle) && same(text_slant, v.slant) &&
-        is_vertical == prefs->is_vertical && strikethru == prefs->strikethru &&
+        is_vertical == v.isVertical && strikethru == v.strikethru &&
         same(line_space_factor, v.lineSpace) && same(char_space_factor, v.charSpace) &&
-        is_hidden == prefs->is_hidden && same(text_color, v.color) &&
-        same(text_density, v.density) && same(format, v.numberFormat) &&
-        same(precision, v.places) && is_a_formula == prefs->is_a_formula &&
-        m_protected == prefs->is_protected && same(zero_display, v.zero) && sameMethods() &&
-        bottom_line_cfw == v.bottomCfw && right_line_cfw == v.rightCfw &&
-        prefix == TEXT_ask_utf8_view(prefs->prefix) &&
-        suffix == TEXT_ask_utf8_view(prefs->suffix) &&
-        formula_suffix == TEXT_ask_utf8_view(prefs->formula_suffix) &&
-        url == TEXT_ask_utf8_view(prefs->url))
+        is_hidden == v.isHidden && same(text_color, v.color) && same(text_density, v.density) &&
+        same(format, v.numberFormat) && same(precision, v.places) && is_a_formula == v.isAFormula &&
+        m_protected == v.isProtected && same(zero_display, v.zero) && sameMethods() &&
+        bottom_line_cfw == v.bottomCfw && right_line_cfw == v.rightCfw && prefix == v.prefix &&
+        suffix == v.suffix && formula_suffix == v.formulaSuffix && url == v.url)
         return;
 
     store_text_font(v.font);
@@ -457,27 +500,27 @@ void TABNOT_cell::set_checked_prefs(const TABNOT_cell_prefs_t* prefs) {
     store_vert_just(v.vertical);
     store_text_angle(v.angle);
     store_text_slant(v.slant);
-    store_is_vertical(prefs->is_vertical);
-    store_strikethru(prefs->strikethru);
+    store_is_vertical(v.isVertical);
+    store_strikethru(v.strikethru);
     store_line_space_factor(v.lineSpace);
     store_char_space_factor(v.charSpace);
-    store_is_hidden(prefs->is_hidden);
+    store_is_hidden(v.isHidden);
     store_text_color(v.color);
     store_text_density(v.density);
     store_format(v.numberFormat);
     store_precision(v.places);
-    store_is_a_formula(prefs->is_a_formula);
-    store_m_protected(prefs->is_protected);
+    store_is_a_formula(v.isAFormula);
+    store_m_protected(v.isProtected);
     store_zero_display(v.zero);
     set_length_fit_methods(methodCount);
     for (int i = 0; i < methodCount; ++i)
-        store_fit_methods(i, static_cast<std::uint8_t>(prefs->fit_methods[i]));
+        store_fit_methods(i, v.methods[static_cast<std::size_t>(i)]);
     store_bottom_line_cfw(v.bottomCfw);
     store_right_line_cfw(v.rightCfw);
-    store_prefix(TEXT_convert_to_utf8(prefs->prefix));
-    store_suffix(TEXT_convert_to_utf8(prefs->suffix));
-    store_formula_suffix(TEXT_convert_to_utf8(prefs->formula_suffix));
-    store_url(TEXT_convert_to_utf8(prefs->url));
+    store_prefix(std::string(v.prefix));
+    store_suffix(std::string(v.suffix));
+    store_formula_suffix(std::string(v.formulaSuffix));
+    store_url(std::string(v.url));
 }
 
 void TABNOT_cell::free_prefs(TABNOT_cell_prefs_t* prefs) const { TABNOT_cell_free_prefs(prefs); }

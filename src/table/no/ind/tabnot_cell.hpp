@@ -36,6 +36,10 @@ public:
     // TABNOT_cell::set_prefs of a record that has passed its range checks already: the checks read
     // only the record's values (a shadow cell stores its header's record three times).
     void set_checked_prefs(const TABNOT_cell_prefs_t* prefs);
+    // set_prefs of the record from's ask_prefs gives, its values read straight from from's
+    // members; false, and nothing stored, for a cell whose record would not hold its values as
+    // they are (an angle outside [0, 2π), a text with a NUL, too many fit methods).
+    bool take_prefs_of(const TABNOT_cell& from);
     virtual void free_prefs(TABNOT_cell_prefs_t* prefs) const;
     // What an update reads of the record, as ask_prefs answers it; a plain cell's are read from
     // its members, without the record's texts.
@@ -220,6 +224,10 @@ public:
 private:
     // do_update; with fromReset, as if init_update had just set the mark back.
     OM::UpdateResult run_update(bool forced, bool fromReset);
+    // The record's values narrowed to the members' types, and their range checks.
+    struct Look;
+    void check_prefs(const TABNOT_cell_prefs_t* prefs) const;
+    void store_look(const Look& look);
 
 protected:
     // A new cell's entity in the owner's part: named, of the algorithm version, drawn wherever

@@ -75,11 +75,15 @@ void TABNOT_shadow_cell::init_object(TABNOT_cell* parent) {
     init_displayable_entity(this, parent->GetTag());
     store_shadow_parent(parent->GetTag());
     SetAlgorithmVersion(parent->ask_algorithm_version());
+    const bool plain = OM::IsExactClass(this, TABNOT_shadow_cellClassId) &&
+                       OM::IsExactClass(parent, TABNOT_cellClassId);
+    // What this shadow's set_prefs would do with the parent's record, without the record: the
+    // parent's own store of a record that holds its values as they are stores nothing.
+    if (plain && TABNOT_cell::take_prefs_of(*parent)) return;
     Table::Note::HeldCellPrefs prefs;
     parent->ask_prefs(&prefs.record);
     TABNOT_cell::set_prefs(&prefs.record);
-    if (!OM::IsExactClass(this, TABNOT_shadow_cellClassId) ||
-        !OM::IsExactClass(parent, TABNOT_cellClassId)) {
+    if (!plain) {
         set_prefs(&prefs.record);
         return;
     }
