@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "host_fixture.hpp"
 #include "hostrel/expression.hpp"
@@ -161,4 +163,35 @@ TEST_F(ExpressionTest, ALongChainOfNamesHasNoValue) {
     EXPECT_EQ(EXP_zvq_ask_value_of_exp(at60, 1, &value), EXP_OK);
     EXPECT_EQ(value, 61);
     EXPECT_EQ(EXP_zvq_ask_value_of_exp(last, 1, &value), EXP_ERR_NO_VALUE);
+}
+
+// Names of two parts made by the thousand and every third deleted again: each name still finds
+// its own expression of its own part, and a deleted one none, however the table grew and closed
+// the gaps the deletions left.
+TEST_F(ExpressionTest, NamesStayFoundAsOthersComeAndGo) {
+    const Tag other = PART_create_part("exp2", 1);
+    constexpr int kNames = 3000;
+    std::vector<Tag> made[2];
+    for (int i = 0; i < kNames; ++i) {
+        for (int p = 0; p < 2; ++p) {
+            const std::string definition = "n" + std::to_string(i) + "=" + std::to_string(i + p);
+            Tag tag = NULL_TAG;
+            ASSERT_EQ(EXP_create_system_exp(p ? other : part, definition.c_str(), &tag), EXP_OK);
+            made[p].push_back(tag);
+        }
+    }
+    for (int i = 0; i < kNames; i += 3) EXP_delete_exp(made[i % 2][static_cast<std::size_t>(i)]);
+    for (int i = 0; i < kNames; ++i) {
+        const std::string name = "n" + std::to_string(i);
+        for (int p = 0; p < 2; ++p) {
+            const bool deleted = i % 3 == 0 && i % 2 == p;
+            EXPECT_EQ(EXP_ask_exp_tag_of_var(p ? other : part, name.c_str()),
+                      deleted ? NULL_TAG : made[p][static_cast<std::size_t>(i)])
+                << name << " of part " << p;
+        }
+    }
+    Tag again = NULL_TAG;
+    ASSERT_EQ(EXP_create_system_exp(part, "n0=7", &again), EXP_OK);
+    EXPECT_EQ(EXP_ask_exp_tag_of_var(part, "n0"), again);
+    EXPECT_EQ(EXP_create_system_exp(other, "n0=7", &again), EXP_ERR_NAME_IN_USE);
 }

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -16,6 +17,7 @@
 
 #include "hostrel/part.hpp"
 #include "zentrak/fault.hpp"
+#include "zentrak/flat_index.hpp"
 #include "zentrak/host_class.hpp"
 #include "zentrak/session.hpp"
 
@@ -30,29 +32,77 @@ constinit OM::AttributeId EXP_expression::formulaAttId{};
 
 namespace {
 
-using PartName = std::pair<Tag, std::string>;
-// A name is looked up as a view: asking for one makes no string.
-using PartNameView = std::pair<Tag, std::string_view>;
-struct PartNameHash {
-    using is_transparent = void;
-    std::size_t operator()(const PartNameView& key) const {
-        return std::hash<std::string_view>{}(key.second) * 31 + key.first;
+// (part, name) -> expression, by open addressing in one block at most half full: a look-up
+// reads the slot its hash leads to, which holds the name beside the part and the tag, and no
+// node of a list. Kept by Define, post_load and destroy.
+class NameTable {
+public:
+    Tag Find(Tag part, std::string_view name) const {
+        const std::size_t at = Position(part, name, Hash(part, name));
+        return at == kNone ? NULL_TAG : m_slots[at].tag;
     }
-    std::size_t operator()(const PartName& key) const {
-        return (*this)(PartNameView(key.first, key.second));
+    void Set(Tag part, std::string_view name, Tag tag) {
+        const std::size_t hash = Hash(part, name);
+        if (const std::size_t at = Position(part, name, hash); at != kNone) {
+            m_slots[at].tag = tag;
+            return;
+        }
+        if ((m_count + 1) * 2 > m_slots.size()) Grow();
+        Place(Slot{hash, part, tag, std::string(name)});
+        ++m_count;
     }
+    void Erase(Tag part, std::string_view name) {
+        const std::size_t at = Position(part, name, Hash(part, name));
+        if (at == kNone) return;
+        const std::size_t mask = m_slots.size() - 1;
+        OM::EraseSlot(
+            m_slots, at, [](const Slot& slot) { return slot.tag != NULL_TAG; },
+            [mask](const Slot& slot) { return slot.hash & mask; });
+        --m_count;
+    }
+    void Clear() {
+        m_slots.clear();
+        m_count = 0;
+    }
+
+private:
+    // A used slot holds an expression's tag, never the null tag.
+    struct Slot {
+        std::size_t hash = 0;
+        Tag part = NULL_TAG;
+        Tag tag = NULL_TAG;
+        std::string name;
+    };
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    static std::size_t Hash(Tag part, std::string_view name) {
+        return std::hash<std::string_view>{}(name)*31 + part;
+    }
+    std::size_t Position(Tag part, std::string_view name, std::size_t hash) const {
+        if (m_slots.empty()) return kNone;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = m_slots[i];
+            if (slot.tag == NULL_TAG) return kNone;
+            if (slot.hash == hash && slot.part == part && slot.name == name) return i;
+        }
+    }
+    void Place(Slot slot) {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t i = slot.hash & mask;
+        while (m_slots[i].tag != NULL_TAG) i = (i + 1) & mask;
+        m_slots[i] = std::move(slot);
+    }
+    void Grow() {
+        std::vector<Slot> old(m_slots.empty() ? 16 : m_slots.size() * 2);
+        old.swap(m_slots);
+        for (Slot& slot : old)
+            if (slot.tag != NULL_TAG) Place(std::move(slot));
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_count = 0;
 };
-struct PartNameEqual {
-    using is_transparent = void;
-    static PartNameView View(const PartName& key) { return {key.first, key.second}; }
-    static PartNameView View(const PartNameView& key) { return key; }
-    template <class A, class B>
-    bool operator()(const A& a, const B& b) const {
-        return View(a) == View(b);
-    }
-};
-using NameTable = std::unordered_map<PartName, Tag, PartNameHash, PartNameEqual>;
-// (part, name) -> expression, kept by Define and destroy.
 NameTable& Names() {
     static NameTable names;
     return names;
@@ -86,7 +136,7 @@ Programs& ParsedFormulas() {
     return programs;
 }
 [[maybe_unused]] const bool reset = (Host::AddSessionReset([] {
-                                         Names().clear();
+                                         Names().Clear();
                                          ParsedFormulas().clear();
                                          ValueQueryError() = 0;
                                      }),
@@ -439,17 +489,16 @@ std::string_view Trim(std::string_view text) {
 }  // namespace
 
 void EXP_expression::Define(const std::string& newName, const std::string& newFormula) {
-    Names().erase({GetOwningPart(), name});
+    Names().Erase(GetOwningPart(), name);
     OM::Store::Value(this, nameAttId, name, newName);
     OM::Store::Value(this, formulaAttId, formula, newFormula);
-    Names()[{GetOwningPart(), name}] = GetTag();
+    Names().Set(GetOwningPart(), name, GetTag());
 }
 
-void EXP_expression::post_load() { Names()[{GetOwningPart(), name}] = GetTag(); }
+void EXP_expression::post_load() { Names().Set(GetOwningPart(), name, GetTag()); }
 
 void EXP_expression::destroy() {
-    auto found = Names().find({GetOwningPart(), name});
-    if (found != Names().end() && found->second == GetTag()) Names().erase(found);
+    if (Names().Find(GetOwningPart(), name) == GetTag()) Names().Erase(GetOwningPart(), name);
 }
 
 const OM::ClassAttributeStruct* EXP_expression::AttributeTable() {
@@ -520,10 +569,10 @@ void EXP_delete_exp(Tag expression) {
 }
 
 Tag EXP_ask_exp_tag_of_var(Tag part, const char* name) {
-    auto& names = Orvik::Names();
-    const auto found = names.find(Orvik::PartNameView(part, name ? name : ""));
-    if (found == names.end()) return NULL_TAG;
+    const std::string_view asked = name ? name : "";
+    const Tag found = Orvik::Names().Find(part, asked);
+    if (found == NULL_TAG) return NULL_TAG;
     // An undo may have taken the expression away.
-    const EXP_expression* object = Orvik::ExpressionOfTag(found->second);
-    return object && object->GetName() == found->first.second ? found->second : NULL_TAG;
+    const EXP_expression* object = Orvik::ExpressionOfTag(found);
+    return object && object->GetName() == asked ? found : NULL_TAG;
 }
