@@ -11,7 +11,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,31 +31,32 @@ constinit OM::AttributeId EXP_expression::formulaAttId{};
 
 namespace {
 
-// (part, name) -> expression, by open addressing in one block at most half full: a look-up
-// reads the slot its hash leads to, which holds the name beside the part and the tag, and no
-// node of a list. Kept by Define, post_load and destroy.
-class NameTable {
+// Values by a tag and a text, by open addressing in one block at most half full: a look-up
+// reads the slot its hash leads to, which holds the text beside the tag and the value, and no
+// node of a list.
+template <class Value>
+class TextTable {
 public:
-    Tag Find(Tag part, std::string_view name) const {
-        const std::size_t at = Position(part, name, Hash(part, name));
-        return at == kNone ? NULL_TAG : m_slots[at].tag;
+    const Value* Find(Tag tag, std::string_view text) const {
+        const std::size_t at = Position(tag, text, Hash(tag, text));
+        return at == kNone ? nullptr : &m_slots[at].value;
     }
-    void Set(Tag part, std::string_view name, Tag tag) {
-        const std::size_t hash = Hash(part, name);
-        if (const std::size_t at = Position(part, name, hash); at != kNone) {
-            m_slots[at].tag = tag;
+    void Set(Tag tag, std::string_view text, Value value) {
+        const std::size_t hash = Hash(tag, text);
+        if (const std::size_t at = Position(tag, text, hash); at != kNone) {
+            m_slots[at].value = std::move(value);
             return;
         }
         if ((m_count + 1) * 2 > m_slots.size()) Grow();
-        Place(Slot{hash, part, tag, std::string(name)});
+        Place(Slot{hash, tag, true, std::move(value), std::string(text)});
         ++m_count;
     }
-    void Erase(Tag part, std::string_view name) {
-        const std::size_t at = Position(part, name, Hash(part, name));
+    void Erase(Tag tag, std::string_view text) {
+        const std::size_t at = Position(tag, text, Hash(tag, text));
         if (at == kNone) return;
         const std::size_t mask = m_slots.size() - 1;
         OM::EraseSlot(
-            m_slots, at, [](const Slot& slot) { return slot.tag != NULL_TAG; },
+            m_slots, at, [](const Slot& slot) { return slot.used; },
             [mask](const Slot& slot) { return slot.hash & mask; });
         --m_count;
     }
@@ -64,45 +64,49 @@ public:
         m_slots.clear();
         m_count = 0;
     }
+    std::size_t Size() const { return m_count; }
 
 private:
-    // A used slot holds an expression's tag, never the null tag.
     struct Slot {
         std::size_t hash = 0;
-        Tag part = NULL_TAG;
         Tag tag = NULL_TAG;
-        std::string name;
+        bool used = false;
+        Value value{};
+        std::string text;
     };
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-    static std::size_t Hash(Tag part, std::string_view name) {
-        return std::hash<std::string_view>{}(name)*31 + part;
+    static std::size_t Hash(Tag tag, std::string_view text) {
+        return std::hash<std::string_view>{}(text)*31 + tag;
     }
-    std::size_t Position(Tag part, std::string_view name, std::size_t hash) const {
+    std::size_t Position(Tag tag, std::string_view text, std::size_t hash) const {
         if (m_slots.empty()) return kNone;
         const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        for (std::size_t i = hash & mask; m_slots[i].used; i = (i + 1) & mask) {
             const Slot& slot = m_slots[i];
-            if (slot.tag == NULL_TAG) return kNone;
-            if (slot.hash == hash && slot.part == part && slot.name == name) return i;
+            if (slot.hash == hash && slot.tag == tag && slot.text == text) return i;
         }
+        return kNone;
     }
     void Place(Slot slot) {
         const std::size_t mask = m_slots.size() - 1;
         std::size_t i = slot.hash & mask;
-        while (m_slots[i].tag != NULL_TAG) i = (i + 1) & mask;
+        while (m_slots[i].used) i = (i + 1) & mask;
         m_slots[i] = std::move(slot);
     }
     void Grow() {
         std::vector<Slot> old(m_slots.empty() ? 16 : m_slots.size() * 2);
         old.swap(m_slots);
         for (Slot& slot : old)
-            if (slot.tag != NULL_TAG) Place(std::move(slot));
+            if (slot.used) Place(std::move(slot));
     }
 
     std::vector<Slot> m_slots;
     std::size_t m_count = 0;
 };
+
+// (part, name) -> expression, kept by Define, post_load and destroy.
+using NameTable = TextTable<Tag>;
 NameTable& Names() {
     static NameTable names;
     return names;
@@ -120,24 +124,17 @@ int& ValueQueryError() {
     return error;
 }
 struct Program;
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-        return std::hash<std::string_view>{}(text);
-    }
-};
 // Formula text -> its program, or none when it does not parse: a formula is parsed when it is
 // made and again for every value asked of it or of an expression naming it, while the text of
-// the program does not change.
-using Programs =
-    std::unordered_map<std::string, std::shared_ptr<const Program>, TextHash, std::equal_to<>>;
+// the program does not change. Kept under the null tag.
+using Programs = TextTable<std::shared_ptr<const Program>>;
 Programs& ParsedFormulas() {
     static Programs programs;
     return programs;
 }
 [[maybe_unused]] const bool reset = (Host::AddSessionReset([] {
                                          Names().Clear();
-                                         ParsedFormulas().clear();
+                                         ParsedFormulas().Clear();
                                          ValueQueryError() = 0;
                                      }),
                                      true);
@@ -345,12 +342,12 @@ constexpr std::size_t kMaxParsedFormulas = 4096;
 std::shared_ptr<const Program> Parsed(std::string_view formula) {
     if (formula.size() > kMaxFormulaBytes) return nullptr;
     Programs& programs = ParsedFormulas();
-    if (const auto found = programs.find(formula); found != programs.end()) return found->second;
-    if (programs.size() >= kMaxParsedFormulas) programs.clear();
+    if (const auto* found = programs.Find(NULL_TAG, formula)) return *found;
+    if (programs.Size() >= kMaxParsedFormulas) programs.Clear();
     std::optional<Program> program = Parser(formula).ParseAll();
     std::shared_ptr<const Program> parsed =
         program ? std::make_shared<const Program>(std::move(*program)) : nullptr;
-    programs.emplace(std::string(formula), parsed);
+    programs.Set(NULL_TAG, formula, parsed);
     return parsed;
 }
 
@@ -498,7 +495,8 @@ void EXP_expression::Define(const std::string& newName, const std::string& newFo
 void EXP_expression::post_load() { Names().Set(GetOwningPart(), name, GetTag()); }
 
 void EXP_expression::destroy() {
-    if (Names().Find(GetOwningPart(), name) == GetTag()) Names().Erase(GetOwningPart(), name);
+    const Tag* found = Names().Find(GetOwningPart(), name);
+    if (found && *found == GetTag()) Names().Erase(GetOwningPart(), name);
 }
 
 const OM::ClassAttributeStruct* EXP_expression::AttributeTable() {
@@ -570,9 +568,9 @@ void EXP_delete_exp(Tag expression) {
 
 Tag EXP_ask_exp_tag_of_var(Tag part, const char* name) {
     const std::string_view asked = name ? name : "";
-    const Tag found = Orvik::Names().Find(part, asked);
-    if (found == NULL_TAG) return NULL_TAG;
+    const Tag* found = Orvik::Names().Find(part, asked);
+    if (!found) return NULL_TAG;
     // An undo may have taken the expression away.
-    const EXP_expression* object = Orvik::ExpressionOfTag(found);
-    return object && object->GetName() == asked ? found : NULL_TAG;
+    const EXP_expression* object = Orvik::ExpressionOfTag(*found);
+    return object && object->GetName() == asked ? *found : NULL_TAG;
 }
