@@ -1,6 +1,7 @@
 // Cell evaluation: the chain from the cell's parametric text to the text the cell shows.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -144,9 +145,13 @@ std::string TABNOT_cell::ask_formatted_utf8(bool withAffixes) const {
 
 void TABNOT_cell::init_eval_string() {
     if (!PMTEXT_validate_all_references(GetTag())) return;
-    const AttributeFormatScope listening;
     // A plain cell's own functions: the bytes go to the string without a text between.
-    if (OM::IsExactClass(this, TABNOT_cellClassId)) {
+    const bool plain = OM::IsExactClass(this, TABNOT_cellClassId);
+    // Only an attribute reference asks for its format, and a plain cell's text without "<"
+    // holds none, nor does anything its evaluation makes of it.
+    std::optional<AttributeFormatScope> listening;
+    if (!plain || raw_string_holds_less_than()) listening.emplace();
+    if (plain) {
         store_eval_string(ask_formatted_utf8(true));
         return;
     }
