@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,37 +45,83 @@ TEST_F(AnnotationDisplayTest, RecordsCallsInOrderWithPenAndRotation) {
         EXPECT_EQ(list[i].drawingData, &drawing) << i;
     }
     // Two quarter turns carry the line's start to (-1, 0, 0), one turn the text's origin to y.
-    const ANN_DISP_entry_t& line = list[3];
-    ASSERT_EQ(line.points.size(), 2u);
-    EXPECT_NEAR(TRIVEX_apply_matrix(line.matrix, line.points[0]).x, -1.0, 1e-12);
-    const ANN_DISP_entry_t& label = list[5];
-    EXPECT_EQ(label.text, std::vector<std::string>{"QTY"});
-    EXPECT_EQ(label.settings.text.height, 0.25);
-    EXPECT_NEAR(TRIVEX_apply_matrix(label.matrix, label.points[0]).y, 2.0, 1e-12);
+    const ANN_DISP_call_t line = list[3];
+    ASSERT_EQ(line.points().size(), 2u);
+    EXPECT_NEAR(TRIVEX_apply_matrix(line.matrix(), line.points()[0]).x, -1.0, 1e-12);
+    EXPECT_TRUE(line.text().empty());
+    const ANN_DISP_call_t label = list[5];
+    ASSERT_EQ(label.points().size(), 1u);
+    EXPECT_EQ(label.text(), std::vector<std::string>{"QTY"});
+    EXPECT_EQ(label.settings().text.height, 0.25);
+    EXPECT_NEAR(TRIVEX_apply_matrix(label.matrix(), label.points()[0]).y, 2.0, 1e-12);
+    // A push holds its own matrix, a pen setting no points.
+    EXPECT_TRUE(std::equal(kTurnZ.m, kTurnZ.m + 9, list[2].matrix().m));
+    EXPECT_TRUE(list[0].points().empty());
+    EXPECT_FALSE(list[0].settings().initialised);
     EXPECT_EQ(ANN_DISP_ask_last_cfw().width, 2);
 }
 
-// Entries taken back past a block's end are recorded again in the kept blocks as new: nothing of
-// a text that stood there is left on a line recorded in its place.
-TEST_F(AnnotationDisplayTest, EntriesTakenBackAreRecordedAgainAsNew) {
+// Calls taken back go with their texts, lines and matrices: the calls recorded in their place
+// read their own, not what stood there, and rotations still in effect keep their frames.
+TEST_F(AnnotationDisplayTest, CallsTakenBackGoWithTheirParts) {
     TC_DRAFT_settings_t settings;
     TC_DRAFT_init_settings(TC_DRAFT_symbol_data_t{}, TC_DRAFT_text_data_t{}, &settings);
     const double p[3] = {1, 2, 3};
-    for (int i = 0; i < 300; ++i)
-        ANN_DISP_render_text({"T" + std::to_string(i)}, p, settings, nullptr);
-    ANN_DISP_take_back_recorded(10);
     const double q[3] = {4, 5, 6};
+    ANN_DISP_push_rotation_matrix(kTurnZ, nullptr);
+    for (int i = 0; i < 300; ++i) {
+        ANN_DISP_render_text({"T" + std::to_string(i)}, p, settings, nullptr);
+        ANN_DISP_render_3d_line(p, p, nullptr);
+        ANN_DISP_push_rotation_matrix(kTurnZ, nullptr);
+        ANN_DISP_pop_rotation_matrix(nullptr);
+    }
+    ANN_DISP_take_back_recorded(11);  // the push, then 2 x (text, line, push, pop) and a text
     for (int i = 0; i < 300; ++i) ANN_DISP_render_3d_line(q, q, nullptr);
+    ANN_DISP_render_text({"U"}, q, settings, nullptr);
+    ANN_DISP_pop_rotation_matrix(nullptr);
 
     const ANN_DISP_list_t& list = ANN_DISP_recorded_for_test();
-    ASSERT_EQ(list.size(), 310u);
-    EXPECT_EQ(list[9].text, std::vector<std::string>{"T9"});
-    for (const std::size_t i :
-         {std::size_t{10}, std::size_t{255}, std::size_t{256}, std::size_t{309}}) {
+    ASSERT_EQ(list.size(), 313u);
+    EXPECT_EQ(list[9].text(), std::vector<std::string>{"T2"});
+    EXPECT_EQ(list[10].points()[0].x, 1);
+    for (const std::size_t i : {std::size_t{11}, std::size_t{200}, std::size_t{310}}) {
         EXPECT_EQ(list[i].kind, ANN_DISP_kind::Line) << i;
-        EXPECT_TRUE(list[i].text.empty()) << i;
-        EXPECT_FALSE(list[i].settings.initialised) << i;
-        EXPECT_EQ(list[i].points[0].x, 4) << i;
+        EXPECT_EQ(list[i].points()[0].x, 4) << i;
+        // Still in the frame of the first push, a quarter turn.
+        EXPECT_NEAR(TRIVEX_apply_matrix(list[i].matrix(), list[i].points()[0]).x, -5, 1e-12) << i;
+    }
+    EXPECT_EQ(list[311].text(), std::vector<std::string>{"U"});
+    EXPECT_EQ(list[311].points()[0].z, 6);
+    EXPECT_EQ(list[312].depth, 0);
+    TC_DRAFT_free_settings(&settings);
+}
+
+// Taking back calls recorded since a rotation was pushed keeps that rotation's frame for the
+// calls that follow it.
+TEST_F(AnnotationDisplayTest, TakingBackInsideARotationKeepsItsFrame) {
+    const double p[3] = {1, 0, 0};
+    ANN_DISP_push_rotation_matrix(kTurnZ, nullptr);
+    ANN_DISP_push_rotation_matrix(kTurnZ, nullptr);
+    ANN_DISP_take_back_recorded(0);
+    ANN_DISP_render_3d_line(p, p, nullptr);
+    ANN_DISP_pop_rotation_matrix(nullptr);
+    ANN_DISP_render_3d_line(p, p, nullptr);
+    ANN_DISP_push_rotation_matrix(kTurnZ, nullptr);
+    ANN_DISP_render_3d_line(p, p, nullptr);
+
+    const ANN_DISP_list_t& list = ANN_DISP_recorded_for_test();
+    ASSERT_EQ(list.size(), 5u);
+    const struct {
+        std::size_t at;
+        int depth;
+        double x, y;
+    } cases[] = {{0, 2, -1, 0}, {2, 1, 0, 1}, {4, 2, -1, 0}};
+    for (const auto& c : cases) {
+        const ANN_DISP_call_t line = list[c.at];
+        EXPECT_EQ(line.depth, c.depth) << c.at;
+        const Orvik::Math::Point3 drawn = TRIVEX_apply_matrix(line.matrix(), line.points()[0]);
+        EXPECT_NEAR(drawn.x, c.x, 1e-12) << c.at;
+        EXPECT_NEAR(drawn.y, c.y, 1e-12) << c.at;
     }
 }
 
@@ -85,8 +132,6 @@ TEST_F(AnnotationDisplayTest, StatusPopAndReset) {
     EXPECT_THROW(ANN_DISP_pop_rotation_matrix(nullptr), Orvik::Error::Exception);
     EXPECT_THROW(ANN_DISP_render_text({"A"}, p, TC_DRAFT_settings_t{}, nullptr),
                  Orvik::Error::Exception);
-    // An entry holds a line's two points at most.
-    EXPECT_THROW((ANN_DISP_points_t{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}), Orvik::Error::Exception);
 
     Orvik::Host::ResetSession();
     EXPECT_TRUE(ANN_DISP_recorded_for_test().empty());

@@ -44,6 +44,32 @@ int Count(const std::string& text, const std::string& what) {
     return count;
 }
 
+// The picture of what `draw` records, drawn on a display list of its own: the session's list is
+// emptied before and after.
+template <class Draw>
+std::string PictureOf(const ORLITH_svg_sheet_t& paper, const Draw& draw) {
+    struct Emptied {
+        Emptied() { ANN_DISP_take_back_recorded(0); }
+        Emptied(const Emptied&) = delete;
+        Emptied& operator=(const Emptied&) = delete;
+        ~Emptied() { ANN_DISP_take_back_recorded(0); }
+    } emptied;
+    draw();
+    return ORLITH_svg_from_display_list(ANN_DISP_recorded_for_test(), paper);
+}
+
+void DrawText(const std::vector<std::string>& text, const Math::Point3& corner,
+              const TC_DRAFT_settings_t& settings) {
+    const double at[3] = {corner.x, corner.y, corner.z};
+    ANN_DISP_render_text(text, at, settings, nullptr);
+}
+
+void DrawLine(const Math::Point3& start, const Math::Point3& end) {
+    const double a[3] = {start.x, start.y, start.z};
+    const double b[3] = {end.x, end.y, end.z};
+    ANN_DISP_render_3d_line(a, b, nullptr);
+}
+
 class SvgTest : public HostTest {
 protected:
     void SetUp() override {
@@ -151,10 +177,6 @@ TEST_F(SvgTest, LinesKeepTheirOwnJustification) {
     const Math::Point3 corner{20, 80, 0};
     const std::vector<std::string> text = {"WIDE LINE", "ab", "mid\nx"};
     for (const Case& c : cases) {
-        ANN_DISP_entry_t entry;
-        entry.kind = ANN_DISP_kind::Text;
-        entry.points = {corner};
-        entry.text = text;
         TC_DRAFT_text_data_t lettering;
         lettering.height = 4;
         lettering.aspect_ratio = 0.9;
@@ -162,12 +184,14 @@ TEST_F(SvgTest, LinesKeepTheirOwnJustification) {
         lettering.line_space_factor = 1.0;
         lettering.char_space_factor = 0.5;
         lettering.horiz_just = c.just;
-        TC_DRAFT_init_settings(TC_DRAFT_symbol_data_t{}, lettering, &entry.settings);
+        TC_DRAFT_settings_t settings;
+        TC_DRAFT_init_settings(TC_DRAFT_symbol_data_t{}, lettering, &settings);
+        const TC_DRAFT_settings_owner_t owner(&settings);
         TC_text_box_t box;
-        TC_calc_text_box(text, entry.settings, &box);
+        TC_calc_text_box(text, settings, &box);
 
         const std::vector<SvgText::Element> elements =
-            SvgText::Read(ORLITH_svg_from_display_list({entry}, paper));
+            SvgText::Read(PictureOf(paper, [&] { DrawText(text, corner, settings); }));
         const std::vector<std::string> lines = {"WIDE LINE", "ab", "mid", "x"};
         ASSERT_EQ(elements.size(), lines.size()) << c.just;
         const double pitch = 1.5 * 4;
@@ -175,7 +199,7 @@ TEST_F(SvgTest, LinesKeepTheirOwnJustification) {
         const Math::Point3 down{std::sin(c.angle), -std::cos(c.angle), 0};
         for (std::size_t i = 0; i < lines.size(); ++i) {
             TC_text_box_t own;
-            TC_calc_text_box({lines[i]}, entry.settings, &own);
+            TC_calc_text_box({lines[i]}, settings, &own);
             const Math::Point3 start = corner + down * (static_cast<double>(i) * pitch + 4) +
                                        along * ((box.width - own.width) * c.shareOfSlack);
             const SvgText::Element& e = elements[i];
@@ -184,13 +208,12 @@ TEST_F(SvgTest, LinesKeepTheirOwnJustification) {
             EXPECT_NEAR(e.y, 100 - start.y, 1e-9) << c.just << " line " << i;
             EXPECT_NEAR(e.degrees, -c.angle * 180 / std::numbers::pi, 1e-9);
             // The last character ends at the line's measured width, along the text.
-            const std::vector<TC_glyph_t> glyphs = TC_ask_line_glyphs(lines[i], entry.settings);
+            const std::vector<TC_glyph_t> glyphs = TC_ask_line_glyphs(lines[i], settings);
             const SvgText::Span& last = e.spans.back();
             const double end =
                 std::hypot(e.SheetX(last) - e.x, e.SheetY(last) - e.y) + glyphs.back().advance;
             EXPECT_NEAR(end, own.width, 1e-9) << c.just << " line " << i;
         }
-        TC_DRAFT_free_settings(&entry.settings);
     }
 }
 
@@ -217,16 +240,16 @@ TEST_F(SvgTest, LeftJustifiedLinesStandAtTheCornerWhenTheBoxIsFinite) {
         SCOPED_TRACE(c.name);
         if (c.pinnedWidth >= 0 || std::isnan(c.pinnedWidth))
             TC_pin_text_box_for_test("WIDE LINE", c.pinnedWidth, 4);
-        ANN_DISP_entry_t entry;
-        entry.kind = ANN_DISP_kind::Text;
-        entry.points = {{20, 80, 0}};
-        entry.text = {"WIDE LINE"};
         TC_DRAFT_text_data_t lettering;
         lettering.height = c.height;
         lettering.aspect_ratio = c.aspect;
         lettering.horiz_just = 1;
-        TC_DRAFT_init_settings(TC_DRAFT_symbol_data_t{}, lettering, &entry.settings);
-        const std::string svg = ORLITH_svg_from_display_list({entry}, paper);
+        TC_DRAFT_settings_t settings;
+        TC_DRAFT_init_settings(TC_DRAFT_symbol_data_t{}, lettering, &settings);
+        const TC_DRAFT_settings_owner_t owner(&settings);
+        const std::string svg = PictureOf(paper, [&] {
+            DrawText({"WIDE LINE"}, {20, 80, 0}, settings);
+        });
         const std::size_t at = svg.find("translate(");
         ASSERT_NE(at, std::string::npos);
         const std::string x = svg.substr(at + 10, svg.find(' ', at) - at - 10);
@@ -235,27 +258,20 @@ TEST_F(SvgTest, LeftJustifiedLinesStandAtTheCornerWhenTheBoxIsFinite) {
         else
             EXPECT_NE(x.find("nan"), std::string::npos) << x;
     }
-    // Settings never initialised are refused, whatever the justification.
-    ANN_DISP_entry_t entry;
-    entry.kind = ANN_DISP_kind::Text;
-    entry.points = {{20, 80, 0}};
-    entry.text = {"A"};
-    EXPECT_THROW(ORLITH_svg_from_display_list({entry}, paper), Error::Exception);
 }
 
 // Characters become spans as the annotation library shows them: "$$" one dollar sign, control
 // sequences and spaces no span, markup characters escaped; numbers are written shortest.
 TEST_F(SvgTest, CharactersAsShownAndNumbersShortest) {
-    ANN_DISP_entry_t entry;
-    entry.kind = ANN_DISP_kind::Text;
-    entry.points = {{10.5, 50, 0}};
-    entry.text = {"a$$b <F2>c&\"<d"};
     TC_DRAFT_text_data_t lettering;
     lettering.height = 2.5;
     lettering.aspect_ratio = 1.0;
-    TC_DRAFT_init_settings(TC_DRAFT_symbol_data_t{}, lettering, &entry.settings);
-    const std::string svg = ORLITH_svg_from_display_list({entry}, ORLITH_svg_sheet_t{420, 297});
-    TC_DRAFT_free_settings(&entry.settings);
+    TC_DRAFT_settings_t settings;
+    TC_DRAFT_init_settings(TC_DRAFT_symbol_data_t{}, lettering, &settings);
+    const TC_DRAFT_settings_owner_t owner(&settings);
+    const std::string svg = PictureOf(ORLITH_svg_sheet_t{420, 297}, [&] {
+        DrawText({"a$$b <F2>c&\"<d"}, {10.5, 50, 0}, settings);
+    });
 
     const std::vector<SvgText::Element> elements = SvgText::Read(svg);
     ASSERT_EQ(elements.size(), 1u);
@@ -277,21 +293,18 @@ TEST_F(SvgTest, EveryNumberIsTheShortestTextOfItsValue) {
         char buffer[32];
         return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
     };
-    std::vector<ANN_DISP_entry_t> entries;
     std::string expected;
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int i = 1; i <= 3000; ++i) {
-            const double x = i / 7.0;
-            const double y = 297 - i * 0.1;
-            ANN_DISP_entry_t entry;
-            entry.kind = ANN_DISP_kind::Line;
-            entry.points = {{x, y, 0}, {x + 1e-7, y, 0}};
-            entries.push_back(entry);
-            expected += "M " + shortest(x) + ' ' + shortest(297 - y) + " L " + shortest(x + 1e-7) +
-                        ' ' + shortest(297 - y) + '\n';
+    const std::string svg = PictureOf(paper, [&] {
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 1; i <= 3000; ++i) {
+                const double x = i / 7.0;
+                const double y = 297 - i * 0.1;
+                DrawLine({x, y, 0}, {x + 1e-7, y, 0});
+                expected += "M " + shortest(x) + ' ' + shortest(297 - y) + " L " +
+                            shortest(x + 1e-7) + ' ' + shortest(297 - y) + '\n';
+            }
         }
-    }
-    const std::string svg = ORLITH_svg_from_display_list(entries, paper);
+    });
     std::string written;
     for (std::size_t at = svg.find("<path d=\""); at != std::string::npos;
          at = svg.find("<path d=\"", at + 1)) {
@@ -306,12 +319,9 @@ TEST_F(SvgTest, EveryNumberIsTheShortestTextOfItsValue) {
 TEST_F(SvgTest, PicturesWrittenInTurnAreEachAsWrittenFirst) {
     const ORLITH_svg_sheet_t paper{420, 297, 1.0, 1.0};
     const auto picture = [&](int lines) {
-        std::vector<ANN_DISP_entry_t> entries(static_cast<std::size_t>(lines));
-        for (int i = 0; i < lines; ++i) {
-            entries[static_cast<std::size_t>(i)].kind = ANN_DISP_kind::Line;
-            entries[static_cast<std::size_t>(i)].points = {{i / 3.0, 10, 0}, {i / 3.0, 20, 0}};
-        }
-        return ORLITH_svg_from_display_list(entries, paper);
+        return PictureOf(paper, [&] {
+            for (int i = 0; i < lines; ++i) DrawLine({i / 3.0, 10, 0}, {i / 3.0, 20, 0});
+        });
     };
     const std::vector<int> sizes{1, 20000, 3, 40000, 0, 20000};
     std::vector<std::string> first;

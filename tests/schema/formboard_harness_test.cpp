@@ -152,9 +152,9 @@ std::string Observed(TABNOT* table) {
     seen += "drawn " + std::to_string(drawn) + "\n";
     for (std::size_t i = before; i < recorded.size(); ++i) {
         seen += std::to_string(static_cast<int>(recorded[i].kind));
-        for (const Math::Point3& p : recorded[i].points)
+        for (const Math::Point3& p : recorded[i].points())
             seen += " " + std::to_string(p.x) + "," + std::to_string(p.y);
-        for (const std::string& text : recorded[i].text) seen += " " + text;
+        for (const std::string& text : recorded[i].text()) seen += " " + text;
         seen += "\n";
     }
     return seen;

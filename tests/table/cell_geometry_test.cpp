@@ -278,9 +278,9 @@ TEST_F(CellGeometryTest, HeaderCellCarriesItsFirstSectionShadowsPosition) {
 
 constexpr int kEntity[3] = {5, 2, 1};
 
-std::vector<ANN_DISP_entry_t> Entries(ANN_DISP_kind kind) {
-    std::vector<ANN_DISP_entry_t> found;
-    for (const ANN_DISP_entry_t& e : ANN_DISP_recorded_for_test())
+std::vector<ANN_DISP_call_t> Entries(ANN_DISP_kind kind) {
+    std::vector<ANN_DISP_call_t> found;
+    for (const ANN_DISP_call_t& e : ANN_DISP_recorded_for_test())
         if (e.kind == kind) found.push_back(e);
     return found;
 }
@@ -299,22 +299,22 @@ TEST_F(CellGeometryTest, DisplayDrawsLinesWithTheEntitysValuesThenTheTextAtItsAn
     bool drawn = false;
     cell->display(nullptr, TRIVEX_identity_matrix(), TRIVEX_identity_matrix(), kEntity, &drawn, 0);
     EXPECT_TRUE(drawn);
-    const std::vector<ANN_DISP_entry_t> lines = Entries(ANN_DISP_kind::Line);
+    const std::vector<ANN_DISP_call_t> lines = Entries(ANN_DISP_kind::Line);
     ASSERT_EQ(lines.size(), 2u);
     const Math::Point3 origin = grid.section->ask_normalized_origin();
     // Bottom line, then right line; a new cell's line codes are the entity's.
-    EXPECT_NEAR(lines[0].points[0].y - origin.y, -0.55, kTol);
-    EXPECT_NEAR(lines[0].points[1].x - origin.x, 3.0, kTol);
-    EXPECT_NEAR(lines[1].points[0].x - origin.x, 3.0, kTol);
-    EXPECT_NEAR(lines[1].points[0].y - origin.y, -0.25, kTol);
-    for (const ANN_DISP_entry_t& line : lines) {
+    EXPECT_NEAR(lines[0].points()[0].y - origin.y, -0.55, kTol);
+    EXPECT_NEAR(lines[0].points()[1].x - origin.x, 3.0, kTol);
+    EXPECT_NEAR(lines[1].points()[0].x - origin.x, 3.0, kTol);
+    EXPECT_NEAR(lines[1].points()[0].y - origin.y, -0.25, kTol);
+    for (const ANN_DISP_call_t& line : lines) {
         EXPECT_EQ(line.pen.color, kEntity[0]);
     }
-    const std::vector<ANN_DISP_entry_t> texts = Entries(ANN_DISP_kind::Text);
+    const std::vector<ANN_DISP_call_t> texts = Entries(ANN_DISP_kind::Text);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].text, std::vector<std::string>{"AB\x03"});  // with its end mark
-    EXPECT_NEAR(texts[0].points[0].x - origin.x, 1.05, kTol);
-    EXPECT_NEAR(texts[0].points[0].y - origin.y, -0.30, kTol);
+    EXPECT_EQ(texts[0].text(), std::vector<std::string>{"AB\x03"});  // with its end mark
+    EXPECT_NEAR(texts[0].points()[0].x - origin.x, 1.05, kTol);
+    EXPECT_NEAR(texts[0].points()[0].y - origin.y, -0.30, kTol);
     EXPECT_EQ(texts[0].pen.color, kEntity[0]);
     EXPECT_EQ(texts[0].pen.font, kEntity[1]);
     EXPECT_EQ(texts[0].pen.width, kEntity[2]);
@@ -349,12 +349,12 @@ TEST_F(CellGeometryTest, ForAnOccurrenceOldCellsLeaveTheSectionsCornerUnturned) 
         const std::size_t before = Entries(ANN_DISP_kind::Text).size();
         bool drawn = false;
         cell->display(nullptr, quarterTurn, TRIVEX_identity_matrix(), kEntity, &drawn, occurrence);
-        const std::vector<ANN_DISP_entry_t> texts = Entries(ANN_DISP_kind::Text);
+        const std::vector<ANN_DISP_call_t> texts = Entries(ANN_DISP_kind::Text);
         ASSERT_EQ(texts.size(), before + 1);
         const Math::Point3 from = c.cornerTurned ? turned : corner;
         const auto& position = cell->att_text_position();
-        EXPECT_NEAR(texts.back().points[0].x, from.x + position[0], kTol);
-        EXPECT_NEAR(texts.back().points[0].y, from.y + position[1], kTol);
+        EXPECT_NEAR(texts.back().points()[0].x, from.x + position[0], kTol);
+        EXPECT_NEAR(texts.back().points()[0].y, from.y + position[1], kTol);
     }
 }
 
@@ -364,11 +364,11 @@ TEST_F(CellGeometryTest, CentredTextIsDrawnFromTheTopLeftOfItsBox) {
     Style(cell, TABNOT_JUST_CENTER, TABNOT_JUST_MIDDLE);
     bool drawn = false;
     cell->display(nullptr, TRIVEX_identity_matrix(), TRIVEX_identity_matrix(), kEntity, &drawn, 0);
-    const std::vector<ANN_DISP_entry_t> texts = Entries(ANN_DISP_kind::Text);
+    const std::vector<ANN_DISP_call_t> texts = Entries(ANN_DISP_kind::Text);
     ASSERT_EQ(texts.size(), 1u);
     const Math::Point3 origin = grid.section->ask_normalized_origin();
-    EXPECT_NEAR(texts[0].points[0].x - origin.x, 2.0 - kTextWidth / 2, kTol);
-    EXPECT_NEAR(texts[0].points[0].y - origin.y, -0.40 + kTextHeight / 2, kTol);
+    EXPECT_NEAR(texts[0].points()[0].x - origin.x, 2.0 - kTextWidth / 2, kTol);
+    EXPECT_NEAR(texts[0].points()[0].y - origin.y, -0.40 + kTextHeight / 2, kTol);
 }
 
 TEST_F(CellGeometryTest, WhatACellLeavesOut) {
@@ -413,7 +413,7 @@ TEST_F(CellGeometryTest, OwnLineCodesOverrideTheEntitys) {
     cell->free_prefs(&prefs);
     bool drawn = false;
     cell->display(nullptr, TRIVEX_identity_matrix(), TRIVEX_identity_matrix(), kEntity, &drawn, 0);
-    const std::vector<ANN_DISP_entry_t> lines = Entries(ANN_DISP_kind::Line);
+    const std::vector<ANN_DISP_call_t> lines = Entries(ANN_DISP_kind::Line);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].pen.color, 7);
 }
@@ -440,17 +440,17 @@ TEST_F(CellGeometryTest, StrikeThroughRunsThroughEveryLinesCentre) {
         bool drawn = false;
         cell->display(nullptr, TRIVEX_identity_matrix(), TRIVEX_identity_matrix(), kEntity, &drawn,
                       0);
-        const std::vector<ANN_DISP_entry_t> texts = Entries(ANN_DISP_kind::Text);
+        const std::vector<ANN_DISP_call_t> texts = Entries(ANN_DISP_kind::Text);
         ASSERT_EQ(texts.size(), 1u);
-        const double boxTop = texts[0].points[0].y;
-        std::vector<ANN_DISP_entry_t> lines = Entries(ANN_DISP_kind::Line);
+        const double boxTop = texts[0].points()[0].y;
+        std::vector<ANN_DISP_call_t> lines = Entries(ANN_DISP_kind::Line);
         ASSERT_EQ(lines.size(), 5u);  // two borders, three strikes
         for (int i = 0; i < 3; ++i) {
-            const ANN_DISP_entry_t& strike = lines[static_cast<std::size_t>(2 + i)];
+            const ANN_DISP_call_t& strike = lines[static_cast<std::size_t>(2 + i)];
             const double centre = boxTop - kTextHeight / 2 - i * 0.15;
-            EXPECT_NEAR(strike.points[0].y, centre, kTol) << "line " << i;
-            EXPECT_NEAR(strike.points[1].y, centre, kTol) << "line " << i;
-            EXPECT_NEAR(strike.points[0].x, texts[0].points[0].x, kTol);
+            EXPECT_NEAR(strike.points()[0].y, centre, kTol) << "line " << i;
+            EXPECT_NEAR(strike.points()[1].y, centre, kTol) << "line " << i;
+            EXPECT_NEAR(strike.points()[0].x, texts[0].points()[0].x, kTol);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -42,8 +43,8 @@ namespace {
 
 constexpr double kEps = 1e-6;
 
-std::vector<ANN_DISP_entry_t> Render(TABNOT_section* section, bool* drawn = nullptr,
-                                     Tag occurrence = NULL_TAG) {
+std::vector<ANN_DISP_call_t> Render(TABNOT_section* section, bool* drawn = nullptr,
+                                    Tag occurrence = NULL_TAG) {
     const std::size_t mark = ANN_DISP_recorded_for_test().size();
     bool shown = false;
     section->render(nullptr, nullptr, occurrence, false, 0, drawn ? drawn : &shown);
@@ -51,22 +52,23 @@ std::vector<ANN_DISP_entry_t> Render(TABNOT_section* section, bool* drawn = null
     return {all.begin() + static_cast<std::ptrdiff_t>(mark), all.end()};
 }
 
-std::vector<ANN_DISP_entry_t> Of(const std::vector<ANN_DISP_entry_t>& entries, ANN_DISP_kind kind) {
-    std::vector<ANN_DISP_entry_t> out;
+std::vector<ANN_DISP_call_t> Of(const std::vector<ANN_DISP_call_t>& entries, ANN_DISP_kind kind) {
+    std::vector<ANN_DISP_call_t> out;
     std::copy_if(entries.begin(), entries.end(), std::back_inserter(out),
-                 [kind](const ANN_DISP_entry_t& e) { return e.kind == kind; });
+                 [kind](const ANN_DISP_call_t& e) { return e.kind == kind; });
     return out;
 }
 
 using Segment = std::tuple<double, double, double, double>;
 
+using Ends = std::array<Math::Point3, 2>;
+
 // Lines as offsets from the section's corner in its plane, rounded, each from its smaller end.
-std::vector<Segment> Segments(const std::vector<ANN_DISP_entry_t>& lines, const Math::Point3& n) {
+std::vector<Segment> SegmentsOf(const std::vector<Ends>& lines, const Math::Point3& n) {
     const auto r = [](double v) { return std::round(v * 1e6) / 1e6; };
     std::vector<Segment> out;
-    for (const auto& line : lines) {
-        Segment a{r(line.points[0].x - n.x), r(line.points[0].y - n.y), r(line.points[1].x - n.x),
-                  r(line.points[1].y - n.y)};
+    for (const Ends& line : lines) {
+        Segment a{r(line[0].x - n.x), r(line[0].y - n.y), r(line[1].x - n.x), r(line[1].y - n.y)};
         Segment b{std::get<2>(a), std::get<3>(a), std::get<0>(a), std::get<1>(a)};
         out.push_back(std::min(a, b));
     }
@@ -74,13 +76,17 @@ std::vector<Segment> Segments(const std::vector<ANN_DISP_entry_t>& lines, const 
     return out;
 }
 
+std::vector<Segment> Segments(const std::vector<ANN_DISP_call_t>& lines, const Math::Point3& n) {
+    std::vector<Ends> ends;
+    for (const ANN_DISP_call_t& line : lines) ends.push_back({line.points()[0], line.points()[1]});
+    return SegmentsOf(ends, n);
+}
+
 // The grid's lines: row left borders, column top borders, and each cell's bottom and right.
 std::vector<Segment> GridSegments(const std::vector<double>& ys, const std::vector<double>& xs) {
-    std::vector<ANN_DISP_entry_t> lines;
+    std::vector<Ends> lines;
     const auto add = [&](double x1, double y1, double x2, double y2) {
-        ANN_DISP_entry_t e;
-        e.points = {{x1, y1, 0}, {x2, y2, 0}};
-        lines.push_back(e);
+        lines.push_back({Math::Point3{x1, y1, 0}, Math::Point3{x2, y2, 0}});
     };
     for (std::size_t i = 0; i + 1 < ys.size(); ++i) add(0, ys[i], 0, ys[i + 1]);
     for (std::size_t j = 0; j + 1 < xs.size(); ++j) add(xs[j], 0, xs[j + 1], 0);
@@ -89,7 +95,7 @@ std::vector<Segment> GridSegments(const std::vector<double>& ys, const std::vect
             add(xs[j], ys[i + 1], xs[j + 1], ys[i + 1]);
             add(xs[j + 1], ys[i], xs[j + 1], ys[i + 1]);
         }
-    return Segments(lines, {0, 0, 0});
+    return SegmentsOf(lines, {0, 0, 0});
 }
 
 Math::Point3 PlaneCorner(const TABNOT_section* section) {
@@ -119,14 +125,14 @@ TEST_F(SectionDisplayTest, SplitTableDrawsItsGridAndTextsAtTheirAnchors) {
         SCOPED_TRACE(s);
         TABNOT_section* section = table->ask_ith_section(static_cast<int>(s));
         bool drawn = false;
-        const std::vector<ANN_DISP_entry_t> entries = Render(section, &drawn);
+        const std::vector<ANN_DISP_call_t> entries = Render(section, &drawn);
         EXPECT_TRUE(drawn);
         ASSERT_GE(entries.size(), 3u);
         EXPECT_EQ(entries[0].kind, ANN_DISP_kind::SetCfw);
         EXPECT_EQ(entries[0].pen.color, 2);
         EXPECT_EQ(entries[1].kind, ANN_DISP_kind::PushRotation);
         const TRIVEX_matrix_t pushed = TRIVEX_transpose_matrix(section->ask_matrix());
-        EXPECT_TRUE(std::equal(pushed.m, pushed.m + 9, entries[1].matrix.m));
+        EXPECT_TRUE(std::equal(pushed.m, pushed.m + 9, entries[1].matrix().m));
         EXPECT_EQ(entries.back().kind, ANN_DISP_kind::PopRotation);
         EXPECT_EQ(entries.back().depth, 0);
 
@@ -139,13 +145,13 @@ TEST_F(SectionDisplayTest, SplitTableDrawsItsGridAndTextsAtTheirAnchors) {
         ASSERT_EQ(drawnTexts.size(), texts[s].size());
         for (std::size_t k = 0; k < drawnTexts.size(); ++k) {
             // Each line is drawn with its end mark.
-            EXPECT_EQ(drawnTexts[k].text, std::vector<std::string>{texts[s][k] + '\x03'});
+            EXPECT_EQ(drawnTexts[k].text(), std::vector<std::string>{texts[s][k] + '\x03'});
             // Left and top justified: the box's corner is the anchor.
             const TABNOT_row* row = section->ask_ith_row(static_cast<int>(k / 3));
             const TABNOT_cell* cell = row->ask_ith_cell(static_cast<int>(k % 3));
             const auto& position = cell->att_text_position();
-            EXPECT_NEAR(drawnTexts[k].points[0].x, n.x + position[0], kEps) << k;
-            EXPECT_NEAR(drawnTexts[k].points[0].y, n.y + position[1], kEps) << k;
+            EXPECT_NEAR(drawnTexts[k].points()[0].x, n.x + position[0], kEps) << k;
+            EXPECT_NEAR(drawnTexts[k].points()[0].y, n.y + position[1], kEps) << k;
         }
     }
 }
@@ -212,7 +218,7 @@ TEST_F(SectionDisplayTest, MergeSetDividedByTheSplitIsDrawnInEachSectionApart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.section == first ? "first section" : "second section");
-        const std::vector<ANN_DISP_entry_t> entries = Render(c.section);
+        const std::vector<ANN_DISP_call_t> entries = Render(c.section);
         const Math::Point3 n = PlaneCorner(c.section);
         std::vector<Segment> expected = GridSegments(c.ys, {0, 1, 2.5, 4.5});
         for (const Segment& gone : c.missing) std::erase(expected, gone);
@@ -224,10 +230,10 @@ TEST_F(SectionDisplayTest, MergeSetDividedByTheSplitIsDrawnInEachSectionApart) {
         for (std::size_t k = 0; k < texts.size(); ++k) {
             const Box& box = c.texts[k];
             SCOPED_TRACE(box.text);
-            EXPECT_EQ(texts[k].text, std::vector<std::string>{box.text + '\x03'});
+            EXPECT_EQ(texts[k].text(), std::vector<std::string>{box.text + '\x03'});
             // Left and top justified: the text's box hangs from its origin inside the cell.
-            const double x = texts[k].points[0].x - n.x;
-            const double y = texts[k].points[0].y - n.y;
+            const double x = texts[k].points()[0].x - n.x;
+            const double y = texts[k].points()[0].y - n.y;
             EXPECT_GT(x, box.left);
             EXPECT_LT(x, box.right);
             EXPECT_LT(y, box.top);
@@ -275,8 +281,8 @@ TEST_F(SectionDisplayTest, ASectionMovedBetweenTwoDrawingsDrawsItsTextsWhereItSt
         const auto texts = Of(Render(section), ANN_DISP_kind::Text);
         ASSERT_FALSE(texts.empty());
         const auto& position = section->ask_ith_row(0)->ask_ith_cell(0)->att_text_position();
-        EXPECT_NEAR(texts[0].points[0].x, n.x + position[0], kEps);
-        EXPECT_NEAR(texts[0].points[0].y, n.y + position[1], kEps);
+        EXPECT_NEAR(texts[0].points()[0].x, n.x + position[0], kEps);
+        EXPECT_NEAR(texts[0].points()[0].y, n.y + position[1], kEps);
     }
 }
 
@@ -300,10 +306,10 @@ TEST_F(SectionDisplayTest, DoubleBorderIsDrawnOutsideTheGrid) {
                                                        {d + w, -(d + h), d + w, d},
                                                        {d + w, d, -d, d}};
     for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_NEAR(lines[i].points[0].x - n.x, expected[i][0], kEps) << i;
-        EXPECT_NEAR(lines[i].points[0].y - n.y, expected[i][1], kEps) << i;
-        EXPECT_NEAR(lines[i].points[1].x - n.x, expected[i][2], kEps) << i;
-        EXPECT_NEAR(lines[i].points[1].y - n.y, expected[i][3], kEps) << i;
+        EXPECT_NEAR(lines[i].points()[0].x - n.x, expected[i][0], kEps) << i;
+        EXPECT_NEAR(lines[i].points()[0].y - n.y, expected[i][1], kEps) << i;
+        EXPECT_NEAR(lines[i].points()[1].x - n.x, expected[i][2], kEps) << i;
+        EXPECT_NEAR(lines[i].points()[1].y - n.y, expected[i][3], kEps) << i;
     }
 }
 
@@ -380,7 +386,7 @@ TEST_F(SectionDisplayTest, PlaneOfAnOccurrenceByTheSectionsVersion) {
         section->set_algorithm_version(c.version);
         const auto pushes = Of(Render(section, nullptr, c.drawnFor), ANN_DISP_kind::PushRotation);
         ASSERT_EQ(pushes.size(), 1u);
-        EXPECT_TRUE(std::equal(c.pushed.m, c.pushed.m + 9, pushes[0].matrix.m));
+        EXPECT_TRUE(std::equal(c.pushed.m, c.pushed.m + 9, pushes[0].matrix().m));
     }
 }
 
@@ -415,7 +421,7 @@ TEST_F(SectionDisplayTest, ContinuationNote) {
 
         const auto texts = Of(Render(section), ANN_DISP_kind::Text);
         const bool noteShown = std::any_of(texts.begin(), texts.end(), [&](const auto& t) {
-            return t.text == std::vector<std::string>{c.text};
+            return t.text() == std::vector<std::string>{c.text};
         });
         EXPECT_EQ(noteShown, c.shows);
         const Tag noteTag = section->att_m_continuationNote();
@@ -438,7 +444,7 @@ TEST_F(SectionDisplayTest, ContinuationNote) {
         const auto again = Of(Render(section), ANN_DISP_kind::Text);
         EXPECT_EQ(section->att_m_continuationNote(), noteTag);
         EXPECT_EQ(note->ask_text(), std::vector<std::string>{"and on"});
-        EXPECT_EQ(again.back().text, std::vector<std::string>{"and on"});
+        EXPECT_EQ(again.back().text(), std::vector<std::string>{"and on"});
         EXPECT_EQ(std::count(ANN_REGEN_regenerated_for_test().begin(),
                              ANN_REGEN_regenerated_for_test().end(), noteTag),
                   2);
@@ -466,10 +472,10 @@ TEST_F(SectionDisplayTest, EmptyLookingSectionShowsTheSmallSquare) {
     const double square[5][2] = {{0, 0}, {0, -a}, {a, -a}, {a, 0}, {0, 0}};
     ASSERT_GE(lines.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_NEAR(lines[i].points[0].x - n.x, square[i][0], kEps) << i;
-        EXPECT_NEAR(lines[i].points[0].y - n.y, square[i][1], kEps) << i;
-        EXPECT_NEAR(lines[i].points[1].x - n.x, square[i + 1][0], kEps) << i;
-        EXPECT_NEAR(lines[i].points[1].y - n.y, square[i + 1][1], kEps) << i;
+        EXPECT_NEAR(lines[i].points()[0].x - n.x, square[i][0], kEps) << i;
+        EXPECT_NEAR(lines[i].points()[0].y - n.y, square[i][1], kEps) << i;
+        EXPECT_NEAR(lines[i].points()[1].x - n.x, square[i + 1][0], kEps) << i;
+        EXPECT_NEAR(lines[i].points()[1].y - n.y, square[i + 1][1], kEps) << i;
     }
 
     // One visible header line and the square is gone.
@@ -520,9 +526,9 @@ TEST_F(SectionDisplayTest, DisplayLineSkipsInvisibleFontAndOffsetsFromTheCorner)
     const Math::Point3 n = PlaneCorner(section);
     EXPECT_EQ(line.pen.color, 4);
     EXPECT_EQ(line.pen.font, 2);
-    EXPECT_NEAR(line.points[0].x, n.x + 0.5, kEps);
-    EXPECT_NEAR(line.points[1].x, n.x + 1.5, kEps);
-    EXPECT_NEAR(line.points[1].y, n.y - 0.5, kEps);
+    EXPECT_NEAR(line.points()[0].x, n.x + 0.5, kEps);
+    EXPECT_NEAR(line.points()[1].x, n.x + 1.5, kEps);
+    EXPECT_NEAR(line.points()[1].y, n.y - 0.5, kEps);
 }
 
 TEST_F(SectionDisplayTest, DisplayChangesReachCellsColumnsAndHeaderLines) {

@@ -1,5 +1,6 @@
 #include "orlith/display.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -10,8 +11,8 @@ namespace {
 
 struct State {
     ANN_DISP_list_t recorded;
-    // For each rotation pushed, the product of all pushed up to it.
-    std::vector<TRIVEX_matrix_t> combined;
+    // For each rotation pushed, the frame of the product of all pushed up to it.
+    std::vector<std::uint32_t> combined;
     ANN_cfw_t pen;
     int renderStatus = 1;
 };
@@ -25,38 +26,26 @@ void resetState() { state() = State{}; }
 
 [[maybe_unused]] const bool registered = (Orvik::Host::AddSessionReset(&resetState), true);
 
-// Made in place at the list's end, not built aside and moved in.
-ANN_DISP_entry_t& record(ANN_DISP_kind kind, void* drawingData) {
-    State& s = state();
-    ANN_DISP_entry_t& entry = s.recorded.emplace_back();
-    entry.kind = kind;
-    entry.pen = s.pen;
-    if (!s.combined.empty()) entry.matrix = s.combined.back();
-    entry.depth = static_cast<int>(s.combined.size());
-    entry.drawingData = drawingData;
-    return entry;
+// What the next call shares with every other: the pen and the rotations in effect.
+ANN_DISP_list_t::Shared shared(void* drawingData) {
+    const State& s = state();
+    return {s.pen, static_cast<int>(s.combined.size()), drawingData,
+            s.combined.empty() ? 0 : s.combined.back()};
 }
 
 Orvik::Math::Point3 toPoint(const double p[3]) { return {p[0], p[1], p[2]}; }
 
 }  // namespace
 
-ANN_DISP_points_t::ANN_DISP_points_t(std::initializer_list<Orvik::Math::Point3> points) {
-    if (points.size() > m_points.size()) {
-        ERROR_internal(__FILE__, __LINE__, "a display entry holds at most two points");
-    }
-    for (const Orvik::Math::Point3& p : points) m_points[m_size++] = p;
-}
-
 void ANN_DISP_set_cfw(const ANN_cfw_t& cfw, void* drawingData) {
     state().pen = cfw;
-    record(ANN_DISP_kind::SetCfw, drawingData);
+    state().recorded.Add(ANN_DISP_kind::SetCfw, shared(drawingData));
 }
 
 ANN_cfw_t ANN_DISP_ask_last_cfw() { return state().pen; }
 
 int ANN_DISP_render_3d_line(const double start[3], const double end[3], void* drawingData) {
-    record(ANN_DISP_kind::Line, drawingData).points = {toPoint(start), toPoint(end)};
+    state().recorded.AddLine(shared(drawingData), toPoint(start), toPoint(end));
     return state().renderStatus;
 }
 
@@ -65,10 +54,10 @@ int ANN_DISP_render_text(std::vector<std::string>&& lines, const double origin[3
     if (!settings.initialised) {
         ERROR_internal(__FILE__, __LINE__, "text rendered with settings that are not initialised");
     }
-    ANN_DISP_entry_t& entry = record(ANN_DISP_kind::Text, drawingData);
-    entry.points = {toPoint(origin)};
-    entry.text = std::move(lines);
-    entry.settings = settings;
+    ANN_DISP_list_t::Text& text = state().recorded.AddText(shared(drawingData));
+    text.origin = toPoint(origin);
+    text.lines = std::move(lines);
+    text.settings = settings;
     return state().renderStatus;
 }
 
@@ -79,9 +68,13 @@ int ANN_DISP_render_text(const std::vector<std::string>& lines, const double ori
 
 void ANN_DISP_push_rotation_matrix(const TRIVEX_matrix_t& matrix, void* drawingData) {
     State& s = state();
-    s.combined.push_back(s.combined.empty() ? matrix
-                                            : TRIVEX_multiply_matrices(s.combined.back(), matrix));
-    record(ANN_DISP_kind::PushRotation, drawingData).matrix = matrix;
+    ANN_DISP_list_t::Shared push = shared(drawingData);
+    push.frame = s.recorded.AddMatrix(matrix);
+    s.combined.push_back(s.combined.empty() ? push.frame
+                                            : s.recorded.AddMatrix(TRIVEX_multiply_matrices(
+                                                  s.recorded.Matrix(s.combined.back()), matrix)));
+    ++push.depth;
+    s.recorded.Add(ANN_DISP_kind::PushRotation, push);
 }
 
 void ANN_DISP_pop_rotation_matrix(void* drawingData) {
@@ -90,27 +83,68 @@ void ANN_DISP_pop_rotation_matrix(void* drawingData) {
         ERROR_internal(__FILE__, __LINE__, "rotation matrix popped with none pushed");
     }
     s.combined.pop_back();
-    record(ANN_DISP_kind::PopRotation, drawingData);
+    s.recorded.Add(ANN_DISP_kind::PopRotation, shared(drawingData));
 }
 
-ANN_DISP_entry_t& ANN_DISP_list_t::emplace_back() {
-    const std::size_t block = m_size >> kBlockBits;
-    if (block == m_blocks.size())
-        m_blocks.push_back(std::make_unique<ANN_DISP_entry_t[]>(kBlockMask + 1));
-    return m_blocks[block][m_size++ & kBlockMask];
+void ANN_DISP_list_t::Add(ANN_DISP_kind kind, const Shared& shared) {
+    m_calls.push_back({kind, shared.depth, shared.pen, shared.drawingData, shared.frame, 0});
 }
 
-void ANN_DISP_list_t::truncate(std::size_t size) {
-    // Entries taken back are made anew here, so a kept block holds only default entries past the
-    // end, as emplace_back promises.
-    for (; m_size > size; --m_size) {
-        const std::size_t last = m_size - 1;
-        m_blocks[last >> kBlockBits][last & kBlockMask] = ANN_DISP_entry_t{};
+void ANN_DISP_list_t::AddLine(const Shared& shared, const Orvik::Math::Point3& start,
+                              const Orvik::Math::Point3& end) {
+    m_calls.push_back({ANN_DISP_kind::Line, shared.depth, shared.pen, shared.drawingData,
+                       shared.frame, static_cast<std::uint32_t>(m_lines.size())});
+    m_lines.push_back({start, end});
+}
+
+ANN_DISP_list_t::Text& ANN_DISP_list_t::AddText(const Shared& shared) {
+    m_calls.push_back({ANN_DISP_kind::Text, shared.depth, shared.pen, shared.drawingData,
+                       shared.frame, static_cast<std::uint32_t>(m_texts.size())});
+    return m_texts.emplace_back();
+}
+
+std::uint32_t ANN_DISP_list_t::AddMatrix(const TRIVEX_matrix_t& matrix) {
+    m_matrices.push_back(matrix);
+    return static_cast<std::uint32_t>(m_matrices.size() - 1);
+}
+
+void ANN_DISP_list_t::Truncate(std::size_t size, std::uint32_t inEffect) {
+    if (size >= m_calls.size()) return;
+    // Each part list ends where the first call taken back that has a part there began it.
+    bool lines = false;
+    bool texts = false;
+    bool matrices = false;
+    for (std::size_t i = size; i < m_calls.size() && !(lines && texts && matrices); ++i) {
+        const Call& call = m_calls[i];
+        if (call.kind == ANN_DISP_kind::Line && !lines) {
+            m_lines.resize(call.part);
+            lines = true;
+        } else if (call.kind == ANN_DISP_kind::Text && !texts) {
+            m_texts.resize(call.part);
+            texts = true;
+        } else if (call.kind == ANN_DISP_kind::PushRotation && !matrices) {
+            m_matrices.resize(std::max(call.frame, inEffect));
+            matrices = true;
+        }
     }
+    m_calls.resize(size);
+}
+
+const std::vector<std::string>& ANN_DISP_call_t::text() const {
+    static const std::vector<std::string> none;
+    return kind == ANN_DISP_kind::Text ? m_list->m_texts[m_part].lines : none;
+}
+
+const TC_DRAFT_settings_t& ANN_DISP_call_t::settings() const {
+    static const TC_DRAFT_settings_t none;
+    return kind == ANN_DISP_kind::Text ? m_list->m_texts[m_part].settings : none;
 }
 
 const ANN_DISP_list_t& ANN_DISP_recorded_for_test() { return state().recorded; }
 
-void ANN_DISP_take_back_recorded(std::size_t size) { state().recorded.truncate(size); }
+void ANN_DISP_take_back_recorded(std::size_t size) {
+    const State& s = state();
+    state().recorded.Truncate(size, s.combined.empty() ? 1 : s.combined.back() + 1);
+}
 
 void ANN_DISP_set_render_status_for_test(int status) { state().renderStatus = status; }

@@ -269,9 +269,10 @@ public:
 
     void SetMap(const ToDrawingMap& map) { m_map = map; }
 
-    void Line(const ANN_DISP_entry_t& entry) {
-        const Point3 a = Sheet(entry, entry.points[0]);
-        const Point3 b = Sheet(entry, entry.points[1]);
+    void Line(const ANN_DISP_call_t& entry) {
+        const std::span<const Point3> points = entry.points();
+        const Point3 a = Sheet(entry, points[0]);
+        const Point3 b = Sheet(entry, points[1]);
         const char* colour = Colour(entry.pen.color);
         const std::span<const double> dashes = DashPattern(entry.pen.font);
         Piece piece(m_out, 128 + 5 * kNumberRoom + (kNumberRoom + 1) * dashes.size());
@@ -293,11 +294,12 @@ public:
     // lettering, and each of its characters a span at the place the measurement gives it. No
     // renderer's own font metrics move a character, so a text that fits its cell fits in every
     // picture.
-    void Text(const ANN_DISP_entry_t& entry) {
-        const TC_DRAFT_settings_t& settings = entry.settings;
+    void Text(const ANN_DISP_call_t& entry) {
+        const TC_DRAFT_settings_t& settings = entry.settings();
+        const std::vector<std::string>& text = entry.text();
         const double h = settings.text.height;
         const double angle = settings.text.angle;
-        const Point3 corner = entry.points[0];
+        const Point3 corner = entry.points()[0];
         // Along the text and down from line to line, in the frame the text was drawn in.
         const Point3 along{std::cos(angle), std::sin(angle), 0.0};
         const Point3 down{std::sin(angle), -std::cos(angle), 0.0};
@@ -321,13 +323,13 @@ public:
         TC_text_box_t box;
         bool measured = false;
         const auto boxWidth = [&] {
-            if (!measured) TC_calc_text_box(entry.text, settings, &box);
+            if (!measured) TC_calc_text_box(text, settings, &box);
             measured = true;
             return box.width;
         };
         if (boxMoves) boxWidth();
 
-        TC_split_text_lines(entry.text, m_lines);
+        TC_split_text_lines(text, m_lines);
         const std::vector<std::string_view>& lines = m_lines;
         const char* colour = Colour(entry.pen.color);
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -390,8 +392,8 @@ private:
     }
 
     // A point of the entry's frame in the picture: sheet units, y downwards from the top edge.
-    Point3 Sheet(const ANN_DISP_entry_t& entry, const Point3& p) const {
-        const Point3 inPart = TRIVEX_apply_matrix(entry.matrix, p);
+    Point3 Sheet(const ANN_DISP_call_t& entry, const Point3& p) const {
+        const Point3 inPart = TRIVEX_apply_matrix(entry.matrix(), p);
         const Point3 d = m_map(inPart);
         return {d.x * m_sheet.factor, m_sheet.height - d.y * m_sheet.factor, 0.0};
     }
@@ -427,13 +429,13 @@ ORLITH_svg_sheet_t SheetOf(Tag sheet) {
 
 namespace {
 
-template <class Entries>
-void Write(Writer& writer, const Entries& entries, std::size_t first) {
+void Write(Writer& writer, const ANN_DISP_list_t& entries, std::size_t first) {
     for (std::size_t i = first; i < entries.size(); ++i) {
-        if (entries[i].kind == ANN_DISP_kind::Line)
-            writer.Line(entries[i]);
-        else if (entries[i].kind == ANN_DISP_kind::Text)
-            writer.Text(entries[i]);
+        const ANN_DISP_call_t call = entries[i];
+        if (call.kind == ANN_DISP_kind::Line)
+            writer.Line(call);
+        else if (call.kind == ANN_DISP_kind::Text)
+            writer.Text(call);
     }
 }
 
@@ -450,7 +452,7 @@ struct DrawnHere {
 
 }  // namespace
 
-std::string ORLITH_svg_from_display_list(const std::vector<ANN_DISP_entry_t>& entries,
+std::string ORLITH_svg_from_display_list(const ANN_DISP_list_t& entries,
                                          const ORLITH_svg_sheet_t& sheet) {
     Writer writer(sheet);
     Write(writer, entries, 0);

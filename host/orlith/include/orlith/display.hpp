@@ -2,9 +2,9 @@
 #include <array>
 #include <compare>
 #include <cstddef>
-#include <initializer_list>
+#include <cstdint>
 #include <iterator>
-#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,58 +56,54 @@ private:
 
 }  // namespace Orvik::Annot
 
-enum class ANN_DISP_kind { SetCfw, Line, Text, PushRotation, PopRotation };
+enum class ANN_DISP_kind : std::uint8_t { SetCfw, Line, Text, PushRotation, PopRotation };
 
-// The points of one entry, at most two, held in the entry: every line and text drawn is
-// recorded, so none of them costs a heap block of its own.
-class ANN_DISP_points_t {
+class ANN_DISP_list_t;
+
+// One recorded call as read off the list: what every call records, and what its kind adds. The
+// list holds each kind's own part apart (a pen setting holds no lettering, matrix or points), so
+// the entries stay small; a call read refers into the list and stays valid while the list holds
+// the call, whatever is recorded after it.
+class ANN_DISP_call_t {
 public:
-    ANN_DISP_points_t() = default;
-    // More than two points raise an internal error.
-    ANN_DISP_points_t(std::initializer_list<Orvik::Math::Point3> points);
-
-    std::size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
-    const Orvik::Math::Point3& operator[](std::size_t i) const { return m_points[i]; }
-    Orvik::Math::Point3& operator[](std::size_t i) { return m_points[i]; }
-    const Orvik::Math::Point3* begin() const { return m_points.data(); }
-    const Orvik::Math::Point3* end() const { return m_points.data() + m_size; }
-
-private:
-    std::array<Orvik::Math::Point3, 2> m_points{};
-    std::size_t m_size = 0;
-};
-
-struct ANN_DISP_entry_t {
     ANN_DISP_kind kind = ANN_DISP_kind::SetCfw;
-    ANN_cfw_t pen;                  // the pen in effect after the call
-    ANN_DISP_points_t points;       // a line's start and end, a text's origin
-    std::vector<std::string> text;  // a text's lines
-    TC_DRAFT_settings_t settings;   // a text's settings
-    // A push's own matrix; for the other kinds the product of the rotations in effect,
-    // outermost first, which carries the entry's points to the sheet.
-    TRIVEX_matrix_t matrix = TRIVEX_identity_matrix();
+    ANN_cfw_t pen;  // the pen in effect after the call
     int depth = 0;  // rotations in effect after the call
     void* drawingData = nullptr;
+
+    // A push's own matrix; for the other kinds the product of the rotations in effect,
+    // outermost first, which carries the call's points to the sheet.
+    const TRIVEX_matrix_t& matrix() const;
+    // A line's start and end, a text's origin; none for the other kinds.
+    std::span<const Orvik::Math::Point3> points() const;
+    // A text's lines and settings; for the other kinds no lines, and settings not initialised.
+    const std::vector<std::string>& text() const;
+    const TC_DRAFT_settings_t& settings() const;
+
+private:
+    friend class ANN_DISP_list_t;
+    const ANN_DISP_list_t* m_list = nullptr;
+    std::uint32_t m_frame = 0;
+    std::uint32_t m_part = 0;
 };
 
-// The entries recorded, in blocks that never move: recording one more neither copies nor moves
-// those before it (every drawing is recorded, so the list grows long). Read like a vector. Not a
-// deque: it would give each of these large entries a heap block of its own.
+// The calls recorded, read like a vector of ANN_DISP_call_t. Every drawing is recorded, so an
+// entry holds only what all calls share (kind, pen, depth, drawing data) and the indices of its
+// frame and of its kind's own part: the lines' points, the texts and the matrices pushed (with
+// the products they make) are kept in lists of their own.
 class ANN_DISP_list_t {
 public:
     class const_iterator {
     public:
-        using iterator_category = std::random_access_iterator_tag;
-        using value_type = ANN_DISP_entry_t;
+        using iterator_concept = std::random_access_iterator_tag;
+        using iterator_category = std::input_iterator_tag;
+        using value_type = ANN_DISP_call_t;
         using difference_type = std::ptrdiff_t;
-        using pointer = const ANN_DISP_entry_t*;
-        using reference = const ANN_DISP_entry_t&;
+        using reference = ANN_DISP_call_t;
 
         const_iterator() = default;
         const_iterator(const ANN_DISP_list_t* list, std::size_t at) : m_list(list), m_at(at) {}
         reference operator*() const { return (*m_list)[m_at]; }
-        pointer operator->() const { return &(*m_list)[m_at]; }
         reference operator[](difference_type n) const { return *(*this + n); }
         const_iterator& operator++() { return *this += 1; }
         const_iterator operator++(int) { return {m_list, m_at++}; }
@@ -135,31 +131,88 @@ public:
         const ANN_DISP_list_t* m_list = nullptr;
         std::size_t m_at = 0;
     };
-    using value_type = ANN_DISP_entry_t;
+    using value_type = ANN_DISP_call_t;
     using iterator = const_iterator;
 
-    std::size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
-    const ANN_DISP_entry_t& operator[](std::size_t i) const {
-        return m_blocks[i >> kBlockBits][i & kBlockMask];
+    ANN_DISP_list_t() = default;
+    ANN_DISP_list_t(const ANN_DISP_list_t&) = delete;
+    ANN_DISP_list_t& operator=(const ANN_DISP_list_t&) = delete;
+    ANN_DISP_list_t(ANN_DISP_list_t&&) = default;
+    ANN_DISP_list_t& operator=(ANN_DISP_list_t&&) = default;
+
+    std::size_t size() const { return m_calls.size(); }
+    bool empty() const { return m_calls.empty(); }
+    ANN_DISP_call_t operator[](std::size_t i) const {
+        const Call& call = m_calls[i];
+        ANN_DISP_call_t out;
+        out.kind = call.kind;
+        out.pen = call.pen;
+        out.depth = call.depth;
+        out.drawingData = call.drawingData;
+        out.m_list = this;
+        out.m_frame = call.frame;
+        out.m_part = call.part;
+        return out;
     }
-    const ANN_DISP_entry_t& back() const { return (*this)[m_size - 1]; }
+    ANN_DISP_call_t back() const { return (*this)[size() - 1]; }
     const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, m_size}; }
-    // A new entry at the end, as made by its default constructor.
-    ANN_DISP_entry_t& emplace_back();
-    // Takes the entries from `size` on off the end; their blocks are kept for the next entries.
-    void truncate(std::size_t size);
+    const_iterator end() const { return {this, size()}; }
+
+    // Recording, for the display services. A frame is an index among the matrices, 0 the
+    // identity: the product of the rotations in effect, or a push's own matrix.
+    struct Shared {
+        ANN_cfw_t pen;
+        int depth = 0;
+        void* drawingData = nullptr;
+        std::uint32_t frame = 0;
+    };
+    struct Text {
+        Orvik::Math::Point3 origin;
+        std::vector<std::string> lines;
+        TC_DRAFT_settings_t settings;
+    };
+    // A pen setting, push or pop.
+    void Add(ANN_DISP_kind kind, const Shared& shared);
+    void AddLine(const Shared& shared, const Orvik::Math::Point3& start,
+                 const Orvik::Math::Point3& end);
+    // The text's part is made in place, for the caller to fill.
+    Text& AddText(const Shared& shared);
+    // The new matrix's frame.
+    std::uint32_t AddMatrix(const TRIVEX_matrix_t& matrix);
+    const TRIVEX_matrix_t& Matrix(std::uint32_t frame) const { return m_matrices[frame]; }
+    // Takes the calls from `size` on off the end, with their parts; the frames below `inEffect`
+    // stay.
+    void Truncate(std::size_t size, std::uint32_t inEffect);
 
 private:
-    static constexpr std::size_t kBlockBits = 8;
-    static constexpr std::size_t kBlockMask = (std::size_t{1} << kBlockBits) - 1;
-    std::vector<std::unique_ptr<ANN_DISP_entry_t[]>> m_blocks;
-    std::size_t m_size = 0;
+    friend class ANN_DISP_call_t;
+    struct Call {
+        ANN_DISP_kind kind = ANN_DISP_kind::SetCfw;
+        int depth = 0;
+        ANN_cfw_t pen;
+        void* drawingData = nullptr;
+        std::uint32_t frame = 0;
+        std::uint32_t part = 0;  // index among its kind's parts: lines or texts
+    };
+    std::vector<Call> m_calls;
+    std::vector<std::array<Orvik::Math::Point3, 2>> m_lines;
+    std::vector<Text> m_texts;
+    std::vector<TRIVEX_matrix_t> m_matrices{TRIVEX_identity_matrix()};
 };
 
+inline const TRIVEX_matrix_t& ANN_DISP_call_t::matrix() const { return m_list->Matrix(m_frame); }
+
+inline std::span<const Orvik::Math::Point3> ANN_DISP_call_t::points() const {
+    switch (kind) {
+        case ANN_DISP_kind::Line: return m_list->m_lines[m_part];
+        case ANN_DISP_kind::Text: return {&m_list->m_texts[m_part].origin, 1};
+        default: return {};
+    }
+}
+
 const ANN_DISP_list_t& ANN_DISP_recorded_for_test();
-// Takes the entries recorded from `size` on off the list: for a caller that has consumed what it
-// had drawn (a picture written from them).
+// Takes the entries recorded from `size` on off the list, with their parts: for a caller that has
+// consumed what it had drawn (a picture written from them). Rotations still in effect keep their
+// frames for the calls that follow.
 void ANN_DISP_take_back_recorded(std::size_t size);
 void ANN_DISP_set_render_status_for_test(int status);

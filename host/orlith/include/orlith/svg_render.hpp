@@ -28,7 +28,7 @@ struct ORLITH_svg_sheet_t {
 };
 
 // The SVG of display entries recorded in drawing space.
-std::string ORLITH_svg_from_display_list(const std::vector<ANN_DISP_entry_t>& entries,
+std::string ORLITH_svg_from_display_list(const ANN_DISP_list_t& entries,
                                          const ORLITH_svg_sheet_t& sheet);
 // Renders the sheet's annotations and answers the picture.
 std::string ORLITH_render_sheet_svg(Tag sheet);
