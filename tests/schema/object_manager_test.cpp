@@ -184,6 +184,57 @@ TEST_F(ObjectManagerTest, TagsAreNeverReused) {
     EXPECT_EQ(CodeOf([&] { OM_delete_object(first); }), Error::OM_ERR_DELETED_TAG);
 }
 
+// Tags are never reused, so the tables by tag must give back the room of tags gone for good: a
+// session that keeps making and deleting objects (every split makes its shadow rows anew) would
+// otherwise grow by every tag it ever made. What is gone for good reads as never made; what an
+// undo can still bring back keeps its entries.
+TEST_F(ObjectManagerTest, TablesByTagKeepRoomForWhatIsLiveOrUndoableNotForEveryTagMade) {
+    auto* table = Make<TABNOT>();
+    auto* row = Make<TABNOT_row>();
+    const Tag tableTag = table->GetTag(), rowTag = row->GetTag();
+    table->insert_rows(0, rowTag);
+    const auto churn = [&](int times) {
+        Tag first = NULL_TAG;
+        for (int i = 0; i < times; ++i) {
+            auto* added = Make<TABNOT_row>();
+            if (!first) first = added->GetTag();
+            table->insert_rows(0, added->GetTag());
+            OM_delete_object(added->GetTag());
+        }
+        return first;
+    };
+    const Tag gone = churn(30000);
+    // Inside a rollback scope nothing is given back until the scope is done with its records.
+    {
+        const OM::RollbackScope scope;
+        churn(10000);
+    }
+    const Tag last = Make<TABNOT_row>()->GetTag();
+    EXPECT_LT(OM::OM_ask_nm_tag_entries_held(), (last - tableTag) / 4);
+
+    EXPECT_EQ(table->ask_nm_rows(), 1);
+    EXPECT_EQ(OM::OM_ask_referrers(rowTag), std::vector<Tag>{tableTag});
+    EXPECT_EQ(OM::OM_ask_class_of_tag(rowTag), TABNOT_rowClassId);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(gone), nullptr);
+    EXPECT_EQ(OM::OM_ask_class_of_tag(gone), 0);
+    EXPECT_TRUE(OM::OM_ask_referrers(gone).empty());
+    OM::OM_prefetch_object(gone);
+    EXPECT_EQ(CodeOf([&] { OM_delete_object(gone); }), Error::OM_ERR_DELETED_TAG);
+    std::vector<Tag> rows;
+    for (const OM::Object* object : OM::OM_ask_objects_of_class(TABNOT_rowClassId, NULL_TAG))
+        rows.push_back(object->GetTag());
+    EXPECT_EQ(rows, (std::vector<Tag>{rowTag, last}));
+
+    // Under a mark the deleted row comes back whole, however many tags were made meanwhile.
+    const int mark = OM::OM_UNDO_set_mark();
+    OM_delete_object(rowTag);
+    churn(10000);
+    OM::OM_UNDO_undo_to_mark(mark);
+    ASSERT_NE(TAG_ask_pointer_of_tag(rowTag), nullptr);
+    EXPECT_EQ(table->ask_ith_row(0)->GetTag(), rowTag);
+    EXPECT_EQ(OM::OM_ask_referrers(rowTag), std::vector<Tag>{tableTag});
+}
+
 // A pass asks for objects ahead of visiting them, past its end and over objects deleted since.
 TEST_F(ObjectManagerTest, PrefetchingAnyTagChangesNothing) {
     TABNOT_row* row = Make<TABNOT_row>();

@@ -163,7 +163,7 @@ void Registry::Remove(ClassId id) {
     if (ObjectStore::Alive()) {
         const ObjectStore& store = ObjectStore::Get();
         if (const auto made = store.byClass.find(id); made != store.byClass.end())
-            for (Tag tag : made->second) live += store.Find(tag) != nullptr;
+            for (Tag tag : made->second.tags) live += store.Find(tag) != nullptr;
     }
     state.events.push_back({false, info.name, id, live});
 }

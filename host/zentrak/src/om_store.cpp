@@ -425,9 +425,16 @@ std::vector<Object*> OM_ask_objects_of_part(Tag part) {
 }
 
 std::size_t OM_ask_nm_live_objects() {
+    std::size_t live = 0;
+    for (const auto& page : ObjectStore::Get().pageNotes) live += page.live;
+    return live;
+}
+
+std::size_t OM_ask_nm_tag_entries_held() {
     const auto& objects = ObjectStore::Get().objects;
-    return static_cast<std::size_t>(std::count_if(objects.begin(), objects.end(),
-                                                  [](const auto& object) { return bool(object); }));
+    std::size_t held = 0;
+    for (std::size_t page = 0; page < objects.Pages(); ++page) held += objects.Held(page);
+    return held * TagTable<ObjectPtr>::kPageSize;
 }
 
 std::vector<Object*> OM_ask_objects_of_class(ClassId cls, Tag part) {
@@ -436,8 +443,8 @@ std::vector<Object*> OM_ask_objects_of_class(ClassId cls, Tag part) {
     if (found == store.byClass.end()) return {};
     // Tags of deleted objects may come back with an undo: keep them, answer only the live.
     std::vector<Object*> result;
-    for (Tag tag : found->second) {
-        Object* object = tag < store.objects.size() ? store.objects[tag].get() : nullptr;
+    for (Tag tag : found->second.tags) {
+        Object* object = store.Find(tag);
         if (object && object->GetOwningPart() == part) result.push_back(object);
     }
     return result;

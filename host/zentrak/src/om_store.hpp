@@ -12,6 +12,7 @@
 #include "om_access.hpp"
 #include "om_memory.hpp"
 #include "om_store_positions.hpp"
+#include "om_tag_table.hpp"
 #include "zentrak/flat_index.hpp"
 #include "zentrak/om.hpp"
 #include "zentrak/session.hpp"
@@ -90,13 +91,21 @@ public:
     };
     static constexpr std::uint32_t kInlineOrder = sizeof(UndoRecord::bytes) / sizeof(Tag);
 
-    std::vector<ObjectPtr> objects{1};  // index = tag; slot 0 is no object
+    TagTable<ObjectPtr> objects{1};  // index = tag; slot 0 is no object
     // Beside it, each live object's exact class (0: none), so that a walk over a target's
     // referrers tests their classes without reading every referrer.
-    std::vector<ClassId> classOf{0};
+    TagTable<ClassId> classOf{1};
     // And each object's part, so that the part lists below test their entries without reading
     // the objects.
-    std::vector<Tag> partOf{NULL_TAG};
+    TagTable<Tag> partOf{1};
+    // How many objects each page of the tables by tag holds, and the pages that have held none
+    // since they were last looked at (`ReleaseDeadPages`).
+    struct PageNote {
+        std::uint32_t live = 0;
+        bool listed = false;
+    };
+    std::vector<PageNote> pageNotes;
+    std::vector<std::size_t> emptiedPages;
     std::unordered_set<Tag> roots;
     // Target -> referrers, one entry per reference, indexed by the target's tag: the object
     // manager's navigation links, answered without a search. Beside them, how many entries each
@@ -136,8 +145,8 @@ public:
         std::uint32_t scopeGeneration = 0;
     };
     static_assert(sizeof(Referrers) <= 32 && sizeof(ReferrerNotes) <= 32);
-    std::vector<Referrers> referrers;
-    std::vector<ReferrerNotes> referrerNotes;  // as long as referrers
+    TagTable<Referrers> referrers;
+    TagTable<ReferrerNotes> referrerNotes;  // as long as referrers
     void GrowReferrers(std::size_t size) {
         if (referrers.size() >= size) return;
         referrers.resize(size);
@@ -158,9 +167,14 @@ public:
     // nothing of it (its referrer order, its deletion) needs a record.
     std::vector<Tag> markTags;
     Tag scopeTag = NULL_TAG;
-    // Class -> tags of the objects made of it, in tag order; a deleted one stays (an undo may
-    // bring it back) and is skipped.
-    std::unordered_map<ClassId, std::vector<Tag>> byClass;
+    // Class -> tags of the objects made of it, in tag order; a deleted one stays while an undo
+    // may bring it back, and is skipped. `gone` counts the deletions since the list was last
+    // swept (`ReleaseDeadPages`).
+    struct ClassTags {
+        std::vector<Tag> tags;
+        std::size_t gone = 0;
+    };
+    std::unordered_map<ClassId, ClassTags> byClass;
     // The open rollback scope (only the outermost one counts) and where its records start.
     int scopeDepth = 0;
     std::size_t scopeStart = 0;
@@ -743,15 +757,9 @@ public:
     // Room for the objects of a load and their reverse index, growing as push_back would: a
     // session that loads many parts copies its tables a bounded number of times.
     void ReserveForLoad(std::size_t count) {
-        const auto Grow = [](auto& table, std::size_t wanted) {
-            if (table.capacity() < wanted) table.reserve(std::max(wanted, 2 * table.capacity()));
-        };
-        Grow(objects, objects.size() + count);
-        Grow(classOf, objects.size() + count);
-        Grow(partOf, objects.size() + count);
-        Grow(referrers, objects.size() + count);
-        Grow(referrerNotes, objects.size() + count);
-        if (Recording()) Grow(undo, undo.size() + count);
+        // The tables by tag grow by pages and never move what they hold.
+        if (Recording() && undo.capacity() < undo.size() + count)
+            undo.reserve(std::max(undo.size() + count, 2 * undo.capacity()));
         live.Reserve(live.Size() + count);
     }
     static void LoadOptional(Object* object, std::uint32_t number, std::vector<Tag> targets) {
@@ -762,15 +770,67 @@ public:
 
     Object* Find(Tag tag) const { return tag < objects.size() ? objects[tag].get() : nullptr; }
     ClassId ClassOf(Tag tag) const { return tag < classOf.size() ? classOf[tag] : 0; }
-    // A new object takes the next tag in both tables.
+    // A new object takes the next tag in the tables by tag.
     void PushObject(ObjectPtr object) {
-        const ClassId cls = object->GetClassId();
-        const Tag part = object->m_part;
-        objects.push_back(std::move(object));
-        classOf.resize(objects.size());
-        classOf.back() = cls;
-        partOf.resize(objects.size());
-        partOf.back() = part;
+        const std::size_t tag = objects.size();
+        objects.resize(tag + 1);
+        classOf.resize(tag + 1);
+        partOf.resize(tag + 1);
+        classOf[tag] = object->GetClassId();
+        partOf[tag] = object->m_part;
+        objects[tag] = std::move(object);
+        CountIn(tag);
+    }
+    void CountIn(std::size_t tag) {
+        const std::size_t page = TagTable<ObjectPtr>::PageOf(tag);
+        if (page >= pageNotes.size()) pageNotes.resize(page + 1);
+        ++pageNotes[page].live;
+    }
+    // The object of the tag is gone from its slot (an undo record may still hold it).
+    void CountOut(Tag tag, ClassId cls) {
+        PageNote& note = pageNotes[TagTable<ObjectPtr>::PageOf(tag)];
+        if (--note.live == 0 && !note.listed) {
+            note.listed = true;
+            emptiedPages.push_back(TagTable<ObjectPtr>::PageOf(tag));
+        }
+        if (const auto found = byClass.find(cls); found != byClass.end()) ++found->second.gone;
+    }
+    // Once no undo record can bring a deleted object back, the pages of the tables by tag that
+    // hold no object, no referrer and take no new tag are given back, and the class lists that
+    // are half deletions are swept: a session that makes and deletes objects for long keeps what
+    // its live objects need, not what every tag it ever made did.
+    void ReleaseDeadPages() {
+        if (Recording() || !undo.empty() || emptiedPages.empty()) return;
+        constexpr unsigned kBits = TagTable<ObjectPtr>::kPageBits;
+        bool released = false;
+        std::erase_if(emptiedPages, [&](std::size_t page) {
+            PageNote& note = pageNotes[page];
+            if (note.live == 0 && ((page + 1) << kBits) > objects.size())
+                return false;  // still takes new tags
+            // Off the list: a page in use again is listed anew once it is emptied.
+            note.listed = false;
+            if (note.live != 0) return true;
+            if (page < referrers.Pages() && referrers.Held(page))
+                for (std::size_t at = page << kBits; at < ((page + 1) << kBits); ++at) {
+                    const Referrers& entry = std::as_const(referrers)[at];
+                    if (entry.tags.size() != 0 || entry.positions) return true;
+                }
+            objects.Release(page);
+            classOf.Release(page);
+            partOf.Release(page);
+            if (page < referrers.Pages()) {
+                referrers.Release(page);
+                referrerNotes.Release(page);
+            }
+            released = true;
+            return true;
+        });
+        if (!released) return;
+        for (auto& [cls, made] : byClass) {
+            if (made.gone * 2 <= made.tags.size()) continue;
+            std::erase_if(made.tags, [&](Tag tag) { return !Find(tag); });
+            made.gone = 0;
+        }
     }
 
     void Record(UndoRecord::Kind kind, Tag tag, ObjectPtr object = nullptr, bool wasRoot = false) {
@@ -911,7 +971,7 @@ public:
         object->m_tag = tag;
         object->m_part = part;
         Object* raw = object.get();
-        byClass[raw->GetClassId()].push_back(tag);
+        byClass[raw->GetClassId()].tags.push_back(tag);
         PushObject(std::move(object));
         LinksChanged();
         AddToPart(raw);
@@ -1038,10 +1098,15 @@ public:
         const bool wasRoot = roots.erase(tag) > 0;
         ObjectPtr owned = std::move(objects[tag]);
         classOf[tag] = 0;
+        CountOut(tag, owned->m_classId);
         LinksChanged();
         // One made since the mark and the scope is not brought back by either: it goes now, and
         // undoing its creation finds nothing to take away.
-        if (MadeSinceMarkAndScope(tag)) return;
+        if (MadeSinceMarkAndScope(tag)) {
+            owned.reset();
+            ReleaseDeadPages();
+            return;
+        }
         Record(UndoRecord::Deleted, tag, std::move(owned), wasRoot);
     }
 
@@ -1052,13 +1117,16 @@ public:
                     Unindex(created);
                     RemoveFromPart(created);
                     roots.erase(record.tag);
+                    const ClassId cls = created->m_classId;
                     objects[record.tag].reset();
                     classOf[record.tag] = 0;
+                    CountOut(record.tag, cls);
                     LinksChanged();
                 }
                 break;
             case UndoRecord::Deleted:
                 objects[record.tag] = std::move(Owned(record).object);
+                CountIn(record.tag);
                 classOf[record.tag] = objects[record.tag]->GetClassId();
                 partOf[record.tag] = objects[record.tag]->m_part;
                 LinksChanged();
@@ -1126,6 +1194,7 @@ public:
             DropUndo(scopeStart);
         }
         journaled.clear();
+        ReleaseDeadPages();
     }
     void RollbackScope() {
         if (scopeDepth == 0 || --scopeDepth > 0) return;
@@ -1136,6 +1205,7 @@ public:
         // What was recorded since the mark inside the scope is gone with the scope's records.
         ++markGeneration;
         ++scopeGeneration;
+        ReleaseDeadPages();
     }
 
     void UndoTo(int mark) {
@@ -1174,9 +1244,14 @@ public:
         byPartClass.clear();
         live.Clear();
         // Objects may refer to each other in their destructors' eyes; drop them from the top.
-        while (objects.size() > 1) objects.pop_back();
+        objects.clear();
+        objects.resize(1);
+        classOf.clear();
         classOf.resize(1);
+        partOf.clear();
         partOf.resize(1);
+        pageNotes.clear();
+        emptiedPages.clear();
         creationPart = NULL_TAG;
     }
 

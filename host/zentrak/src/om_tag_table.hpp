@@ -1,0 +1,98 @@
+#pragma once
+// A table indexed by tag, in pages. Internal to zentrak.
+//
+// Tags are never reused, so a session that keeps making and deleting objects (every split makes
+// its shadow rows anew) would grow a flat vector by every tag it ever made. Here a page whose tags
+// are all gone for good is given back and reads as default entries again; growing never moves the
+// entries already there.
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace Orvik::OM {
+
+template <class T>
+class TagTable {
+public:
+    static constexpr unsigned kPageBits = 12;
+    static constexpr std::size_t kPageSize = std::size_t{1} << kPageBits;
+    static constexpr std::size_t PageOf(std::size_t at) { return at >> kPageBits; }
+
+    TagTable() = default;
+    explicit TagTable(std::size_t size) { resize(size); }
+    TagTable(const TagTable&) = delete;
+    TagTable& operator=(const TagTable&) = delete;
+
+    std::size_t size() const { return m_size; }
+
+    // An entry of a given-back page reads as a default one.
+    const T& operator[](std::size_t at) const {
+        const T* page = m_pages[PageOf(at)].get();
+        return page ? page[at & kMask] : Default();
+    }
+    // Writing to a given-back page makes it anew.
+    T& operator[](std::size_t at) {
+        T* page = m_pages[PageOf(at)].get();
+        if (!page) [[unlikely]]
+            page = Make(PageOf(at));
+        return page[at & kMask];
+    }
+
+    // Grows only: the entries past the old size are default ones.
+    void resize(std::size_t size) {
+        if (size <= m_size) return;
+        const std::size_t pages = PageOf(size - 1) + 1;
+        while (m_pages.size() < pages) Make(m_pages.size());
+        m_size = size;
+    }
+
+    // Gives back one page, whose entries must all be default-like: nothing reads them again.
+    void Release(std::size_t page) { m_pages[page].reset(); }
+    bool Held(std::size_t page) const { return m_pages[page] != nullptr; }
+    std::size_t Pages() const { return m_pages.size(); }
+
+    // Empties the table, the entries from the last to the first, so that an entry's destructor
+    // still sees the ones below it.
+    void clear() {
+        for (std::size_t page = m_pages.size(); page-- > 0;) {
+            if (T* entries = m_pages[page].get())
+                for (std::size_t at = kPageSize; at-- > 0;) entries[at] = T{};
+            m_pages[page].reset();
+        }
+        m_pages.clear();
+        m_size = 0;
+    }
+
+private:
+    static constexpr std::size_t kMask = kPageSize - 1;
+    // Pages start on a cache line, so that no entry of a power-of-two size straddles two lines.
+    struct PageDeleter {
+        void operator()(T* entries) const {
+            std::destroy_n(entries, kPageSize);
+            ::operator delete(entries, std::align_val_t{64});
+        }
+    };
+    T* Make(std::size_t page) {
+        if (page == m_pages.size()) m_pages.emplace_back();
+        struct Raw {
+            void operator()(void* memory) const { ::operator delete(memory, std::align_val_t{64}); }
+        };
+        std::unique_ptr<void, Raw> memory(
+            ::operator new(kPageSize * sizeof(T), std::align_val_t{64}));
+        T* entries = static_cast<T*>(memory.get());
+        std::uninitialized_value_construct_n(entries, kPageSize);
+        memory.release();
+        m_pages[page].reset(entries);
+        return entries;
+    }
+    static const T& Default() {
+        static const T none{};
+        return none;
+    }
+
+    std::vector<std::unique_ptr<T, PageDeleter>> m_pages;
+    std::size_t m_size = 0;
+};
+
+}  // namespace Orvik::OM
