@@ -21,20 +21,18 @@ public:
 
     TagTable() = default;
     explicit TagTable(std::size_t size) { resize(size); }
+    ~TagTable() { clear(); }
     TagTable(const TagTable&) = delete;
     TagTable& operator=(const TagTable&) = delete;
 
     std::size_t size() const { return m_size; }
 
-    // An entry of a given-back page reads as a default one.
-    const T& operator[](std::size_t at) const {
-        const T* page = m_pages[PageOf(at)].get();
-        return page ? page[at & kMask] : Default();
-    }
+    // Read at every navigation step: two loads. A given-back page reads as default entries.
+    const T& operator[](std::size_t at) const { return m_pages[PageOf(at)][at & kMask]; }
     // Writing to a given-back page makes it anew.
     T& operator[](std::size_t at) {
-        T* page = m_pages[PageOf(at)].get();
-        if (!page) [[unlikely]]
+        T* page = m_pages[PageOf(at)];
+        if (page == None()) [[unlikely]]
             page = Make(PageOf(at));
         return page[at & kMask];
     }
@@ -43,22 +41,27 @@ public:
     void resize(std::size_t size) {
         if (size <= m_size) return;
         const std::size_t pages = PageOf(size - 1) + 1;
-        while (m_pages.size() < pages) Make(m_pages.size());
+        if (m_pages.size() < pages) m_pages.resize(pages, None());
         m_size = size;
     }
 
     // Gives back one page, whose entries must all be default-like: nothing reads them again.
-    void Release(std::size_t page) { m_pages[page].reset(); }
-    bool Held(std::size_t page) const { return m_pages[page] != nullptr; }
+    void Release(std::size_t page) {
+        Free(m_pages[page]);
+        m_pages[page] = None();
+    }
+    bool Held(std::size_t page) const { return m_pages[page] != None(); }
     std::size_t Pages() const { return m_pages.size(); }
 
     // Empties the table, the entries from the last to the first, so that an entry's destructor
     // still sees the ones below it.
     void clear() {
         for (std::size_t page = m_pages.size(); page-- > 0;) {
-            if (T* entries = m_pages[page].get())
-                for (std::size_t at = kPageSize; at-- > 0;) entries[at] = T{};
-            m_pages[page].reset();
+            T* entries = m_pages[page];
+            if (entries == None()) continue;
+            for (std::size_t at = kPageSize; at-- > 0;) entries[at] = T{};
+            Free(entries);
+            m_pages[page] = None();
         }
         m_pages.clear();
         m_size = 0;
@@ -66,32 +69,30 @@ public:
 
 private:
     static constexpr std::size_t kMask = kPageSize - 1;
+    static constexpr std::align_val_t kAlign{64};
+    // Every page not made, or given back, is this one: reads need no test, writes make a page.
+    static T* None() { return const_cast<T*>(kNone); }
+    static inline const T kNone[kPageSize]{};
+
     // Pages start on a cache line, so that no entry of a power-of-two size straddles two lines.
-    struct PageDeleter {
-        void operator()(T* entries) const {
-            std::destroy_n(entries, kPageSize);
-            ::operator delete(entries, std::align_val_t{64});
-        }
-    };
     T* Make(std::size_t page) {
-        if (page == m_pages.size()) m_pages.emplace_back();
         struct Raw {
-            void operator()(void* memory) const { ::operator delete(memory, std::align_val_t{64}); }
+            void operator()(void* memory) const { ::operator delete(memory, kAlign); }
         };
-        std::unique_ptr<void, Raw> memory(
-            ::operator new(kPageSize * sizeof(T), std::align_val_t{64}));
+        std::unique_ptr<void, Raw> memory(::operator new(kPageSize * sizeof(T), kAlign));
         T* entries = static_cast<T*>(memory.get());
         std::uninitialized_value_construct_n(entries, kPageSize);
         memory.release();
-        m_pages[page].reset(entries);
+        m_pages[page] = entries;
         return entries;
     }
-    static const T& Default() {
-        static const T none{};
-        return none;
+    static void Free(T* entries) {
+        if (entries == None()) return;
+        std::destroy_n(entries, kPageSize);
+        ::operator delete(entries, kAlign);
     }
 
-    std::vector<std::unique_ptr<T, PageDeleter>> m_pages;
+    std::vector<T*> m_pages;
     std::size_t m_size = 0;
 };
 
