@@ -51,6 +51,22 @@ TEST_F(TextMeasureTest, GapsStandBetweenCharactersWithAWidth) {
     EXPECT_DOUBLE_EQ(measure({"<F2>\xC3\xA9\t"}, 1.0, 1.0, 1.0).width, 0.6);
 }
 
+// Lines far longer than any cell's: the advances of three million W (2.832e9 thousandths) pass
+// what a 32-bit total holds, and a run of a million and more one-byte characters before a wide
+// one is counted whole.
+TEST_F(TextMeasureTest, LongLinesKeepEveryAdvance) {
+    struct Case {
+        std::string line;
+        double width;  // in nominal widths, no gaps
+    };
+    const Case cases[] = {
+        {std::string(3'000'000, 'W'), 2'832'000.0},
+        {std::string((1 << 20) + 5, 'i') + "\xC3\xA9W",
+         (((1 << 20) + 5) * 222 + 600 + 944) / 1000.0},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(measure({c.line}).width, c.width) << c.line.size();
+}
+
 TEST_F(TextMeasureTest, OtherCodePointsTakeTheDefaultWidth) {
     EXPECT_DOUBLE_EQ(measure({"\xC3\xA9"}).width, 0.6);          // e acute: one character
     EXPECT_DOUBLE_EQ(measure({"\xE2\x82\xAC\xC3"}).width, 1.2);  // euro sign, then a stray byte

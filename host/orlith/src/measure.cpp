@@ -86,36 +86,55 @@ constexpr std::array<int, 0x80> kByteAdvance = [] {
     return advances;
 }();
 
+// What one byte adds to a run of one-byte characters outside control sequences: its advance in
+// the low word and, when it has a width, one measured character in the high word. A byte that
+// ends the run ('<', which may open a sequence, and every byte of a longer character) is kStop.
+constexpr std::uint64_t kStop = std::uint64_t{1} << 63;
+constexpr std::uint64_t kOneMeasured = std::uint64_t{1} << 32;
+constexpr std::array<std::uint64_t, 0x100> kByteWeight = [] {
+    std::array<std::uint64_t, 0x100> weights{};
+    for (std::size_t c = 0; c < 0x100; ++c) {
+        const int advance = c < 0x80 ? kByteAdvance[c] : 0;
+        weights[c] = c >= 0x80 || c == '<' ? kStop
+                     : advance > 0         ? static_cast<std::uint64_t>(advance) | kOneMeasured
+                                           : 0;
+    }
+    return weights;
+}();
+// Bytes summed into one run at most, so that its advances stay within the low word.
+constexpr std::size_t kRunLimit = std::size_t{1} << 20;
+
 double gapInNominal(double charSpaceFactor) { return kGapPerCharSpace * charSpaceFactor; }
 
 // Width of one line in nominal character widths: advances plus inter-character gaps. Lines are
 // measured at every update of their cells: runs of one-byte characters outside control sequences
-// are counted here, the rest as forEachMeasured walks them.
+// are summed here with one table look-up a byte, the rest as forEachMeasured walks them. The
+// totals are 64-bit, so no line long enough to hold 2^31 thousandths overflows them.
 double lineWidthInNominal(std::string_view line, double charSpaceFactor) {
-    int advance = 0;
-    int measured = 0;
+    std::uint64_t advance = 0;
+    std::uint64_t measured = 0;
     const auto count = [&](std::size_t, std::size_t, int width) {
-        advance += width;
+        advance += static_cast<std::uint64_t>(width);
         ++measured;
     };
     const char* const data = line.data();
     const std::size_t size = line.size();
     for (std::size_t i = 0; i < size;) {
-        int runAdvance = 0;
-        int runMeasured = 0;
-        for (; i < size; ++i) {
-            const auto c = static_cast<unsigned char>(data[i]);
-            if (c >= 0x80 || c == '<') break;
-            const int width = kByteAdvance[c];
-            runAdvance += width;
-            runMeasured += width > 0 ? 1 : 0;
+        const std::size_t runEnd = std::min(size, i + kRunLimit);
+        std::uint64_t run = 0;
+        for (; i < runEnd; ++i) {
+            const std::uint64_t weight = kByteWeight[static_cast<unsigned char>(data[i])];
+            if (weight & kStop) break;
+            run += weight;
         }
-        advance += runAdvance;
-        measured += runMeasured;
+        advance += run & (kOneMeasured - 1);
+        measured += run >> 32;
+        // A stop byte, or the first of the next run, which stepMeasured measures as well.
         if (i < size) i = stepMeasured(line, i, count);
     }
-    const double gaps = measured > 1 ? (measured - 1) * gapInNominal(charSpaceFactor) : 0.0;
-    return advance / 1000.0 + gaps;
+    const double gaps =
+        measured > 1 ? static_cast<double>(measured - 1) * gapInNominal(charSpaceFactor) : 0.0;
+    return static_cast<double>(advance) / 1000.0 + gaps;
 }
 
 bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
