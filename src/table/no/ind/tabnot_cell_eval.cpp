@@ -124,11 +124,14 @@ std::string TABNOT_cell::ask_formatted_utf8(bool withAffixes) const {
         const OwnedText value(evaluate_formula(TEXT_create(std::string(text).c_str())));
         formatted = format_utf8(TEXT_ask_utf8(value.get()));
     } else {
-        const TABNOT* table = ask_tabnote();
-        const int version =
-            table ? Table::Note::TabnotGetAlgorithmVersion(table) : kVersionWithoutTable;
-        if (DRAFT_VERSION_ask_qj_base_version(version) >= kSecondResolutionVersion &&
-            HasReference(text))
+        // The version is asked only of a text with a reference: most texts hold none.
+        const auto resolvesAgain = [this] {
+            const TABNOT* table = ask_tabnote();
+            const int version =
+                table ? Table::Note::TabnotGetAlgorithmVersion(table) : kVersionWithoutTable;
+            return DRAFT_VERSION_ask_qj_base_version(version) >= kSecondResolutionVersion;
+        };
+        if (HasReference(text) && resolvesAgain())
             formatted =
                 format_utf8(EvaluateString(kNumberFormat, UString(std::string(text))).utf8_str());
         else
