@@ -97,19 +97,33 @@ TEST_F(ShadowTest, PreferencesAreTheHeaderCells) {
 }
 
 // A new shadow stores its header's record in itself and in the header again: a header angle
-// outside [0, 2pi) comes back normalised in both.
+// outside [0, 2pi) comes back normalised in both, and a prefix ends at its first NUL in both.
 TEST_F(ShadowTest, ANewShadowStoresItsHeadersRecordInBoth) {
-    header->store_text_angle(7.0f);
-    header->store_text_height(4.0f);
-    grid.table->PartitionRows(false);
-    const float normalised = header->att_text_angle();
-    EXPECT_GE(normalised, 0.0f);
-    EXPECT_LT(normalised, 6.3f);
-    for (int s = 0; s < 2; ++s) {
-        const TABNOT_shadow_cell* shadow = ShadowIn(s, header);
-        ASSERT_NE(shadow, nullptr) << s;
-        EXPECT_EQ(shadow->att_text_angle(), normalised) << s;
-        EXPECT_EQ(shadow->att_text_height(), 4.0f) << s;
+    const struct {
+        float angle;
+        std::string prefix;
+        std::string kept;
+    } cases[] = {
+        {1.0f, "No.", "No."},
+        {7.0f, "No.", "No."},
+        {1.0f, std::string("No\0.", 4), "No"},
+    };
+    for (const auto& c : cases) {
+        header->store_text_angle(c.angle);
+        header->store_text_height(4.0f);
+        header->store_prefix(c.prefix);
+        grid.table->PartitionRows(false);
+        const float normalised = header->att_text_angle();
+        EXPECT_GE(normalised, 0.0f) << c.angle;
+        EXPECT_LT(normalised, 6.3f) << c.angle;
+        EXPECT_EQ(header->att_prefix(), c.kept) << c.kept;
+        for (int s = 0; s < 2; ++s) {
+            const TABNOT_shadow_cell* shadow = ShadowIn(s, header);
+            ASSERT_NE(shadow, nullptr) << s;
+            EXPECT_EQ(shadow->att_text_angle(), normalised) << s;
+            EXPECT_EQ(shadow->att_text_height(), 4.0f) << s;
+            EXPECT_EQ(shadow->att_prefix(), c.kept) << s;
+        }
     }
 }
 
