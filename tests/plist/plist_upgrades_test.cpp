@@ -115,6 +115,30 @@ TEST_F(PlistUpgradeTest, OldSymbolListsBecomeArraysInLinkOrder) {
             << "one reference, from the array";
 }
 
+// The old lists lie beside their object, not in it: undo takes them back with its other values,
+// a deleted object keeps them for the undo of its deletion, and a symbol deleted leaves them.
+TEST_F(PlistUpgradeTest, OldLinkListsFollowTheirObjectThroughUndo) {
+    const std::vector<Tag> main{Symbol(), Symbol()};
+    const int mark = OM::OM_UNDO_set_mark();
+    StoreOldSymbols(main, {});
+    EXPECT_EQ(Links(Row(0), PLIST_row::obsolete_main_symbolsAttId), main);
+    OM::OM_UNDO_undo_to_mark(mark);
+    EXPECT_FALSE(OM::OM_is_opt_att_present(Row(0), PLIST_row::obsolete_main_symbolsAttId));
+
+    StoreOldSymbols(main, {});
+    OM_delete_object(main[0]);
+    EXPECT_EQ(Links(Row(0), PLIST_row::obsolete_main_symbolsAttId), std::vector<Tag>{main[1]});
+
+    const Tag front = VIEW_create_for_test(assembly, "FRONT");
+    OM::OM_add_link(plist, PLIST::obsolete_viewsAttId, front);
+    const Tag tag = plist->GetTag();
+    const int deleted = OM::OM_UNDO_set_mark();
+    OM_delete_object(tag);
+    OM::OM_UNDO_undo_to_mark(deleted);
+    EXPECT_EQ(Links(TAG_ask_pointer_of_tag(tag), PLIST::obsolete_viewsAttId),
+              std::vector<Tag>{front});
+}
+
 TEST_F(PlistUpgradeTest, OnlyViewsOfTheOldViewListAreKept) {
     const Tag front = VIEW_create_for_test(assembly, "FRONT");
     const Tag top = VIEW_create_for_test(assembly, "TOP");

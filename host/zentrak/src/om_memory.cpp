@@ -30,8 +30,10 @@ namespace {
 
 // A slot holds nothing but its object: Free finds the size class from the block the address lies
 // in, so that a cell's slot is as large as the cell, not a header larger. Objects larger than the
-// largest class are heap blocks of their own, in no block.
+// largest class are heap blocks of their own, in no block. Blocks start on a cache line, so an
+// object whose size is a multiple of the line takes exactly that many lines.
 constexpr std::size_t kGrain = alignof(std::max_align_t);
+constexpr std::align_val_t kLine{64};
 constexpr std::size_t kClasses = 256;  // slots up to 4 KB
 constexpr std::size_t kFirstBlock = 4096;
 constexpr std::size_t kLargestBlock = std::size_t{1} << 20;
@@ -98,7 +100,7 @@ void* Allocate(std::size_t size) {
         // Blocks are never given back: a freed slot is reused by the next object of its size.
         const std::size_t blockSize = std::max(pool.blockSize, slotSize);
         all.blocks.reserve(all.blocks.size() + 1);
-        auto* block = static_cast<std::byte*>(::operator new(blockSize));
+        auto* block = static_cast<std::byte*>(::operator new(blockSize, kLine));
         const Block entry{reinterpret_cast<std::uintptr_t>(block),
                           reinterpret_cast<std::uintptr_t>(block) + blockSize, cls};
         all.blocks.insert(

@@ -20,8 +20,27 @@
 
 namespace Orvik::OM {
 
+// The optional attributes of the objects that hold any, by the object's address (a snapshot has
+// its own entry); an entry goes with its object.
+struct OptionalAttribute {
+    std::uint32_t number;
+    std::vector<Tag> tags;
+};
+using OptionalList = std::vector<OptionalAttribute>;
+using OptionalLists = std::unordered_map<const Object*, OptionalList>;
+// Never destroyed: objects are freed up to the end of the process, after statics have gone.
+inline OptionalLists& AllOptionalLists() {
+    static auto* lists = new OptionalLists;
+    return *lists;
+}
+inline void DropOptionalList(const Object* object) noexcept {
+    OptionalLists& lists = AllOptionalLists();
+    if (!lists.empty()) lists.erase(object);
+}
+
 struct ObjectDeleter {
     void operator()(Object* object) const {
+        DropOptionalList(object);
         void* memory = dynamic_cast<void*>(object);
         object->~Object();
         ObjectMemory::Free(memory);
@@ -347,8 +366,8 @@ public:
             Tag to = NULL_TAG;
             if (tag && map.Find(tag, &to)) tag = to;
         };
-        if (object->m_optional)
-            for (auto& optional : *object->m_optional)
+        if (OptionalList* list = FindOptionalList(object))
+            for (auto& optional : *list)
                 for (Tag& tag : optional.tags) image(tag);
         ForEachAttribute(object->GetClassId(), [&](const ClassAttributeStruct& entry) {
             if (!Access::IsReferenceCode(TypeCodeOf(entry.type)) || Access::IsOptional(entry))
@@ -738,9 +757,10 @@ public:
                 }
             });
         });
-        dst->m_optional = src->m_optional
-                              ? std::make_unique<std::vector<Object::Optional>>(*src->m_optional)
-                              : nullptr;
+        if (const OptionalList* list = FindOptionalList(src))
+            AllOptionalLists()[dst] = *list;
+        else
+            DropOptionalList(dst);
     }
 
     ObjectPtr Snapshot(const Object* object) {
@@ -992,8 +1012,9 @@ public:
             if (Access::IsOptional(entry)) {
                 // A link list loses the link; a single optional reference goes altogether.
                 const bool list = code == TYPE_LINK_LIST;
-                if (!referrer->m_optional) return;
-                std::erase_if(*referrer->m_optional, [&](Object::Optional& optional) {
+                OptionalList* optionals = FindOptionalList(referrer);
+                if (!optionals) return;
+                std::erase_if(*optionals, [&](OptionalAttribute& optional) {
                     if (optional.number != entry.number) return false;
                     if (list) {
                         std::erase(optional.tags, target);
@@ -1408,8 +1429,9 @@ public:
         RemoveOptionalEntry(object, number);
     }
     void RemoveOptionalEntry(Object* object, std::uint32_t number) {
-        if (!object->m_optional) return;
-        auto& list = *object->m_optional;
+        OptionalList* optionals = FindOptionalList(object);
+        if (!optionals) return;
+        auto& list = *optionals;
         for (auto it = list.begin(); it != list.end(); ++it) {
             if (it->number != number) continue;
             for (Tag tag : it->tags) RemoveReferrer(tag, object->m_tag);
@@ -1422,31 +1444,35 @@ public:
         Log(object);
         auto& list = OptionalsToWrite(object);
         auto found = std::find_if(list.begin(), list.end(),
-                                  [&](const Object::Optional& o) { return o.number == number; });
-        if (found == list.end()) found = list.insert(found, Object::Optional{number, {}});
+                                  [&](const OptionalAttribute& o) { return o.number == number; });
+        if (found == list.end()) found = list.insert(found, OptionalAttribute{number, {}});
         found->tags.push_back(target);
         AddReferrer(target, object->m_tag);
     }
     void RemoveAllLinks(Object* object, std::uint32_t number) {
-        const Object::Optional* present = FindOptional(object, number);
+        const OptionalAttribute* present = FindOptional(object, number);
         if (!present || present->tags.empty()) return;
         Log(object);
-        for (auto& optional : *object->m_optional) {
+        for (auto& optional : *FindOptionalList(object)) {
             if (optional.number != number) continue;
             for (Tag tag : optional.tags) RemoveReferrer(tag, object->m_tag);
             optional.tags.clear();
         }
     }
-    static const std::vector<Object::Optional>& Optionals(const Object* object) {
-        static const std::vector<Object::Optional> none;
-        return object->m_optional ? *object->m_optional : none;
+    // Null when the object holds no optional attribute.
+    static OptionalList* FindOptionalList(const Object* object) {
+        OptionalLists& lists = AllOptionalLists();
+        if (lists.empty()) return nullptr;
+        const auto found = lists.find(object);
+        return found == lists.end() ? nullptr : &found->second;
     }
-    static std::vector<Object::Optional>& OptionalsToWrite(Object* object) {
-        if (!object->m_optional)
-            object->m_optional = std::make_unique<std::vector<Object::Optional>>();
-        return *object->m_optional;
+    static const OptionalList& Optionals(const Object* object) {
+        static const OptionalList none;
+        const OptionalList* list = FindOptionalList(object);
+        return list ? *list : none;
     }
-    static const Object::Optional* FindOptional(const Object* object, std::uint32_t number) {
+    static OptionalList& OptionalsToWrite(Object* object) { return AllOptionalLists()[object]; }
+    static const OptionalAttribute* FindOptional(const Object* object, std::uint32_t number) {
         for (const auto& optional : Optionals(object))
             if (optional.number == number) return &optional;
         return nullptr;

@@ -130,13 +130,14 @@ private:
                                        const RM_matrix_values_t& values);
     static const Orvik::OM::ClassAttributeStruct* AttributeTable();
 
+    // Null while it is the identity, as for nearly every entity. First, so that the flag at the
+    // end leaves tail padding a derived class's small member can take.
+    OM::CompactMatrix m_matrix;
     std::int32_t m_layer{};
     std::int32_t m_color{};
     std::int32_t m_font{};
     std::int32_t m_width{};
     bool m_blanked{};
-    // Null while it is the identity, as for nearly every entity.
-    OM::CompactMatrix m_matrix;
 };
 
 }  // namespace Orvik

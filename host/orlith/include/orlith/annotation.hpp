@@ -251,8 +251,9 @@ public:
     TC_PARSE_data_p CreateParseData(const TEXT_s* text) const;
 
 protected:
-    std::string pm_string;
+    // The version first: it fills the entity's tail padding.
     std::int32_t algorithm_version = 0;
+    std::string pm_string;
     friend struct AnnotationRegistration;
 
 private:

@@ -83,13 +83,8 @@ private:
     ClassId m_classId = 0;
     std::uint32_t m_omFlags = 0;
     Tag m_part = NULL_TAG;
-    struct Optional {
-        std::uint32_t number;
-        std::vector<Tag> tags;
-    };
-    // Made with the first optional attribute: most objects have none, and the header of each
-    // object stays within one cache line.
-    std::unique_ptr<std::vector<Optional>> m_optional;
+    // (The optional attributes an object holds lie in the object manager's table by address:
+    // nearly no object has one, and the header of 48 bytes leaves the line's rest to members.)
     // Which members already have an undo record since the latest mark and since the open
     // rollback scope (bit i: the member at offset m_loggedAt[i]; the top bit: the whole
     // object), valid while the generations match the object manager's.
@@ -99,6 +94,7 @@ private:
     std::uint8_t m_markLogged = 0;
     std::uint8_t m_scopeLogged = 0;
 };
+static_assert(sizeof(Object) == 48, "an object's header: keep it within its first line");
 
 // The class every object's lineage starts from; written when the root classes register.
 extern ClassId& ObjectClassId;
