@@ -141,6 +141,11 @@ class Attribute:
         if "held" in raw and (self.kind != "string" or self.count):
             fail(cls.source, f"attribute {self.name}: only a single text says how it is held")
         self.compact = self.kind == "string" and not self.count and held == "compact"
+        # A member that no update pass reads is laid before the others, so that the passes over
+        # many objects leave its cache line unread.
+        self.cold = raw.get("cold", False)
+        if not isinstance(self.cold, bool):
+            fail(cls.source, f"attribute {self.name}: cold is true or false")
         if self.max_count != -1 and not self.variable:
             fail(cls.source, f"attribute {self.name}: only variable arrays have a maximum length")
         self.default = raw.get("default")
@@ -154,6 +159,8 @@ class Attribute:
             fail(cls.source, f"attribute {self.name}: a link names its class")
         if self.optional and not self.is_reference:
             fail(cls.source, f"attribute {self.name}: only references can be optional")
+        if self.optional and self.cold:
+            fail(cls.source, f"attribute {self.name}: an optional attribute has no member to lay out")
         if self.kind == "pointer" and not self.transient:
             fail(cls.source, f"attribute {self.name}: pointers are transient only")
         if self.kind == "logical" and self.variable:
@@ -568,11 +575,11 @@ def write_fragment(cls):
     for line in accessor_declarations(cls) + named_accessor_declarations(cls) + operation_declarations(cls):
         out.append(line + "\n")
     out.append("\nprotected:\n")
-    # Widest first, so that no padding falls between members: objects stay small, and a pass
-    # over many of them reads fewer cache lines. Files and attribute tables keep the order of
-    # the description.
+    # The cold members first, then the others; widest first within each, so that no padding
+    # falls between members: objects stay small, and a pass over many of them reads fewer cache
+    # lines. Files and attribute tables keep the order of the description.
     members = [a for a in cls.attributes if not a.optional]
-    for a in sorted(members, key=lambda a: -a.alignment()):
+    for a in sorted(members, key=lambda a: (not a.cold, -a.alignment())):
         out.append(f"    {a.member_type()} {a.name}{{}};\n")
     out.append("\nprivate:\n")
     for line in named_accessor_declarations(cls, private=True):

@@ -71,6 +71,10 @@ class RefusalTest(unittest.TestCase):
             ("only a single text says how it is held", {"name": "a", "type": "int32", "held": "inline"}),
             ("only a single text says how it is held",
              {"name": "a", "type": "string", "count": 2, "held": "compact"}),
+            ("cold is true or false", {"name": "a", "type": "int32", "cold": "yes"}),
+            ("an optional attribute has no member to lay out",
+             {"name": "a", "type": "link", "class": "Orvik::OM::TaggedObject", "optional": True,
+              "cold": True}),
         ]
         for fragment, attribute in cases:
             with self.subTest(attribute=attribute):
@@ -368,6 +372,24 @@ class HeldTextTest(unittest.TestCase):
                 self.assertIn(held, unit)
                 if "count" not in extra:
                     self.assertIn("Orvik::UString A::GetText() const { return Orvik::UString(att_m_text()); }", unit)
+
+    def test_members_cold_first_then_widest_first_in_each_group(self):
+        # The members' order is the memory layout only: the attribute table keeps the described
+        # order, which the part files follow.
+        attributes = [{"name": "m_flag", "type": "logical"},
+                      {"name": "m_count", "type": "int32", "cold": True},
+                      {"name": "m_text", "type": "string"},
+                      {"name": "m_note", "type": "string", "cold": True},
+                      {"name": "m_small", "type": "int16", "cold": False},
+                      {"name": "m_size", "type": "real8"}]
+        _, classes = load(stored_class("A", 1000, attributes))
+        fragment = gen.write_fragment(classes[0])
+        members = fragment[fragment.index("\nprotected:\n"):fragment.index("\nprivate:\n")]
+        order = [line.split()[-1].rstrip("{};") for line in members.splitlines()[2:] if line]
+        self.assertEqual(order, ["m_note", "m_count", "m_text", "m_size", "m_small", "m_flag"])
+        unit = gen.write_unit(classes[0])
+        positions = [unit.index(f"offsetof(A, {a['name']})") for a in attributes]
+        self.assertEqual(positions, sorted(positions))
 
 
 class ExportTest(unittest.TestCase):
