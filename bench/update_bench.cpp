@@ -2,6 +2,7 @@
 // ratios can be read directly: per_cell / BM_ToChars.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -34,13 +35,31 @@ void PerCell(benchmark::State& state, int cells) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Memory per cell: the heap the table holds, the peak resident set, and how much the resident
-// set grew over the timed updates (an unchanged table must not grow it).
-void Memory(benchmark::State& state, int cells, std::size_t heapBefore, std::size_t rssAfterFirst) {
-    state.counters["heap_per_cell"] = static_cast<double>(Bench::HeapInUse() - heapBefore) / cells;
+// What the first timed update leaves, for the growth over the later ones.
+struct AfterFirst {
+    std::size_t rss = 0;
+    std::size_t heap = 0;
+    void Take() {
+        if (rss) return;
+        rss = Bench::ResidentBytes();
+        heap = Bench::HeapInUse();
+    }
+};
+
+// Memory per cell: the heap the table holds, the peak resident set, how much the resident set
+// grew over the timed updates and the live heap per update after the first (an unchanged table
+// must grow neither: the resident set can hide a slow growth of the heap inside the pages the C
+// library keeps).
+void Memory(benchmark::State& state, int cells, std::size_t heapBefore, const AfterFirst& first) {
+    const std::size_t heap = Bench::HeapInUse();
+    state.counters["heap_per_cell"] = static_cast<double>(heap - heapBefore) / cells;
     state.counters["peak_rss_per_cell"] = static_cast<double>(Bench::PeakResidentBytes()) / cells;
     state.counters["rss_growth"] =
-        static_cast<double>(Bench::ResidentBytes()) - static_cast<double>(rssAfterFirst);
+        static_cast<double>(Bench::ResidentBytes()) - static_cast<double>(first.rss);
+    const auto later =
+        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations() - 1, 1));
+    state.counters["heap_growth_per_update"] =
+        (static_cast<double>(heap) - static_cast<double>(first.heap)) / later;
 }
 
 // A plain table: numbers and words, no formats, fits, formulas, header rows or split.
@@ -49,14 +68,14 @@ void BM_FullUpdate(benchmark::State& state) {
     Orvik::Host::ResetSession();
     const std::size_t heap = Bench::HeapInUse();
     Orvik::TABNOT* table = Bench::MakeTable(cells);
-    std::size_t rss = 0;
+    AfterFirst first;
     for (auto _ : state) {
         TABNOT_log(table, 0x5F);
         UPDATE_do_update();
-        if (!rss) rss = Bench::ResidentBytes();
+        first.Take();
     }
     PerCell(state, cells);
-    Memory(state, cells, heap, rss);
+    Memory(state, cells, heap, first);
 }
 BENCHMARK(BM_FullUpdate)
     ->Arg(1000)
@@ -73,17 +92,17 @@ void BM_RealisticUpdate(benchmark::State& state) {
     Orvik::Host::ResetSession();
     const std::size_t heap = Bench::HeapInUse();
     Orvik::TABNOT* table = Bench::MakeRealisticTable(cells);
-    std::size_t rss = 0;
+    AfterFirst first;
     std::size_t drawn = 0;
     for (auto _ : state) {
         TABNOT_log_for_edit_operation(table);
         UPDATE_do_update();
-        if (!rss) rss = Bench::ResidentBytes();
         for (Tag sheet : Bench::SheetsOf(table)) drawn += ORLITH_render_sheet_svg(sheet).size();
+        first.Take();
     }
     benchmark::DoNotOptimize(drawn);
     PerCell(state, cells);
-    Memory(state, cells, heap, rss);
+    Memory(state, cells, heap, first);
     state.counters["sections"] = table->ask_nm_sections();
 }
 BENCHMARK(BM_RealisticUpdate)

@@ -15,7 +15,7 @@ namespace Orvik::OM {
 template <class T>
 class TagTable {
 public:
-    static constexpr unsigned kPageBits = 12;
+    static constexpr unsigned kPageBits = 10;
     static constexpr std::size_t kPageSize = std::size_t{1} << kPageBits;
     static constexpr std::size_t PageOf(std::size_t at) { return at >> kPageBits; }
 
