@@ -27,8 +27,7 @@ void resetState() { state() = State{}; }
 [[maybe_unused]] const bool registered = (Orvik::Host::AddSessionReset(&resetState), true);
 
 // What the next call shares with every other: the pen and the rotations in effect.
-ANN_DISP_list_t::Shared shared(void* drawingData) {
-    const State& s = state();
+ANN_DISP_list_t::Shared shared(const State& s, void* drawingData) {
     return {s.pen, static_cast<int>(s.combined.size()), drawingData,
             s.combined.empty() ? 0 : s.combined.back()};
 }
@@ -38,15 +37,17 @@ Orvik::Math::Point3 toPoint(const double p[3]) { return {p[0], p[1], p[2]}; }
 }  // namespace
 
 void ANN_DISP_set_cfw(const ANN_cfw_t& cfw, void* drawingData) {
-    state().pen = cfw;
-    state().recorded.Add(ANN_DISP_kind::SetCfw, shared(drawingData));
+    State& s = state();
+    s.pen = cfw;
+    s.recorded.Add(ANN_DISP_kind::SetCfw, shared(s, drawingData));
 }
 
 ANN_cfw_t ANN_DISP_ask_last_cfw() { return state().pen; }
 
 int ANN_DISP_render_3d_line(const double start[3], const double end[3], void* drawingData) {
-    state().recorded.AddLine(shared(drawingData), toPoint(start), toPoint(end));
-    return state().renderStatus;
+    State& s = state();
+    s.recorded.AddLine(shared(s, drawingData), toPoint(start), toPoint(end));
+    return s.renderStatus;
 }
 
 int ANN_DISP_render_text(std::vector<std::string>&& lines, const double origin[3],
@@ -54,11 +55,12 @@ int ANN_DISP_render_text(std::vector<std::string>&& lines, const double origin[3
     if (!settings.initialised) {
         ERROR_internal(__FILE__, __LINE__, "text rendered with settings that are not initialised");
     }
-    ANN_DISP_list_t::Text& text = state().recorded.AddText(shared(drawingData));
+    State& s = state();
+    ANN_DISP_list_t::Text& text = s.recorded.AddText(shared(s, drawingData));
     text.origin = toPoint(origin);
     text.lines = std::move(lines);
     text.settings = settings;
-    return state().renderStatus;
+    return s.renderStatus;
 }
 
 int ANN_DISP_render_text(const std::vector<std::string>& lines, const double origin[3],
@@ -68,7 +70,7 @@ int ANN_DISP_render_text(const std::vector<std::string>& lines, const double ori
 
 void ANN_DISP_push_rotation_matrix(const TRIVEX_matrix_t& matrix, void* drawingData) {
     State& s = state();
-    ANN_DISP_list_t::Shared push = shared(drawingData);
+    ANN_DISP_list_t::Shared push = shared(s, drawingData);
     push.frame = s.recorded.AddMatrix(matrix);
     s.combined.push_back(s.combined.empty() ? push.frame
                                             : s.recorded.AddMatrix(TRIVEX_multiply_matrices(
@@ -83,7 +85,7 @@ void ANN_DISP_pop_rotation_matrix(void* drawingData) {
         ERROR_internal(__FILE__, __LINE__, "rotation matrix popped with none pushed");
     }
     s.combined.pop_back();
-    s.recorded.Add(ANN_DISP_kind::PopRotation, shared(drawingData));
+    s.recorded.Add(ANN_DISP_kind::PopRotation, shared(s, drawingData));
 }
 
 void ANN_DISP_list_t::Add(ANN_DISP_kind kind, const Shared& shared) {
@@ -143,8 +145,8 @@ const TC_DRAFT_settings_t& ANN_DISP_call_t::settings() const {
 const ANN_DISP_list_t& ANN_DISP_recorded_for_test() { return state().recorded; }
 
 void ANN_DISP_take_back_recorded(std::size_t size) {
-    const State& s = state();
-    state().recorded.Truncate(size, s.combined.empty() ? 1 : s.combined.back() + 1);
+    State& s = state();
+    s.recorded.Truncate(size, s.combined.empty() ? 1 : s.combined.back() + 1);
 }
 
 void ANN_DISP_set_render_status_for_test(int status) { state().renderStatus = status; }

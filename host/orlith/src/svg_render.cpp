@@ -238,9 +238,6 @@ private:
     const char* m_end = nullptr;
 };
 
-// Characters that draw nothing need no place of their own.
-bool IsSpace(std::string_view glyph) { return glyph == " "; }
-
 // Part space to drawing space: through the view the annotation depends on when that view lies
 // on the sheet; annotations of the sheet's own view (or of none) are in drawing space already.
 class ToDrawingMap {
@@ -348,13 +345,17 @@ public:
                 << ") scale(" << squeeze << " 1)\" font-family=\"" << kFaces << "\" font-size=\""
                 << size << "\" fill=\"" << colour << "\">";
             for (std::size_t g = 0; g < glyphs.size(); ++g) {
-                std::string_view glyph = line.substr(glyphs[g].offset, glyphs[g].length);
-                // The annotation library shows "$$" as one dollar sign.
-                if (glyph == "$" && g + 1 < glyphs.size() &&
-                    glyphs[g + 1].offset == glyphs[g].offset + 1 &&
-                    line[glyphs[g + 1].offset] == '$')
-                    ++g;
-                if (IsSpace(glyph)) continue;
+                // The measurement's glyphs lie in the line: no bounds to check.
+                const std::string_view glyph(line.data() + glyphs[g].offset, glyphs[g].length);
+                if (glyph.size() == 1) {
+                    // Characters that draw nothing need no place of their own.
+                    if (glyph[0] == ' ') continue;
+                    // The annotation library shows "$$" as one dollar sign.
+                    if (glyph[0] == '$' && g + 1 < glyphs.size() &&
+                        glyphs[g + 1].offset == glyphs[g].offset + 1 &&
+                        line[glyphs[g + 1].offset] == '$')
+                        ++g;
+                }
                 Span(glyphs[g].x * scale / squeeze, glyph);
             }
             Piece(m_out, 8) << "</text>\n";
