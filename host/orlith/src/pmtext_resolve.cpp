@@ -2,13 +2,14 @@
 #include "orlith/pmtext_associativity.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "hostrel/entity.hpp"
@@ -23,13 +24,140 @@
 namespace Orvik {
 namespace {
 
-// (part, name) -> the text its name finds. Tags are never reused, so a stale entry of a deleted
-// or renamed text is recognised on lookup.
-std::map<std::pair<Tag, std::string>, Tag>& Names() {
-    static std::map<std::pair<Tag, std::string>, Tag> names;
+constexpr std::string_view kDefaultNamePrefix = "PMTEXT_";
+
+// The tag whose default name ("PMTEXT_<tag>", as AssignName writes it) the name is; none for
+// any other name.
+std::optional<Tag> DefaultNameTag(std::string_view name) {
+    if (!name.starts_with(kDefaultNamePrefix)) return std::nullopt;
+    const std::string_view digits = name.substr(kDefaultNamePrefix.size());
+    // std::to_string writes no sign and no leading zero.
+    if (digits.empty() || (digits[0] == '0' && digits.size() > 1)) return std::nullopt;
+    Tag tag = NULL_TAG;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), tag);
+    if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+    return tag;
+}
+
+// The text of the tag when it is a live parametric text that carries the name.
+const PMTEXT* Carrying(Tag tag, std::string_view name) {
+    const auto* text = dynamic_cast<const PMTEXT*>(TAG_ask_pointer_of_tag(tag));
+    return text && text->GetName() == name ? text : nullptr;
+}
+
+// What a name finds in a part: the text that was last given it there, when that text is live
+// and still carries it. A text's own default name is not kept: the lookup finds the text by
+// the tag the name holds, unless a later claim by another text stands in the table. Kept are
+// the other names a text carries, and a claim on another text's default name while that text
+// may answer it (even once the claimant gave the name up: the name then finds nothing). An
+// entry goes when its text gives the name up or is destroyed, never when it is deleted: undo
+// brings a deleted text back with its name.
+class NameTable {
+public:
+    Tag Find(Tag part, std::string_view name) const {
+        if (!m_entries.empty()) {
+            const auto found = m_entries.find(View{part, name});
+            if (found != m_entries.end())
+                return Carrying(found->second.text, name) ? found->second.text : NULL_TAG;
+        }
+        const auto tag = DefaultNameTag(name);
+        const PMTEXT* text = tag ? Carrying(*tag, name) : nullptr;
+        return text && text->GetOwningPart() == part ? *tag : NULL_TAG;
+    }
+    void Claim(Tag part, std::string_view name, Tag text) {
+        const auto owner = DefaultNameTag(name);
+        if (owner == text) {
+            if (!m_entries.empty()) Erase(part, name);
+            return;
+        }
+        const Entry entry{text, owner && MayAnswer(*owner, part), false};
+        const auto found = m_entries.find(View{part, name});
+        if (found != m_entries.end())
+            found->second = entry;
+        else
+            m_entries.emplace(Key{part, std::string(name)}, entry);
+    }
+    void Release(Tag part, std::string_view name, Tag text) {
+        if (m_entries.empty()) return;
+        const auto found = m_entries.find(View{part, name});
+        if (found == m_entries.end() || found->second.text != text) return;
+        if (found->second.standing)
+            found->second.released = true;
+        else
+            m_entries.erase(found);
+    }
+    // The text is destroyed: a claim on its default name stands no longer. Asked while the
+    // store destroys its objects, so it looks at no other object.
+    void Destroyed(Tag part, Tag text) {
+        if (m_entries.empty()) return;
+        const std::string name = std::string(kDefaultNamePrefix) + std::to_string(text);
+        const auto found = m_entries.find(View{part, name});
+        if (found == m_entries.end()) return;
+        if (found->second.released)
+            m_entries.erase(found);
+        else
+            found->second.standing = false;
+    }
+    void Clear() { m_entries.clear(); }
+    std::size_t Size() const { return m_entries.size(); }
+
+private:
+    struct Key {
+        Tag part;
+        std::string name;
+    };
+    struct View {
+        Tag part;
+        std::string_view name;
+    };
+    struct Entry {
+        Tag text;
+        // A claim on another text's default name: kept when the claimant gives it up, which
+        // released notes.
+        bool standing = false;
+        bool released = false;
+    };
+    static View AsView(const Key& key) { return {key.part, key.name}; }
+    static View AsView(const View& view) { return view; }
+    struct Hash {
+        using is_transparent = void;
+        template <typename K>
+        std::size_t operator()(const K& key) const {
+            const View view = AsView(key);
+            return std::hash<std::string_view>{}(view.name) ^
+                   (std::size_t{view.part} * 0x9E3779B97F4A7C15u);
+        }
+    };
+    struct Equal {
+        using is_transparent = void;
+        template <typename A, typename B>
+        bool operator()(const A& a, const B& b) const {
+            const View left = AsView(a);
+            const View right = AsView(b);
+            return left.part == right.part && left.name == right.name;
+        }
+    };
+    // Whether the tag's default name may find its text in the part: a live object that is no
+    // text of the part never will (tags are never reused, parts are kept); one not live may be
+    // made yet or brought back by undo.
+    static bool MayAnswer(Tag tag, Tag part) {
+        const OM::Object* object = TAG_ask_pointer_of_tag(tag);
+        return !object || (dynamic_cast<const PMTEXT*>(object) && object->GetOwningPart() == part);
+    }
+    void Erase(Tag part, std::string_view name) {
+        const auto found = m_entries.find(View{part, name});
+        if (found != m_entries.end()) m_entries.erase(found);
+    }
+    std::unordered_map<Key, Entry, Hash, Equal> m_entries;
+};
+
+// Never destroyed: texts still in the store at exit are destroyed after the statics made later
+// than the store, and give their names up then.
+NameTable& Names() {
+    static NameTable& names = *new NameTable;
     return names;
 }
-[[maybe_unused]] const bool reset = (Host::AddSessionReset([] { Names().clear(); }), true);
+[[maybe_unused]] const bool reset = (Host::AddSessionReset([] { Names().Clear(); }), true);
 
 // Widths and places beyond this are taken as this, so a reference cannot ask for a text of any
 // size.
@@ -206,11 +334,19 @@ std::string_view PMTEXT::ask_resulting_view(const char* numberFormat, std::strin
     return held;
 }
 
+PMTEXT::~PMTEXT() {
+    NameTable& names = Names();
+    if (!m_name.empty()) names.Release(GetOwningPart(), m_name, GetTag());
+    if (GetTag() != NULL_TAG) names.Destroyed(GetOwningPart(), GetTag());
+}
+
 void PMTEXT::AssignName() { ReplaceName("PMTEXT_" + std::to_string(GetTag())); }
 
 void PMTEXT::ReplaceName(const std::string& name) {
+    NameTable& names = Names();
+    if (!m_name.empty() && m_name != name) names.Release(GetOwningPart(), m_name, GetTag());
     m_name = name;
-    if (!name.empty()) Names()[{GetOwningPart(), name}] = GetTag();
+    if (!name.empty()) names.Claim(GetOwningPart(), name, GetTag());
 }
 
 Tag PMTEXT::GetNamedObject(const std::string& name) const {
@@ -226,10 +362,7 @@ bool PMTEXT::ConvertToReferenceNames(const TEXT_s*, TEXT_s** converted) const {
 
 Tag PMTEXT::GetNamedObjectFromPartSearch(const std::string& name) const {
     if (name.empty()) return GetOwningPart();
-    const auto found = Names().find({GetOwningPart(), name});
-    if (found == Names().end()) return NULL_TAG;
-    const auto* text = dynamic_cast<const PMTEXT*>(TAG_ask_pointer_of_tag(found->second));
-    return text && text->GetName() == name ? found->second : NULL_TAG;
+    return Names().Find(GetOwningPart(), name);
 }
 
 bool PMTEXT::ValidateReferencesForFixup() const {
@@ -274,6 +407,8 @@ PMTEXT* PMTEXTFactory::object(Tag owner, const TEXT_s* text, int algorithmVersio
 }
 
 }  // namespace Orvik
+
+std::size_t PMTEXT_ask_kept_names() { return Orvik::Names().Size(); }
 
 bool PMTEXT_validate_all_references(Tag text) {
     const Orvik::OM::Object* found = TAG_ask_pointer_of_tag(text);

@@ -174,6 +174,8 @@ private:
 class PMTEXT : public DRAFT_base {
 public:
     PMTEXT(int value, void* pointer) : DRAFT_base(value, pointer) {}
+    // Gives the text's name up: a text destroyed is never brought back.
+    ~PMTEXT() override;
     static OM::AttributeId pm_stringAttId;
     static OM::AttributeId algorithm_versionAttId;
 
