@@ -33,6 +33,9 @@ public:
     // The angle is kept in [0, 2π) and at most TABNOT_MAX_FIT_METHODS fit methods are stored. A
     // record with a value out of an attribute's range is refused before anything is stored.
     virtual void set_prefs(const TABNOT_cell_prefs_t* prefs);
+    // The range checks of TABNOT_cell::set_prefs: raises as it would, stores nothing. They read
+    // only the record's values, so one record passes or fails them for every cell alike.
+    void check_prefs(const TABNOT_cell_prefs_t* prefs) const;
     // TABNOT_cell::set_prefs of a record that has passed its range checks already: the checks read
     // only the record's values (a shadow cell stores its header's record three times).
     void set_checked_prefs(const TABNOT_cell_prefs_t* prefs);
@@ -226,7 +229,6 @@ private:
     OM::UpdateResult run_update(bool forced, bool fromReset);
     // The record's values narrowed to the members' types, and their range checks.
     struct Look;
-    void check_prefs(const TABNOT_cell_prefs_t* prefs) const;
     void store_look(const Look& look);
 
 protected:

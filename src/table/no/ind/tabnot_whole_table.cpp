@@ -76,7 +76,16 @@ public:
     }
     void Apply(TABNOT_cell* cell) {
         KeepLinesOf(cell);
-        cell->set_prefs(&m_copy.record);
+        // The lines are the only values that differ from cell to cell, and no check reads them:
+        // a plain cell's checks are made at the first plain cell (which raises as its own
+        // set_prefs would), then skipped.
+        if (OM::IsExactClass(cell, TABNOT_cellClassId)) {
+            if (!m_checked) cell->check_prefs(&m_copy.record);
+            m_checked = true;
+            cell->set_checked_prefs(&m_copy.record);
+        } else {
+            cell->set_prefs(&m_copy.record);
+        }
         TABNOT_log_for_edit_operation(cell);
     }
 
@@ -96,6 +105,7 @@ private:
     }
 
     Table::Note::HeldCellPrefs m_copy;
+    bool m_checked = false;
 };
 
 }  // namespace
