@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 
@@ -84,6 +85,32 @@ int findTag(const OM::RefVla& list, Tag tag) {
     const auto found = std::find(list.begin(), list.end(), tag);
     return found == list.end() ? -1 : static_cast<int>(found - list.begin());
 }
+
+// The defaults record of a fill's new cells (a row or column made whole): read at the table's
+// first new cell, then shared by the others, since making a cell changes no default. Fills
+// nest; a record serves only the table that opened the fill.
+class FillDefaults {
+public:
+    explicit FillDefaults(const TABNOT* table) : m_table(table), m_outer(s_current) {
+        s_current = this;
+    }
+    ~FillDefaults() { s_current = m_outer; }
+    FillDefaults(const FillDefaults&) = delete;
+    FillDefaults& operator=(const FillDefaults&) = delete;
+    // Null outside a fill of the table.
+    static const TABNOT_cell_prefs_t* For(const TABNOT* table) {
+        FillDefaults* fill = s_current;
+        if (!fill || fill->m_table != table) return nullptr;
+        if (!fill->m_record) fill->m_record.emplace();
+        return &fill->m_record->record;
+    }
+
+private:
+    static inline FillDefaults* s_current = nullptr;
+    const TABNOT* m_table;
+    FillDefaults* m_outer;
+    std::optional<DefaultCellPrefs> m_record;
+};
 
 // Cells made for a new array before it goes into the grid. The callers' rollback scope takes
 // them back when making one fails.
@@ -255,6 +282,8 @@ TABNOT_cell* TABNOT::ask_cell_of_old_address(int oldRow, int oldCol) const {
 int TABNOT::ask_layer() const { return RM_ask_display_data(this).layer; }
 
 TABNOT_cell* TABNOT::create_cell(TABNOT_row*, TABNOT_col*) {
+    if (const TABNOT_cell_prefs_t* shared = FillDefaults::For(this))
+        return TABNOT_cellFactory::object(GetTag(), kCellAlgorithmVersion, shared);
     const DefaultCellPrefs prefs;
     return TABNOT_cellFactory::object(GetTag(), kCellAlgorithmVersion, &prefs.record);
 }
@@ -311,6 +340,7 @@ void TABNOT::add_row(int position, TABNOT_row* row) {
     const int at = position == -1 ? count : position;
     const int layer = ask_layer();
     if (row->ask_nm_cells() == 0) {
+        const FillDefaults defaults(this);
         fillWithNewCells(row, nmCols, [&](int j) {
             TABNOT_cell* cell = create_cell(row, ask_ith_col(j));
             cell->process_move_layer(layer);
@@ -359,6 +389,7 @@ void TABNOT::add_col(int position, TABNOT_col* col) {
     const int at = position == -1 ? count : position;
     const int layer = ask_layer();
     if (col->ask_nm_cells() == 0) {
+        const FillDefaults defaults(this);
         fillWithNewCells(col, nmRows, [&](int i) {
             TABNOT_cell* cell = create_cell(ask_ith_row(i), col);
             cell->process_move_layer(layer);
