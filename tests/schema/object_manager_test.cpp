@@ -219,6 +219,11 @@ TEST_F(ObjectManagerTest, TablesByTagKeepRoomForWhatIsLiveOrUndoableNotForEveryT
     EXPECT_EQ(OM::OM_ask_class_of_tag(gone), 0);
     EXPECT_TRUE(OM::OM_ask_referrers(gone).empty());
     OM::OM_prefetch_object(gone);
+    // Asking after tags gone for good, one in each page given back, makes no page anew.
+    const std::size_t held = OM::OM_ask_nm_tag_entries_held();
+    for (Tag asked = gone; asked < last; asked += 4096)
+        EXPECT_TRUE(OM::OM_ask_referrer_entries(asked).empty());
+    EXPECT_EQ(OM::OM_ask_nm_tag_entries_held(), held);
     EXPECT_EQ(CodeOf([&] { OM_delete_object(gone); }), Error::OM_ERR_DELETED_TAG);
     std::vector<Tag> rows;
     for (const OM::Object* object : OM::OM_ask_objects_of_class(TABNOT_rowClassId, NULL_TAG))

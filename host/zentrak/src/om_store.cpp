@@ -431,10 +431,15 @@ std::size_t OM_ask_nm_live_objects() {
 }
 
 std::size_t OM_ask_nm_tag_entries_held() {
-    const auto& objects = ObjectStore::Get().objects;
-    std::size_t held = 0;
-    for (std::size_t page = 0; page < objects.Pages(); ++page) held += objects.Held(page);
-    return held * TagTable<ObjectPtr>::kPageSize;
+    const auto& store = ObjectStore::Get();
+    const auto held = [](const auto& table) {
+        std::size_t pages = 0;
+        for (std::size_t page = 0; page < table.Pages(); ++page) pages += table.Held(page);
+        return pages;
+    };
+    return std::max({held(store.objects), held(store.classOf), held(store.partOf),
+                     held(store.referrers), held(store.referrerNotes)}) *
+           TagTable<ObjectPtr>::kPageSize;
 }
 
 std::vector<Object*> OM_ask_objects_of_class(ClassId cls, Tag part) {

@@ -548,8 +548,9 @@ public:
     // The target's referrer list without holes, for readers that hand it out as it stands.
     const ReferrerList* CompactReferrersOf(Tag target) {
         if (target >= referrers.size()) return nullptr;
-        Referrers& entry = referrers[target];
-        if (entry.positions && entry.positions->holes) Compact(entry);
+        // Read first: writing to the page of a tag gone for good would make it anew.
+        const Referrers& entry = std::as_const(referrers)[target];
+        if (entry.positions && entry.positions->holes) Compact(referrers[target]);
         return &entry.tags;
     }
     // After a removal: the holes go once they are half the list, all of it once it is empty.

@@ -487,7 +487,8 @@ void OM_remap_references(Object* object, const TagMap& map);
 std::vector<Object*> OM_ask_objects_of_part(Tag part);
 // How many objects of the session are alive; for diagnostics.
 std::size_t OM_ask_nm_live_objects();
-// How many tags the tables by tag hold room for: those of the pages still in use; for diagnostics.
+// How many tags the tables by tag hold room for: those of the pages still in use, in the table
+// holding the most; for diagnostics.
 std::size_t OM_ask_nm_tag_entries_held();
 // The live objects of exactly that class in the part, in tag order (the order they were made).
 std::vector<Tag> OM_ask_objects_of_class_in_part(Tag part, ClassId cls);
