@@ -63,7 +63,9 @@ class ANN_DISP_list_t;
 // One recorded call as read off the list: what every call records, and what its kind adds. The
 // list holds each kind's own part apart (a pen setting holds no lettering, matrix or points), so
 // the entries stay small; a call read refers into the list and stays valid while the list holds
-// the call, whatever is recorded after it.
+// the call, whatever is recorded after it. What its accessors answer (matrix, points, lines,
+// settings) lies in the list's own parts, which a later recording may move: read it again after
+// recording more.
 class ANN_DISP_call_t {
 public:
     ANN_DISP_kind kind = ANN_DISP_kind::SetCfw;
