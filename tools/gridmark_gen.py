@@ -575,9 +575,9 @@ def write_fragment(cls):
     for line in accessor_declarations(cls) + named_accessor_declarations(cls) + operation_declarations(cls):
         out.append(line + "\n")
     out.append("\nprotected:\n")
-    # The cold members first, then the others; widest first within each, so that no padding
-    # falls between members: objects stay small, and a pass over many of them reads fewer cache
-    # lines. Files and attribute tables keep the order of the description.
+    # The cold members first, then the others; widest first within each, so that padding falls
+    # at most where the cold members end: objects stay small, and a pass over many of them reads
+    # fewer cache lines. Files and attribute tables keep the order of the description.
     members = [a for a in cls.attributes if not a.optional]
     for a in sorted(members, key=lambda a: (not a.cold, -a.alignment())):
         out.append(f"    {a.member_type()} {a.name}{{}};\n")
