@@ -33,15 +33,24 @@ TEST(ReadAllTest, GivesEveryByteFromWhereTheStreamStands) {
                                    3 * kBlock, 3 * kBlock + 7}) {
         SCOPED_TRACE(size);
         const std::string text = Bytes(size);
+        constexpr auto kEnd = std::char_traits<char>::eof();
         std::istringstream sized(text);
         EXPECT_EQ(Orvik::OM::ReadAll(sized).View(), text);
+        EXPECT_EQ(sized.rdbuf()->sgetc(), kEnd) << "the stream is read to its end";
         Unseekable unsized(text);
         std::istream unsizedStream(&unsized);
         EXPECT_EQ(Orvik::OM::ReadAll(unsizedStream).View(), text);
+        EXPECT_EQ(unsized.sgetc(), kEnd);
         if (size > 0) {
             std::istringstream started(text);
             started.get();
             EXPECT_EQ(Orvik::OM::ReadAll(started).View(), text.substr(1));
+            // Written, then read in part: the text read is the rest of what was written.
+            std::stringstream written;
+            written << text;
+            written.get();
+            EXPECT_EQ(Orvik::OM::ReadAll(written).View(), text.substr(1));
+            EXPECT_EQ(written.rdbuf()->sgetc(), kEnd);
         }
     }
 }

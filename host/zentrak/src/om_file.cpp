@@ -9,7 +9,9 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "om_store.hpp"
@@ -389,6 +391,25 @@ StreamText ReadAll(std::istream& in) {
     StreamText text;
     std::streambuf* buffer = in.rdbuf();
     if (!buffer) return text;
+    constexpr std::size_t kBlock = 1 << 16;
+    // A string stream holds the whole text already: it is read where it stands, the stream
+    // moved on block by block as a copy would have read it (the same fault points).
+    if (typeid(*buffer) == typeid(std::stringbuf)) {
+        const std::string_view all = static_cast<std::stringbuf*>(buffer)->view();
+        const auto here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
+        if (here != std::streampos(-1) && static_cast<std::size_t>(here) <= all.size()) {
+            const std::string_view rest = all.substr(static_cast<std::size_t>(here));
+            std::size_t read = 0;
+            do {
+                Host::FaultPoint(Host::Service::LoadStream);
+                const std::size_t block = std::min(kBlock, rest.size() - read);
+                buffer->pubseekoff(static_cast<std::streamoff>(block), std::ios::cur, std::ios::in);
+                read += block;
+            } while (read < rest.size());
+            text.m_held = rest;
+            return text;
+        }
+    }
     std::size_t capacity = 0;
     // Room grows to at least twice what it was, as a string's would.
     const auto Reserve = [&](std::size_t wanted) {
@@ -406,7 +427,6 @@ StreamText ReadAll(std::istream& in) {
         buffer->pubseekpos(here, std::ios::in);
         if (end > here) Reserve(static_cast<std::size_t>(end - here));
     }
-    constexpr std::size_t kBlock = 1 << 16;
     for (;;) {
         const std::size_t size = text.m_size;
         const std::size_t room = capacity - size;

@@ -53,15 +53,19 @@ std::string ShownText(std::string_view text);
 bool IsWellFormedUtf8(std::string_view text);
 
 // The whole stream in memory, read in large blocks straight into one buffer (not zero-filled
-// before it is read into, as a string's room would be).
+// before it is read into, as a string's room would be). A string stream's text is not copied:
+// the view is of the stream's own characters, valid while the stream lives unchanged.
 class StreamText {
 public:
-    std::string_view View() const { return {m_bytes.get(), m_size}; }
+    std::string_view View() const {
+        return m_bytes ? std::string_view(m_bytes.get(), m_size) : m_held;
+    }
 
 private:
     friend StreamText ReadAll(std::istream& in);
     std::unique_ptr<char[]> m_bytes;
     std::size_t m_size = 0;
+    std::string_view m_held;
 };
 StreamText ReadAll(std::istream& in);
 // One line of the text, checked as every line of the form is; none at the end of the text.
