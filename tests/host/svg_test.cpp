@@ -260,6 +260,60 @@ TEST_F(SvgTest, LeftJustifiedLinesStandAtTheCornerWhenTheBoxIsFinite) {
     }
 }
 
+// What a text element writes after its place (turn, squeeze, size, colour) is its own: texts of
+// other letterings and pens written in turn, in one picture, each write what they write alone.
+TEST_F(SvgTest, TextsWrittenInTurnEachKeepTheirOwnStyle) {
+    struct Lettering {
+        const char* name;
+        double height;
+        double aspect;
+        double angle;
+        int color;
+    };
+    const std::vector<Lettering> letterings = {
+        {"plain", 2.5, 1.0, 0.0, 1},       {"taller", 3.5, 1.0, 0.0, 1},
+        {"narrower", 2.5, 0.8, 0.0, 1},    {"turned", 2.5, 1.0, 0.5, 1},
+        {"another pen", 2.5, 1.0, 0.0, 2}, {"no aspect ratio", 2.5, 0.0, 0.0, 1},
+    };
+    const ORLITH_svg_sheet_t paper{420, 297, 1.0, 1.0};
+    const auto draw = [&](const Lettering& l) {
+        TC_DRAFT_text_data_t text;
+        text.height = l.height;
+        text.aspect_ratio = l.aspect;
+        text.angle = l.angle;
+        TC_DRAFT_settings_t settings;
+        TC_DRAFT_init_settings(TC_DRAFT_symbol_data_t{}, text, &settings);
+        const TC_DRAFT_settings_owner_t owner(&settings);
+        ANN_DISP_set_cfw({l.color, 1, 1}, nullptr);
+        DrawText({"ab"}, {10, 50, 0}, settings);
+    };
+    // Each text element's head from its turn on.
+    const auto styles = [](const std::string& svg) {
+        std::vector<std::string> found;
+        for (std::size_t at = svg.find("<text "); at != std::string::npos;
+             at = svg.find("<text ", at + 1)) {
+            const std::size_t from = svg.find(") rotate(", at);
+            found.push_back(svg.substr(from, svg.find('>', from) - from + 1));
+        }
+        return found;
+    };
+    std::vector<std::string> alone;
+    for (const Lettering& l : letterings) {
+        const std::vector<std::string> one = styles(PictureOf(paper, [&] { draw(l); }));
+        ASSERT_EQ(one.size(), 1u) << l.name;
+        alone.push_back(one[0]);
+    }
+    const std::vector<std::size_t> order = {0, 1, 0, 2, 2, 3, 0, 4, 1, 5, 0};
+    const std::vector<std::string> mixed = styles(PictureOf(paper, [&] {
+        for (const std::size_t i : order) draw(letterings[i]);
+    }));
+    ASSERT_EQ(mixed.size(), order.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        EXPECT_EQ(mixed[k], alone[order[k]]) << k << ": " << letterings[order[k]].name;
+    EXPECT_NE(alone[1], alone[0]);
+    EXPECT_NE(alone[4], alone[0]);
+}
+
 // Characters become spans as the annotation library shows them: "$$" one dollar sign, control
 // sequences and spaces no span, markup characters escaped; numbers are written shortest.
 TEST_F(SvgTest, CharactersAsShownAndNumbersShortest) {

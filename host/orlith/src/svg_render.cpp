@@ -31,7 +31,8 @@ using Orvik::Math::Point3;
 // at the size whose capitals are the text's height, the face is squeezed by aspect ratio x this.
 constexpr double kCapitalHeight = 0.718;
 // Faces with those advances first, where a renderer has one.
-constexpr const char* kFaces = "Liberation Sans, Arimo, Helvetica, Arial, Nimbus Sans, sans-serif";
+constexpr std::string_view kFaces =
+    "Liberation Sans, Arimo, Helvetica, Arial, Nimbus Sans, sans-serif";
 
 // Dash patterns of the line fonts, in millimetres; solid and unknown fonts have none.
 std::span<const double> DashPattern(int font) {
@@ -259,6 +260,49 @@ private:
     Tag m_view = NULL_TAG;
 };
 
+// What a text element writes after its place: turn, squeeze, face, size and colour. The texts
+// of a column share them, so the last one written is kept and copied whole while they hold.
+class TextStyle {
+public:
+    std::string_view Of(double degrees, double squeeze, double size, const char* colour) {
+        const Key key{Bits(degrees), Bits(squeeze), Bits(size), colour};
+        if (m_length == 0 || !(key == m_key)) {
+            char* at = m_text.data();
+            at = Copy(at, ") rotate(");
+            at = Number(at, degrees);
+            at = Copy(at, ") scale(");
+            at = Number(at, squeeze);
+            at = Copy(at, " 1)\" font-family=\"");
+            at = Copy(at, kFaces);
+            at = Copy(at, "\" font-size=\"");
+            at = Number(at, size);
+            at = Copy(at, "\" fill=\"");
+            at = Copy(at, colour);
+            at = Copy(at, "\">");
+            m_key = key;
+            m_length = static_cast<std::size_t>(at - m_text.data());
+        }
+        return {m_text.data(), m_length};
+    }
+
+private:
+    struct Key {
+        std::uint64_t degrees = 0, squeeze = 0, size = 0;
+        const char* colour = nullptr;  // one of the palette's texts
+        bool operator==(const Key&) const = default;
+    };
+    static std::uint64_t Bits(double value) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+    }
+    // The longest style: its fixed parts, three numbers and a colour.
+    static constexpr std::size_t kRoom = 96 + kFaces.size() + 3 * kNumberRoom;
+    Key m_key;
+    std::size_t m_length = 0;  // 0: none written yet
+    std::array<char, kRoom> m_text;
+};
+
 class Writer {
 public:
     // The picture's head is written first; Finish closes it.
@@ -328,7 +372,7 @@ public:
 
         TC_split_text_lines(text, m_lines);
         const std::vector<std::string_view>& lines = m_lines;
-        const char* colour = Colour(entry.pen.color);
+        const std::string_view style = m_style.Of(degrees, squeeze, size, Colour(entry.pen.color));
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::string_view line = lines[i];
             TC_ask_line_glyphs(line, settings, m_glyphs);
@@ -340,10 +384,8 @@ public:
             const Point3 baseline =
                 corner + down * (static_cast<double>(i) * pitch + h) + along * indent;
             const Point3 at = Sheet(entry, baseline);
-            Piece(m_out, 160 + std::strlen(kFaces) + 5 * kNumberRoom)
-                << "<text transform=\"translate(" << at.x << " " << at.y << ") rotate(" << degrees
-                << ") scale(" << squeeze << " 1)\" font-family=\"" << kFaces << "\" font-size=\""
-                << size << "\" fill=\"" << colour << "\">";
+            Piece(m_out, 32 + 2 * kNumberRoom + style.size())
+                << "<text transform=\"translate(" << at.x << " " << at.y << style;
             for (std::size_t g = 0; g < glyphs.size(); ++g) {
                 // The measurement's glyphs lie in the line: no bounds to check.
                 const std::string_view glyph(line.data() + glyphs[g].offset, glyphs[g].length);
@@ -404,6 +446,7 @@ private:
     Buffer m_out;
     std::vector<std::string_view> m_lines;  // of the text being written
     std::vector<TC_glyph_t> m_glyphs;       // of the line being written
+    TextStyle m_style;
 };
 
 bool IsOnSheet(const Orvik::ANNOT_annotation& annotation, Tag sheet) {
