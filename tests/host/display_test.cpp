@@ -96,6 +96,52 @@ TEST_F(AnnotationDisplayTest, CallsTakenBackGoWithTheirParts) {
     TC_DRAFT_free_settings(&settings);
 }
 
+// A text recorded where texts were taken back reads its own lines, whichever way they are
+// handed over, however many and long the lines of the texts taken back were.
+TEST_F(AnnotationDisplayTest, TextsRecordedAfterATakeBackReadTheirOwnLines) {
+    TC_DRAFT_settings_t settings;
+    TC_DRAFT_init_settings(TC_DRAFT_symbol_data_t{}, TC_DRAFT_text_data_t{}, &settings);
+    const TC_DRAFT_settings_owner_t owner(&settings);
+    const double p[3] = {1, 2, 3};
+    const std::vector<std::string> taken = {"a line taken back, longer than a short string", "b",
+                                            "c"};
+    enum class Way { Copied, Moved, Exchanged };
+    const struct {
+        Way way;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {Way::Copied, {"x"}},
+        {Way::Moved, {"y", "a second line, longer than a short string"}},
+        {Way::Exchanged, {}},
+        {Way::Exchanged, {"z"}},
+        {Way::Copied, {"a line longer than the one taken back from this place, by far"}},
+    };
+    for (int i = 0; i < 10; ++i) ANN_DISP_render_text(taken, p, settings, nullptr);
+    ANN_DISP_take_back_recorded(0);
+    std::vector<std::string> handedBack;
+    for (const auto& c : cases) {
+        std::vector<std::string> lines = c.lines;
+        switch (c.way) {
+            case Way::Copied: ANN_DISP_render_text(lines, p, settings, nullptr); break;
+            case Way::Moved: ANN_DISP_render_text(std::move(lines), p, settings, nullptr); break;
+            case Way::Exchanged:
+                handedBack = c.lines;
+                ANN_DISP_render_text_exchanged(handedBack, p, settings, nullptr);
+                break;
+        }
+    }
+    const ANN_DISP_list_t& list = ANN_DISP_recorded_for_test();
+    ASSERT_EQ(list.size(), std::size(cases));
+    for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i].text(), cases[i].lines) << i;
+
+    // Refused settings record nothing and leave the caller's lines as they were.
+    std::vector<std::string> kept = {"k"};
+    EXPECT_THROW(ANN_DISP_render_text_exchanged(kept, p, TC_DRAFT_settings_t{}, nullptr),
+                 Orvik::Error::Exception);
+    EXPECT_EQ(kept, std::vector<std::string>{"k"});
+    EXPECT_EQ(list.size(), std::size(cases));
+}
+
 // Taking back calls recorded since a rotation was pushed keeps that rotation's frame for the
 // calls that follow it.
 TEST_F(AnnotationDisplayTest, TakingBackInsideARotationKeepsItsFrame) {

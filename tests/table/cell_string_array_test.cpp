@@ -68,6 +68,11 @@ TEST_F(CellStringArrayTest, BreaksSlantAndEndMarks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << '"' << c.text << "\" slant " << c.slant);
         EXPECT_EQ(Build(c.text, c.slant, c.endMark, c.keep), c.lines);
+        // Split into lines held before, more and longer: none of them is left over.
+        std::vector<std::string> held = {"a line held before, longer than a short string", "b",
+                                         "\x03", "<I0.250000>d"};
+        TABNOT_cell_split_lines(c.text, c.slant, c.endMark, c.keep, held);
+        EXPECT_EQ(held, c.lines);
     }
 }
 

@@ -50,22 +50,43 @@ int ANN_DISP_render_3d_line(const double start[3], const double end[3], void* dr
     return s.renderStatus;
 }
 
-int ANN_DISP_render_text(std::vector<std::string>&& lines, const double origin[3],
-                         const TC_DRAFT_settings_t& settings, void* drawingData) {
+namespace {
+
+// Records a text whose next part `fill` gives its lines: nothing is recorded when filling fails.
+template <class Fill>
+int RenderText(const double origin[3], const TC_DRAFT_settings_t& settings, void* drawingData,
+               Fill fill) {
     if (!settings.initialised) {
         ERROR_internal(__FILE__, __LINE__, "text rendered with settings that are not initialised");
     }
     State& s = state();
-    ANN_DISP_list_t::Text& text = s.recorded.AddText(shared(s, drawingData));
+    ANN_DISP_list_t::Text& text = s.recorded.NextText();
+    fill(text.lines);
     text.origin = toPoint(origin);
-    text.lines = std::move(lines);
     text.settings = settings;
+    s.recorded.AddText(shared(s, drawingData));
     return s.renderStatus;
+}
+
+}  // namespace
+
+int ANN_DISP_render_text(std::vector<std::string>&& lines, const double origin[3],
+                         const TC_DRAFT_settings_t& settings, void* drawingData) {
+    return RenderText(origin, settings, drawingData,
+                      [&](std::vector<std::string>& part) { part = std::move(lines); });
 }
 
 int ANN_DISP_render_text(const std::vector<std::string>& lines, const double origin[3],
                          const TC_DRAFT_settings_t& settings, void* drawingData) {
-    return ANN_DISP_render_text(std::vector<std::string>(lines), origin, settings, drawingData);
+    // Copied into the room of the part's strings.
+    return RenderText(origin, settings, drawingData,
+                      [&](std::vector<std::string>& part) { part = lines; });
+}
+
+int ANN_DISP_render_text_exchanged(std::vector<std::string>& lines, const double origin[3],
+                                   const TC_DRAFT_settings_t& settings, void* drawingData) {
+    return RenderText(origin, settings, drawingData,
+                      [&](std::vector<std::string>& part) { part.swap(lines); });
 }
 
 void ANN_DISP_push_rotation_matrix(const TRIVEX_matrix_t& matrix, void* drawingData) {
@@ -99,10 +120,16 @@ void ANN_DISP_list_t::AddLine(const Shared& shared, const Orvik::Math::Point3& s
     m_lines.push_back({start, end});
 }
 
-ANN_DISP_list_t::Text& ANN_DISP_list_t::AddText(const Shared& shared) {
+ANN_DISP_list_t::Text& ANN_DISP_list_t::NextText() {
+    if (m_textCount == m_texts.size()) m_texts.emplace_back();
+    return m_texts[m_textCount];
+}
+
+void ANN_DISP_list_t::AddText(const Shared& shared) {
+    NextText();
     m_calls.push_back({ANN_DISP_kind::Text, shared.depth, shared.pen, shared.drawingData,
-                       shared.frame, static_cast<std::uint32_t>(m_texts.size())});
-    return m_texts.emplace_back();
+                       shared.frame, static_cast<std::uint32_t>(m_textCount)});
+    ++m_textCount;
 }
 
 std::uint32_t ANN_DISP_list_t::AddMatrix(const TRIVEX_matrix_t& matrix) {
@@ -122,7 +149,7 @@ void ANN_DISP_list_t::Truncate(std::size_t size, std::uint32_t inEffect) {
             m_lines.resize(call.part);
             lines = true;
         } else if (call.kind == ANN_DISP_kind::Text && !texts) {
-            m_texts.resize(call.part);
+            m_textCount = call.part;  // the parts stay, for their room
             texts = true;
         } else if (call.kind == ANN_DISP_kind::PushRotation && !matrices) {
             m_matrices.resize(std::max(call.frame, inEffect));

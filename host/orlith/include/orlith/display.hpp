@@ -33,6 +33,10 @@ int ANN_DISP_render_text(const std::vector<std::string>& lines, const double ori
 // The same, the lines taken over instead of copied.
 int ANN_DISP_render_text(std::vector<std::string>&& lines, const double origin[3],
                          const TC_DRAFT_settings_t& settings, void* drawingData);
+// The same, the lines taken over in exchange for the lines of a text taken back before (or none),
+// whose room the caller fills again: a caller drawing text after text makes no heap block a text.
+int ANN_DISP_render_text_exchanged(std::vector<std::string>& lines, const double origin[3],
+                                   const TC_DRAFT_settings_t& settings, void* drawingData);
 // Bracket drawing in a rotated frame. Popping with nothing pushed raises an internal error.
 void ANN_DISP_push_rotation_matrix(const TRIVEX_matrix_t& matrix, void* drawingData);
 void ANN_DISP_pop_rotation_matrix(void* drawingData);
@@ -177,8 +181,10 @@ public:
     void Add(ANN_DISP_kind kind, const Shared& shared);
     void AddLine(const Shared& shared, const Orvik::Math::Point3& start,
                  const Orvik::Math::Point3& end);
-    // The text's part is made in place, for the caller to fill.
-    Text& AddText(const Shared& shared);
+    // The part the next text recorded takes, for the caller to fill before AddText records the
+    // call: a part taken back keeps its room (its lines' strings) for the texts recorded after.
+    Text& NextText();
+    void AddText(const Shared& shared);
     // The new matrix's frame.
     std::uint32_t AddMatrix(const TRIVEX_matrix_t& matrix);
     const TRIVEX_matrix_t& Matrix(std::uint32_t frame) const { return m_matrices[frame]; }
@@ -198,7 +204,8 @@ private:
     };
     std::vector<Call> m_calls;
     std::vector<std::array<Orvik::Math::Point3, 2>> m_lines;
-    std::vector<Text> m_texts;
+    std::vector<Text> m_texts;  // those from m_textCount on were taken back, kept for their room
+    std::size_t m_textCount = 0;
     std::vector<TRIVEX_matrix_t> m_matrices{TRIVEX_identity_matrix()};
 };
 

@@ -56,6 +56,14 @@ void DrawLine(TABNOT_section* section, void* draftingData, const TABNOT_line_t& 
                           occurrence);
 }
 
+// The lines of the cell being drawn. The display list takes them and hands back the lines of a
+// text it took back before, whose strings the next cell's lines fill: drawn again and again, a
+// table's texts take no heap block each.
+std::vector<std::string>& DrawnLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
 // Where a cell draws: found once for its borders and its text.
 struct Place {
     const TABNOT_row* row = nullptr;
@@ -128,7 +136,8 @@ void TABNOT_cell::display(void* draftingData, const TRIVEX_matrix_t& originMatri
     TEXT_owned_t heldText;
     const std::string_view evalText = ask_eval_string_view(heldText);
     const bool noText = evalText.empty();  // read before the text origin is stored
-    std::vector<std::string> lines = TABNOT_cell_text_lines(evalText, att_text_slant(), true);
+    std::vector<std::string>& lines = DrawnLines();
+    TABNOT_cell_text_lines(evalText, att_text_slant(), true, lines);
     place->own.lines = &lines;
     const TC_text_box_t planeBox = TABNOT_compute_cell_text_origin_at(this, place->own);
 
@@ -204,7 +213,7 @@ void TABNOT_cell::display(void* draftingData, const TRIVEX_matrix_t& originMatri
     const double origin[3] = {settings->text.position.x, settings->text.position.y,
                               settings->text.position.z};
     const std::size_t lineCount = lines.size();
-    ANN_DISP_render_text(std::move(lines), origin, *settings, draftingData);
+    ANN_DISP_render_text_exchanged(lines, origin, *settings, draftingData);
 
     if (att_strikethru()) {
         // Offsets in the section's plane: the occurrence's placement is display_line's to apply.

@@ -335,11 +335,17 @@ std::vector<std::string> TABNOT_cell_text_lines(const TEXT_s* text, double slant
 }
 
 std::vector<std::string> TABNOT_cell_text_lines(std::string_view text, double slant, bool endMark) {
-    std::vector<std::string> lines = TABNOT_cell_split_lines(text, slant, endMark, true);
+    std::vector<std::string> lines;
+    TABNOT_cell_text_lines(text, slant, endMark, lines);
+    return lines;
+}
+
+void TABNOT_cell_text_lines(std::string_view text, double slant, bool endMark,
+                            std::vector<std::string>& lines) {
+    TABNOT_cell_split_lines(text, slant, endMark, true, lines);
     // The host text of a line ends at its first NUL; the line read back from one does too.
     for (std::string& line : lines)
         if (const std::size_t nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
-    return lines;
 }
 
 TC_DRAFT_settings_t TABNOT_cell_text_settings(const TABNOT_cell* cell) {

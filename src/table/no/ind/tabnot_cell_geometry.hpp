@@ -62,6 +62,9 @@ private:
 // The lines of a cell text as TABNOT_cell_build_string_array splits it, line breaks kept.
 std::vector<std::string> TABNOT_cell_text_lines(const TEXT_s* text, double slant, bool endMark);
 std::vector<std::string> TABNOT_cell_text_lines(std::string_view text, double slant, bool endMark);
+// The same into `lines`, whose strings' room is used again.
+void TABNOT_cell_text_lines(std::string_view text, double slant, bool endMark,
+                            std::vector<std::string>& lines);
 
 // What drawing a cell has found already: its own top-left corner and size in its section (not
 // its merge set's) and the lines of its eval string as it draws them (end marks take no room, so

@@ -31,41 +31,46 @@ std::string SlantMark(double slant) {
 }
 
 // Each line is made with `room` bytes more than it holds, for what is added to it after.
-std::vector<std::string> SplitLines(std::string_view text, bool keepLineBreak, std::size_t room) {
+void SplitLines(std::string_view text, bool keepLineBreak, std::size_t room,
+                std::vector<std::string>& lines) {
     std::size_t count = 1;
     for (std::size_t at = 0; at < text.size(); ++at) {
         if (text[at] == kVerticalTab || (text[at] == '\n' && at + 1 == text.size())) break;
         if (IsBreak(text[at])) ++count;
     }
-    std::vector<std::string> lines;
-    lines.reserve(count);
+    lines.resize(count);
     std::size_t from = 0;
-    for (std::size_t line = 0; line < count; ++line) {
+    for (std::string& piece : lines) {
         std::size_t end = from;
         while (end < text.size() && !IsBreak(text[end])) ++end;
-        std::string piece;
         piece.reserve(end - from + 1 + room);
         piece.assign(text.substr(from, end - from));
         if (keepLineBreak && end < text.size() && text[end] != kVerticalTab) piece += '\n';
-        lines.push_back(std::move(piece));
         from = end < text.size() ? end + 1 : end;
     }
-    return lines;
 }
 
 }  // namespace
 
 std::vector<std::string> TABNOT_cell_split_lines(std::string_view utf8, double slant,
                                                  bool addEndMark, bool keepLineBreak) {
+    std::vector<std::string> lines;
+    TABNOT_cell_split_lines(utf8, slant, addEndMark, keepLineBreak, lines);
+    return lines;
+}
+
+void TABNOT_cell_split_lines(std::string_view utf8, double slant, bool addEndMark,
+                             bool keepLineBreak, std::vector<std::string>& split) {
     // Most texts are one line without slant: made at once, with room for the end mark.
     if (std::abs(slant) <= kNoSlant && std::none_of(utf8.begin(), utf8.end(), IsBreak)) {
-        std::vector<std::string> one(1);
-        one.front().reserve(utf8.size() + 1);
-        one.front().assign(utf8);
-        if (addEndMark) one.front() += kEndMark;
-        return one;
+        split.resize(1);
+        std::string& one = split.front();
+        one.reserve(utf8.size() + 1);
+        one.assign(utf8);
+        if (addEndMark) one += kEndMark;
+        return;
     }
-    std::vector<std::string> split = SplitLines(utf8, keepLineBreak, addEndMark ? 1 : 0);
+    SplitLines(utf8, keepLineBreak, addEndMark ? 1 : 0, split);
     if (std::abs(slant) > kNoSlant) {
         split.front().insert(0, SlantMark(slant));
         split.back() += "<I>";
@@ -73,7 +78,6 @@ std::vector<std::string> TABNOT_cell_split_lines(std::string_view utf8, double s
     if (addEndMark) {
         for (std::string& line : split) line += kEndMark;
     }
-    return split;
 }
 
 bool TABNOT_cell_is_single_line(std::string_view utf8, double slant, bool addEndMark) {

@@ -17,6 +17,10 @@ void TABNOT_cell_free_string_array(TEXT_s** lines, int* flags, int count);
 // The same lines as plain strings, for callers that only read them: no host texts made.
 std::vector<std::string> TABNOT_cell_split_lines(std::string_view utf8, double slant,
                                                  bool addEndMark, bool keepLineBreak);
+// The same into `lines`, whose strings' room is used again: for a caller splitting text after
+// text. `utf8` lies outside `lines`.
+void TABNOT_cell_split_lines(std::string_view utf8, double slant, bool addEndMark,
+                             bool keepLineBreak, std::vector<std::string>& lines);
 // True when the split gives the text itself as its only line (no break, no slant and no end
 // mark), so that a reader may use the text in place.
 bool TABNOT_cell_is_single_line(std::string_view utf8, double slant, bool addEndMark);
