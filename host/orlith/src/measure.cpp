@@ -300,11 +300,13 @@ void TC_ask_line_glyphs(std::string_view line, const TC_DRAFT_settings_t& settin
     glyphs.reserve(line.size());  // every glyph takes a byte at least
     const double nominal = settings.text.height * settings.text.aspect_ratio;
     const double gap = gapInNominal(settings.text.char_space_factor);
-    int advance = 0;  // of the characters before, in thousandths
+    int advance = 0;      // of the characters before, in thousandths
+    double before = 0.0;  // how many characters: glyphs.size(), counted where it converts at once
     const auto add = [&](std::size_t offset, std::size_t length, int width) {
-        const double before = advance / 1000.0 + static_cast<double>(glyphs.size()) * gap;
-        glyphs.push_back({offset, length, before * nominal, width / 1000.0 * nominal});
+        const double x = advance / 1000.0 + before * gap;
+        glyphs.push_back({offset, length, x * nominal, width / 1000.0 * nominal});
         advance += width;
+        before += 1.0;
     };
     // One-byte characters outside control sequences are measured here, the rest as
     // forEachMeasured walks them: every line of a picture is measured again.

@@ -105,10 +105,11 @@ private:
         Set& set = m_sets[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kSetBits)];
         for (const Entry& entry : set.entries)
             if (entry.length != 0 && entry.bits == bits) return entry;
-        // The place kept longest gives way.
+        // The place kept longest gives way. A negative zero's place holds "0".
         Entry& entry = set.entries[set.next];
         set.next = static_cast<std::uint8_t>((set.next + 1) % kWays);
-        const auto written = std::to_chars(entry.text, entry.text + sizeof entry.text, value);
+        const auto written =
+            std::to_chars(entry.text, entry.text + sizeof entry.text, value == 0.0 ? 0.0 : value);
         entry.bits = bits;
         entry.length = static_cast<std::uint8_t>(written.ptr - entry.text);
         return entry;
@@ -173,10 +174,7 @@ char* Copy(char* at, std::string_view text) {
 
 // The shortest text that reads back as the same double, at `at` with room for kNumberRoom
 // bytes; no negative zero.
-char* Number(char* at, double value) {
-    if (value == 0.0) value = 0.0;
-    return shortestTexts.Write(at, value);
-}
+char* Number(char* at, double value) { return shortestTexts.Write(at, value); }
 
 // The most bytes an escaped text of that length takes.
 constexpr std::size_t EscapedRoom(std::size_t length) { return 6 * length; }
