@@ -124,17 +124,26 @@ void RM_set_object_type(Tag object, int type, int subtype) {
     Session().byObject[object] = {type, subtype};
 }
 
-RM_type_subtype_t RM_ask_type_and_subtype(const Orvik::OM::Object* object) {
-    if (!object) return {};
-    if (const auto own = Session().byObject.find(object->GetTag()); own != Session().byObject.end())
+namespace {
+
+// The type of the object of tag, whose class is cls: by tag and class alone, so that a pass
+// asking it of many entities reads none of them.
+RM_type_subtype_t TypeOf(Tag tag, ClassId cls) {
+    if (const auto own = Session().byObject.find(tag); own != Session().byObject.end())
         return own->second;
-    const ClassId cls = object->GetClassId();
     const std::vector<RM_type_subtype_t>& known = IndexedSession().typeOfClass;
     // Type -1 marks an id the registry did not list when the table was made.
     if (cls >= 0 && static_cast<std::size_t>(cls) < known.size() &&
         known[static_cast<std::size_t>(cls)].type != -1)
         return known[static_cast<std::size_t>(cls)];
     return TypeOfClass(cls);
+}
+
+}  // namespace
+
+RM_type_subtype_t RM_ask_type_and_subtype(const Orvik::OM::Object* object) {
+    if (!object) return {};
+    return TypeOf(object->GetTag(), object->GetClassId());
 }
 
 std::vector<Tag> RM_ask_entities_of_type(Tag part, int type, int subtype) {
@@ -195,7 +204,9 @@ int RM_next_entity_of_type(RM_cycle_t* cycle, Tag* entity) {
 }
 
 int RM_ask_entity_subtype(Tag entity) {
-    return RM_ask_type_and_subtype(TAG_ask_pointer_of_tag(entity)).subtype;
+    // The class from the store's table: the entity itself is not read.
+    const ClassId cls = Orvik::OM::OM_ask_class_of_tag(entity);
+    return cls == 0 ? 0 : TypeOf(entity, cls).subtype;
 }
 
 void RM_add_entity_checker(int type, RM_entity_checker_t checker) {

@@ -577,9 +577,10 @@ IdSymbol& ANN_IDSYM_ask_live(Tag symbol) {
 
 IdSymbol* ANN_IDSYM_ask(Tag object) {
     if (object == NULL_TAG) return nullptr;
-    OM::Object* found = TAG_ask_pointer_of_tag(object);
-    return found && OM::IsSubClass(found->GetClassId(), IdSymbolClassId)
-               ? static_cast<IdSymbol*>(found)
+    // The class from the store's table: a pass over many symbols reads no symbol's header.
+    const OM::ClassId cls = OM::OM_ask_class_of_tag(object);
+    return cls != 0 && OM::IsSubClass(cls, IdSymbolClassId)
+               ? static_cast<IdSymbol*>(TAG_ask_pointer_of_tag(object))
                : nullptr;
 }
 

@@ -31,9 +31,10 @@ void ANNOT_set_module_root_for_test(const ANNOT_module_root_t& root) { state().r
 
 bool ANN_RETAIN_is_object_retained(Tag object) {
     // The registered lineage mirrors the C++ one, so the class test stands for a dynamic cast
-    // (which compared type names across the libraries for every annotation of a pass).
-    const Orvik::OM::Object* found = TAG_ask_pointer_of_tag(object);
-    if (!found || !Orvik::OM::IsSubClass(found->GetClassId(), Orvik::ANNOT_annotationClassId))
-        return false;
-    return static_cast<const Orvik::ANNOT_annotation*>(found)->is_retained();
+    // (which compared type names across the libraries for every annotation of a pass). The
+    // class comes from the store's table, so that only the flag's line of the object is read.
+    const Orvik::OM::ClassId cls = Orvik::OM::OM_ask_class_of_tag(object);
+    if (cls == 0 || !Orvik::OM::IsSubClass(cls, Orvik::ANNOT_annotationClassId)) return false;
+    return static_cast<const Orvik::ANNOT_annotation*>(TAG_ask_pointer_of_tag(object))
+        ->is_retained();
 }

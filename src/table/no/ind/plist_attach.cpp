@@ -96,7 +96,10 @@ Tag RowBehind(PLIST* plist, Tag geometry) {
 void AttachSymbol(PLIST* plist, Tag entity, Orvik::OM::ClassId symbolClass) {
     const Tag symbol = OCC_is_occurrence(entity) ? OCC_ask_prototype(entity) : entity;
     const Orvik::Annot::IdSymbol* live = Orvik::Annot::ANN_IDSYM_ask(symbol);
-    if (!live || live->ask_text_block_count() < 1 || live->GetClassId() != symbolClass) return;
+    // The class from the store's table, as ANN_IDSYM_ask's: the symbol's header is not read.
+    if (!live || Orvik::OM::OM_ask_class_of_tag(symbol) != symbolClass ||
+        live->ask_text_block_count() < 1)
+        return;
     // A symbol the parts list made keeps its row, kind, place and text: it is not found again
     // from its geometry, and detaching it would blank it on every pass.
     if (CALLOUT_ask_callout_of_annotation(symbol) != NULL_TAG) return;
