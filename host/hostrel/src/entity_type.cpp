@@ -31,6 +31,9 @@ struct TypeSession {
     // registration changed, so that asking for a part's entities of a type tests only the
     // classes of that type.
     std::unordered_map<int, std::vector<ClassOfType>> classesOfType;
+    // (type, subtype) -> its classes in the same order, made with classesOfType: a part's parts
+    // lists are asked for on every group parent's update, among the many classes of tables.
+    std::unordered_map<std::uint64_t, std::vector<ClassId>> classesOfPair;
     // Class id -> the pair TypeOfClass answers, made with classesOfType: a pass over many
     // entities asks each one's type, and the walk up the lineage would repeat for every one.
     std::vector<RM_type_subtype_t> typeOfClass;
@@ -71,6 +74,11 @@ RM_type_subtype_t TypeOfClass(ClassId cls) {
     return {};
 }
 
+std::uint64_t PairKey(int type, int subtype) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(type)) << 32 |
+           static_cast<std::uint32_t>(subtype);
+}
+
 // The session with its tables by type and by class made for the registry and mappings as they
 // are now.
 TypeSession& IndexedSession() {
@@ -78,10 +86,12 @@ TypeSession& IndexedSession() {
     const std::size_t events = Orvik::OM::Registry::Events().size();
     if (session.indexedEvents != events) {
         session.classesOfType.clear();
+        session.classesOfPair.clear();
         session.typeOfClass.clear();
         for (const ClassId cls : Orvik::OM::Registry::AllClasses()) {
             const RM_type_subtype_t pair = TypeOfClass(cls);
             session.classesOfType[pair.type].push_back({cls, pair.subtype});
+            session.classesOfPair[PairKey(pair.type, pair.subtype)].push_back(cls);
             if (cls < 0) continue;
             const auto at = static_cast<std::size_t>(cls);
             if (at >= session.typeOfClass.size()) session.typeOfClass.resize(at + 1, {-1, 0});
@@ -97,6 +107,13 @@ const std::vector<ClassOfType>& ClassesOfType(int type) {
     static const std::vector<ClassOfType> none;
     const auto found = session.classesOfType.find(type);
     return found != session.classesOfType.end() ? found->second : none;
+}
+
+const std::vector<ClassId>& ClassesOfPair(int type, int subtype) {
+    const TypeSession& session = IndexedSession();
+    static const std::vector<ClassId> none;
+    const auto found = session.classesOfPair.find(PairKey(type, subtype));
+    return found != session.classesOfPair.end() ? found->second : none;
 }
 
 void CheckType(int type) {
@@ -148,10 +165,14 @@ RM_type_subtype_t RM_ask_type_and_subtype(const Orvik::OM::Object* object) {
 
 std::vector<Tag> RM_ask_entities_of_type(Tag part, int type, int subtype) {
     std::vector<Tag> found;
-    for (const auto& [cls, classSubtype] : ClassesOfType(type)) {
-        if (subtype != -1 && classSubtype != subtype) continue;
+    const auto take = [&](ClassId cls) {
         for (const Orvik::OM::Object* object : Orvik::OM::OM_ask_objects_of_class(cls, part))
             found.push_back(object->GetTag());
+    };
+    if (subtype == -1) {
+        for (const ClassOfType& of : ClassesOfType(type)) take(of.cls);
+    } else {
+        for (const ClassId cls : ClassesOfPair(type, subtype)) take(cls);
     }
     return found;
 }

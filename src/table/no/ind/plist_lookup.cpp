@@ -77,11 +77,22 @@ std::string Lower(std::string text) {
 
 bool IsOnLayerZero(const PLIST* plist) { return RM_ask_display_data(plist).layer == 0; }
 
-// The parts lists of the part (type 165, subtype 11), in the host's order.
+// Calls take(plist) for the parts lists of the part (type 165, subtype 11), in the host's order,
+// until it answers true; answers that list or null.
+template <class Take>
+PLIST* FindPlistOf(Tag part, Take take) {
+    for (const Tag tag : RM_ask_entities_of_type(part, kTableType, kPlistSubtype))
+        if (auto* plist = dynamic_cast<PLIST*>(TAG_ask_pointer_of_tag(tag)); plist && take(plist))
+            return plist;
+    return nullptr;
+}
+
 std::vector<PLIST*> PlistsOf(Tag part) {
     std::vector<PLIST*> found;
-    for (const Tag tag : RM_ask_entities_of_type(part, kTableType, kPlistSubtype))
-        if (auto* plist = dynamic_cast<PLIST*>(TAG_ask_pointer_of_tag(tag))) found.push_back(plist);
+    FindPlistOf(part, [&](PLIST* plist) {
+        found.push_back(plist);
+        return false;
+    });
     return found;
 }
 
@@ -247,8 +258,9 @@ void CarryRows(const PLIST* legacy, PLIST* copy) {
 PLIST* PLIST_get_single_plist(Tag part, bool create) {
     const Tag workPart = CONTEXT_ask_work_part();
     if (workPart == NULL_TAG) return nullptr;
-    for (PLIST* plist : PlistsOf(workPart))
-        if (!IsOnLayerZero(plist)) return plist;
+    // Asked on every group parent's update: the first visible one, without a list of them all.
+    if (PLIST* visible = FindPlistOf(workPart, [](PLIST* plist) { return !IsOnLayerZero(plist); }))
+        return visible;
     if (!create) return nullptr;
     if (PLIST_ask_legacy_plist(workPart)) return PLIST_create_from_legacy_format();
     return NewVisiblePlist(part);
