@@ -108,13 +108,14 @@ TEST_F(HostrelEntityTypeTest, APartsEntitiesOfATypeFollowTheMappingsAsTheyChange
     }
     RM_set_type_class_mapping(165, 1, Orvik::RM_displayable_entityClassId);
     EXPECT_EQ(ES_cycle_entities_by_type(part, 165), (std::vector<Tag>{table, probe}));
-    EXPECT_EQ(RM_ask_entities_of_type(part, 165, 1).size(), 2u);
+    EXPECT_EQ(RM_ask_entities_of_type(part, 165, 1), (std::vector<Tag>{table, probe}));
 
     // Asked once, the answers must still follow a later mapping of the derived class.
     RM_set_type_class_mapping(218, 2, HostrelTest::ProbeClassId);
     EXPECT_EQ(ES_cycle_entities_by_type(part, 165), std::vector<Tag>{table});
     EXPECT_EQ(ES_cycle_entities_by_type(part, 218), std::vector<Tag>{probe});
     EXPECT_EQ(RM_ask_entities_of_type(part, 218, 2), std::vector<Tag>{probe});
+    EXPECT_EQ(RM_ask_entities_of_type(part, 165, 1), std::vector<Tag>{table});
     EXPECT_TRUE(RM_ask_entities_of_type(part, 218, 3).empty());
     EXPECT_TRUE(ES_cycle_entities_by_type(part, 53).empty());
 }
