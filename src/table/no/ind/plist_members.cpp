@@ -183,13 +183,10 @@ bool PLIST::is_manually_excluded_component(Tag occurrence) const {
 
 PLIST_row* PLIST::ask_row_of_member(Tag object) const {
     // The first such row in tag order: the lowest tag among them.
-    Tag first = NULL_TAG;
-    Table::ForEachReferrerOfClass(object, PLIST_rowClassId, [&](Tag referrer) {
-        if ((first != NULL_TAG && referrer >= first) || PLIST_row::ask_plist_of(referrer) != this)
-            return;
-        if (static_cast<const PLIST_row*>(TAG_ask_pointer_of_tag(referrer))
-                ->contains_member(object))
-            first = referrer;
+    const Tag first = Table::LowestReferrerOfClass(object, PLIST_rowClassId, [&](Tag referrer) {
+        return PLIST_row::ask_plist_of(referrer) == this &&
+               static_cast<const PLIST_row*>(TAG_ask_pointer_of_tag(referrer))
+                   ->contains_member(object);
     });
     return first == NULL_TAG ? nullptr : static_cast<PLIST_row*>(TAG_ask_pointer_of_tag(first));
 }

@@ -20,4 +20,22 @@ void ForEachReferrerOfClass(Tag target, OM::ClassId cls, Take take) {
     }
 }
 
+// The lowest tag among the target's referrers whose class is cls or derives from it and that
+// accept(referrer) takes, 0 for none. An entry at or above the lowest taken so far cannot be the
+// answer, so neither its class nor accept is asked of it: most of a member's referrers (its
+// symbols' leaders and group data, its callouts) are newer than its row. accept must not change
+// references.
+template <class Accept>
+Tag LowestReferrerOfClass(Tag target, OM::ClassId cls, Accept accept) {
+    Tag first = NULL_TAG;
+    if (target == NULL_TAG) return first;
+    for (const Tag referrer : OM::OM_ask_referrer_entries(target)) {
+        if (referrer == NULL_TAG || (first != NULL_TAG && referrer >= first)) continue;
+        const OM::ClassId referrerClass = OM::OM_ask_class_of_tag(referrer);  // 0: gone
+        if (referrerClass != 0 && OM::IsSubClass(referrerClass, cls) && accept(referrer))
+            first = referrer;
+    }
+    return first;
+}
+
 }  // namespace Orvik::Table
