@@ -211,4 +211,26 @@ TEST_F(PlistMembersTest, QueriesFollowTheRows) {
     EXPECT_EQ(theirs->ask_plist(), other);
 }
 
+TEST_F(PlistMembersTest, AMemberHeldByTwoRowsIsAnsweredTheLowerTaggedRow) {
+    Rebuild(plist);
+    Orvik::PLIST_row* own = plist->ask_row_of_member(a);
+    Orvik::PLIST_row* beside = plist->ask_row_of_member(b);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(beside, nullptr);
+    ASSERT_NE(own, beside);
+    ASSERT_FALSE(own->is_manual() || beside->is_manual());
+    Orvik::PLIST_row* lower = own->GetTag() < beside->GetTag() ? own : beside;
+    Orvik::PLIST_row* higher = lower == own ? beside : own;
+    // The member's entries come in the order the rows took it, so each order is asked: the
+    // higher row's first, then the lower row's first.
+    higher->add_member(a);
+    lower->remove_member(a);
+    EXPECT_EQ(plist->ask_row_of_member(a), higher);
+    lower->add_member(a);
+    EXPECT_EQ(plist->ask_row_of_member(a), lower);
+    higher->remove_member(a);
+    higher->add_member(a);
+    EXPECT_EQ(plist->ask_row_of_member(a), lower);
+}
+
 }  // namespace
