@@ -5,6 +5,7 @@
 #include <climits>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "host_fixture.hpp"
 #include "hostrel/expression.hpp"
@@ -298,7 +299,9 @@ TEST_F(CellEvalTest, EvalStringWritesAttributeNumbersWithPercentF) {
 }
 
 // A reference to an expression is valid when its format reads and it names an expression of the
-// part with a value; every reference of the text must be.
+// part with a value; every reference of the text must be. The one pass that checks and resolves
+// expression references answers as the check and the resolution apart, and the eval string
+// follows: made when every reference resolves, kept otherwise.
 TEST_F(CellEvalTest, ExpressionReferencesAreValidWhenTheyNameAValue) {
     Define("d1=2.5");
     const struct {
@@ -307,11 +310,35 @@ TEST_F(CellEvalTest, ExpressionReferencesAreValidWhenTheyNameAValue) {
     } cases[] = {
         {"<X@d1>", true},       {"<X3.1@d1> mm", true},     {"<X@nope>", false},
         {"<Xab@d1>", false},    {"<X@d1>/<X@nope>", false}, {"<X@d1>/<X2.2@d1>", true},
-        {"no reference", true},
+        {"no reference", true}, {"<X@nope", true},          {"a < b <x@d1>", true},
     };
     for (const auto& c : cases) {
+        SetText(cell, "kept");
+        cell->init_eval_string();
         SetText(cell, c.text);
         EXPECT_EQ(PMTEXT_validate_all_references(cell->GetTag()), c.valid) << c.text;
+        std::string held;
+        std::string_view resolved;
+        const auto once = PMTEXT_resolve_expression_references(*cell, cell->ask_raw_string_view(),
+                                                               "0.15", held, resolved);
+        ASSERT_TRUE(once.has_value()) << c.text;
+        EXPECT_EQ(*once, c.valid) << c.text;
+        std::string apart;
+        if (c.valid) {
+            EXPECT_EQ(resolved, cell->ask_resulting_view("0.15", apart)) << c.text;
+        }
+        const std::string eval = c.valid ? Utf8(cell->ask_formatted_text(true)) : "kept";
+        cell->init_eval_string();
+        EXPECT_EQ(Utf8(cell->ask_eval_string()), eval) << c.text;
+    }
+    // An attribute reference, in either case, leaves the check and the resolution apart.
+    for (const char* text : {"<W@LEN> <X@d1>", "<X@d1><w@LEN>"}) {
+        SetText(cell, text);
+        std::string held;
+        std::string_view resolved;
+        EXPECT_FALSE(PMTEXT_resolve_expression_references(*cell, cell->ask_raw_string_view(),
+                                                          "0.15", held, resolved))
+            << text;
     }
 }
 

@@ -426,6 +426,37 @@ bool PMTEXT_validate_all_references(Tag text) {
     return true;
 }
 
+std::optional<bool> PMTEXT_resolve_expression_references(const Orvik::PMTEXT& text,
+                                                         std::string_view source,
+                                                         const char* numberFormat,
+                                                         std::string& held,
+                                                         std::string_view& resolved) {
+    using namespace Orvik;
+    if (source.find('\0') != std::string_view::npos) return std::nullopt;
+    for (std::size_t at = source.find('<'); at != std::string_view::npos && at + 1 < source.size();
+         at = source.find('<', at + 1))
+        if (source[at + 1] == 'W' || source[at + 1] == 'w') return std::nullopt;
+    auto reference = NextReference(source, 0);
+    if (!reference) {
+        resolved = source;
+        return true;
+    }
+    const auto widthAndPlaces =
+        WidthAndPlaces(numberFormat ? numberFormat : "").value_or(std::pair{0, 10});
+    held.clear();
+    std::size_t copied = 0;
+    for (; reference; reference = NextReference(source, reference->end)) {
+        const auto found = ValueOfExpression(text, *reference, widthAndPlaces);
+        if (!found) return false;
+        held.append(source.substr(copied, reference->begin - copied));
+        held += Fixed(found->value, found->widthAndPlaces);
+        copied = reference->end;
+    }
+    held.append(source.substr(copied));
+    resolved = held;
+    return true;
+}
+
 bool PMTEXT_ask_associativity_data(const Orvik::PMTEXT* text) {
     if (!text) return false;
     const std::string raw = TEXT_convert_to_utf8(

@@ -225,6 +225,8 @@ public:
                                  unsigned int occurrence);
 
 private:
+    // ask_formatted_utf8's steps after the resolution, on its resolved text.
+    std::string formatted_utf8_of(std::string_view resolved, bool withAffixes) const;
     // do_update; with fromReset, as if init_update had just set the mark back.
     OM::UpdateResult run_update(bool forced, bool fromReset);
     // The record's values narrowed to the members' types, and their range checks.

@@ -116,7 +116,10 @@ TEXT_s* TABNOT_cell::ask_formatted_text(bool withAffixes) const {
 
 std::string TABNOT_cell::ask_formatted_utf8(bool withAffixes) const {
     std::string resolved;
-    std::string_view text = ask_resulting_view(kNumberFormat, resolved);
+    return formatted_utf8_of(ask_resulting_view(kNumberFormat, resolved), withAffixes);
+}
+
+std::string TABNOT_cell::formatted_utf8_of(std::string_view text, bool withAffixes) const {
     // Where a host text of it would end.
     text = text.substr(0, text.find('\0'));
     std::string formatted;
@@ -147,15 +150,23 @@ std::string TABNOT_cell::ask_formatted_utf8(bool withAffixes) const {
 }
 
 void TABNOT_cell::init_eval_string() {
-    if (!PMTEXT_validate_all_references(GetTag())) return;
     // A plain cell's own functions: the bytes go to the string without a text between.
     const bool plain = OM::IsExactClass(this, TABNOT_cellClassId);
+    // A plain cell's references that all name expressions are checked and resolved at once: each
+    // value is asked for once, not once to check and again to resolve.
+    std::string held;
+    std::string_view resolved;
+    std::optional<bool> resolves;
+    if (plain && raw_string_holds_less_than())
+        resolves =
+            PMTEXT_resolve_expression_references(*this, pm_string, kNumberFormat, held, resolved);
+    if (resolves ? !*resolves : !PMTEXT_validate_all_references(GetTag())) return;
     // Only an attribute reference asks for its format, and a plain cell's text without "<"
     // holds none, nor does anything its evaluation makes of it.
     std::optional<AttributeFormatScope> listening;
     if (!plain || raw_string_holds_less_than()) listening.emplace();
     if (plain) {
-        store_eval_string(ask_formatted_utf8(true));
+        store_eval_string(resolves ? formatted_utf8_of(resolved, true) : ask_formatted_utf8(true));
         return;
     }
     const OwnedText text(ask_formatted_text(true));
