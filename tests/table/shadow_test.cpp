@@ -260,6 +260,42 @@ TEST_F(ShadowTest, HeaderCellsOfSeveralSectionsHoldWhatOneSectionGivesThem) {
     }
 }
 
+// Within one update the later shadows of a header cell may take the outcome of one updated
+// before them, but only one that would compute it: a shadow whose lettering went its own way
+// (set through it, then updated without a split) wraps with its own, as its own update would.
+TEST_F(ShadowTest, EachShadowHoldsWhatItsOwnUpdateGivesIt) {
+    RowColTest::Grid table = RowColTest::BuildGrid({1, 1, 1, 1, 1, 1}, {6, 8}, 1);
+    table.headers[0]->set_height(3);
+    TABNOT_cell* cell = table.headers[0]->ask_ith_cell(0);
+    const auto letter = [](TABNOT_cell* target, double height) {
+        Table::Note::HeldCellPrefs held;
+        target->ask_prefs(&held.record);
+        held.record.text_height = height;
+        held.record.text_aspect_ratio = 1;
+        TABNOT_cell_read_fit_methods("wrap", &held.record);
+        target->set_prefs(&held.record);
+    };
+    letter(cell, 0.8);
+    TEXT_s* text = TEXT_create("aaaa bbbb cccc dddd");
+    cell->set_cell_text(text);
+    TEXT_free(text);
+    Split(table, TABNOT_HEADER_LOCATION_ABOVE, 5);
+    const int sections = table.table->ask_nm_sections();
+    ASSERT_GE(sections, 3);
+    table.table->do_update(TABNOT_FLAGS_PERFORM_UPDATE);
+    const auto shadow = [&](int s) { return cell->ask_shadow(table.table->ask_ith_section(s)); };
+    letter(shadow(sections - 1), 0.4);
+    table.table->do_update(TABNOT_FLAGS_PERFORM_UPDATE & ~TABNOT_UPDATE_SPLIT);
+    EXPECT_NE(Text(shadow(sections - 1)->ask_eval_string()), Text(shadow(1)->ask_eval_string()));
+    for (int s = 0; s < sections; ++s) {
+        TABNOT_shadow_cell* each = shadow(s);
+        const std::string held = Text(each->ask_eval_string());
+        each->TABNOT_cell::init_update();
+        each->TABNOT_cell::do_update(true);
+        EXPECT_EQ(Text(each->ask_eval_string()), held) << s;
+    }
+}
+
 TEST_F(ShadowTest, ComparisonsGoThroughTheParent) {
     TEXT_s* text = TEXT_create("B");
     header->set_cell_text(text);

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -184,6 +185,9 @@ namespace Table::Note {
 // merge parent's settled set stays as it is) and no one hears the cells' updates, nothing the
 // pass does changes what a header cell's update reads: after its first full update in the pass
 // each later one would store what the cell holds, so only the shadow's own update runs then.
+// That update reads the header cell, the shadow's lettering and sizes and its table's border
+// spaces: a later shadow of the header cell holding the same as one updated in the pass takes
+// that one's outcome.
 class HeaderCellsPass {
 public:
     explicit HeaderCellsPass(const TABNOT* table);
@@ -197,14 +201,24 @@ public:
     void Update(TABNOT_cell* shadow);
 
 private:
+    // A shadow whose own update ran in full in the pass, with the sizes it read.
+    struct Updated {
+        Tag shadow = NULL_TAG;
+        double sizes[4]{};
+    };
     bool Repeats() const;
+    // Keeps a shadow whose own update has just run in full for its header cell's later shadows.
+    static void Keep(const TABNOT_cell* shadow, Updated& kept);
+    // Runs the shadow's own update, or takes the outcome of the one kept for its header cell.
+    void UpdateOwn(TABNOT_cell* shadow, Updated& kept);
 
     const TABNOT* m_table;
     HeaderCellsPass* m_outer;
     // Told before the first header cell's update: -1 until then.
     mutable int m_repeats = -1;
     mutable std::unordered_set<Tag> m_headers;
-    std::unordered_set<Tag> m_updated;
+    // By header cell updated in full in the pass.
+    std::unordered_map<Tag, Updated> m_updated;
 };
 
 }  // namespace Table::Note
