@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host_fixture.hpp"
+#include "hostrel/record.hpp"
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_col.hpp"
@@ -193,12 +194,15 @@ TEST_F(ObjectManagerTest, TablesByTagKeepRoomForWhatIsLiveOrUndoableNotForEveryT
     auto* row = Make<TABNOT_row>();
     const Tag tableTag = table->GetTag(), rowTag = row->GetTag();
     table->insert_rows(0, rowTag);
+    // The record service's display records are a table by tag too, given back with the store's.
+    rmwdsp(rowTag, 5, 1);
     const auto churn = [&](int times) {
         Tag first = NULL_TAG;
         for (int i = 0; i < times; ++i) {
             auto* added = Make<TABNOT_row>();
             if (!first) first = added->GetTag();
             table->insert_rows(0, added->GetTag());
+            rmwdsp(added->GetTag(), 5, 0);
             OM_delete_object(added->GetTag());
         }
         return first;
@@ -211,6 +215,9 @@ TEST_F(ObjectManagerTest, TablesByTagKeepRoomForWhatIsLiveOrUndoableNotForEveryT
     }
     const Tag last = Make<TABNOT_row>()->GetTag();
     EXPECT_LT(OM::OM_ask_nm_tag_entries_held(), (last - tableTag) / 4);
+    EXPECT_LT(RM_ask_nm_display_records_held(), (last - tableTag) / 4);
+    EXPECT_EQ(RM_ask_display_record(rowTag).flag, 1);
+    EXPECT_EQ(RM_ask_display_record(gone + 20000).mode, 0);
 
     EXPECT_EQ(table->ask_nm_rows(), 1);
     EXPECT_EQ(OM::OM_ask_referrers(rowTag), std::vector<Tag>{tableTag});
@@ -238,6 +245,7 @@ TEST_F(ObjectManagerTest, TablesByTagKeepRoomForWhatIsLiveOrUndoableNotForEveryT
     ASSERT_NE(TAG_ask_pointer_of_tag(rowTag), nullptr);
     EXPECT_EQ(table->ask_ith_row(0)->GetTag(), rowTag);
     EXPECT_EQ(OM::OM_ask_referrers(rowTag), std::vector<Tag>{tableTag});
+    EXPECT_EQ(RM_ask_display_record(rowTag).flag, 1);
 }
 
 // A pass asks for objects ahead of visiting them, past its end and over objects deleted since.

@@ -11,6 +11,7 @@
 #include "hostrel/report_record.hpp"
 #include "zentrak/error.hpp"
 #include "zentrak/session.hpp"
+#include "zentrak/tag_table.hpp"
 
 namespace {
 
@@ -54,13 +55,19 @@ namespace {
 
 // By tag: a table writes the display record of every cell it makes, so an entry per tag costs no
 // node per object. An object never written answers the default record, as one written with it.
-std::vector<RM_write_display_t>& WriteDisplays() {
-    static std::vector<RM_write_display_t> displays;
+// The pages of tags gone for good are given back with the store's, or every split's new shadow
+// cells would grow the table for the session's life.
+Orvik::OM::TagTable<RM_write_display_t>& WriteDisplays() {
+    static Orvik::OM::TagTable<RM_write_display_t> displays;
     return displays;
 }
 
 [[maybe_unused]] const bool displaysRegistered =
-    (Orvik::Host::AddSessionReset([] { WriteDisplays().clear(); }), true);
+    (Orvik::Host::AddSessionReset([] { WriteDisplays().clear(); }),
+     Orvik::OM::OM_add_tag_page_release_listener([](std::size_t page) {
+         if (page < WriteDisplays().Pages()) WriteDisplays().Release(page);
+     }),
+     true);
 
 }  // namespace
 
@@ -109,14 +116,21 @@ void rm311(Tag object, int recordType, int value) {
 }
 
 void rmwdsp(Tag object, int mode, int flag) {
-    std::vector<RM_write_display_t>& displays = WriteDisplays();
-    if (object >= displays.size()) displays.resize(std::size_t{object} + 1);
+    auto& displays = WriteDisplays();
+    displays.resize(std::size_t{object} + 1);
     displays[object] = {mode, flag};
 }
 
 RM_write_display_t RM_ask_display_record(Tag object) {
-    const std::vector<RM_write_display_t>& displays = WriteDisplays();
+    const auto& displays = WriteDisplays();
     return object < displays.size() ? displays[object] : RM_write_display_t{};
+}
+
+std::size_t RM_ask_nm_display_records_held() {
+    const auto& displays = WriteDisplays();
+    std::size_t pages = 0;
+    for (std::size_t page = 0; page < displays.Pages(); ++page) pages += displays.Held(page);
+    return pages * displays.kPageSize;
 }
 
 int RM_ask_alive_state(Tag entity) {

@@ -430,6 +430,10 @@ std::size_t OM_ask_nm_live_objects() {
     return live;
 }
 
+void OM_add_tag_page_release_listener(void (*listener)(std::size_t page)) {
+    ObjectStore::PageReleaseListeners().push_back(listener);
+}
+
 std::size_t OM_ask_nm_tag_entries_held() {
     const auto& store = ObjectStore::Get();
     const auto held = [](const auto& table) {

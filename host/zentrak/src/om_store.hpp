@@ -12,11 +12,11 @@
 #include "om_access.hpp"
 #include "om_memory.hpp"
 #include "om_store_positions.hpp"
-#include "om_tag_table.hpp"
 #include "zentrak/flat_index.hpp"
 #include "zentrak/om.hpp"
 #include "zentrak/session.hpp"
 #include "zentrak/tag_map.hpp"
+#include "zentrak/tag_table.hpp"
 
 namespace Orvik::OM {
 
@@ -820,6 +820,10 @@ public:
     // hold no object, no referrer and take no new tag are given back, and the class lists that
     // are half deletions are swept: a session that makes and deletes objects for long keeps what
     // its live objects need, not what every tag it ever made did.
+    static std::vector<void (*)(std::size_t)>& PageReleaseListeners() {
+        static auto& listeners = *new std::vector<void (*)(std::size_t)>;
+        return listeners;
+    }
     void ReleaseDeadPages() {
         if (Recording() || !undo.empty() || emptiedPages.empty()) return;
         constexpr unsigned kBits = TagTable<ObjectPtr>::kPageBits;
@@ -843,6 +847,7 @@ public:
                 referrers.Release(page);
                 referrerNotes.Release(page);
             }
+            for (const auto listener : PageReleaseListeners()) listener(page);
             released = true;
             return true;
         });

@@ -52,6 +52,8 @@ struct RM_write_display_t {
 // Writes the display record: the display code and the flag.
 void rmwdsp(Tag object, int mode, int flag);
 RM_write_display_t RM_ask_display_record(Tag object);
+// How many tags the display records hold room for; for diagnostics.
+std::size_t RM_ask_nm_display_records_held();
 
 // Record-manager states of an entity: 1 alive, 0 deleted or never made; a test may mark a live
 // entity dead (as one whose deletion is pending).

@@ -1,10 +1,11 @@
 #pragma once
-// A table indexed by tag, in pages. Internal to zentrak.
+// A table indexed by tag, in pages: the object store's tables by tag, and any host library's own
+// state by tag.
 //
 // Tags are never reused, so a session that keeps making and deleting objects (every split makes
 // its shadow rows anew) would grow a flat vector by every tag it ever made. Here a page whose tags
-// are all gone for good is given back and reads as default entries again; growing never moves the
-// entries already there.
+// are all gone for good is given back and reads as default entries again (the store says which,
+// `OM_add_tag_page_release_listener`); growing never moves the entries already there.
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -95,5 +96,10 @@ private:
     std::vector<T*> m_pages;
     std::size_t m_size = 0;
 };
+
+// Called with each page of tags (`TagTable::PageOf`) the object store gives back: every tag of it
+// is gone for good, so a host library that keeps its own state by tag may give its page back too.
+// For the life of the process (libraries add theirs from their statics); once each.
+void OM_add_tag_page_release_listener(void (*listener)(std::size_t page));
 
 }  // namespace Orvik::OM
