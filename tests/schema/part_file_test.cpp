@@ -182,7 +182,8 @@ TEST_F(PartFileTest, BadFilesAreRefusedAndLeaveTheSessionAsItWas) {
         {"CR line end at the header", "^gridmark-part 1\n", "gridmark-part 1\r\n",
          "line 1: a CR in the line"},
         {"tab before a real", "(a \\d+ 4002 00000005 1) ", "$1 \t", "a control byte \\x09"},
-        // A line of numbers that reads as the writer writes it up to a bad byte or a repeat.
+        // A line of numbers or plain strings that reads as the writer writes it up to a bad
+        // byte or a repeat.
         {"CR after the last number", "(a \\d+ 1007 00000007 1 \\d+)\n", "$1\r\n",
          "a CR in the line"},
         {"control byte after the last real", "(a \\d+ 4002 00000005 1 \\S+)\n", "$1\x01\n",
@@ -191,6 +192,17 @@ TEST_F(PartFileTest, BadFilesAreRefusedAndLeaveTheSessionAsItWas) {
          "a space at the end of the line"},
         {"a line of numbers given twice", "(a \\d+ 1007 00000007 1 \\d+\n)", "$1$1",
          "the attribute is given twice"},
+        {"CR after a string", "(a \\d+ 6004 00000010 1 \"\")\n", "$1\r\n", "a CR in the line"},
+        {"DEL in a string", "(a \\d+ 6004 00000010 1 \")\"", "$1\x7F\"", "a control byte \\x7F"},
+        {"space after the last string", "(a \\d+ 6004 00000010 1 \"\")\n", "$1 \n",
+         "a space at the end of the line"},
+        {"text after a string", "(a \\d+ 6004 00000010 1 \"\")\n", "$1x\n", "text after a string"},
+        {"a line of strings given twice", "(a \\d+ 6004 00000010 1 \"\"\n)", "$1$1",
+         "the attribute is given twice"},
+        {"a number where a string belongs", "(a \\d+ 6004 00000010 1) \"\"", "$1 5",
+         "a number where a string belongs"},
+        {"strings beyond the count", "(a \\d+ 6004 00000010 1) \"\"", "$1 \"\" \"\"",
+         "the count does not match the values"},
         {"two spaces", "\nobject 2 ", "\nobject  2 ", "separated by one space"},
         {"space at the line end", "\nend-objects\n", "\nend-objects \n",
          "a space at the end of the line"},
@@ -325,6 +337,21 @@ TEST_F(PartFileTest, BadFilesAreRefusedAndLeaveTheSessionAsItWas) {
         expectedNext = probe + 1;
     }
     EXPECT_NE(Loaded(good), NULL_TAG) << "the good file still loads";
+}
+
+// Enough cells that the numbers of the file fill more than one block of the reader's pools.
+TEST_F(PartFileTest, ALargePartLoadsBackTheSame) {
+    const Tag large = PART_create_part("large", 0);
+    CONTEXT_set_work_part(large);
+    const Table::TabularNoteData data(0.1, 25.0, 40, 30, {10, 20, 0});
+    TABNOT_section_prefs_t prefs{};
+    prefs.attach_point = 1;
+    prefs.overflow_direction = 2;
+    TABNOTFactory::FromDataAndPreferences(large, &data, &prefs);
+    CONTEXT_set_work_part(NULL_TAG);
+    const std::string first = Saved(large);
+    PART_unload(large);
+    EXPECT_EQ(Saved(Loaded(first)), first);
 }
 
 TEST_F(PartFileTest, ControlCharactersOfThePartNameAreEscaped) {

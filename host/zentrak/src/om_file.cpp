@@ -600,13 +600,38 @@ struct PlannedObject {
     std::uint32_t attributeCount;
 };
 
+namespace {
+
+// Numbers of a file, in blocks that never move: filling the pool copies nothing as it grows.
+template <class T>
+class NumberPool {
+public:
+    std::size_t size() const { return m_size; }
+    void push_back(T value) {
+        if (m_size == m_blocks.size() * kBlock) m_blocks.emplace_back(new T[kBlock]);
+        m_blocks[m_size >> kBits][m_size & (kBlock - 1)] = value;
+        ++m_size;
+    }
+    // Takes back the numbers from `size` on (a line that is read again word by word).
+    void resize(std::size_t size) { m_size = std::min(size, m_size); }
+    T operator[](std::size_t at) const { return m_blocks[at >> kBits][at & (kBlock - 1)]; }
+
+private:
+    static constexpr unsigned kBits = 14;
+    static constexpr std::size_t kBlock = std::size_t{1} << kBits;
+    std::vector<std::unique_ptr<T[]>> m_blocks;
+    std::size_t m_size = 0;
+};
+
+}  // namespace
+
 // Values decoded once, into pools shared by the whole file: integers (logicals, bytes, integers
 // and the file's tags), reals and strings.
 struct LoadPlan::Data {
     std::vector<PlannedObject> objects;  // object n of the file is objects[n - 1]
     std::vector<PlannedAttribute> attributes;
-    std::vector<std::int64_t> integers;
-    std::vector<double> reals;
+    NumberPool<std::int64_t> integers;
+    NumberPool<double> reals;
     std::vector<std::string> strings;
 };
 
@@ -867,8 +892,17 @@ private:
         std::uint32_t local;    // the file's number of the declaring class
         std::uint32_t index;    // into the declaring class's attributes
         std::int32_t maximum;   // the registered most elements, -1 for none
-        bool numbers;           // values are numbers, which QuickLine may read
+        std::int64_t only;      // the one count Counted accepts, -1 where it accepts more
     };
+
+    // The one count an attribute of fixed size takes (an optional one holds one value, but for a
+    // link list); none for a variable array or an optional link list, which Counted checks.
+    static std::int64_t OnlyCount(const ClassAttributeStruct& entry) {
+        if (Access::IsVariable(entry)) return -1;
+        if (Access::IsOptional(entry)) return TypeCodeOf(entry.type) == TYPE_LINK_LIST ? -1 : 1;
+        const std::uint16_t fixed = CountOf(entry.type);
+        return fixed == 0 ? 1 : fixed;
+    }
 
     // Worked out once per class of the file, in the order written: bases first, table order.
     const std::vector<ExpectedLine>& ExpectedLines(ClassId cls) {
@@ -893,7 +927,7 @@ private:
                 found->second.push_back(
                     {std::move(head), &*entry, entry->name, localNumber,
                      static_cast<std::uint32_t>(entry - declared.attributes.begin()),
-                     Registry::MaxLength(*entry), TypeCodeOf(entry->type) != TYPE_STRING});
+                     Registry::MaxLength(*entry), OnlyCount(*entry)});
             }
         }
         return found->second;
@@ -919,24 +953,23 @@ private:
         return nullptr;
     }
 
-    // An attribute line of numbers that starts with the next expected head (as Known finds it),
-    // read in one pass over its bytes: matching the head and reading the numbers checks every
-    // byte up to the line end, so the line needs no pass of its own. Any other line, or one that
-    // does not read so, is left as it was for Next and Known, which give every refusal.
+    // An attribute line that starts with the next expected head (as Known finds it), read in one
+    // pass over its bytes: matching the head and reading the values checks every byte up to the
+    // line end, so the line needs no pass of its own. Any other line, or one that does not read
+    // so, is left as it was for Next and Known, which give every refusal.
     bool QuickLine(const std::vector<ExpectedLine>& expected, std::size_t& next) {
-        const std::string_view rest = m_text.substr(m_at);
+        // Views are made in place: substr is a call of its own, with a range check, per line.
+        const std::string_view rest(m_text.data() + m_at, m_text.size() - m_at);
         if (rest.size() < 2 || rest[0] != 'a' || rest[1] != ' ') return false;
         for (std::size_t i = next; i < expected.size(); ++i) {
             const ExpectedLine& line = expected[i];
             if (!rest.starts_with(line.head)) continue;
-            if (!line.numbers) return false;
             auto& stamp = m_stamps[line.local - 1][line.index];
             if (stamp == m_serial) return false;
             const auto* end = static_cast<const char*>(
                 std::memchr(rest.data(), '\n', std::min(rest.size(), kMaxLineBytes + 1)));
             if (!end) return false;
-            const std::string_view text =
-                rest.substr(0, static_cast<std::size_t>(end - rest.data()));
+            const std::string_view text(rest.data(), static_cast<std::size_t>(end - rest.data()));
             if (text.size() <= line.head.size()) return false;
             m_lineText = text;
             m_words.text = text;
@@ -948,7 +981,10 @@ private:
             stamp = m_serial;
             next = i + 1;
             m_attribute = line.name;
-            Counted(*line.entry, line.maximum, planned);
+            if (planned.count == line.only)
+                m_plan.attributes.push_back(planned);
+            else
+                Counted(*line.entry, line.maximum, planned);
             m_attribute = {};
             return true;
         }
@@ -1082,15 +1118,15 @@ private:
         if (!m_words.AtEnd()) Fail("the count does not match the values");
     }
 
-    // The values of numbers as the writer writes them, read straight from the line. Anything
-    // else (a string, a word that is no such number, a value the attribute refuses) leaves the
-    // line as it was, to be read word by word.
+    // The values as the writer writes them, read straight from the line: numbers, and strings of
+    // printable ASCII without escapes. Anything else (an escape, a word that is no such number, a
+    // value the attribute refuses) leaves the line as it was, to be read word by word.
     bool QuickValues(const ClassAttributeStruct& entry, PlannedAttribute& planned) {
         const std::size_t start = m_words.at;
         const std::uint16_t code = TypeCodeOf(entry.type);
         std::int64_t count = 0;
         const bool read =
-            code != TYPE_STRING && QuickDecimal(false, count) &&
+            QuickDecimal(false, count) &&
             static_cast<std::size_t>(count) <= (m_lineText.size() - m_words.at + 1) / 2;
         if (!read) {
             m_words.at = start;
@@ -1110,8 +1146,15 @@ private:
             planned.count = static_cast<std::uint32_t>(count);
             return true;
         };
+        if (code == TYPE_STRING)
+            return Read(m_plan.strings, [&](std::vector<std::string>& strings) {
+                const std::optional<std::string_view> value = QuickString();
+                if (!value) return false;
+                strings.emplace_back(*value);
+                return true;
+            });
         if (code == TYPE_REAL4 || code == TYPE_REAL8)
-            return Read(m_plan.reals, [&](std::vector<double>& reals) {
+            return Read(m_plan.reals, [&](NumberPool<double>& reals) {
                 const std::optional<double> value = QuickReal();
                 if (!value ||
                     (code == TYPE_REAL4 &&
@@ -1122,7 +1165,7 @@ private:
                 return true;
             });
         const bool reference = Access::IsReferenceCode(code);
-        return Read(m_plan.integers, [&](std::vector<std::int64_t>& integers) {
+        return Read(m_plan.integers, [&](NumberPool<std::int64_t>& integers) {
             std::int64_t value = 0;
             if (!QuickDecimal(!reference, value)) return false;
             if (!reference &&
@@ -1165,13 +1208,28 @@ private:
         const std::size_t start = m_words.at;
         std::size_t end = start;
         while (end < m_lineText.size() && m_lineText[end] != ' ') ++end;
-        std::string_view word = m_lineText.substr(start, end - start);
+        std::string_view word(m_lineText.data() + start, end - start);
         const bool negative = word.starts_with('-');
         if (negative) word.remove_prefix(1);
         if (!word.starts_with("0x")) return std::nullopt;
-        const std::optional<double> value = WrittenReal(word.substr(2));
+        word.remove_prefix(2);
+        const std::optional<double> value = WrittenReal(word);
         if (!value || !QuickSeparator(end)) return std::nullopt;
         return negative ? -*value : *value;
+    }
+
+    // A quoted string of printable ASCII with no escape, which is its own text.
+    std::optional<std::string_view> QuickString() {
+        std::size_t at = m_words.at;
+        if (at >= m_lineText.size() || m_lineText[at] != '"') return std::nullopt;
+        const std::size_t first = ++at;
+        for (; at < m_lineText.size() && m_lineText[at] != '"'; ++at) {
+            const auto c = static_cast<unsigned char>(m_lineText[at]);
+            if (c < 0x20 || c >= 0x7F || c == '\\') return std::nullopt;
+        }
+        if (at == m_lineText.size() || at - first > kMaxStringBytes || !QuickSeparator(at + 1))
+            return std::nullopt;
+        return std::string_view(m_lineText.data() + first, at - first);
     }
 
     static bool Fits(std::uint16_t code, long long integer) {
@@ -1329,6 +1387,9 @@ private:
 LoadPlan ParseObjects(std::string_view text, std::size_t firstLine,
                       const std::vector<ClassId>& refused) {
     LoadPlan plan;
+    // Every attribute line takes at least 17 bytes ("a 1 1 00000000 0" and its LF): room for as
+    // many as the text can hold, so the largest pool never moves while it is filled.
+    plan.m_data->attributes.reserve(text.size() / 17 + 1);
     Reader(text, firstLine, refused, *plan.m_data).Parse();
     return plan;
 }
