@@ -442,11 +442,21 @@ TEST_F(ShadowTest, AShadowRowIsAsTallAsItsHeaderRowWhileAShadowCellHasAParent) {
 TEST_F(ShadowTest, TheCellsOfARowFollowItToAnotherSection) {
     TABNOT_section* first = grid.table->ask_ith_section(0);
     const TABNOT_row* last = grid.rows.back();
-    ASSERT_NE(grid.cell(3, 0)->ask_section(), first);
+    TABNOT_section* lastsSection = last->ask_section();
+    ASSERT_NE(lastsSection, first);
+    EXPECT_EQ(grid.cell(3, 0)->ask_section(), lastsSection);
     EXPECT_EQ(grid.cell(3, 0)->ask_tabnote(), grid.table);
+    // Cells of rows of two sections, asked in turn, answer their own.
+    for (int c : {0, 1, 0, 1}) {
+        EXPECT_EQ(grid.cell(0, c)->ask_section(), first) << c;
+        EXPECT_EQ(grid.cell(3, c)->ask_section(), lastsSection) << c;
+        EXPECT_EQ(grid.cell(3, c)->ask_tabnote(), grid.table) << c;
+    }
     Split(grid, TABNOT_HEADER_LOCATION_ABOVE, 100);
     ASSERT_EQ(last->ask_section(), first);
-    EXPECT_EQ(grid.cell(3, 1)->ask_section(), first);
-    EXPECT_EQ(grid.cell(3, 0)->ask_section(), first);
-    EXPECT_EQ(grid.cell(3, 1)->ask_tabnote(), grid.table);
+    for (int c : {1, 0, 1}) {
+        EXPECT_EQ(grid.cell(0, c)->ask_section(), first) << c;
+        EXPECT_EQ(grid.cell(3, c)->ask_section(), first) << c;
+        EXPECT_EQ(grid.cell(3, c)->ask_tabnote(), grid.table) << c;
+    }
 }

@@ -608,9 +608,10 @@ TABNOT_col* TABNOT_cell::ask_col() const {
 
 namespace {
 
-// The section and table of the cells of one row. A cell's update asks for them several times,
-// and the cells of a row are updated one after the other: the latest answers hold while no link
-// changes, since every step of the way is a first-referrer answer.
+// The section and table of the cells of a row. A cell's update asks for them several times, and
+// the cells of a row are updated one after the other; a cell drawn asks for the cell above's
+// between its own, so the latest answers of two rows are kept. They hold while no link changes,
+// since every step of the way is a first-referrer answer.
 struct RowPlace {
     Tag cell = NULL_TAG;
     Tag row = NULL_TAG;
@@ -620,19 +621,30 @@ struct RowPlace {
 };
 
 const RowPlace& PlaceOf(const TABNOT_cell* cell) {
-    static RowPlace last;
+    static std::array<RowPlace, 2> kept;
+    static std::size_t latest = 0;  // the one answered last; the other gives way
     const std::uint64_t epoch = OM::OM_ask_links_epoch();
-    if (last.epoch == epoch && last.cell == cell->GetTag()) return last;
+    const Tag tag = cell->GetTag();
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i].epoch == epoch && kept[i].cell == tag) {
+            latest = i;
+            return kept[i];
+        }
+    }
     const TABNOT_row* row = cell->ask_row();
-    if (last.epoch == epoch && row && last.row == row->GetTag()) {
-        last.cell = cell->GetTag();
-        return last;
+    for (std::size_t i = 0; row && i < kept.size(); ++i) {
+        if (kept[i].epoch == epoch && kept[i].row == row->GetTag()) {
+            kept[i].cell = tag;
+            latest = i;
+            return kept[i];
+        }
     }
     TABNOT_section* section = row ? row->ask_section() : nullptr;
     TABNOT* table = section ? section->ask_tabnote() : nullptr;
     if (row && !table) table = row->ask_tabnote();
-    last = {cell->GetTag(), row ? row->GetTag() : NULL_TAG, epoch, section, table};
-    return last;
+    latest = 1 - latest;
+    kept[latest] = {tag, row ? row->GetTag() : NULL_TAG, epoch, section, table};
+    return kept[latest];
 }
 
 }  // namespace
