@@ -152,21 +152,28 @@ std::string TABNOT_cell::formatted_utf8_of(std::string_view text, bool withAffix
 void TABNOT_cell::init_eval_string() {
     // A plain cell's own functions: the bytes go to the string without a text between.
     const bool plain = OM::IsExactClass(this, TABNOT_cellClassId);
-    // A plain cell's references that all name expressions are checked and resolved at once: each
-    // value is asked for once, not once to check and again to resolve.
+    // What the check of the references answers is known without it for a plain cell its tag
+    // finds: yes for a text without "<" (most texts), and for references that all name
+    // expressions the pass that resolves them tells, each value asked for once.
     std::string held;
     std::string_view resolved;
-    std::optional<bool> resolves;
-    if (plain && raw_string_holds_less_than())
-        resolves =
-            PMTEXT_resolve_expression_references(*this, pm_string, kNumberFormat, held, resolved);
-    if (resolves ? !*resolves : !PMTEXT_validate_all_references(GetTag())) return;
+    std::optional<bool> valid;
+    bool resolvedOnce = false;
+    if (plain && TAG_ask_pointer_of_tag(GetTag()) == this) {
+        if (!raw_string_holds_less_than())
+            valid = true;
+        else if ((valid = PMTEXT_resolve_expression_references(*this, pm_string, kNumberFormat,
+                                                               held, resolved)))
+            resolvedOnce = true;
+    }
+    if (!(valid ? *valid : PMTEXT_validate_all_references(GetTag()))) return;
     // Only an attribute reference asks for its format, and a plain cell's text without "<"
     // holds none, nor does anything its evaluation makes of it.
     std::optional<AttributeFormatScope> listening;
     if (!plain || raw_string_holds_less_than()) listening.emplace();
     if (plain) {
-        store_eval_string(resolves ? formatted_utf8_of(resolved, true) : ask_formatted_utf8(true));
+        store_eval_string(resolvedOnce ? formatted_utf8_of(resolved, true)
+                                       : ask_formatted_utf8(true));
         return;
     }
     const OwnedText text(ask_formatted_text(true));
