@@ -112,6 +112,15 @@ void ExchangeDecimalPoint(std::string& text) {
 }  // namespace
 
 std::string format_text(const Settings& settings, std::string_view text) {
+    const bool zeroShown = settings.zero_display != TABNOT_ZERO_DISPLAY_DASH &&
+                           settings.zero_display != TABNOT_ZERO_DISPLAY_EMPTY;
+    const bool formats =
+        settings.format > TABNOT_FORMAT_TEXT && settings.format < TABNOT_FORMAT_CUSTOM;
+    const bool exchanges =
+        settings.format != TABNOT_FORMAT_TEXT && settings.decimal_point_char != 1;
+    // Nothing would read a value, and only the hidden format (one that formats) hides a text:
+    // the text is kept as it stands, number or not, without being taken apart.
+    if (zeroShown && !formats && !exchanges) return std::string(text);
     // The pieces are views of the text: the update formats every cell, so nothing is copied
     // but the answer.
     const Note::Pieces pieces = Note::SplitControlSequences(text);
@@ -130,14 +139,6 @@ std::string format_text(const Settings& settings, std::string_view text) {
         }
         return std::string(text);  // lead, core and trail are the whole text
     }
-    const bool zeroShown = settings.zero_display != TABNOT_ZERO_DISPLAY_DASH &&
-                           settings.zero_display != TABNOT_ZERO_DISPLAY_EMPTY;
-    const bool formats =
-        settings.format > TABNOT_FORMAT_TEXT && settings.format < TABNOT_FORMAT_CUSTOM;
-    const bool exchanges =
-        settings.format != TABNOT_FORMAT_TEXT && settings.decimal_point_char != 1;
-    // Nothing would read the value: the core is kept as it stands.
-    if (zeroShown && !formats && !exchanges) return std::string(text);
     const double value = ReadValue(pieces.core);
     if (!zeroShown && std::abs(value) <= kZeroTolerance)
         return joined(settings.zero_display == TABNOT_ZERO_DISPLAY_DASH ? "-" : "");
