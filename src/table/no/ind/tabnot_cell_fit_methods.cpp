@@ -28,12 +28,10 @@ using OwnedText = TEXT_owned_t;
 
 OwnedText EvalString(const TABNOT_cell* cell) { return OwnedText(cell->ask_eval_string()); }
 
-// The sizes of the eval string as it is now, with the lettering as it is now.
-TABNOT_text_size_t TextSize(const TABNOT_cell* cell, const TABNOT_cell_text_measure& measure) {
-    TEXT_owned_t held;
-    const std::string_view eval = cell->ask_eval_string_view(held);
+// The sizes of the text with the cell's lettering as it is now.
+TABNOT_text_size_t TextSize(std::string_view text, const TABNOT_cell_text_measure& measure) {
     TABNOT_text_size_t size;
-    measure.ask_sizes(eval, true, &size.height, &size.width);
+    measure.ask_sizes(text, true, &size.height, &size.width);
     return size;
 }
 
@@ -136,7 +134,10 @@ void TABNOT_cell_auto_size_text(TABNOT_cell* cell, TABNOT_fit_state_t* state) {
     cell->store_text_aspect_ratio(static_cast<float>(ratio));
     const double room = CellWidth(cell);
     const TABNOT_cell_text_measure measure(cell);
-    TABNOT_text_size_t text = TextSize(cell, measure);
+    // The passes change the lettering only: the eval string is read once.
+    TEXT_owned_t held;
+    const std::string_view eval = cell->ask_eval_string_view(held);
+    TABNOT_text_size_t text = TextSize(eval, measure);
     double width = text.width + space;
     double previous = 0.0;
     for (int pass = 0; width > room - kSizeTolerance; ++pass) {
@@ -150,7 +151,7 @@ void TABNOT_cell_auto_size_text(TABNOT_cell* cell, TABNOT_fit_state_t* state) {
         ratio = narrower;
         cell->store_text_aspect_ratio(static_cast<float>(ratio));
         previous = width;
-        text = TextSize(cell, measure);
+        text = TextSize(eval, measure);
         width = text.width + space;
     }
     // The last pass measured the text with the lettering it keeps.
