@@ -18,6 +18,7 @@
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_col.hpp"
 #include "table/no/ind/tabnot_module.hpp"
+#include "table/no/ind/tabnot_prefs.hpp"
 #include "table/no/ind/tabnot_row.hpp"
 #include "table/no/ind/tabnot_section.hpp"
 #include "trivex/math.hpp"
@@ -257,6 +258,32 @@ TEST_F(TableGridTest, ARecordOfNoRowsAndThreeColumnsGetsCellsWithItsFirstRow) {
         EXPECT_EQ(table->ask_ith_col(j)->ask_ith_cell(0), row->ask_ith_cell(j));
     }
     EXPECT_EQ(reasons.added, 1);
+    EXPECT_TRUE(GridInvariant::Holds(table));
+}
+
+// A row or column made whole takes the defaults record on every new cell, the first (which
+// makes the record's checks) and the others alike.
+TEST_F(TableGridTest, EveryNewCellOfAFillTakesTheDefaults) {
+    TABNOT* table = MakeTable(2, 3);
+    Table::Note::HeldCellPrefs defaults;
+    TABNOT_cell_ask_default_prefs(&defaults.record);
+    defaults.record.precision = 4;
+    defaults.record.horiz_just = 2;
+    defaults.record.text_height = 7.5;
+    TABNOT_cell_set_default_prefs(&defaults.record);
+    table->add_row(-1, NewRow());
+    table->add_col(-1, NewCol());
+    std::vector<const TABNOT_cell*> made;
+    for (int j = 0; j < 4; ++j) made.push_back(table->ask_ith_row(2)->ask_ith_cell(j));
+    for (int i = 0; i < 2; ++i) made.push_back(table->ask_ith_row(i)->ask_ith_cell(3));
+    for (const TABNOT_cell* cell : made) {
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->att_precision(), 4);
+        EXPECT_EQ(cell->att_horiz_just(), 2);
+        EXPECT_EQ(cell->att_text_height(), 7.5f);
+    }
+    EXPECT_NE(table->ask_ith_row(0)->ask_ith_cell(0)->att_text_height(), 7.5f)
+        << "the cells made before keep theirs";
     EXPECT_TRUE(GridInvariant::Holds(table));
 }
 

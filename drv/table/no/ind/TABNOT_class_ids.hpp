@@ -348,6 +348,7 @@ Orvik::OM::Object* CreateTABNOT_cellCallback(void* memory, int value, void* poin
 class TABNOT_cellFactory {
 public:
     static TABNOT_cell* object(Tag owner, int algorithmVersion, const TABNOT_cell_prefs_t* prefs);
+    static TABNOT_cell* of_checked_prefs(Tag owner, int algorithmVersion, const TABNOT_cell_prefs_t* prefs);
 };
 }  // namespace Orvik
 namespace Orvik {

@@ -289,6 +289,14 @@ TABNOT_cell* TABNOT_cellFactory::object(Tag owner, int algorithmVersion, const T
     object->init_object(owner, algorithmVersion, prefs);
     return object;
 }
+TABNOT_cell* TABNOT_cellFactory::of_checked_prefs(Tag owner, int algorithmVersion, const TABNOT_cell_prefs_t* prefs) {
+    // A failed initialiser takes the new object and all it made back with it.
+    const Orvik::OM::RollbackScope rollback;
+    auto* object = static_cast<TABNOT_cell*>(
+        Orvik::OM::ObjectFactory::CreateObject(TABNOT_cellClassId, 1, nullptr));
+    object->init_object_of_checked_prefs(owner, algorithmVersion, prefs);
+    return object;
+}
 
 }  // namespace Orvik
 

@@ -98,11 +98,19 @@ public:
     FillDefaults(const FillDefaults&) = delete;
     FillDefaults& operator=(const FillDefaults&) = delete;
     // Null outside a fill of the table.
-    static const TABNOT_cell_prefs_t* For(const TABNOT* table) {
+    static FillDefaults* Of(const TABNOT* table) {
         FillDefaults* fill = s_current;
-        if (!fill || fill->m_table != table) return nullptr;
-        if (!fill->m_record) fill->m_record.emplace();
-        return &fill->m_record->record;
+        return fill && fill->m_table == table ? fill : nullptr;
+    }
+    // A plain cell of the record. Its range checks read only the record, so the first cell made
+    // of it makes them (raising as its own set_prefs would) and the fill's others skip them.
+    TABNOT_cell* MakeCell(Tag owner, int algorithmVersion) {
+        if (!m_record) m_record.emplace();
+        if (m_checked)
+            return TABNOT_cellFactory::of_checked_prefs(owner, algorithmVersion, &m_record->record);
+        TABNOT_cell* cell = TABNOT_cellFactory::object(owner, algorithmVersion, &m_record->record);
+        m_checked = true;
+        return cell;
     }
 
 private:
@@ -110,6 +118,7 @@ private:
     const TABNOT* m_table;
     FillDefaults* m_outer;
     std::optional<DefaultCellPrefs> m_record;
+    bool m_checked = false;
 };
 
 // Cells made for a new array before it goes into the grid. The callers' rollback scope takes
@@ -282,8 +291,8 @@ TABNOT_cell* TABNOT::ask_cell_of_old_address(int oldRow, int oldCol) const {
 int TABNOT::ask_layer() const { return RM_ask_display_data(this).layer; }
 
 TABNOT_cell* TABNOT::create_cell(TABNOT_row*, TABNOT_col*) {
-    if (const TABNOT_cell_prefs_t* shared = FillDefaults::For(this))
-        return TABNOT_cellFactory::object(GetTag(), kCellAlgorithmVersion, shared);
+    if (FillDefaults* fill = FillDefaults::Of(this))
+        return fill->MakeCell(GetTag(), kCellAlgorithmVersion);
     const DefaultCellPrefs prefs;
     return TABNOT_cellFactory::object(GetTag(), kCellAlgorithmVersion, &prefs.record);
 }

@@ -271,6 +271,13 @@ void TABNOT_cell::init_object(Tag owner, int algorithmVersion, const TABNOT_cell
     init_update();
 }
 
+void TABNOT_cell::init_object_of_checked_prefs(Tag owner, int algorithmVersion,
+                                               const TABNOT_cell_prefs_t* prefs) {
+    init_cell_entity(owner, algorithmVersion);
+    set_checked_prefs(prefs);
+    init_update();
+}
+
 void TABNOT_cell::ask_prefs(TABNOT_cell_prefs_t* prefs) const {
     // Of the defaults only the border fields are not the cell's own: the rest is not read.
     *prefs = TABNOT_cell_prefs_t{};

@@ -27,6 +27,9 @@ class TABNOT_cell : public PMTEXT {
 
 public:
     void init_object(Tag owner, int algorithmVersion, const TABNOT_cell_prefs_t* prefs);
+    // init_object of a record that has passed check_prefs already.
+    void init_object_of_checked_prefs(Tag owner, int algorithmVersion,
+                                      const TABNOT_cell_prefs_t* prefs);
 
     // The record's texts are new texts owned by the record; release them with free_prefs.
     virtual void ask_prefs(TABNOT_cell_prefs_t* prefs) const;
