@@ -475,59 +475,46 @@ bool TABNOT_cell::take_prefs_of(const TABNOT_cell& from) {
 
 void TABNOT_cell::store_look(const Look& v) {
     const OM::RollbackScope rollback;
-    const int methodCount = v.methodCount;
-    // A record the cell holds already (a shadow cell stores its header's record in both) would
-    // store nothing: the stores are not made.
-    const auto same = [](const auto& held, const auto& value) {
-        return OM::Undo::SameValue(held, value);
+    // Only the members whose value changes are stored: a whole-table edit changes one or two of
+    // them, and a store of the value held records nothing (a shadow cell stores its header's
+    // record in both).
+    const auto differs = [](const auto& held, const auto& value) {
+        return !OM::Undo::SameValue(held, value);
     };
-    const auto sameMethods = [&] {
-        if (fit_methods.size() != static_cast<std::size_t>(methodCount)) return false;
-        for (int i = 0; i < methodCount; ++i)
-            if (fit_methods[static_cast<std::size_t>(i)] != v.methods[static_cast<std::size_t>(i)])
-                return false;
-        return true;
-    };
-    if (same(text_font, v.font) && same(text_height, v.height) &&
-        same(text_aspect_ratio, v.aspect) && same(horiz_just, v.horizontal) &&
-        same(vert_just, v.vertical) && same(text_angle, v.angle) && same(text_slant, v.slant) &&
-        is_vertical == v.isVertical && strikethru == v.strikethru &&
-        same(line_space_factor, v.lineSpace) && same(char_space_factor, v.charSpace) &&
-        is_hidden == v.isHidden && same(text_color, v.color) && same(text_density, v.density) &&
-        same(format, v.numberFormat) && same(precision, v.places) && is_a_formula == v.isAFormula &&
-        m_protected == v.isProtected && same(zero_display, v.zero) && sameMethods() &&
-        bottom_line_cfw == v.bottomCfw && right_line_cfw == v.rightCfw && prefix == v.prefix &&
-        suffix == v.suffix && formula_suffix == v.formulaSuffix && url == v.url)
-        return;
+    const auto methodCount = static_cast<std::size_t>(v.methodCount);
+    const bool sameMethods = fit_methods.size() == methodCount &&
+                             std::equal(fit_methods.begin(), fit_methods.end(), v.methods.begin());
 
-    store_text_font(v.font);
-    store_text_height(v.height);
-    store_text_aspect_ratio(v.aspect);
-    store_horiz_just(v.horizontal);
-    store_vert_just(v.vertical);
-    store_text_angle(v.angle);
-    store_text_slant(v.slant);
-    store_is_vertical(v.isVertical);
-    store_strikethru(v.strikethru);
-    store_line_space_factor(v.lineSpace);
-    store_char_space_factor(v.charSpace);
-    store_is_hidden(v.isHidden);
-    store_text_color(v.color);
-    store_text_density(v.density);
-    store_format(v.numberFormat);
-    store_precision(v.places);
-    store_is_a_formula(v.isAFormula);
-    store_m_protected(v.isProtected);
-    store_zero_display(v.zero);
-    set_length_fit_methods(methodCount);
-    for (int i = 0; i < methodCount; ++i)
-        store_fit_methods(i, v.methods[static_cast<std::size_t>(i)]);
-    store_bottom_line_cfw(v.bottomCfw);
-    store_right_line_cfw(v.rightCfw);
-    store_prefix(std::string(v.prefix));
-    store_suffix(std::string(v.suffix));
-    store_formula_suffix(std::string(v.formulaSuffix));
-    store_url(std::string(v.url));
+    if (differs(text_font, v.font)) store_text_font(v.font);
+    if (differs(text_height, v.height)) store_text_height(v.height);
+    if (differs(text_aspect_ratio, v.aspect)) store_text_aspect_ratio(v.aspect);
+    if (differs(horiz_just, v.horizontal)) store_horiz_just(v.horizontal);
+    if (differs(vert_just, v.vertical)) store_vert_just(v.vertical);
+    if (differs(text_angle, v.angle)) store_text_angle(v.angle);
+    if (differs(text_slant, v.slant)) store_text_slant(v.slant);
+    if (differs(is_vertical, v.isVertical)) store_is_vertical(v.isVertical);
+    if (differs(strikethru, v.strikethru)) store_strikethru(v.strikethru);
+    if (differs(line_space_factor, v.lineSpace)) store_line_space_factor(v.lineSpace);
+    if (differs(char_space_factor, v.charSpace)) store_char_space_factor(v.charSpace);
+    if (differs(is_hidden, v.isHidden)) store_is_hidden(v.isHidden);
+    if (differs(text_color, v.color)) store_text_color(v.color);
+    if (differs(text_density, v.density)) store_text_density(v.density);
+    if (differs(format, v.numberFormat)) store_format(v.numberFormat);
+    if (differs(precision, v.places)) store_precision(v.places);
+    if (differs(is_a_formula, v.isAFormula)) store_is_a_formula(v.isAFormula);
+    if (differs(m_protected, v.isProtected)) store_m_protected(v.isProtected);
+    if (differs(zero_display, v.zero)) store_zero_display(v.zero);
+    if (!sameMethods) {
+        set_length_fit_methods(v.methodCount);
+        for (int i = 0; i < v.methodCount; ++i)
+            store_fit_methods(i, v.methods[static_cast<std::size_t>(i)]);
+    }
+    if (differs(bottom_line_cfw, v.bottomCfw)) store_bottom_line_cfw(v.bottomCfw);
+    if (differs(right_line_cfw, v.rightCfw)) store_right_line_cfw(v.rightCfw);
+    if (prefix != v.prefix) store_prefix(std::string(v.prefix));
+    if (suffix != v.suffix) store_suffix(std::string(v.suffix));
+    if (formula_suffix != v.formulaSuffix) store_formula_suffix(std::string(v.formulaSuffix));
+    if (url != v.url) store_url(std::string(v.url));
 }
 
 void TABNOT_cell::free_prefs(TABNOT_cell_prefs_t* prefs) const { TABNOT_cell_free_prefs(prefs); }
