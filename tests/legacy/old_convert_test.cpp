@@ -256,8 +256,9 @@ TEST_F(ConvertTest, AFailureKeepsTheLoadedStateAndTheDefaults) {
     TABNOT_pre_qj2_cell::TaggedObjectFromTag(cells[0])->store_zt_text_height(7.0);
     const std::size_t texts = TEXT_ask_nm_live_texts();
     bool failed = false;
-    // Fail the conversion at later and later stores until it no longer fails.
-    for (std::uint64_t nth = 1; nth < 400 && !failed; nth += 7) {
+    // Fail the conversion at every store in turn until it no longer fails: the last ones come
+    // after the note and its old cells are done with.
+    for (std::uint64_t nth = 1; nth < 400 && !failed; ++nth) {
         Host::ClearCallCounts();
         Host::InjectFault(Host::Service::AttributeSet, nth);
         try {

@@ -388,8 +388,9 @@ void AddTitleRow(const TABNOT_entity& note, TABNOT* table, const Grid& grid, boo
 }
 
 // What the conversion does with an old cell that no table takes: its client goes with the run,
-// its link is cleared, the cell goes at the next update.
-void DropOldCells(const TABNOT_entity& note, Table::Note::HeldClientSet& clients) {
+// its link is cleared; answers the cells, to go at the next update.
+std::vector<Tag> DropOldCells(const TABNOT_entity& note, Table::Note::HeldClientSet& clients) {
+    std::vector<Tag> dropped;
     const auto& cells = note.att_cells();
     const long long entries =
         std::min<long long>(static_cast<long long>(cells.size()),
@@ -402,8 +403,13 @@ void DropOldCells(const TABNOT_entity& note, Table::Note::HeldClientSet& clients
         if (OM::Object* client = cell->ask_client(); TABNOT_is_xess_client(client))
             clients->Insert(client);
         OM_set_pointer(cell->GetTag(), TABNOT_pre_qj2_cell::client_objectAttId, NULL_TAG);
-        UPDATE_log_object_to_delete(cell->GetTag());
+        dropped.push_back(cell->GetTag());
     }
+    return dropped;
+}
+
+void LogForDelete(const std::vector<Tag>& objects) {
+    for (const Tag object : objects) UPDATE_log_object_to_delete(object);
 }
 
 }  // namespace
@@ -620,11 +626,11 @@ void TABNOT_old_convert_table(TABNOT_entity* note, Table::Note::HeldClientSet& c
     TABNOT* table = TABNOT_old_create_table(note);
     if (!table) {
         // A note without rows or columns still leaves no orphans behind.
-        if (note && note->GetClassId() == TABNOT_entityClassId) DropOldCells(*note, clients);
+        if (note && note->GetClassId() == TABNOT_entityClassId)
+            LogForDelete(DropOldCells(*note, clients));
         return;
     }
-    DropOldCells(*note, clients);
-    UPDATE_log_object_to_delete(note->GetTag());
+    std::vector<Tag> dropped = DropOldCells(*note, clients);
     std::vector<double> heights;
     std::vector<double> widths;
     for (int i = 0; i < table->ask_nm_rows(); ++i)
@@ -633,6 +639,10 @@ void TABNOT_old_convert_table(TABNOT_entity* note, Table::Note::HeldClientSet& c
         widths.push_back(table->ask_ith_col(j)->ask_width());
     table->do_update(0x1F);
     if (note->att_auto_size_cells()) TABNOT_old_restore_sizes(table, heights, widths);
+    // The update log is no part of the rollback: the old cells and the note are logged for
+    // deletion once nothing of the conversion can fail, or a failure would lose them.
+    dropped.push_back(note->GetTag());
+    LogForDelete(dropped);
 }
 
 void TABNOT_convert_to_qj2() {
