@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host_fixture.hpp"
@@ -140,6 +141,35 @@ TEST_F(AnnotationDisplayTest, TextsRecordedAfterATakeBackReadTheirOwnLines) {
                  Orvik::Error::Exception);
     EXPECT_EQ(kept, std::vector<std::string>{"k"});
     EXPECT_EQ(list.size(), std::size(cases));
+}
+
+// Drawn again and again, as a cell's display draws a table's texts, a long text's room is not
+// handed on from text to text: each drawing, the texts after it get back no more room than texts
+// like theirs took.
+TEST_F(AnnotationDisplayTest, ALongTextsRoomIsNotHandedOnFromTextToText) {
+    TC_DRAFT_settings_t settings;
+    TC_DRAFT_init_settings(TC_DRAFT_symbol_data_t{}, TC_DRAFT_text_data_t{}, &settings);
+    const TC_DRAFT_settings_owner_t owner(&settings);
+    const double p[3] = {0, 0, 0};
+    const std::string longText(4096, 'L');
+    constexpr int kLong = 1;
+    std::vector<std::string> lines;
+    for (int drawing = 0; drawing < 4; ++drawing) {
+        for (int i = 0; i < 6; ++i) {
+            lines.resize(1);
+            lines.front().assign(i == kLong ? std::string_view(longText) : "a short text");
+            ANN_DISP_render_text_exchanged(lines, p, settings, nullptr);
+            if (i == kLong) continue;  // its own room comes back to it
+            for (const std::string& line : lines)
+                EXPECT_LT(line.capacity(), longText.size())
+                    << "drawing " << drawing << ", text " << i;
+        }
+        const ANN_DISP_list_t& list = ANN_DISP_recorded_for_test();
+        ASSERT_EQ(list.size(), 6u);
+        EXPECT_EQ(list[kLong].text(), std::vector<std::string>{longText});
+        EXPECT_EQ(list[kLong + 1].text(), std::vector<std::string>{"a short text"});
+        ANN_DISP_take_back_recorded(0);
+    }
 }
 
 // Taking back calls recorded since a rotation was pushed keeps that rotation's frame for the

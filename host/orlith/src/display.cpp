@@ -1,6 +1,8 @@
 #include "orlith/display.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -120,13 +122,35 @@ void ANN_DISP_list_t::AddLine(const Shared& shared, const Orvik::Math::Point3& s
     m_lines.push_back({start, end});
 }
 
+namespace {
+
+// Room a part taken back may hold beyond twice what its lines held: more goes when the part is
+// taken again. Its room passes to the next text recorded there and, by an exchange, on to the
+// text after that, so a long text's room would otherwise reach one more part each drawing.
+constexpr std::size_t kSpareRoom = 256;
+
+bool HoldsSpareRoom(const std::vector<std::string>& lines) {
+    std::size_t room = lines.capacity() * sizeof(std::string);
+    std::size_t held = lines.size() * sizeof(std::string);
+    for (const std::string& line : lines) {
+        room += line.capacity();
+        held += line.size();
+    }
+    return room > 2 * held + kSpareRoom;
+}
+
+}  // namespace
+
 ANN_DISP_list_t::Text& ANN_DISP_list_t::NextText() {
-    if (m_textCount == m_texts.size()) m_texts.emplace_back();
-    return m_texts[m_textCount];
+    if (m_textCount == m_texts.size()) return m_texts.emplace_back();
+    Text& part = m_texts[m_textCount];
+    if (HoldsSpareRoom(part.lines)) std::vector<std::string>().swap(part.lines);
+    return part;
 }
 
 void ANN_DISP_list_t::AddText(const Shared& shared) {
-    NextText();
+    // Filled through NextText already: asked again, the part's room would be weighed as spare.
+    if (m_textCount == m_texts.size()) m_texts.emplace_back();
     m_calls.push_back({ANN_DISP_kind::Text, shared.depth, shared.pen, shared.drawingData,
                        shared.frame, static_cast<std::uint32_t>(m_textCount)});
     ++m_textCount;

@@ -182,7 +182,8 @@ public:
     void AddLine(const Shared& shared, const Orvik::Math::Point3& start,
                  const Orvik::Math::Point3& end);
     // The part the next text recorded takes, for the caller to fill before AddText records the
-    // call: a part taken back keeps its room (its lines' strings) for the texts recorded after.
+    // call: a part taken back keeps its room (its lines' strings) for the texts recorded after,
+    // unless that room is far more than its lines held.
     Text& NextText();
     void AddText(const Shared& shared);
     // The new matrix's frame.
