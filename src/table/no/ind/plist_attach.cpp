@@ -93,13 +93,18 @@ Tag RowBehind(PLIST* plist, Tag geometry) {
     return NULL_TAG;
 }
 
+// The symbol of class symbolClass at tag, or null: its class from the store's table, so that
+// its header is not read. Every class of symbol a parts list attaches is an ID symbol's.
+const Orvik::Annot::IdSymbol* SymbolOf(Tag tag, Orvik::OM::ClassId symbolClass) {
+    return Orvik::OM::OM_ask_class_of_tag(tag) == symbolClass
+               ? static_cast<const Orvik::Annot::IdSymbol*>(TAG_ask_pointer_of_tag(tag))
+               : nullptr;
+}
+
 void AttachSymbol(PLIST* plist, Tag entity, Orvik::OM::ClassId symbolClass) {
     const Tag symbol = OCC_is_occurrence(entity) ? OCC_ask_prototype(entity) : entity;
-    const Orvik::Annot::IdSymbol* live = Orvik::Annot::ANN_IDSYM_ask(symbol);
-    // The class from the store's table, as ANN_IDSYM_ask's: the symbol's header is not read.
-    if (!live || Orvik::OM::OM_ask_class_of_tag(symbol) != symbolClass ||
-        live->ask_text_block_count() < 1)
-        return;
+    const Orvik::Annot::IdSymbol* live = SymbolOf(symbol, symbolClass);
+    if (!live || live->ask_text_block_count() < 1) return;
     // A symbol the parts list made keeps its row, kind, place and text: it is not found again
     // from its geometry, and detaching it would blank it on every pass.
     if (CALLOUT_ask_callout_of_annotation(symbol) != NULL_TAG) return;
@@ -126,7 +131,8 @@ void AttachSymbol(PLIST* plist, Tag entity, Orvik::OM::ClassId symbolClass) {
 void PLIST_attach_to_id_symbols(Orvik::PLIST* plist) {
     if (!plist) return;
     const int symbolClass = PLIST_symbol_class_of_type(plist->att_symbol_type());
-    if (symbolClass == 0) return;
+    if (symbolClass == 0 || !Orvik::OM::IsSubClass(symbolClass, Orvik::Annot::IdSymbolClassId))
+        return;
     RM_cycle_t cycle;
     RM_cycle_entities_by_type(plist->GetOwningPart(), 25, &cycle);
     Tag entity = NULL_TAG;
