@@ -28,13 +28,9 @@ using Orvik::PLIST_row;
 // reverse-index look-up. `known` is a row already known to be the parts list's (or 0), so that
 // its table is not looked up again. Rows go by tag, so that none is read to find it.
 Tag RowReferencing(PLIST* plist, Tag object, Tag known = NULL_TAG) {
-    Tag first = NULL_TAG;
-    Orvik::Table::ForEachReferrerOfClass(object, Orvik::PLIST_rowClassId, [&](Tag referrer) {
-        if ((first == NULL_TAG || referrer < first) &&
-            (referrer == known || PLIST_row::ask_plist_of(referrer) == plist))
-            first = referrer;
+    return Orvik::Table::LowestReferrerOfClass(object, Orvik::PLIST_rowClassId, [&](Tag referrer) {
+        return referrer == known || PLIST_row::ask_plist_of(referrer) == plist;
     });
-    return first;
 }
 
 PLIST_row* RowOf(Tag row) { return static_cast<PLIST_row*>(TAG_ask_pointer_of_tag(row)); }
