@@ -126,12 +126,7 @@ RM_write_display_t RM_ask_display_record(Tag object) {
     return object < displays.size() ? displays[object] : RM_write_display_t{};
 }
 
-std::size_t RM_ask_nm_display_records_held() {
-    const auto& displays = WriteDisplays();
-    std::size_t pages = 0;
-    for (std::size_t page = 0; page < displays.Pages(); ++page) pages += displays.Held(page);
-    return pages * displays.kPageSize;
-}
+std::size_t RM_ask_nm_display_records_held() { return WriteDisplays().EntriesHeld(); }
 
 int RM_ask_alive_state(Tag entity) {
     return TAG_ask_pointer_of_tag(entity) && !Dead().contains(entity) ? 1 : 0;

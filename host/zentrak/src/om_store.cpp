@@ -436,14 +436,9 @@ void OM_add_tag_page_release_listener(void (*listener)(std::size_t page)) {
 
 std::size_t OM_ask_nm_tag_entries_held() {
     const auto& store = ObjectStore::Get();
-    const auto held = [](const auto& table) {
-        std::size_t pages = 0;
-        for (std::size_t page = 0; page < table.Pages(); ++page) pages += table.Held(page);
-        return pages;
-    };
-    return std::max({held(store.objects), held(store.classOf), held(store.partOf),
-                     held(store.referrers), held(store.referrerNotes)}) *
-           TagTable<ObjectPtr>::kPageSize;
+    return std::max({store.objects.EntriesHeld(), store.classOf.EntriesHeld(),
+                     store.partOf.EntriesHeld(), store.referrers.EntriesHeld(),
+                     store.referrerNotes.EntriesHeld()});
 }
 
 std::vector<Object*> OM_ask_objects_of_class(ClassId cls, Tag part) {

@@ -816,14 +816,15 @@ public:
         }
         if (const auto found = byClass.find(cls); found != byClass.end()) ++found->second.gone;
     }
-    // Once no undo record can bring a deleted object back, the pages of the tables by tag that
-    // hold no object, no referrer and take no new tag are given back, and the class lists that
-    // are half deletions are swept: a session that makes and deletes objects for long keeps what
-    // its live objects need, not what every tag it ever made did.
+    // Told of each page given back (`OM_add_tag_page_release_listener`); kept for the process.
     static std::vector<void (*)(std::size_t)>& PageReleaseListeners() {
         static auto& listeners = *new std::vector<void (*)(std::size_t)>;
         return listeners;
     }
+    // Once no undo record can bring a deleted object back, the pages of the tables by tag that
+    // hold no object, no referrer and take no new tag are given back, and the class lists that
+    // are half deletions are swept: a session that makes and deletes objects for long keeps what
+    // its live objects need, not what every tag it ever made did.
     void ReleaseDeadPages() {
         if (Recording() || !undo.empty() || emptiedPages.empty()) return;
         constexpr unsigned kBits = TagTable<ObjectPtr>::kPageBits;

@@ -53,6 +53,12 @@ public:
     }
     bool Held(std::size_t page) const { return m_pages[page] != None(); }
     std::size_t Pages() const { return m_pages.size(); }
+    // How many entries the pages made hold room for; for diagnostics.
+    std::size_t EntriesHeld() const {
+        std::size_t held = 0;
+        for (const T* page : m_pages) held += page != None();
+        return held * kPageSize;
+    }
 
     // Empties the table, the entries from the last to the first, so that an entry's destructor
     // still sees the ones below it.
