@@ -171,8 +171,13 @@ void TABNOT_add_wrap_data(const Orvik::TABNOT_cell* cell, TEXT_s** text, double 
 
     std::size_t at = 0;
     while (at < wrapped.size()) {
-        const std::size_t feed = wrapped.find_first_of("\n\r", at);
-        const std::size_t end = feed == std::string::npos ? wrapped.size() : feed + 1;
+        // Not find_first_of: it asks for the set once a byte.
+        const auto feed =
+            std::find_if(wrapped.begin() + static_cast<std::ptrdiff_t>(at), wrapped.end(),
+                         [](char c) { return c == '\n' || c == '\r'; });
+        const std::size_t end = feed == wrapped.end()
+                                    ? wrapped.size()
+                                    : static_cast<std::size_t>(feed - wrapped.begin()) + 1;
         TABNOT_code_point_starts(std::string_view(wrapped).substr(at, end - at), starts);
         // Bytes of the line's first n characters.
         const auto bytes = [&](std::size_t n) { return n < starts.size() ? starts[n] : end - at; };
