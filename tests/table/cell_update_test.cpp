@@ -436,3 +436,39 @@ TEST_F(CellUpdateTest, UnchangedTableCycleRecordsNothingForItsCells) {
     for (const Grid* table : {&small, &large}) UpdateTest::SetAutomaticUpdate(table->table, true);
     EXPECT_EQ(recordsOfSecondCycle(large), recordsOfSecondCycle(small));
 }
+
+// The table's walk over its cells measures each against its own row and column: a text that
+// fits only the wider columns and the higher row falls back in the others, as each cell's own
+// update has it.
+TEST_F(CellUpdateTest, TheTablesWalkFitsEachCellToItsOwnRowAndColumn) {
+    const Grid sized = BuildGrid({5.0, 1.2}, {6.0, 12.0, 24.0});
+    UpdateTest::SetAutomaticUpdate(sized.table, true);
+    PinHashes(8);
+    TC_pin_text_box_for_test("abcdefgh", 9.0, 1.0);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 3; ++j) {
+            TABNOT_cell* each = sized.cell(i, j);
+            SetPrefOf(each, [](TABNOT_cell_prefs_t& p) {
+                p.text_height = 1.0;
+                p.text_aspect_ratio = 1.0;
+                p.nm_fit_methods = 0;
+            });
+            const TEXT_owned_t text(TEXT_create("abcdefgh"));
+            each->set_cell_text(text.get());
+        }
+    FullCycle(sized.table);
+    std::vector<std::string> walked;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 3; ++j) walked.push_back(EvalOf(sized.cell(i, j)));
+    EXPECT_EQ(walked[1], "abcdefgh");
+    EXPECT_NE(walked[0], walked[1]) << "the narrow column falls back";
+    EXPECT_NE(walked[4], walked[1]) << "the low row falls back";
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 3; ++j) {
+            SCOPED_TRACE("cell " + std::to_string(i) + ", " + std::to_string(j));
+            TABNOT_cell* each = sized.cell(i, j);
+            each->init_update();
+            each->do_update(true);
+            EXPECT_EQ(EvalOf(each), walked[static_cast<std::size_t>(i * 3 + j)]);
+        }
+}

@@ -581,25 +581,6 @@ void TABNOT_cell::erase() {
 
 // --- Place in the grid -----------------------------------------------------------------------
 
-TABNOT_row* TABNOT_cell::ask_row() const {
-    return static_cast<TABNOT_row*>(
-        OM::OM_ask_first_referrer_object_of_class(GetTag(), TABNOT_rowClassId));
-}
-
-TABNOT_col* TABNOT_cell::ask_col() const {
-    if (OM::Object* col = OM::OM_ask_first_referrer_object_of_class(GetTag(), TABNOT_colClassId))
-        return static_cast<TABNOT_col*>(col);
-    // A header-row cell: the table's column at the cell's place in its row.
-    const TABNOT_row* row = ask_row();
-    const TABNOT* table = ask_tabnote();
-    if (!row || !table) return nullptr;
-    const std::vector<Tag>& items = row->att_items().Get();
-    const auto found = std::find(items.begin(), items.end(), GetTag());
-    const auto index = static_cast<int>(found - items.begin());
-    if (found == items.end() || index >= table->ask_nm_cols()) return nullptr;
-    return table->ask_ith_col(index);
-}
-
 namespace {
 
 // The section and table of the cells of a row. A cell's update asks for them several times, and
@@ -612,36 +593,94 @@ struct RowPlace {
     std::uint64_t epoch = 0;
     TABNOT_section* section = nullptr;
     TABNOT* table = nullptr;
+    // The cell's row and column, when a walk over its row told them.
+    TABNOT_row* toldRow = nullptr;
+    TABNOT_col* toldCol = nullptr;
 };
 
-const RowPlace& PlaceOf(const TABNOT_cell* cell) {
-    static std::array<RowPlace, 2> kept;
-    static std::size_t latest = 0;  // the one answered last; the other gives way
-    const std::uint64_t epoch = OM::OM_ask_links_epoch();
-    const Tag tag = cell->GetTag();
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        if (kept[i].epoch == epoch && kept[i].cell == tag) {
-            latest = i;
-            return kept[i];
-        }
-    }
-    const TABNOT_row* row = cell->ask_row();
-    for (std::size_t i = 0; row && i < kept.size(); ++i) {
-        if (kept[i].epoch == epoch && kept[i].row == row->GetTag()) {
-            kept[i].cell = tag;
-            latest = i;
-            return kept[i];
+struct KeptPlaces {
+    std::array<RowPlace, 2> kept;
+    std::size_t latest = 0;  // the one answered last; the other gives way
+};
+
+KeptPlaces& Kept() {
+    static KeptPlaces places;
+    return places;
+}
+
+// The place of the cell in the row (null for none), as the latest of the two kept.
+RowPlace& PlaceIn(Tag cell, const TABNOT_row* row, std::uint64_t epoch) {
+    KeptPlaces& places = Kept();
+    for (std::size_t i = 0; row && i < places.kept.size(); ++i) {
+        RowPlace& place = places.kept[i];
+        if (place.epoch == epoch && place.row == row->GetTag()) {
+            place.cell = cell;
+            place.toldRow = nullptr;
+            place.toldCol = nullptr;
+            places.latest = i;
+            return place;
         }
     }
     TABNOT_section* section = row ? row->ask_section() : nullptr;
     TABNOT* table = section ? section->ask_tabnote() : nullptr;
     if (row && !table) table = row->ask_tabnote();
-    latest = 1 - latest;
-    kept[latest] = {tag, row ? row->GetTag() : NULL_TAG, epoch, section, table};
-    return kept[latest];
+    places.latest = 1 - places.latest;
+    RowPlace& place = places.kept[places.latest];
+    place = {cell, row ? row->GetTag() : NULL_TAG, epoch, section, table};
+    return place;
+}
+
+// The index of the place kept for the cell, or the count kept when there is none.
+std::size_t KeptIndexOf(Tag cell, std::uint64_t epoch) {
+    const KeptPlaces& places = Kept();
+    std::size_t i = 0;
+    while (i < places.kept.size() &&
+           !(places.kept[i].epoch == epoch && places.kept[i].cell == cell))
+        ++i;
+    return i;
+}
+
+const RowPlace& PlaceOf(const TABNOT_cell* cell) {
+    KeptPlaces& places = Kept();
+    const std::uint64_t epoch = OM::OM_ask_links_epoch();
+    const std::size_t i = KeptIndexOf(cell->GetTag(), epoch);
+    if (i < places.kept.size()) {
+        places.latest = i;
+        return places.kept[i];
+    }
+    return PlaceIn(cell->GetTag(), cell->ask_row(), epoch);
+}
+
+// The place a walk told for the cell, while no link changed since: its row and column are what
+// the store would answer.
+const RowPlace* ToldPlace(const TABNOT_cell* cell) {
+    const KeptPlaces& places = Kept();
+    const std::size_t i = KeptIndexOf(cell->GetTag(), OM::OM_ask_links_epoch());
+    return i < places.kept.size() && places.kept[i].toldCol ? &places.kept[i] : nullptr;
 }
 
 }  // namespace
+
+TABNOT_row* TABNOT_cell::ask_row() const {
+    if (const RowPlace* told = ToldPlace(this)) return told->toldRow;
+    return static_cast<TABNOT_row*>(
+        OM::OM_ask_first_referrer_object_of_class(GetTag(), TABNOT_rowClassId));
+}
+
+TABNOT_col* TABNOT_cell::ask_col() const {
+    if (const RowPlace* told = ToldPlace(this)) return told->toldCol;
+    if (OM::Object* col = OM::OM_ask_first_referrer_object_of_class(GetTag(), TABNOT_colClassId))
+        return static_cast<TABNOT_col*>(col);
+    // A header-row cell: the table's column at the cell's place in its row.
+    const TABNOT_row* row = ask_row();
+    const TABNOT* table = ask_tabnote();
+    if (!row || !table) return nullptr;
+    const std::vector<Tag>& items = row->att_items().Get();
+    const auto found = std::find(items.begin(), items.end(), GetTag());
+    const auto index = static_cast<int>(found - items.begin());
+    if (found == items.end() || index >= table->ask_nm_cols()) return nullptr;
+    return table->ask_ith_col(index);
+}
 
 TABNOT_section* TABNOT_cell::ask_section() const { return PlaceOf(this).section; }
 
@@ -878,3 +917,10 @@ void TABNOT_cell::implement_check_validity() {
 }
 
 }  // namespace Orvik
+
+void TABNOT_cell_note_place(const Orvik::TABNOT_cell* cell, Orvik::TABNOT_row* row,
+                            Orvik::TABNOT_col* col) {
+    Orvik::RowPlace& place = Orvik::PlaceIn(cell->GetTag(), row, Orvik::OM::OM_ask_links_epoch());
+    place.toldRow = row;
+    place.toldCol = col;
+}

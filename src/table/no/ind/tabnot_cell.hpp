@@ -256,6 +256,12 @@ struct TABNOT_cell_eval_data_t {
     bool draw_right_line;
 };
 
+// The row and column of the cell, told by a walk over a body row's cells (item j of a plain body
+// row is the cell of column j): the row, column, section and table the cell's update asks for next
+// are found from them, without asking the store for the cell's referrers. They hold while no link
+// changes.
+void TABNOT_cell_note_place(const Orvik::TABNOT_cell* cell, Orvik::TABNOT_row* row,
+                            Orvik::TABNOT_col* col);
 // Computes the cell's text anchor and stores it as its text position.
 void TABNOT_compute_cell_text_origin(Orvik::TABNOT_cell* cell);
 // A cell's bottom and right lines from its top-left corner and size.

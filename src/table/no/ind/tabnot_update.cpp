@@ -289,8 +289,14 @@ int TABNOT::do_update(int flags) {
             for (std::size_t k = 0; k < matched; ++k)
                 updateCell(TABNOT_cell::TaggedObjectFromTag(updatedAlone[k]));
         };
+        // Under one cell pass every row is a plain body row, whose item i is the cell of column
+        // i: the walk tells each cell its place while no link changed since it began.
+        std::vector<TABNOT_col*> columns;
+        if (oneCellPass)
+            for (int j = 0; j < ask_nm_cols(); ++j) columns.push_back(ask_ith_col(j));
+        const std::uint64_t walkLinks = OM::OM_ask_links_epoch();
         for (std::size_t r = 0; r < body.size(); ++r) {
-            const TABNOT_row* row = body[r];
+            TABNOT_row* row = body[r];
             for (int i = 0; i < row->ask_nm_cells(); ++i) {
                 PrefetchCellAhead(body, r, i);
                 if (following) {
@@ -301,7 +307,12 @@ int TABNOT::do_update(int flags) {
                     }
                     catchUp();
                 }
-                if (TABNOT_cell* cell = row->ask_ith_cell(i)) updateCell(cell);
+                if (TABNOT_cell* cell = row->ask_ith_cell(i)) {
+                    if (static_cast<std::size_t>(i) < columns.size() &&
+                        OM::OM_ask_links_epoch() == walkLinks)
+                        TABNOT_cell_note_place(cell, row, columns[static_cast<std::size_t>(i)]);
+                    updateCell(cell);
+                }
             }
         }
         if (following && matched != updatedAlone.size()) catchUp();
