@@ -12,6 +12,7 @@
 #include "table/no/ind/tabnot_cell_fit.hpp"
 #include "table/no/ind/tabnot_cell_geometry.hpp"
 #include "table/no/ind/tabnot_module.hpp"
+#include "table/no/ind/tabnot_root.hpp"
 
 namespace Orvik {
 
@@ -61,17 +62,16 @@ private:
     Tag m_creation;
 };
 
-// The default aspect ratio of the cell's part; the cell's own when that part has none that
-// could be drawn.
+// The default aspect ratio of the cell's part, as its default preferences hold it; the cell's
+// own when that part has none that could be drawn. Read from the part's root alone: the record
+// of all the defaults makes four texts and asks the border's display data, at every cell.
 double DefaultAspectRatio(const TABNOT_cell* cell) {
     const Tag part = cell->GetOwningPart();
     double ratio = 0.0;
     if (part != NULL_TAG) {
         const WorkPartScope scope(part);
-        TABNOT_cell_prefs_t defaults{};
-        TABNOT_cell_ask_default_prefs(&defaults);
-        ratio = defaults.text_aspect_ratio;
-        TABNOT_cell_free_prefs(&defaults);
+        if (const TABNOT_root* root = TABNOT_ask_module_root())
+            ratio = root->att_text_aspect_ratio();
     }
     return ratio > 0.0 ? ratio : cell->att_text_aspect_ratio();
 }
