@@ -16,6 +16,7 @@
 namespace {
 
 using Orvik::Text::FormatC;
+using Orvik::Text::FormatFixed;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
@@ -153,6 +154,17 @@ TEST(FormatC, FixedPlacesEqualPrintfAroundTheShortcutsBounds) {
         for (int precision = 0; precision <= 19; ++precision)
             ASSERT_EQ(Ours("%.*f", precision, value), Printf("%.*f", precision, value))
                 << value << " to " << precision << " places";
+}
+
+// Without a format to read, the fixed notation of a width and a precision given as arguments is
+// the format's, negative ones included (a left-justified width, no precision).
+TEST(FormatC, FixedOfWidthAndPrecisionEqualsTheStarFormat) {
+    for (const double value : kValues)
+        for (const int precision : {-1, 0, 1, 2, 3, 6, 10, 17, 113})
+            for (const int width : {-8, 0, 5, 12})
+                EXPECT_EQ(FormatFixed(width, precision, value),
+                          Ours("%*.*f", width, precision, value))
+                    << value << " width " << width << " precision " << precision;
 }
 
 TEST(FormatC, IgnoresACommaLocale) {

@@ -192,7 +192,7 @@ std::optional<std::pair<int, int>> WidthAndPlaces(std::string_view format) {
 }
 
 std::string Fixed(double value, std::pair<int, int> widthAndPlaces) {
-    return Printf("%*.*f", widthAndPlaces.first, widthAndPlaces.second, value);
+    return Orvik::Text::FormatFixed(widthAndPlaces.first, widthAndPlaces.second, value);
 }
 
 // A listener's format is used only when it is one conversion of a double ("%f", "%.3e", ...)

@@ -22,6 +22,15 @@ struct Directive {
     int precision = -1;
 };
 
+// A width given as an argument ('*'): a negative one left-justifies.
+void StarWidth(Directive& directive, int width) {
+    directive.width = width;
+    if (width < 0) directive.left = true, directive.width = -width;
+}
+
+// A precision given as an argument: a negative one is none.
+int StarPrecision(int precision) { return precision < 0 ? -1 : precision; }
+
 // Pads the converted text to the width: spaces before (or after, left-justified), or zeros
 // between the sign or "0x" and the digits.
 void Pad(std::string& out, const Directive& directive, std::string_view prefix,
@@ -231,8 +240,7 @@ std::string VFormatC(const char* format, va_list args) {
                 break;
         }
         if (*at == '*') {
-            directive.width = va_arg(args, int);
-            if (directive.width < 0) directive.left = true, directive.width = -directive.width;
+            StarWidth(directive, va_arg(args, int));
             ++at;
         } else {
             while (*at >= '0' && *at <= '9') directive.width = directive.width * 10 + (*at++ - '0');
@@ -241,8 +249,7 @@ std::string VFormatC(const char* format, va_list args) {
             ++at;
             directive.precision = 0;
             if (*at == '*') {
-                directive.precision = va_arg(args, int);
-                if (directive.precision < 0) directive.precision = -1;
+                directive.precision = StarPrecision(va_arg(args, int));
                 ++at;
             } else {
                 while (*at >= '0' && *at <= '9')
@@ -329,6 +336,15 @@ std::string VFormatC(const char* format, va_list args) {
                             conversion ? conversion : '0');
         }
     }
+    return out;
+}
+
+std::string FormatFixed(int width, int precision, double value) {
+    Directive directive;
+    StarWidth(directive, width);
+    directive.precision = StarPrecision(precision);
+    std::string out;
+    Real(out, directive, 'f', value);
     return out;
 }
 

@@ -10,5 +10,8 @@ namespace Orvik::Text {
 
 std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string VFormatC(const char* format, va_list args);
+// FormatC("%*.*f", width, precision, value), without a format to read: a number is written so
+// for every cell shown.
+std::string FormatFixed(int width, int precision, double value);
 
 }  // namespace Orvik::Text

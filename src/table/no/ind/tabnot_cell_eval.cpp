@@ -15,9 +15,9 @@
 #include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_cell_format.hpp"
-#include "table/no/ind/tabnot_cell_format_values.hpp"
 #include "table/no/ind/tabnot_table_services.hpp"
 #include "zentrak/callback.hpp"
+#include "zentrak/format.hpp"
 
 namespace Orvik {
 namespace {
@@ -203,7 +203,7 @@ TEXT_s* TABNOT_cell::evaluate_formula(TEXT_s* given) const {
         const OM::DeleteAtScopeEnd deleter(expression, EXP_delete_exp);
         double value = 0.0;
         result = EXP_zvq_ask_value_of_exp(expression, 1, &value) == EXP_OK
-                     ? Table::CellFormat::StringPrintf("%f", value)
+                     ? Text::FormatFixed(0, 6, value)
                      : formula;
     }
     return TEXT_create(result.c_str());

@@ -36,7 +36,7 @@ int IntegerDigits(double magnitude) {
 std::string FormatGeneral(int precision, double value) {
     // The digits come from the magnitude so that a negative value gets as many as a positive one.
     const int places = std::max(precision - IntegerDigits(std::abs(value)), 0);
-    std::string text = StringPrintf("%*.*f", places, places, value);
+    std::string text = Text::FormatFixed(places, places, value);
     if (text.find('.') != std::string::npos) {
         text.erase(text.find_last_not_of('0') + 1);
         if (text.back() == '.') {
@@ -49,7 +49,7 @@ std::string FormatGeneral(int precision, double value) {
 // Fixed-point with thousands separators, negative values in parentheses.
 std::string FormatGrouped(bool monetary, int precision, double value) {
     std::string text =
-        StringPrintf(monetary ? "$$%*.*f" : "%*.*f", precision, precision, std::abs(value));
+        (monetary ? "$$" : "") + Text::FormatFixed(precision, precision, std::abs(value));
     // Grouped by the digits actually written, so that rounding up to a further digit
     // (999.995 written as 1000.00) is grouped as that digit's number.
     const std::size_t point = std::min(text.find('.'), text.size());
@@ -155,7 +155,7 @@ std::optional<std::string> FormatHex(double value) {
 std::optional<std::string> FormatValue(int format, int precision, double value) {
     switch (format) {
         case TABNOT_FORMAT_FLOAT: return StringPrintf("%*.*e", precision, precision, value);
-        case TABNOT_FORMAT_FIXED: return StringPrintf("%*.*f", precision, precision, value);
+        case TABNOT_FORMAT_FIXED: return Text::FormatFixed(precision, precision, value);
         case TABNOT_FORMAT_GENERAL: return FormatGeneral(precision, value);
         case TABNOT_FORMAT_MONETARY:
         case TABNOT_FORMAT_COMMA:
@@ -165,7 +165,7 @@ std::optional<std::string> FormatValue(int format, int precision, double value) 
             return FormatFraction('Q', precision, value);
         case TABNOT_FORMAT_FRACTION_FULL_SIZE: return FormatFraction('V', precision, value);
         case TABNOT_FORMAT_PERCENT:
-            return StringPrintf("%*.*f%%", precision, precision, 100.0 * value);
+            return Text::FormatFixed(precision, precision, 100.0 * value) + '%';
         case TABNOT_FORMAT_DEGREES: return FormatDegrees(precision, value);
         case TABNOT_FORMAT_HEX: return FormatHex(value);
         case TABNOT_FORMAT_LOGIC: return std::string(std::abs(value) > kZeroTolerance ? "1" : "0");
