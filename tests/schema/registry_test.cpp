@@ -119,6 +119,37 @@ TEST_F(RegistryTest, ClassMayRegisterBeforeItsBase) {
     EXPECT_EQ(Registry::FindByName("Test::LateBase"), nullptr);
 }
 
+namespace {
+
+OM::ClassId lateArrayId = 0;
+OM::ClassId earlyRowId = 0;
+
+}  // namespace
+
+// The store finds a class's references once per state of the registry: a base registered after
+// objects of the class were made and deleted brings its references into the reverse index.
+TEST_F(RegistryTest, ReferencesOfALateBaseAreIndexedAndUnindexed) {
+    const OM::ClassInfo& row = Registry::Get(TABNOT_rowClassId);
+    auto* child = new OM::ClassRegistrant("Test::EarlyRow", 0, nullptr, earlyRowId, 3000, 0, 0,
+                                          nullptr, "Test::LateArray", "Test::Schema", 0, nullptr, 1,
+                                          row.create, row.size, nullptr, nullptr);
+    OM_delete_object(OM_create_object(earlyRowId));
+    auto* base = new OM::ClassRegistrant("Test::LateArray", 0, nullptr, lateArrayId, 4000, 0, 0,
+                                         nullptr, "Orvik::TABNOT_row", "Test::Schema", 0, nullptr,
+                                         1, nullptr, nullptr, nullptr, nullptr);
+    const Tag cell = OM_create_object(TABNOT_cellClassId);
+    const Tag holder = OM_create_object(earlyRowId);
+    auto* array = dynamic_cast<TABNOT_array*>(TAG_ask_pointer_of_tag(holder));
+    ASSERT_NE(array, nullptr);
+    array->insert_items(0, cell);
+    EXPECT_EQ(OM::OM_ask_referrers(cell), std::vector<Tag>{holder});
+    OM_delete_object(holder);
+    EXPECT_TRUE(OM::OM_ask_referrers(cell).empty());
+    OM_delete_object(cell);
+    OM::ClassRegistrant::Destroy(child);
+    OM::ClassRegistrant::Destroy(base);
+}
+
 TEST_F(RegistryTest, EveryClassHasItsHolderUntilUnload) {
     for (auto* holder : Table::Schema::RegistrantHolders()) EXPECT_NE(holder, nullptr);
 }

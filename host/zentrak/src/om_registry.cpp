@@ -83,6 +83,7 @@ void Resolve(RegistryState& state) {
 void Unresolve(RegistryState& state) {
     state.resolved = false;
     ObjectStore::LinksChanged();  // subclass answers may change
+    ObjectStore::RegistrationChanged();
     Detail::resolvedLineages = {};
 }
 

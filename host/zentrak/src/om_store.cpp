@@ -331,12 +331,12 @@ std::vector<AttributeId> OM_ask_referring_attributes(Tag referrer, Tag target) {
     std::vector<AttributeId> attributes;
     const Object* object = ObjectStore::Get().Find(referrer);
     if (!object) return attributes;
-    ObjectStore::ForEachAttribute(object->GetClassId(), [&](const ClassAttributeStruct& entry) {
+    for (const ClassAttributeStruct* entry : ObjectStore::PlanOf(object->GetClassId()).references) {
         bool refers = false;
-        ObjectStore::ForEachReference(object, entry,
+        ObjectStore::ForEachReference(object, *entry,
                                       [&](Tag tag) { refers = refers || tag == target; });
-        if (refers && entry.attributeId) attributes.push_back(*entry.attributeId);
-    });
+        if (refers && entry->attributeId) attributes.push_back(*entry->attributeId);
+    }
     return attributes;
 }
 
@@ -388,10 +388,9 @@ void OM_copy_attributes(Object* dst, const Object* src) {
 
 std::vector<Tag> OM_ask_owned_references(const Object* object) {
     std::vector<Tag> tags;
-    ObjectStore::ForEachAttribute(object->GetClassId(), [&](const ClassAttributeStruct& entry) {
-        if (entry.storage & (STORAGE_OWNED | STORAGE_SUBOBJECTS))
-            ObjectStore::ForEachReference(object, entry, [&](Tag tag) { tags.push_back(tag); });
-    });
+    for (const ClassAttributeStruct* entry : ObjectStore::PlanOf(object->GetClassId()).references)
+        if (entry->storage & (STORAGE_OWNED | STORAGE_SUBOBJECTS))
+            ObjectStore::ForEachReference(object, *entry, [&](Tag tag) { tags.push_back(tag); });
     return tags;
 }
 

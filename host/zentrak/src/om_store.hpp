@@ -342,6 +342,47 @@ public:
             for (const auto& entry : info->attributes) f(entry);
     }
 
+    // The entries of a class that creation, deletion and the reverse index walk, in the order
+    // ForEachAttribute gives them, found once per state of the registry: a table cell has dozens
+    // of attributes of which a few refer to objects, and each creation and deletion read them all.
+    struct ClassPlan {
+        std::uint64_t registration = 0;  // the registry's state it was made for (0: not made)
+        std::vector<const ClassAttributeStruct*> references;
+        std::vector<const ClassAttributeStruct*> subObjects;
+        std::vector<const ClassAttributeStruct*> defaults;
+    };
+    // A plan stays where it is while others are made.
+    std::vector<std::unique_ptr<ClassPlan>> plans;
+    // Moved by every registration change: the plans made before it are made again.
+    static inline std::uint64_t registration = 1;
+    static void RegistrationChanged() { ++registration; }
+    static const ClassPlan& PlanOf(ClassId cls) {
+        const auto& plans = Get().plans;
+        const auto at = static_cast<std::size_t>(cls);
+        if (at < plans.size() && plans[at] && plans[at]->registration == registration) [[likely]]
+            return *plans[at];
+        return MakePlan(cls);
+    }
+    [[gnu::noinline]] static const ClassPlan& MakePlan(ClassId cls) {
+        auto made = std::make_unique<ClassPlan>();
+        ForEachAttribute(cls, [&](const ClassAttributeStruct& entry) {
+            const std::uint16_t code = TypeCodeOf(entry.type);
+            if (Access::IsReferenceCode(code)) {
+                made->references.push_back(&entry);
+                if (entry.storage & STORAGE_SUBOBJECTS) made->subObjects.push_back(&entry);
+            } else if ((entry.flags & ATT_HAS_DEFAULT) && entry.values &&
+                       !Access::IsOptional(entry) && !Access::IsVariable(entry)) {
+                made->defaults.push_back(&entry);
+            }
+        });
+        made->registration = registration;
+        auto& plans = Get().plans;
+        const auto at = static_cast<std::size_t>(cls);
+        if (at >= plans.size()) plans.resize(at + 1);
+        plans[at] = std::move(made);
+        return *plans[at];
+    }
+
     template <class F>
     static void ForEachReference(const Object* object, const ClassAttributeStruct& entry, F&& f) {
         const std::uint16_t code = TypeCodeOf(entry.type);
@@ -369,23 +410,20 @@ public:
         if (OptionalList* list = FindOptionalList(object))
             for (auto& optional : *list)
                 for (Tag& tag : optional.tags) image(tag);
-        ForEachAttribute(object->GetClassId(), [&](const ClassAttributeStruct& entry) {
-            if (!Access::IsReferenceCode(TypeCodeOf(entry.type)) || Access::IsOptional(entry))
-                return;
-            if (Access::IsVariable(entry)) {
-                for (Tag& tag : static_cast<RefVla*>(Access::Address(object, entry))->m_tags)
+        for (const ClassAttributeStruct* entry : PlanOf(object->GetClassId()).references) {
+            if (Access::IsOptional(*entry)) continue;
+            if (Access::IsVariable(*entry)) {
+                for (Tag& tag : static_cast<RefVla*>(Access::Address(object, *entry))->m_tags)
                     image(tag);
             } else {
-                image(static_cast<Ref*>(Access::Address(object, entry))->m_tag);
+                image(static_cast<Ref*>(Access::Address(object, *entry))->m_tag);
             }
-        });
+        }
     }
 
     static std::vector<Tag> References(const Object* object) {
         std::vector<Tag> tags;
-        ForEachAttribute(object->GetClassId(), [&](const ClassAttributeStruct& entry) {
-            ForEachReference(object, entry, [&](Tag tag) { tags.push_back(tag); });
-        });
+        ForEachReferenceOf(object, [&](Tag tag) { tags.push_back(tag); });
         return tags;
     }
 
@@ -661,9 +699,8 @@ public:
     // them made for each object cost more than the index's own work on a deleted one.
     template <class F>
     static void ForEachReferenceOf(const Object* object, F&& f) {
-        ForEachAttribute(object->GetClassId(), [&](const ClassAttributeStruct& entry) {
-            ForEachReference(object, entry, f);
-        });
+        for (const ClassAttributeStruct* entry : PlanOf(object->GetClassId()).references)
+            ForEachReference(object, *entry, f);
     }
     void Index(const Object* object) {
         ForEachReferenceOf(object, [&](Tag tag) { AddReferrer(tag, object->m_tag); });
@@ -671,52 +708,28 @@ public:
     // The references of a load's objects, indexed in one pass in the order one Index per object
     // would give them. Their targets are objects of the same load, which undo and a failed load
     // take back whole, so no referrer order is recorded; the targets count as recorded since the
-    // mark and the scope, as after a first AddReferrer. The reference attributes of each class
-    // are found once.
+    // mark and the scope, as after a first AddReferrer.
     void IndexLoaded(std::span<Object* const> loaded) {
         GrowReferrers(objects.size());
-        std::vector<std::pair<ClassId, std::vector<const ClassAttributeStruct*>>> plans;
-        const std::vector<const ClassAttributeStruct*>* plan = nullptr;
-        ClassId planned = 0;
-        for (const Object* object : loaded) {
-            if (!plan || object->m_classId != planned) {
-                planned = object->m_classId;
-                auto found = std::find_if(plans.begin(), plans.end(), [&](const auto& known) {
-                    return known.first == planned;
-                });
-                if (found == plans.end()) {
-                    std::vector<const ClassAttributeStruct*> entries;
-                    ForEachAttribute(planned, [&](const ClassAttributeStruct& entry) {
-                        if (Access::IsReferenceCode(TypeCodeOf(entry.type)))
-                            entries.push_back(&entry);
-                    });
-                    found = plans.insert(plans.end(), {planned, std::move(entries)});
+        for (const Object* object : loaded)
+            ForEachReferenceOf(object, [&](Tag target) {
+                if (!target) return;
+                GrowReferrers(std::size_t{target} + 1);
+                if (Recording()) {
+                    ReferrerNotes& notes = referrerNotes[target];
+                    notes.markGeneration = markGeneration;
+                    notes.scopeGeneration = scopeGeneration;
                 }
-                plan = &found->second;
-            }
-            for (const ClassAttributeStruct* entry : *plan)
-                ForEachReference(object, *entry, [&](Tag target) {
-                    if (!target) return;
-                    GrowReferrers(std::size_t{target} + 1);
-                    if (Recording()) {
-                        ReferrerNotes& notes = referrerNotes[target];
-                        notes.markGeneration = markGeneration;
-                        notes.scopeGeneration = scopeGeneration;
-                    }
-                    Append(target, object->m_tag, object);
-                });
-        }
+                Append(target, object->m_tag, object);
+            });
     }
     void Unindex(const Object* object) {
         ForEachReferenceOf(object, [&](Tag tag) { RemoveReferrer(tag, object->m_tag); });
     }
 
     static void ApplyDefaults(Object* object) {
-        ForEachAttribute(object->GetClassId(), [&](const ClassAttributeStruct& entry) {
-            const std::uint16_t code = TypeCodeOf(entry.type);
-            if (!(entry.flags & ATT_HAS_DEFAULT) || !entry.values || Access::IsOptional(entry) ||
-                Access::IsReferenceCode(code) || Access::IsVariable(entry))
-                return;
+        for (const ClassAttributeStruct* planned : PlanOf(object->GetClassId()).defaults) {
+            const ClassAttributeStruct& entry = *planned;
             Access::WithMemberType(entry, [&](auto type) {
                 using T = typename decltype(type)::type;
                 // A held matrix has no default of its own: null is the identity.
@@ -726,7 +739,7 @@ public:
                     for (auto& element : Access::Elements<T>(object, entry)) element = value;
                 }
             });
-        });
+        }
     }
 
     // Copies every value; the reverse index is the caller's to keep.
@@ -1013,14 +1026,14 @@ public:
     // Removes what still refers to a deleted target after the referrer had its say.
     void DropReferences(Object* referrer, Tag target) {
         Log(referrer);
-        ForEachAttribute(referrer->GetClassId(), [&](const ClassAttributeStruct& entry) {
+        for (const ClassAttributeStruct* planned : PlanOf(referrer->GetClassId()).references) {
+            const ClassAttributeStruct& entry = *planned;
             const std::uint16_t code = TypeCodeOf(entry.type);
-            if (!Access::IsReferenceCode(code)) return;
             if (Access::IsOptional(entry)) {
                 // A link list loses the link; a single optional reference goes altogether.
                 const bool list = code == TYPE_LINK_LIST;
                 OptionalList* optionals = FindOptionalList(referrer);
-                if (!optionals) return;
+                if (!optionals) continue;
                 std::erase_if(*optionals, [&](OptionalAttribute& optional) {
                     if (optional.number != entry.number) return false;
                     if (list) {
@@ -1029,7 +1042,7 @@ public:
                     }
                     return optional.tags == std::vector<Tag>{target};
                 });
-                return;
+                continue;
             }
             if (Access::IsVariable(entry)) {
                 auto& tags = static_cast<RefVla*>(Access::Address(referrer, entry))->m_tags;
@@ -1038,7 +1051,7 @@ public:
                        ref->m_tag == target) {
                 ref->m_tag = NULL_TAG;
             }
-        });
+        }
         if (target < referrers.size()) {
             LinksChanged();
             RecordOrder(target);
@@ -1075,10 +1088,8 @@ public:
     // The sub-objects the object holds in its owning arrays.
     static std::vector<Tag> SubObjects(const Object* object) {
         std::vector<Tag> tags;
-        ForEachAttribute(object->GetClassId(), [&](const ClassAttributeStruct& entry) {
-            if (entry.storage & STORAGE_SUBOBJECTS)
-                ForEachReference(object, entry, [&](Tag tag) { tags.push_back(tag); });
-        });
+        for (const ClassAttributeStruct* entry : PlanOf(object->GetClassId()).subObjects)
+            ForEachReference(object, *entry, [&](Tag tag) { tags.push_back(tag); });
         return tags;
     }
 
