@@ -314,6 +314,77 @@ TEST_F(SvgTest, TextsWrittenInTurnEachKeepTheirOwnStyle) {
     EXPECT_NE(alone[4], alone[0]);
 }
 
+// A line written again is copied from what was written before: each line, in each lettering and
+// at each scale, is written as the first time, however many other lines came between, and no
+// two are taken for each other.
+TEST_F(SvgTest, LinesWrittenAgainAreWrittenAsTheFirstTime) {
+    struct Case {
+        const char* name;
+        std::string line;
+        double height = 2.5;
+        double aspect = 1.0;
+        double charSpace = 0.0;
+        int just = 1;
+        double factor = 1.0;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "Written again: Housing"},
+        {"one byte other", "Written again: Housinh"},
+        {"taller", "Written again: Housing", 3.5},
+        {"narrower", "Written again: Housing", 2.5, 0.8},
+        {"spaced", "Written again: Housing", 2.5, 1.0, 0.5},
+        {"centred", "Written again: Housing", 2.5, 1.0, 0.0, 2},
+        {"right", "Written again: Housing", 2.5, 1.0, 0.0, 3},
+        {"half scale", "Written again: Housing", 2.5, 1.0, 0.0, 1, 0.5},
+        {"shown as the library shows it", "Written again: a$$b <F2>c&\"<d"},
+        {"nothing shown", "<F2>"},
+        {"longer than a line kept", "Written again: " + std::string(100, 'w')},
+    };
+    const auto picture = [](const Case& c) {
+        TC_DRAFT_text_data_t lettering;
+        lettering.height = c.height;
+        lettering.aspect_ratio = c.aspect;
+        lettering.char_space_factor = c.charSpace;
+        lettering.horiz_just = c.just;
+        TC_DRAFT_settings_t settings;
+        TC_DRAFT_init_settings(TC_DRAFT_symbol_data_t{}, lettering, &settings);
+        const TC_DRAFT_settings_owner_t owner(&settings);
+        // A wider line beside it: a centred or right-justified line stands by its own width.
+        return PictureOf(ORLITH_svg_sheet_t{420, 297, c.factor, 1.0}, [&] {
+            DrawText({c.line, "Written again: the widest line of the text"}, {10, 50, 0}, settings);
+        });
+    };
+    const auto others = [](int count) {
+        TC_DRAFT_text_data_t lettering;
+        lettering.height = 2.5;
+        lettering.aspect_ratio = 1.0;
+        TC_DRAFT_settings_t settings;
+        TC_DRAFT_init_settings(TC_DRAFT_symbol_data_t{}, lettering, &settings);
+        const TC_DRAFT_settings_owner_t owner(&settings);
+        PictureOf(ORLITH_svg_sheet_t{420, 297, 1.0, 1.0}, [&] {
+            for (int i = 0; i < count; ++i)
+                DrawText({"other " + std::to_string(i)}, {10, 50, 0}, settings);
+        });
+    };
+    std::vector<std::string> first;
+    for (const Case& c : cases) first.push_back(picture(c));
+    // Written again in turn, then after many other lines (written twice), then in turn again.
+    for (int round = 0; round < 4; ++round) {
+        if (round == 2) {
+            others(3000);
+            others(3000);
+        }
+        for (std::size_t k = 0; k < cases.size(); ++k)
+            EXPECT_EQ(picture(cases[k]), first[k]) << cases[k].name << ", round " << round;
+    }
+    for (std::size_t a = 0; a < cases.size(); ++a)
+        for (std::size_t b = a + 1; b < cases.size(); ++b)
+            EXPECT_NE(first[a], first[b]) << cases[a].name << " and " << cases[b].name;
+    const std::vector<SvgText::Element> shown = SvgText::Read(first[8]);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].Text(), "Writtenagain:a$bc&amp;&quot;&lt;d");
+}
+
 // Characters become spans as the annotation library shows them: "$$" one dollar sign, control
 // sequences and spaces no span, markup characters escaped; numbers are written shortest.
 TEST_F(SvgTest, CharactersAsShownAndNumbersShortest) {

@@ -258,6 +258,12 @@ private:
     Tag m_view = NULL_TAG;
 };
 
+std::uint64_t Bits(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 // What a text element writes after its place: turn, squeeze, face, size and colour. The texts
 // of a column share them, so the last one written is kept and copied whole while they hold.
 class TextStyle {
@@ -289,17 +295,94 @@ private:
         const char* colour = nullptr;  // one of the palette's texts
         bool operator==(const Key&) const = default;
     };
-    static std::uint64_t Bits(double value) {
-        std::uint64_t bits = 0;
-        std::memcpy(&bits, &value, sizeof bits);
-        return bits;
-    }
     // The longest style: its fixed parts, three numbers and a colour.
     static constexpr std::size_t kRoom = 96 + kFaces.size() + 3 * kNumberRoom;
     Key m_key;
     std::size_t m_length = 0;  // 0: none written yet
     std::array<char, kRoom> m_text;
 };
+
+// The spans of lines written before, by the line's bytes and the numbers that place its
+// characters (the lettering's height, aspect ratio and character spacing, and the picture's
+// scale): a table's texts repeat (the column names above every section, the few words a column
+// holds in many rows), and a line's spans cost far more to write than to copy. A line is kept
+// the second time it is written: one written once (most of a table's numbers) leaves only its
+// hash, so the lines kept take little of the caches the drawing's objects need. Lines longer
+// than kLongest bytes are not kept. Two lines per set of hashes, the one used last staying.
+class KeptSpans {
+public:
+    struct Key {
+        std::uint64_t height = 0, aspect = 0, charSpace = 0, scale = 0;
+        bool operator==(const Key&) const = default;
+    };
+    struct Entry {
+        Key key;
+        std::string line;
+        bool kept = false;   // shown, width and spans are the line's
+        bool shown = false;  // a character of the line has a width
+        double width = 0.0;
+        std::string spans;  // with the element's end
+    };
+
+    // The line's entry, kept or to be filled (Keep) when the line was written before; null the
+    // first time, when only its hash is noted.
+    Entry* Find(std::string_view line, const Key& key) {
+        if (line.size() > kLongest) return nullptr;
+        std::uint64_t hash = std::hash<std::string_view>{}(line);
+        for (const std::uint64_t bits : {key.height, key.aspect, key.charSpace, key.scale})
+            hash = (hash ^ bits) * 0x9E3779B97F4A7C15ULL;
+        Set& set = m_sets[hash >> (64 - kSetBits)];
+        for (std::size_t i = 0; i < kWays; ++i) {
+            Way& way = set.ways[i];
+            if (way.hash != hash || !way.noted) continue;
+            set.older = static_cast<std::uint8_t>(1 - i);
+            Entry* entry = way.entry.get();
+            if (entry && entry->kept && entry->key == key && entry->line == line) return entry;
+            // Written before (or a line of the same hash, which takes its place).
+            if (!entry) {
+                way.entry = std::make_unique<Entry>();
+                entry = way.entry.get();
+            }
+            entry->kept = false;
+            entry->key = key;
+            entry->line.assign(line);
+            return entry;
+        }
+        Way& noted = set.ways[set.older];
+        set.older = static_cast<std::uint8_t>(1 - set.older);
+        noted.hash = hash;
+        noted.noted = true;
+        if (noted.entry) noted.entry->kept = false;
+        return nullptr;
+    }
+    static void Keep(Entry& entry, bool shown, double width, std::string_view spans) {
+        entry.shown = shown;
+        entry.width = width;
+        entry.spans.assign(spans);
+        entry.kept = true;
+    }
+
+private:
+    static constexpr std::size_t kLongest = 64;
+    static constexpr int kSetBits = 8;
+    static constexpr std::size_t kWays = 2;
+    struct Way {
+        std::uint64_t hash = 0;
+        bool noted = false;
+        std::unique_ptr<Entry> entry;  // made the first time a line is kept here, then reused
+    };
+    struct Set {
+        std::array<Way, kWays> ways;
+        std::uint8_t older = 0;  // the way that gives way next
+    };
+    std::array<Set, std::size_t{1} << kSetBits> m_sets;
+};
+
+// Like the display list, pictures are the session's: one thread draws.
+KeptSpans& keptSpans() {
+    static KeptSpans spans;
+    return spans;
+}
 
 class Writer {
 public:
@@ -371,12 +454,19 @@ public:
         TC_split_text_lines(text, m_lines);
         const std::vector<std::string_view>& lines = m_lines;
         const std::string_view style = m_style.Of(degrees, squeeze, size, Colour(entry.pen.color));
+        const KeptSpans::Key key{Bits(h), Bits(aspect), Bits(settings.text.char_space_factor),
+                                 Bits(scale)};
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::string_view line = lines[i];
-            TC_ask_line_glyphs(line, settings, m_glyphs);
+            KeptSpans::Entry* const keptLine = keptSpans().Find(line, key);
+            const bool kept = keptLine && keptLine->kept;
+            if (!kept) TC_ask_line_glyphs(line, settings, m_glyphs);
             const std::vector<TC_glyph_t>& glyphs = m_glyphs;
-            if (glyphs.empty()) continue;
-            const double width = glyphs.back().x + glyphs.back().advance;
+            if (kept ? !keptLine->shown : glyphs.empty()) {
+                if (keptLine && !kept) KeptSpans::Keep(*keptLine, false, 0.0, {});
+                continue;
+            }
+            const double width = kept ? keptLine->width : glyphs.back().x + glyphs.back().advance;
             const double indent =
                 boxMoves || !std::isfinite(width) ? (boxWidth() - width) * shareOfSlack : 0.0;
             const Point3 baseline =
@@ -384,21 +474,12 @@ public:
             const Point3 at = Sheet(entry, baseline);
             Piece(m_out, 32 + 2 * kNumberRoom + style.size())
                 << "<text transform=\"translate(" << at.x << " " << at.y << style;
-            for (std::size_t g = 0; g < glyphs.size(); ++g) {
-                // The measurement's glyphs lie in the line: no bounds to check.
-                const std::string_view glyph(line.data() + glyphs[g].offset, glyphs[g].length);
-                if (glyph.size() == 1) {
-                    // Characters that draw nothing need no place of their own.
-                    if (glyph[0] == ' ') continue;
-                    // The annotation library shows "$$" as one dollar sign.
-                    if (glyph[0] == '$' && g + 1 < glyphs.size() &&
-                        glyphs[g + 1].offset == glyphs[g].offset + 1 &&
-                        line[glyphs[g + 1].offset] == '$')
-                        ++g;
-                }
-                Span(glyphs[g].x * scale / squeeze, glyph);
+            if (kept) {
+                m_out.Done(Copy(m_out.Room(keptLine->spans.size()), keptLine->spans));
+                continue;
             }
-            Piece(m_out, 8) << "</text>\n";
+            const std::string_view spans = Spans(line, glyphs, scale, squeeze, keptLine != nullptr);
+            if (keptLine) KeptSpans::Keep(*keptLine, true, width, spans);
         }
     }
 
@@ -408,6 +489,39 @@ public:
     }
 
 private:
+    // The spans of a line's characters and the element's end. With `inOneRun` room for all of
+    // them is made first (a line kept is short enough for one buffer), so they lie in one run,
+    // answered (valid until more room is asked); without it, nothing is answered.
+    std::string_view Spans(std::string_view line, const std::vector<TC_glyph_t>& glyphs,
+                           double scale, double squeeze, bool inOneRun) {
+        const char* start = nullptr;
+        if (inOneRun) {
+            std::size_t room = kEnd.size();
+            for (const TC_glyph_t& glyph : glyphs)
+                room += kSpanRoom + kNumberRoom + EscapedRoom(glyph.length);
+            start = m_out.Room(room);
+        }
+        for (std::size_t g = 0; g < glyphs.size(); ++g) {
+            // The measurement's glyphs lie in the line: no bounds to check.
+            const std::string_view glyph(line.data() + glyphs[g].offset, glyphs[g].length);
+            if (glyph.size() == 1) {
+                // Characters that draw nothing need no place of their own.
+                if (glyph[0] == ' ') continue;
+                // The annotation library shows "$$" as one dollar sign.
+                if (glyph[0] == '$' && g + 1 < glyphs.size() &&
+                    glyphs[g + 1].offset == glyphs[g].offset + 1 &&
+                    line[glyphs[g + 1].offset] == '$')
+                    ++g;
+            }
+            Span(glyphs[g].x * scale / squeeze, glyph);
+        }
+        char* const end = Copy(m_out.Room(kEnd.size()), kEnd);
+        m_out.Done(end);
+        return start ? std::string_view(start, static_cast<std::size_t>(end - start))
+                     : std::string_view();
+    }
+    static constexpr std::string_view kEnd = "</text>\n";
+
     // One character's span, the commonest piece of a picture: its room, counted exactly for the
     // longest number and escape, is made once and its parts copied in without further checks.
     void Span(double x, std::string_view glyph) {
