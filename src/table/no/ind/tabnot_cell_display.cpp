@@ -64,6 +64,13 @@ std::vector<std::string>& DrawnLines() {
     return lines;
 }
 
+// The settings of the text being drawn, made anew for each from its lettering: no settings
+// record is built and cleared for every text drawn.
+TC_DRAFT_settings_t& DrawnSettings() {
+    static TC_DRAFT_settings_t settings;
+    return settings;
+}
+
 // Where a cell draws: found once for its borders and its text.
 struct Place {
     const TABNOT_row* row = nullptr;
@@ -82,7 +89,7 @@ std::optional<Place> PlaceOf(const TABNOT_cell& cell, const TABNOT_row* row) {
     place.own.height = place.row->ask_height();
     place.own.width = place.col->ask_width();
     place.own.section = place.section;
-    place.own.origin = TABNOT_cell_own_origin(place.row, place.col, place.section);
+    place.own.origin = TABNOT_cell_drawn_origin(&cell, place.row, place.col, place.section);
     return place;
 }
 
@@ -185,9 +192,8 @@ void TABNOT_cell::display(void* draftingData, const TRIVEX_matrix_t& originMatri
         symbol.fill_arrowheads = ANN_GBL_ask_fill_fp_arrowheads();
         symbol.arrow_fill_distance = ANN_GBL_ask_fp_arrow_fill_dist();
     }
-    TC_DRAFT_settings_t settingsRecord;
-    TC_DRAFT_init_settings(symbol, lettering, &settingsRecord);
-    const TC_DRAFT_settings_owner_t settings(&settingsRecord);
+    TC_DRAFT_settings_t& settings = DrawnSettings();
+    TC_DRAFT_init_settings(symbol, lettering, &settings);
 
     TC_text_box_t box = planeBox;
     if (occurrence != 0) {
@@ -209,11 +215,11 @@ void TABNOT_cell::display(void* draftingData, const TRIVEX_matrix_t& originMatri
     };
     const Math::Point3 shift = shiftOf(box);
     const Math::Point3 turnedShift = Turned(shift.x, shift.y, angle);
-    settings->text.position = {anchor[0] + turnedShift.x, anchor[1] + turnedShift.y, anchor[2]};
-    const double origin[3] = {settings->text.position.x, settings->text.position.y,
-                              settings->text.position.z};
+    settings.text.position = {anchor[0] + turnedShift.x, anchor[1] + turnedShift.y, anchor[2]};
+    const double origin[3] = {settings.text.position.x, settings.text.position.y,
+                              settings.text.position.z};
     const std::size_t lineCount = lines.size();
-    ANN_DISP_render_text_exchanged(lines, origin, *settings, draftingData);
+    ANN_DISP_render_text_exchanged(lines, origin, settings, draftingData);
 
     if (att_strikethru()) {
         // Offsets in the section's plane: the occurrence's placement is display_line's to apply.

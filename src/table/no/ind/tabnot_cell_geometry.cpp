@@ -1,6 +1,8 @@
 // Where a cell lies in its section, how large its text is and where the text is anchored.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -144,6 +146,24 @@ struct ColNeighbours {
     const TABNOT_col* left = nullptr;
     const TABNOT_col* same = nullptr;
 };
+// A cell drawn and what its drawing found: its row, column and section, while the links are
+// those of `epoch`.
+struct DrawnCell {
+    const TABNOT_cell* cell = nullptr;
+    const TABNOT_row* row = nullptr;
+    const TABNOT_col* col = nullptr;
+    const TABNOT_section* section = nullptr;
+    std::uint64_t epoch = 0;
+
+    bool Holds(const TABNOT_cell* other) const {
+        return cell == other && epoch == OM::OM_ask_links_epoch();
+    }
+};
+// A column's neighbours and the cell drawn last in it: the cell above the next one drawn in it.
+struct KeptColumn {
+    ColNeighbours neighbours;
+    DrawnCell lastDrawn;
+};
 struct KeptAnswers {
     bool active = false;
     std::unordered_map<Tag, std::vector<TABNOT_cell*>> setByParent;
@@ -152,12 +172,19 @@ struct KeptAnswers {
     // column after the last one found.
     Tag row = NULL_TAG;
     RowNeighbours rowNeighbours;
-    std::vector<std::pair<Tag, ColNeighbours>> cols;
+    std::vector<std::pair<Tag, KeptColumn>> cols;
     std::unordered_map<Tag, std::size_t> colAt;  // where each column's answers are in cols
     std::size_t nextCol = 0;
+    // The cell drawn last: the left neighbour of the next one in its row.
+    DrawnCell lastDrawn;
     // The last section's normalized origin.
     Tag section = NULL_TAG;
     Math::Point3 sectionOrigin;
+    // The lettering the last text was measured with: its symbol data is found again only for
+    // another section, version or frame size, its lettering read at every measurement.
+    TC_DRAFT_settings_t measuring;
+    int measuringVersion = 0;
+    std::uint64_t measuringFrameSize = 0;
 };
 KeptAnswers& kept() {
     static KeptAnswers answers;
@@ -198,18 +225,19 @@ RowNeighbours NeighboursOf(const TABNOT_row* row) {
     return answers.rowNeighbours;
 }
 
-ColNeighbours NeighboursOf(const TABNOT_col* col) {
-    const auto ask = [col] {
-        return ColNeighbours{col->ask_relative_col(-1), col->ask_relative_col(0)};
-    };
-    KeptAnswers& answers = kept();
-    if (!answers.active) return ask();
+ColNeighbours AskNeighbours(const TABNOT_col* col) {
+    return ColNeighbours{col->ask_relative_col(-1), col->ask_relative_col(0)};
+}
+
+// What a pass keeps of the column, which it finds for the first time now or from the column
+// after the one found last; valid until the next column is found.
+KeptColumn& KeptColumnOf(KeptAnswers& answers, const TABNOT_col* col) {
     auto& cols = answers.cols;
     const Tag tag = col->GetTag();
     std::size_t at = answers.nextCol;
     if (at >= cols.size() || cols[at].first != tag) {
         const auto [found, made] = answers.colAt.try_emplace(tag, cols.size());
-        if (made) cols.emplace_back(tag, ask());
+        if (made) cols.emplace_back(tag, KeptColumn{AskNeighbours(col), {}});
         at = found->second;
     }
     answers.nextCol = at + 1;
@@ -291,10 +319,27 @@ TC_DRAFT_symbol_data_t SymbolData(const TABNOT_cell* cell, int version) {
 TC_text_box_t MeasuredBox(const TABNOT_cell* cell, const TABNOT_section* section,
                           const std::vector<std::string>& lines) {
     const int version = cell->ask_algorithm_version();
-    return MeasuredBoxWith(cell, version, SymbolData(cell, section, version),
-                           [&](const TC_DRAFT_settings_t& settings, TC_text_box_t* box) {
-                               TC_calc_text_box(lines, settings, box);
-                           });
+    const auto measure = [&](const TC_DRAFT_settings_t& settings, TC_text_box_t* box) {
+        TC_calc_text_box(lines, settings, box);
+    };
+    KeptAnswers& answers = kept();
+    if (!answers.active || !section)
+        return MeasuredBoxWith(cell, version, SymbolData(cell, section, version), measure);
+    // The settings as MeasuredBoxWith makes them: the symbol data of the section and version,
+    // the lettering read now, the position unset.
+    TC_DRAFT_settings_t& settings = answers.measuring;
+    const std::uint64_t frameSize = std::bit_cast<std::uint64_t>(ANN_GBL_ask_frame_size());
+    if (!settings.initialised || settings.symbol.annotation != section->GetTag() ||
+        answers.measuringVersion != version || answers.measuringFrameSize != frameSize) {
+        TC_DRAFT_init_settings(SymbolData(cell, section, version), {}, &settings);
+        answers.measuringVersion = version;
+        answers.measuringFrameSize = frameSize;
+    }
+    ReadLettering(cell, settings.text);
+    ResetBoxOffsetAndScale(version);
+    TC_text_box_t box;
+    measure(settings, &box);
+    return box;
 }
 
 }  // namespace
@@ -317,7 +362,9 @@ TABNOT_cell_drawing_pass::~TABNOT_cell_drawing_pass() {
     answers.cols.clear();
     answers.colAt.clear();
     answers.nextCol = 0;
+    answers.lastDrawn = {};
     answers.section = NULL_TAG;
+    TC_DRAFT_free_settings(&answers.measuring);
 }
 
 Math::Point3 TABNOT_cell_section_origin(const TABNOT_section* section) {
@@ -404,25 +451,55 @@ void TABNOT_cell::ask_origin(bool merged, Math::Point3* origin) const {
     *origin = TABNOT_cell_own_origin(ask_row(), ask_col(), ask_section());
 }
 
-Math::Point3 TABNOT_cell_own_origin(const TABNOT_row* row, const TABNOT_col* col,
-                                    const TABNOT_section* section) {
+namespace {
+
+// The corner of a cell from its row, column and section: the grid lines of its neighbours left
+// and above, found as ask_relative_cell_in_section finds them. While a pass lives, a neighbour
+// drawn already answers its column, row and section as its drawing found them, and the cell
+// being drawn (`drawn`, when not null) is kept for its own neighbours right and below.
+Math::Point3 OwnOrigin(const TABNOT_row* row, const TABNOT_col* col, const TABNOT_section* section,
+                       const DrawnCell* drawn) {
     Math::Point3 origin{};
     if (!row || !col) return origin;
-    // The neighbours left and above, found as ask_relative_cell_in_section finds them.
     const RowNeighbours rows = NeighboursOf(row);
-    const ColNeighbours cols = NeighboursOf(col);
+    KeptAnswers& answers = kept();
+    KeptColumn* kept = answers.active ? &KeptColumnOf(answers, col) : nullptr;
+    const ColNeighbours cols = kept ? kept->neighbours : AskNeighbours(col);
     const TABNOT_row* sameRow = rows.same;
     const TABNOT_col* leftCol = cols.left;
     if (const TABNOT_cell* left =
-            sameRow && leftCol ? TABNOT_ask_cell_at_row_col(sameRow, leftCol) : nullptr)
-        if (const TABNOT_col* leftsCol = left->ask_col()) origin.x = leftsCol->ask_grid_x();
+            sameRow && leftCol ? TABNOT_ask_cell_at_row_col(sameRow, leftCol) : nullptr) {
+        const TABNOT_col* leftsCol =
+            kept && answers.lastDrawn.Holds(left) ? answers.lastDrawn.col : left->ask_col();
+        if (leftsCol) origin.x = leftsCol->ask_grid_x();
+    }
     const TABNOT_row* aboveRow = rows.above;
     const TABNOT_col* sameCol = cols.same;
     if (const TABNOT_cell* above =
-            aboveRow && sameCol ? TABNOT_ask_cell_at_row_col(aboveRow, sameCol) : nullptr)
-        if (above->ask_section() == section)
-            if (const TABNOT_row* abovesRow = above->ask_row()) origin.y = abovesRow->ask_grid_y();
+            aboveRow && sameCol ? TABNOT_ask_cell_at_row_col(aboveRow, sameCol) : nullptr) {
+        const DrawnCell* known = kept && kept->lastDrawn.Holds(above) ? &kept->lastDrawn : nullptr;
+        if ((known ? known->section : above->ask_section()) == section)
+            if (const TABNOT_row* abovesRow = known ? known->row : above->ask_row())
+                origin.y = abovesRow->ask_grid_y();
+    }
+    if (kept && drawn) {
+        answers.lastDrawn = *drawn;
+        kept->lastDrawn = *drawn;
+    }
     return origin;
+}
+
+}  // namespace
+
+Math::Point3 TABNOT_cell_own_origin(const TABNOT_row* row, const TABNOT_col* col,
+                                    const TABNOT_section* section) {
+    return OwnOrigin(row, col, section, nullptr);
+}
+
+Math::Point3 TABNOT_cell_drawn_origin(const TABNOT_cell* cell, const TABNOT_row* row,
+                                      const TABNOT_col* col, const TABNOT_section* section) {
+    const DrawnCell drawn{cell, row, col, section, OM::OM_ask_links_epoch()};
+    return OwnOrigin(row, col, section, &drawn);
 }
 
 void TABNOT_cell::ask_cell_sizes(bool merged, double* height, double* width) const {

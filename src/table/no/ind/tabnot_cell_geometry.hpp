@@ -20,7 +20,8 @@ class TABNOT_section;
 void TABNOT_cell_ask_border_flags(const TABNOT_cell* cell, bool* bottom, bool* right);
 // While one lives, what drawing a section's cells asks again and again is found once and kept:
 // each merge set and its range (the border flags, corners and sizes of merged cells), the
-// neighbours of each row and column in their lists (the corners) and the section's origin. A
+// neighbours of each row and column in their lists and the row, column and section of the cells
+// drawn last (the corners), the section's origin and the lettering texts are measured with. A
 // section drawing its cells changes no merge set, no row's place, no column's and not its own.
 class TABNOT_cell_drawing_pass {
 public:
@@ -38,6 +39,11 @@ Math::Point3 TABNOT_cell_section_origin(const TABNOT_section* section);
 // column and section as the caller has found them: the grid lines of its neighbours left and above.
 Math::Point3 TABNOT_cell_own_origin(const TABNOT_row* row, const TABNOT_col* col,
                                     const TABNOT_section* section);
+// The same for a cell being drawn, whose row, column and section these are (as ask_row, ask_col
+// and ask_section answer): while a drawing pass lives, its neighbours right and below take them
+// from here for their corners.
+Math::Point3 TABNOT_cell_drawn_origin(const TABNOT_cell* cell, const TABNOT_row* row,
+                                      const TABNOT_col* col, const TABNOT_section* section);
 // The cell's lettering for measuring its text, initialised; the caller frees it.
 TC_DRAFT_settings_t TABNOT_cell_text_settings(const TABNOT_cell* cell);
 // Measures texts as the cell's ask_text_sizes does, for a caller that measures many texts of one
