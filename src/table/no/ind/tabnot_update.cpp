@@ -298,7 +298,8 @@ int TABNOT::do_update(int flags) {
         for (std::size_t r = 0; r < body.size(); ++r) {
             TABNOT_row* row = body[r];
             for (int i = 0; i < row->ask_nm_cells(); ++i) {
-                PrefetchCellAhead(body, r, i);
+                // The cells passed over while following are not read: none is asked for.
+                if (!following) PrefetchCellAhead(body, r, i);
                 if (following) {
                     if (matched < updatedAlone.size() &&
                         row->att_items(i) == updatedAlone[matched]) {
