@@ -29,10 +29,11 @@ using OwnedText = TEXT_owned_t;
 
 OwnedText EvalString(const TABNOT_cell* cell) { return OwnedText(cell->ask_eval_string()); }
 
-// The sizes of the text with the cell's lettering as it is now.
-TABNOT_text_size_t TextSize(std::string_view text, const TABNOT_cell_text_measure& measure) {
+// The sizes of the text with the cell's lettering as it is now, but for the aspect ratio.
+TABNOT_text_size_t TextSize(std::string_view text, const TABNOT_cell_text_measure& measure,
+                            float aspectRatio) {
     TABNOT_text_size_t size;
-    measure.ask_sizes(text, true, &size.height, &size.width);
+    measure.ask_sizes(text, true, &size.height, &size.width, aspectRatio);
     return size;
 }
 
@@ -134,26 +135,29 @@ void TABNOT_cell_auto_size_text(TABNOT_cell* cell, TABNOT_fit_state_t* state) {
     cell->store_text_aspect_ratio(static_cast<float>(ratio));
     const double room = CellWidth(cell);
     const TABNOT_cell_text_measure measure(cell);
-    // The passes change the lettering only: the eval string is read once.
+    // The passes change the ratio only: the eval string is read once, and each pass measures
+    // with its ratio as the cell would hold it. The cell stores the ratio it is left with alone.
     TEXT_owned_t held;
     const std::string_view eval = cell->ask_eval_string_view(held);
-    TABNOT_text_size_t text = TextSize(eval, measure);
+    const auto keep = [&] { cell->store_text_aspect_ratio(static_cast<float>(ratio)); };
+    TABNOT_text_size_t text = TextSize(eval, measure, static_cast<float>(ratio));
     double width = text.width + space;
     double previous = 0.0;
     for (int pass = 0; width > room - kSizeTolerance; ++pass) {
         const double narrower = ratio * room / width;
         if (pass == kMaxAutoSizePasses || narrower < kMinAspectRatio ||
             std::abs(width - previous) <= kSizeTolerance) {
+            keep();
             state->fitted = false;
             state->measured = text;
             return;
         }
         ratio = narrower;
-        cell->store_text_aspect_ratio(static_cast<float>(ratio));
         previous = width;
-        text = TextSize(eval, measure);
+        text = TextSize(eval, measure, static_cast<float>(ratio));
         width = text.width + space;
     }
+    keep();
     // The last pass measured the text with the lettering it keeps.
     state->measured = text;
     state->fitted = TABNOT_cell_text_fits(cell, text, 2);

@@ -411,13 +411,14 @@ TABNOT_cell_text_measure::TABNOT_cell_text_measure(const TABNOT_cell* cell)
 TABNOT_cell_text_measure::~TABNOT_cell_text_measure() { TC_DRAFT_free_settings(&m_settings); }
 
 void TABNOT_cell_text_measure::ask_sizes(std::string_view text, bool rotated, double* height,
-                                         double* width) const {
+                                         double* width, std::optional<float> aspectRatio) const {
     const TABNOT_cell* cell = m_cell;
     const double slant = cell->att_text_slant();
     ResetBoxOffsetAndScale(m_version);
     // The symbol's part was set once, the position stays unset; the lettering is read as it is
     // now.
     ReadLettering(cell, m_settings.text);
+    if (aspectRatio) m_settings.text.aspect_ratio = *aspectRatio;
     TC_text_box_t box;
     // A text that is its own single line is measured in place (cut at a NUL, as the line's host
     // text would be).

@@ -1,5 +1,6 @@
 #pragma once
 // What the geometry of a cell shares with its drawing.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,8 +57,10 @@ public:
     ~TABNOT_cell_text_measure();
     TABNOT_cell_text_measure(const TABNOT_cell_text_measure&) = delete;
     TABNOT_cell_text_measure& operator=(const TABNOT_cell_text_measure&) = delete;
-    // The sizes of a text of these bytes, as ask_text_sizes gives those of a text holding them.
-    void ask_sizes(std::string_view text, bool rotated, double* height, double* width) const;
+    // The sizes of a text of these bytes, as ask_text_sizes gives those of a text holding them;
+    // with an aspect ratio, as it would give them were that the cell's.
+    void ask_sizes(std::string_view text, bool rotated, double* height, double* width,
+                   std::optional<float> aspectRatio = std::nullopt) const;
 
 private:
     const TABNOT_cell* m_cell;
