@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,10 +127,19 @@ TEST_F(FitTest, WrapDataBreaksOrCutsEachTooWideLine) {
     };
     for (const WrapCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TEXT_s* text = TEXT_create(c.text);
-        TABNOT_add_wrap_data(cell, &text, 5.0, c.width, c.cutOff, 1);
-        EXPECT_STREQ(TEXT_ask_utf8(text), c.result);
-        TEXT_free(text);
+        // Alike when the caller gives the whole text's width: it stands only for a line that is
+        // all of the text.
+        TEXT_s* given = TEXT_create(c.text);
+        double height = 0.0;
+        double whole = 0.0;
+        cell->ask_text_sizes(given, true, &height, &whole);
+        for (const std::optional<double> wholeWidth : {std::optional<double>{}, {whole}}) {
+            TEXT_s* text = TEXT_copy(given);
+            TABNOT_add_wrap_data(cell, &text, 5.0, c.width, c.cutOff, 1, wholeWidth);
+            EXPECT_STREQ(TEXT_ask_utf8(text), c.result) << (wholeWidth ? "whole width given" : "");
+            TEXT_free(text);
+        }
+        TEXT_free(given);
     }
 }
 

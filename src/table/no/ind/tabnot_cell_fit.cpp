@@ -112,8 +112,12 @@ bool TABNOT_cell_fits_width(const TABNOT_cell* cell, double factor) {
 }
 
 bool TABNOT_cell_fits(const TABNOT_cell* cell, double factor) {
+    return TABNOT_cell_text_fits(cell, TABNOT_cell_eval_size(cell), factor);
+}
+
+TABNOT_text_size_t TABNOT_cell_eval_size(const TABNOT_cell* cell) {
     const Size text = TextSize(cell, nullptr);
-    return TABNOT_cell_text_fits(cell, {text.height, text.width}, factor);
+    return {text.height, text.width};
 }
 
 bool TABNOT_cell_text_fits(const TABNOT_cell* cell, TABNOT_text_size_t text, double factor) {
@@ -158,7 +162,8 @@ char32_t TABNOT_code_point_at(std::string_view text, std::size_t start, std::siz
 }  // namespace Orvik
 
 void TABNOT_add_wrap_data(const Orvik::TABNOT_cell* cell, TEXT_s** text, double height,
-                          double width, bool cutOff, double factor) {
+                          double width, bool cutOff, double factor,
+                          std::optional<double> wholeWidth) {
     using namespace Orvik;
     if (std::abs(height) <= kSizeTolerance || std::abs(width) <= kSizeTolerance) return;
     std::string wrapped = TEXT_convert_to_utf8(*text);
@@ -183,6 +188,7 @@ void TABNOT_add_wrap_data(const Orvik::TABNOT_cell* cell, TEXT_s** text, double 
         const auto bytes = [&](std::size_t n) { return n < starts.size() ? starts[n] : end - at; };
         const std::size_t length = starts.size();
         widths.assign(length + 1, std::numeric_limits<double>::quiet_NaN());
+        if (wholeWidth && at == 0 && end == wrapped.size()) widths[length] = *wholeWidth + space;
         // Measured as a text made of them would be: it ends at a NUL.
         const auto widthOf = [&](std::size_t n) {
             double& known = widths[std::min(n, length)];

@@ -37,6 +37,8 @@ double TABNOT_cell_horiz_space(const TABNOT_cell* cell);
 bool TABNOT_cell_fits_height(const TABNOT_cell* cell, double factor);
 bool TABNOT_cell_fits_width(const TABNOT_cell* cell, double factor);
 bool TABNOT_cell_fits(const TABNOT_cell* cell, double factor);
+// The eval string's sizes, as those tests measure them.
+TABNOT_text_size_t TABNOT_cell_eval_size(const TABNOT_cell* cell);
 // The same for a text of the given sizes.
 bool TABNOT_cell_text_fits(const TABNOT_cell* cell, TABNOT_text_size_t text, double factor);
 bool TABNOT_cell_text_fits_height(const TABNOT_cell* cell, TABNOT_text_size_t text, double factor);
@@ -68,8 +70,11 @@ void TABNOT_cell_truncate(TABNOT_cell* cell, TABNOT_fit_state_t* state);
 // times, measured with the cell's lettering) at its last blank before the longest fitting start,
 // or after that start when it has none; with cutOff the text ends after that start instead. At
 // least one character of a line is kept. Nothing happens unless height and width both exceed
-// 1e-6 in absolute value. The text is replaced by a new one; the old one is freed.
+// 1e-6 in absolute value. The text is replaced by a new one; the old one is freed. A caller that
+// has measured the whole text with the cell's lettering gives its width: a text of one line is
+// not measured whole again.
 void TABNOT_add_wrap_data(const Orvik::TABNOT_cell* cell, TEXT_s** text, double height,
-                          double width, bool cutOff, double factor);
+                          double width, bool cutOff, double factor,
+                          std::optional<double> wholeWidth = std::nullopt);
 // Every BEL and VT of the text becomes a blank; the text is replaced as above.
 void TABNOT_remove_wrap_data(TEXT_s** text);

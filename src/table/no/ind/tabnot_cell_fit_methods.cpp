@@ -203,12 +203,13 @@ void TABNOT_cell_truncate(TABNOT_cell* cell, TABNOT_fit_state_t* state) {
     }
     // A centred text has room on both sides: its border space is not counted.
     const double factor = cell->att_horiz_just() == TABNOT_JUST_CENTER ? 0 : 1;
-    if (!TABNOT_cell_fits(cell, factor)) {
+    if (const TABNOT_text_size_t text = TABNOT_cell_eval_size(cell);
+        !TABNOT_cell_text_fits(cell, text, factor)) {
         double height = 0.0;
         double width = 0.0;
         cell->ask_cell_sizes(true, &height, &width);
         TEXT_s* cut = cell->ask_eval_string();
-        TABNOT_add_wrap_data(cell, &cut, height, width, true, factor);
+        TABNOT_add_wrap_data(cell, &cut, height, width, true, factor, text.width);
         const OwnedText owned(cut);
         cell->set_eval_string(owned.get());
     }
