@@ -127,6 +127,24 @@ TEST_F(ShadowTest, ANewShadowStoresItsHeadersRecordInBoth) {
     }
 }
 
+// A header cell's unknown fit method is reported at each new shadow, as storing its record
+// reports it, and stored in the shadow all the same.
+TEST_F(ShadowTest, ANewShadowReportsItsHeadersUnknownFitMethod) {
+    MACH__checking_level = 1;
+    header->set_length_fit_methods(1);
+    header->store_fit_methods(0, 9);
+    Host::Recorded().assertions.clear();
+    grid.table->PartitionRows(false);
+    const auto& assertions = Host::Recorded().assertions;
+    ASSERT_EQ(assertions.size(), 2u) << "one for each section's shadow";
+    for (const std::string& assertion : assertions)
+        EXPECT_NE(assertion.find(": prefs->fit_methods[i] >= 0 && "
+                                 "prefs->fit_methods[i] <= TABNOT_fit_method_max"),
+                  std::string::npos);
+    for (int s = 0; s < 2; ++s)
+        EXPECT_EQ(ShadowIn(s, header)->att_fit_methods(), std::vector<std::uint8_t>{9}) << s;
+}
+
 // Every section's update updates the header cells again through its shadows. A listener of the
 // cells' updates hears each header cell once a section; and a header cell whose update sizes its
 // row changes what the others read, which each of them takes in at its next section's update.

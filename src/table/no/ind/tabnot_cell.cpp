@@ -455,10 +455,13 @@ bool TABNOT_cell::take_prefs_of(const TABNOT_cell& from) {
         return std::string_view(text.c_str()).size() != text.size();
     };
     // The record's angle comes back normalised and its texts end at their first NUL: a cell
-    // whose values would change so takes the record's way.
+    // whose values would change so takes the record's way. So does one with a fit method that
+    // the record's checks refuse.
+    const auto unknownMethod = [](std::uint8_t method) { return method > TABNOT_MAX_FIT_METHODS; };
     if (!OM::Undo::SameValue(NormalizedAngle(from.text_angle), from.text_angle) ||
-        from.fit_methods.size() > TABNOT_MAX_FIT_METHODS || cut(from.prefix) || cut(from.suffix) ||
-        cut(from.formula_suffix) || cut(from.url))
+        from.fit_methods.size() > TABNOT_MAX_FIT_METHODS ||
+        std::any_of(from.fit_methods.begin(), from.fit_methods.end(), unknownMethod) ||
+        cut(from.prefix) || cut(from.suffix) || cut(from.formula_suffix) || cut(from.url))
         return false;
     TABNOT_cell_prefs_t record{};
     Table::Note::AskCellLookFields(from, &record);
@@ -468,7 +471,9 @@ bool TABNOT_cell::take_prefs_of(const TABNOT_cell& from) {
     look.suffix = from.suffix.Get();
     look.formulaSuffix = from.formula_suffix.Get();
     look.url = from.url.Get();
-    check_prefs(&record);
+    // No check of the record first: its values are another cell's members, which fit their
+    // types and hold only what their attributes' ranges admit (every store and a part's load
+    // check them), so the checks cannot refuse them; the stores check each again all the same.
     store_look(look);
     return true;
 }

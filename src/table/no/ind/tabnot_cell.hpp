@@ -44,7 +44,7 @@ public:
     void set_checked_prefs(const TABNOT_cell_prefs_t* prefs);
     // set_prefs of the record from's ask_prefs gives, its values read straight from from's
     // members; false, and nothing stored, for a cell whose record would not hold its values as
-    // they are (an angle outside [0, 2π), a text with a NUL, too many fit methods).
+    // they are (an angle outside [0, 2π), a text with a NUL, too many fit methods or one unknown).
     bool take_prefs_of(const TABNOT_cell& from);
     virtual void free_prefs(TABNOT_cell_prefs_t* prefs) const;
     // What an update reads of the record, as ask_prefs answers it; a plain cell's are read from
