@@ -68,10 +68,15 @@ private:
         Tag referrer = NULL_TAG;
         std::uint32_t at = 0;
     };
+    // Eight neighbouring tags share a run of eight slots (a line), and the runs are spread over
+    // the block: the group records that a refresh deletes and makes anew come with neighbouring
+    // tags, so taking out or adding one after another reads a line for eight of them, not one
+    // each, while tags far apart still scatter.
+    static constexpr unsigned kRunBits = 3;
     std::size_t Home(Tag referrer) const {
-        // Referrers made in turn have neighbouring tags: spread them over the block.
-        return static_cast<std::size_t>((std::uint64_t{referrer} * 0x9E3779B97F4A7C15ull) >>
-                                        m_shift);
+        const std::uint64_t run = std::uint64_t{referrer >> kRunBits} * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>((run >> m_shift) & ~std::uint64_t{(1u << kRunBits) - 1}) |
+               (referrer & ((1u << kRunBits) - 1));
     }
     std::size_t Next(std::size_t i) const { return (i + 1) & (m_slots.size() - 1); }
     void Place(Slot slot) {
