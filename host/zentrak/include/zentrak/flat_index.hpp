@@ -81,18 +81,24 @@ private:
         Key key{};
         [[no_unique_address]] Value value{};
     };
-    static std::uint64_t Bits(Key key) {
-        if constexpr (std::is_pointer_v<Key>)
-            // Objects lie side by side in blocks: the low bits of their addresses say little.
-            return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key)) >> 3;
-        else
-            return static_cast<std::uint64_t>(key);
-    }
     std::size_t Mask() const { return m_slots.size() - 1; }
     std::size_t Next(std::size_t at) const { return (at + 1) & Mask(); }
-    // Keys come in runs; the multiplication spreads a run over the whole table.
+    std::size_t Spread(std::uint64_t bits) const {
+        return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & Mask();
+    }
+    // Keys come in runs; the multiplication spreads a run over the whole table. Objects lie side
+    // by side in blocks and are made and freed in runs: the eight lines of 512 bytes of them
+    // share eight slots (one line), one slot a line, and those runs of slots are spread.
+    static constexpr unsigned kLineBits = 6, kRunBits = 3;
     std::size_t Home(Key key) const {
-        return static_cast<std::size_t>((Bits(key) * 0x9E3779B97F4A7C15ull) >> 32) & Mask();
+        if constexpr (std::is_pointer_v<Key>) {
+            const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key));
+            const std::size_t run =
+                Spread(address >> (kLineBits + kRunBits)) & ~((std::size_t{1} << kRunBits) - 1);
+            return run | ((address >> kLineBits) & ((std::size_t{1} << kRunBits) - 1));
+        } else {
+            return Spread(static_cast<std::uint64_t>(key));
+        }
     }
     void Place(Key key, Value value) {
         std::size_t i = Home(key);
