@@ -459,6 +459,9 @@ public:
         notes.scopeGeneration = scopeGeneration;
         Referrers& entry = referrers[target];
         Positions* positions = entry.positions.get();
+        // One entry or none has no order to lose: undoing the changes one by one puts back just
+        // what was there (an owned object's list, its owner, before the owner lets it go).
+        if (!positions && entry.Live() <= 1) return;
         if (!positions && entry.Live() <= kInlineOrder) {
             UndoRecord& record = AddRecord(UndoRecord::Order, target);
             for (Tag tag : entry.tags)
