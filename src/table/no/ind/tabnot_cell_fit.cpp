@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "table/no/ind/tabnot.hpp"
 #include "table/no/ind/tabnot_cell.hpp"
 #include "table/no/ind/tabnot_cell_geometry.hpp"
 #include "table/no/ind/tabnot_col.hpp"
@@ -32,6 +33,20 @@ Size CellSize(const TABNOT_cell* cell) {
     Size size;
     cell->ask_cell_sizes(true, &size.height, &size.width);
     return size;
+}
+
+// The border spaces each way, as TABNOT_cell_vert_space and TABNOT_cell_horiz_space give them
+// (the cell's factors are its table's), the table found once for both.
+struct Spaces {
+    double vert = 0.0;
+    double horiz = 0.0;
+};
+Spaces BorderSpaces(const TABNOT_cell* cell) {
+    const TABNOT* table = cell->ask_tabnote();
+    const double vert = table ? table->ask_vert_border_space_factor() : 0.0;
+    const double horiz = table ? table->ask_horiz_border_space_factor() : 0.0;
+    return {vert * cell->att_text_height(),
+            horiz * cell->att_text_height() * cell->att_text_aspect_ratio()};
 }
 
 Size TextSize(const TABNOT_cell* cell, const TEXT_s* text) {
@@ -122,8 +137,9 @@ TABNOT_text_size_t TABNOT_cell_eval_size(const TABNOT_cell* cell) {
 
 bool TABNOT_cell_text_fits(const TABNOT_cell* cell, TABNOT_text_size_t text, double factor) {
     const Size room = CellSize(cell);
-    return text.height + TABNOT_cell_vert_space(cell) * factor < room.height + kSizeTolerance &&
-           text.width + TABNOT_cell_horiz_space(cell) * factor < room.width + kSizeTolerance;
+    const Spaces space = BorderSpaces(cell);
+    return text.height + space.vert * factor < room.height + kSizeTolerance &&
+           text.width + space.horiz * factor < room.width + kSizeTolerance;
 }
 
 bool TABNOT_cell_fits_kept(const TABNOT_cell* cell, double factor, TABNOT_fit_state_t* state) {
