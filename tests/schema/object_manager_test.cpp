@@ -767,6 +767,48 @@ TEST_F(ObjectManagerTest, UndoPutsEveryReferrerListBackInItsOrder) {
     }
 }
 
+// Orders too long for a record's bytes lie end to end beside the records: a failed scope on top
+// of changes under the mark takes back only its own, and the undo then finds the mark's.
+TEST_F(ObjectManagerTest, StackedOrdersOfSeveralListsComeBackEachFromItsOwnRecord) {
+    const auto made = [&] {
+        const Tag cell = Make<TABNOT_cell>()->GetTag();
+        std::vector<TABNOT_col*> cols;
+        for (int i = 0; i < 9; ++i) {
+            cols.push_back(Make<TABNOT_col>());
+            cols.back()->insert_items(0, cell);
+        }
+        cols[1]->erase_items(0);  // an order that is not the order of the tags
+        cols[1]->insert_items(0, cell);
+        return std::pair{cell, cols};
+    };
+    const auto entries = [](Tag cell) {
+        const auto span = OM::OM_ask_referrer_entries(cell);
+        return std::vector<Tag>(span.begin(), span.end());
+    };
+    const auto [first, firstCols] = made();
+    const auto [second, secondCols] = made();
+    const std::vector<Tag> firstBefore = entries(first);
+    const std::vector<Tag> secondBefore = entries(second);
+
+    const int mark = OM::OM_UNDO_set_mark();
+    firstCols[4]->erase_items(0);
+    const std::vector<Tag> firstMarked = entries(first);
+    try {
+        const OM::RollbackScope scope;
+        secondCols[0]->erase_items(0);
+        firstCols[1]->erase_items(0);
+        Make<TABNOT_col>()->insert_items(0, first);
+        throw std::runtime_error("fails");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(entries(first), firstMarked) << "the scope's changes only";
+    EXPECT_EQ(entries(second), secondBefore);
+    secondCols[2]->erase_items(0);  // recorded anew, where the scope's records were
+    OM::OM_UNDO_undo_to_mark(mark);
+    EXPECT_EQ(entries(first), firstBefore);
+    EXPECT_EQ(entries(second), secondBefore);
+}
+
 TEST_F(ObjectManagerTest, ALongReferrerListAnswersInOrderThroughRemovalsAndDeletions) {
     // A long list leaves holes where entries go and squeezes them out later: every answer must
     // stay that of the list in order, whatever the holes, across the squeezing and the way back

@@ -109,6 +109,24 @@ public:
         CompactText text;  // a text attribute's old value, taken over from the member
     };
     static constexpr std::uint32_t kInlineOrder = sizeof(UndoRecord::bytes) / sizeof(Tag);
+    // The order of a list too long for a record's bytes but kept without positions (a header
+    // cell's referrers: its row and a shadow in every section) is copied into `orderTags`, the
+    // record's bytes saying where: one block serves every such order instead of an order record
+    // and its copy on the heap each. Such a record's size is kSpilledOrder.
+    struct SpilledOrder {
+        std::size_t start;
+        std::size_t count;
+    };
+    static_assert(sizeof(SpilledOrder) <= sizeof(UndoRecord::bytes));
+    static constexpr std::uint8_t kSpilledOrder = 0xFF;
+    static_assert(kInlineOrder < kSpilledOrder);
+    std::vector<Tag> orderTags;
+    std::vector<std::size_t> spilledRecords;  // the records whose orders lie there, in order
+    static SpilledOrder SpillOf(const UndoRecord& record) {
+        SpilledOrder spilled;
+        std::memcpy(&spilled, record.bytes, sizeof spilled);
+        return spilled;
+    }
 
     TagTable<ObjectPtr> objects{1};  // index = tag; slot 0 is no object
     // Beside it, each live object's exact class (0: none), so that a walk over a target's
@@ -468,25 +486,43 @@ public:
                 if (tag) std::memcpy(record.bytes + sizeof(Tag) * record.size++, &tag, sizeof(Tag));
             return;
         }
-        auto order = std::make_unique<OrderRecord>();
-        if (positions) {
-            order->journal = true;
-            order->previous = positions->journal;
-            order->at = undo.size();
-            if (scopeDepth > 0) journaled.push_back(target);
-        } else {
-            order->entries.reserve(entry.Live());
+        if (!positions) {
+            // The room first, so that a failure records nothing.
+            SpilledOrder spilled{orderTags.size(), 0};
+            if (orderTags.capacity() < spilled.start + entry.tags.size())
+                orderTags.reserve(
+                    std::max(spilled.start + entry.tags.size(), 2 * orderTags.capacity()));
+            if (spilledRecords.size() == spilledRecords.capacity())
+                spilledRecords.reserve(std::max<std::size_t>(16, 2 * spilledRecords.capacity()));
+            UndoRecord& record = AddRecord(UndoRecord::Order, target);
             for (Tag tag : entry.tags)
-                if (tag) order->entries.push_back(tag);
+                if (tag) orderTags.push_back(tag);
+            spilled.count = orderTags.size() - spilled.start;
+            record.size = kSpilledOrder;
+            std::memcpy(record.bytes, &spilled, sizeof spilled);
+            spilledRecords.push_back(undo.size() - 1);
+            return;
         }
+        auto order = std::make_unique<OrderRecord>();
+        order->journal = true;
+        order->previous = positions->journal;
+        order->at = undo.size();
+        if (scopeDepth > 0) journaled.push_back(target);
         OrderRecord* kept = order.get();
         AddRecord(UndoRecord::Order, target, {0, nullptr, nullptr, std::move(order), {}});
-        if (kept->journal) positions->journal = kept;
+        positions->journal = kept;
     }
-    // The order an undo puts back: a short one comes out of the record's bytes.
+    // The order an undo puts back: a short one comes out of the record's bytes, a longer one
+    // out of `orderTags`.
     std::unique_ptr<OrderRecord> TakeOrder(UndoRecord& record) {
         if (record.owned != UndoRecord::kNoneOwned) return std::move(Owned(record).order);
         auto order = std::make_unique<OrderRecord>();
+        if (record.size == kSpilledOrder) {
+            const SpilledOrder spilled = SpillOf(record);
+            const auto first = orderTags.begin() + static_cast<std::ptrdiff_t>(spilled.start);
+            order->entries.assign(first, first + static_cast<std::ptrdiff_t>(spilled.count));
+            return order;
+        }
         order->entries.resize(record.size);
         if (record.size)
             std::memcpy(order->entries.data(), record.bytes, sizeof(Tag) * record.size);
@@ -908,6 +944,11 @@ public:
             undoOwned.begin(), undoOwned.end(), from,
             [](const UndoOwned& owned, std::size_t at) { return owned.record < at; });
         undoOwned.erase(first, undoOwned.end());
+        const auto spilled = std::lower_bound(spilledRecords.begin(), spilledRecords.end(), from);
+        if (spilled != spilledRecords.end()) {
+            orderTags.resize(SpillOf(undo[*spilled]).start);
+            spilledRecords.erase(spilled, spilledRecords.end());
+        }
         undo.resize(from);
     }
     // Undoes the records from `from` on, the latest first.
@@ -916,6 +957,10 @@ public:
             Restore(undo.back());
             if (!undoOwned.empty() && undoOwned.back().record == undo.size() - 1)
                 undoOwned.pop_back();
+            if (!spilledRecords.empty() && spilledRecords.back() == undo.size() - 1) {
+                orderTags.resize(SpillOf(undo.back()).start);
+                spilledRecords.pop_back();
+            }
             undo.pop_back();
         }
     }
@@ -1270,6 +1315,8 @@ public:
 
     void Reset() {
         undoOwned.clear();
+        orderTags.clear();
+        spilledRecords.clear();
         undo.clear();
         marks.clear();
         journaled.clear();
