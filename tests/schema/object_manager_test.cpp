@@ -61,7 +61,7 @@ TEST_F(ObjectManagerTest, UndoRestoresValuesCreationsAndDeletions) {
     table->insert_rows(1, addedTag);
     OM_delete_object(rowTag);
     EXPECT_EQ(TAG_ask_pointer_of_tag(rowTag), nullptr);
-    EXPECT_EQ(table->att_rows().Get(), std::vector<Tag>{addedTag})
+    EXPECT_EQ(table->att_rows().ToVector(), std::vector<Tag>{addedTag})
         << "deletion drops the reference";
 
     OM::OM_UNDO_undo_to_mark(mark);
@@ -70,7 +70,7 @@ TEST_F(ObjectManagerTest, UndoRestoresValuesCreationsAndDeletions) {
     EXPECT_EQ(table->att_max_height(), 5.0f);
     EXPECT_EQ(table->GetContinuationNoteString(), UString("vorher"));
     EXPECT_EQ(table->GetContext(), keptTag);
-    EXPECT_EQ(table->att_rows().Get(), std::vector<Tag>{rowTag});
+    EXPECT_EQ(table->att_rows().ToVector(), std::vector<Tag>{rowTag});
     EXPECT_EQ(OM::OM_ask_referrers(rowTag), std::vector<Tag>{tableTag}) << "reverse index restored";
     EXPECT_EQ(OM::OM_ask_referrers(keptTag), std::vector<Tag>{tableTag});
     EXPECT_TRUE(OM::OM_ask_referrers(addedTag).empty());
@@ -398,10 +398,10 @@ TEST_F(ObjectManagerTest, ElementChangesOfReferenceArraysUndoWithTheReverseIndex
     table->store_rows(2, rows[0]);   // 2 3 0 (appended)
     table->set_length_rows(2);       // 2 3
     table->assign_rows({rows[1]});   // 1
-    EXPECT_EQ(table->att_rows().Get(), std::vector<Tag>{rows[1]});
+    EXPECT_EQ(table->att_rows().ToVector(), std::vector<Tag>{rows[1]});
     EXPECT_TRUE(OM::OM_ask_referrers(rows[0]).empty());
     OM::OM_UNDO_undo_to_mark(mark);
-    EXPECT_EQ(table->att_rows().Get(), (std::vector<Tag>{rows[0], rows[1]}));
+    EXPECT_EQ(table->att_rows().ToVector(), (std::vector<Tag>{rows[0], rows[1]}));
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(OM::OM_ask_referrers(rows[i]).size(), i < 2 ? 1u : 0u) << "row " << i;
 }
@@ -568,12 +568,12 @@ TEST_F(ObjectManagerTest, DeletedObjectsComeBackExactlyWhenMadeBeforeTheBoundary
         const std::vector<Tag> rows =
             c.back ? std::vector<Tag>{f.kept, row} : std::vector<Tag>{f.kept};
         EXPECT_EQ(TAG_ask_pointer_of_tag(row) != nullptr, c.back);
-        EXPECT_EQ(f.table->att_rows().Get(), rows);
+        EXPECT_EQ(f.table->att_rows().ToVector(), rows);
         EXPECT_EQ(OM::OM_ask_referrers(f.cell), rows) << "the cell's referrers, in order";
         EXPECT_EQ(OM::OM_ask_referrers(row),
                   c.back ? std::vector<Tag>{f.table->GetTag()} : std::vector<Tag>{});
         if (c.back) {
-            EXPECT_EQ(TABNOT_row::TaggedObjectFromTag(row)->att_items().Get(),
+            EXPECT_EQ(TABNOT_row::TaggedObjectFromTag(row)->att_items().ToVector(),
                       std::vector<Tag>{f.cell});
         }
     }

@@ -76,7 +76,7 @@ TEST_F(SubObjectTest, DeletingTheHolderDeletesItsCalloutsAndUndoRestoresAll) {
 
     OM::OM_UNDO_undo_to_mark(mark);
     ASSERT_TRUE(Alive(group->GetTag()));
-    EXPECT_EQ(group->att_m_calloutObj().Get(), callouts);
+    EXPECT_EQ(group->att_m_calloutObj().ToVector(), callouts);
     for (Tag callout : callouts) EXPECT_TRUE(Alive(callout));
 }
 

@@ -19,7 +19,7 @@ T* Make() {
     return T::TaggedObjectFromTag(OM_create_object(T::ThisClassId));
 }
 
-std::vector<Tag> Items(const TABNOT_array* array) { return array->att_items().Get(); }
+std::vector<Tag> Items(const TABNOT_array* array) { return array->att_items().ToVector(); }
 
 }  // namespace
 

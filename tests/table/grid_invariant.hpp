@@ -73,7 +73,7 @@ inline ::testing::AssertionResult Holds(
     for (std::size_t s = 0; s < table->att_sections().size(); ++s) {
         const auto* section = dynamic_cast<const Orvik::TABNOT_section*>(
             TAG_ask_pointer_of_tag(table->att_sections()[s]));
-        if (section->att_cols().Get() != cols.Get())
+        if (section->att_cols().ToVector() != cols.ToVector())
             return fail("section " + std::to_string(s) + " does not list the table's columns");
         if (section->att_col_header_line_display().size() != 3 * cols.size())
             return fail("section " + std::to_string(s) + " has " +

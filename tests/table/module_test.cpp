@@ -464,7 +464,7 @@ TEST_F(TableModuleTest, InvalidSectionReferencesAreDropped) {
                                       grid.Row(0)};
     grid.table->assign_sections(entries);
     TABNOT_delete_invalid_section_references(grid.table);
-    EXPECT_EQ(grid.table->att_sections().Get(),
+    EXPECT_EQ(grid.table->att_sections().ToVector(),
               (std::vector<Tag>{first->GetTag(), second->GetTag()}));
 
     OM::OM_UNDO_set_mark();

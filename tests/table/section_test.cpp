@@ -45,7 +45,7 @@ std::vector<int> LocalIndexes(const std::vector<TABNOT_row*>& rows) {
     return indexes;
 }
 
-std::vector<Tag> Tags(const OM::RefVla& list) { return list.Get(); }
+std::vector<Tag> Tags(const OM::RefVla& list) { return list.ToVector(); }
 
 struct Point2 {
     double x;

@@ -96,7 +96,7 @@ protected:
         const TABNOT_cell_prefs_t prefs{};
         return TABNOT_cellFactory::object(part, 61, &prefs);
     }
-    static std::vector<Tag> RowTags(const TABNOT* table) { return table->att_rows().Get(); }
+    static std::vector<Tag> RowTags(const TABNOT* table) { return table->att_rows().ToVector(); }
 
     Tag part = NULL_TAG;
     Reasons reasons;
@@ -458,7 +458,8 @@ TEST_F(TableGridTest, RemovingManyRowsKeepsColumnsInStepAndUndoesExactly) {
         TABNOT* table = MakeTable(700, 3);
         std::vector<Tag> rowsBefore = RowTags(table);
         std::vector<std::vector<Tag>> colsBefore;
-        for (int j = 0; j < 3; ++j) colsBefore.push_back(table->ask_ith_col(j)->att_items().Get());
+        for (int j = 0; j < 3; ++j)
+            colsBefore.push_back(table->ask_ith_col(j)->att_items().ToVector());
         std::vector<TABNOT_row*> going;
         std::vector<Tag> staying;
         for (int i = 0; i < 700; ++i) {
@@ -476,7 +477,7 @@ TEST_F(TableGridTest, RemovingManyRowsKeepsColumnsInStepAndUndoesExactly) {
         OM::OM_UNDO_undo_to_mark(mark);
         EXPECT_EQ(RowTags(table), rowsBefore);
         for (int j = 0; j < 3; ++j)
-            EXPECT_EQ(table->ask_ith_col(j)->att_items().Get(),
+            EXPECT_EQ(table->ask_ith_col(j)->att_items().ToVector(),
                       colsBefore[static_cast<std::size_t>(j)]);
         EXPECT_TRUE(GridInvariant::Holds(table));
     }
@@ -703,7 +704,7 @@ TEST_F(TableGridTest, DeletingAMiddleRowLogsOnlyTheRowsBehindIt) {
 
 TEST_F(TableGridTest, DeletingAColumnLogsTheColumnsBehindIt) {
     TABNOT* table = MakeTable(2, 3);
-    const std::vector<Tag> cols = table->att_cols().Get();
+    const std::vector<Tag> cols = table->att_cols().ToVector();
     OM_delete_object(cols[0]);
     EXPECT_EQ(table->ask_nm_cols(), 2);
     EXPECT_TRUE(UPDATE_is_object_logged(cols[1]));

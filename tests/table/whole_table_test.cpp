@@ -91,7 +91,7 @@ TEST_F(WholeTableTest, EditScriptsOnTwoSectionsKeepTheGrid) {
     for (const Step& step : steps) {
         TABNOT* table = SplitTable::Make(TwoSections());
         ASSERT_EQ(table->ask_nm_sections(), 2) << step.name;
-        const std::vector<Tag> before = table->att_rows().Get();
+        const std::vector<Tag> before = table->att_rows().ToVector();
         step.edit(table);
         EXPECT_EQ(table->ask_nm_rows(), step.rows) << step.name;
         EXPECT_EQ(table->ask_nm_cols(), step.cols) << step.name;

@@ -78,7 +78,7 @@ OM::ClassRegistrant* RM_record_list::Register() {
 // The records and their list go with the entity that carries them.
 int RM_record_list::on_reference_deleted(OM::Object*, const OM::AttributeId& attribute) {
     if (!(attribute == ownerAttId)) return OM::REFERENCE_ACTION_NONE;
-    const std::vector<Tag> records = m_records.Get();
+    const std::vector<Tag> records = m_records.ToVector();
     OM_delete_object(GetTag());
     for (const Tag record : records)
         if (TAG_ask_pointer_of_tag(record)) OM_delete_object(record);
@@ -111,7 +111,7 @@ void TakeOut(Tag record) {
     const Tag holder = OM::OM_ask_first_referrer_of_class(record, RM_record_listClassId);
     auto* list = dynamic_cast<RM_record_list*>(TAG_ask_pointer_of_tag(holder));
     if (!list) return;
-    const std::vector<Tag>& records = list->m_records.Get();
+    const std::span<const Tag> records = list->m_records.Get();
     const auto found = std::find(records.begin(), records.end(), record);
     if (found != records.end())
         OM::Store::RefErase(list, RM_record_list::recordsAttId, list->m_records,

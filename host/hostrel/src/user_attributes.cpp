@@ -73,7 +73,7 @@ public:
     // The attributes go with their carrier.
     int on_reference_deleted(Object*, const AttributeId& attribute) override {
         if (!(attribute == carrierAttId)) return REFERENCE_ACTION_NONE;
-        const std::vector<Tag> attributes = m_attributes.Get();
+        const std::vector<Tag> attributes = m_attributes.ToVector();
         OM_delete_object(GetTag());
         for (const Tag tag : attributes)
             if (TAG_ask_pointer_of_tag(tag)) OM_delete_object(tag);

@@ -101,7 +101,7 @@ std::vector<Tag> ES_VDG_ask_all_views(Tag entity) {
 
 std::vector<Tag> ES_VDG_ask_dependents(Tag view) {
     const Orvik::VIEW_base* live = ViewOrNull(view);
-    return live ? live->m_dependents.Get() : std::vector<Tag>{};
+    return live ? live->m_dependents.ToVector() : std::vector<Tag>{};
 }
 
 // The bit is the display record's view-dependent flag; its display code stays.

@@ -484,7 +484,7 @@ int IdSymbol::update() {
 
 void IdSymbol::destroy() {
     // Leaders and application data belong to the symbol and go with it.
-    std::vector<Tag> owned = leaders.Get();
+    std::vector<Tag> owned = leaders.ToVector();
     if (m_applicationData.Get() != NULL_TAG) owned.push_back(m_applicationData.Get());
     for (const Tag tag : owned) {
         if (TAG_ask_pointer_of_tag(tag)) OM_delete_object(tag);
@@ -615,7 +615,9 @@ std::vector<Tag> ANNOT_ask_associated_views(Tag annotation) {
 
 std::vector<Tag> ANN_ASSOC_ask_assoc_geometry(Tag annotation) {
     const auto* symbol = ANN_IDSYM_ask(annotation);
-    return symbol ? symbol->ask_associated_geometry() : std::vector<Tag>{};
+    if (!symbol) return {};
+    const std::span<const Tag> geometry = symbol->ask_associated_geometry();
+    return {geometry.begin(), geometry.end()};
 }
 
 void ANN_ASSOC_set_assoc_geometry(Tag annotation, const std::vector<Tag>& geometry) {

@@ -153,7 +153,7 @@ std::vector<Tag> OM_ask_tags(Tag tag, const AttributeId& id) {
     const ClassAttributeStruct& entry =
         Entry(object, id, {Orvik::OM::TYPE_REFERENCE, Orvik::OM::TYPE_TAG});
     if (IsSingle(entry)) return {Member<Orvik::OM::Ref>(object, entry).Get()};
-    return Member<Orvik::OM::RefVla>(object, entry).Get();
+    return Member<Orvik::OM::RefVla>(object, entry).ToVector();
 }
 
 void OM_set_tags(Tag tag, const AttributeId& id, std::vector<Tag> targets) {

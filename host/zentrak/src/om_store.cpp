@@ -82,6 +82,69 @@ void RecordText(Object* object, CompactText& member, const std::string& value) {
 }
 }  // namespace Undo
 
+// InlineTags
+// ---------------------------------------------------------------------------------------
+
+Tag* InlineTags::SetSize(std::size_t count) {
+    const bool onHeap = OnHeap();
+    const std::size_t capacity = onHeap ? m_inline[0] : kInline;
+    if (count <= kInline) {
+        if (onHeap) {
+            Tag* block = Block();
+            std::copy_n(block, count, m_inline);
+            delete[] block;
+        }
+        m_size = static_cast<std::uint32_t>(count);
+        return m_inline;
+    }
+    if (count <= capacity) {
+        m_size = static_cast<std::uint32_t>(count);
+        return Block();
+    }
+    const std::size_t grown = std::max(count, 2 * capacity);
+    Tag* block = new Tag[grown]();
+    Tag* held = data();
+    std::copy_n(held, std::min<std::size_t>(m_size, count), block);
+    if (onHeap) delete[] held;
+    m_inline[0] = static_cast<Tag>(grown);
+    std::memcpy(&m_inline[1], &block, sizeof block);
+    m_size = static_cast<std::uint32_t>(count);
+    return block;
+}
+
+void InlineTags::Release() {
+    if (OnHeap()) delete[] Block();
+}
+
+void InlineTags::assign(const Tag* first, const Tag* last) {
+    std::copy(first, last, SetSize(static_cast<std::size_t>(last - first)));
+}
+
+void InlineTags::resize(std::size_t count, Tag value) {
+    const std::size_t held = m_size;
+    Tag* tags = SetSize(count);
+    if (count > held) std::fill(tags + held, tags + count, value);
+}
+
+void InlineTags::insert(const Tag* at, Tag tag) {
+    const auto index = static_cast<std::size_t>(at - begin());
+    const std::size_t held = m_size;
+    Tag* tags = SetSize(held + 1);
+    std::copy_backward(tags + index, tags + held, tags + held + 1);
+    tags[index] = tag;
+}
+
+void InlineTags::erase(const Tag* at) {
+    Tag* tags = data();
+    const auto index = static_cast<std::size_t>(at - tags);
+    std::copy(tags + index + 1, tags + m_size, tags + index);
+    SetSize(m_size - 1);
+}
+
+void InlineTags::erase_all(Tag tag) {
+    SetSize(static_cast<std::size_t>(std::remove(begin(), end(), tag) - begin()));
+}
+
 bool Store::HasRange(const AttributeId& id) {
     return Registry::Attribute(id).flags & (ATT_HAS_MINIMUM | ATT_HAS_MAXIMUM);
 }

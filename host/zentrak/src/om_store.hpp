@@ -838,7 +838,7 @@ public:
     static void LoadOptional(Object* object, std::uint32_t number, std::vector<Tag> targets) {
         OptionalsToWrite(object).push_back({number, std::move(targets)});
     }
-    static std::vector<Tag>& LoadTags(RefVla& member) { return member.m_tags; }
+    static InlineTags& LoadTags(RefVla& member) { return member.m_tags; }
     static void LoadTag(Ref& member, Tag target) { member.m_tag = target; }
 
     Object* Find(Tag tag) const { return tag < objects.size() ? objects[tag].get() : nullptr; }
@@ -1093,8 +1093,7 @@ public:
                 continue;
             }
             if (Access::IsVariable(entry)) {
-                auto& tags = static_cast<RefVla*>(Access::Address(referrer, entry))->m_tags;
-                std::erase(tags, target);
+                static_cast<RefVla*>(Access::Address(referrer, entry))->m_tags.erase_all(target);
             } else if (auto* ref = static_cast<Ref*>(Access::Address(referrer, entry));
                        ref->m_tag == target) {
                 ref->m_tag = NULL_TAG;
@@ -1431,7 +1430,8 @@ public:
     void RecordRefs(Object* object, RefVla& member) {
         if (Wants(object, &member))
             RecordChange(object,
-                         std::make_unique<OldRefs>(Undo::OffsetOf(object, &member), member.m_tags));
+                         std::make_unique<OldRefs>(Undo::OffsetOf(object, &member),
+                                                   std::vector<Tag>(member.begin(), member.end())));
     }
 
     void SetRef(Object* object, Ref& member, Tag target) {

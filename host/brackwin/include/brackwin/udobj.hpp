@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ public:
     static OM::ClassRegistrant* Register();
 
     const std::string& ask_class_name() const { return m_className; }
-    const std::vector<Tag>& ask_top_objects() const { return m_topObjects.Get(); }
+    std::span<const Tag> ask_top_objects() const { return m_topObjects.Get(); }
 
 private:
     friend Tag(::UDOBJ_create)(Tag owner, const char* className,

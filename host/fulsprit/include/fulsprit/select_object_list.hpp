@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <vector>
 
 #include "zentrak/om.hpp"
@@ -18,7 +19,7 @@ public:
     static OM::ClassRegistrant* Register();
 
     // The objects in the order picked, each once.
-    const std::vector<Tag>& ask_objects() const { return m_objects.Get(); }
+    std::span<const Tag> ask_objects() const { return m_objects.Get(); }
     int ask_nm_objects() const { return static_cast<int>(m_objects.size()); }
     // Picking an object already in the list changes nothing.
     void add_object(Tag object);

@@ -1,6 +1,7 @@
 #pragma once
 // ID symbols (balloons): an outline of one of eleven shapes around one or two lines of text, at
 // an origin on a sheet, with leaders to the geometry they identify.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -147,10 +148,10 @@ public:
     void set_associative_origin(Tag parent, double dx, double dy);
     void remove_associative_origin();
 
-    std::vector<Tag> ask_associated_views() const { return assoc_views.Get(); }
+    std::vector<Tag> ask_associated_views() const { return assoc_views.ToVector(); }
     void add_associated_view(Tag view);
     // Valid until the geometry is set again.
-    const std::vector<Tag>& ask_associated_geometry() const { return assoc_geometry.Get(); }
+    std::span<const Tag> ask_associated_geometry() const { return assoc_geometry.Get(); }
     void set_associated_geometry(const std::vector<Tag>& geometry);
 
     // Text blocks, 1-based: each has a component type, lines and a character size.

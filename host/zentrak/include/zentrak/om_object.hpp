@@ -1,7 +1,10 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,20 +33,83 @@ private:
     Tag m_tag = NULL_TAG;
 };
 
+// The tags of a reference array: up to kInline of them in place, more in a heap block of their
+// own. Most arrays hold one to a few tags (a symbol's geometry, a row's members and symbols), and
+// a pass over many holders then finds them in the holder's line instead of a block elsewhere.
+// The size as big as a vector's, so that no holder's layout moves.
+class alignas(8) InlineTags {
+public:
+    static constexpr std::uint32_t kInline = 5;
+
+    InlineTags() = default;
+    InlineTags(const InlineTags& other) { assign(other.begin(), other.end()); }
+    InlineTags& operator=(const InlineTags& other) {
+        if (this != &other) assign(other.begin(), other.end());
+        return *this;
+    }
+    InlineTags& operator=(const std::vector<Tag>& tags) {
+        assign(tags.data(), tags.data() + tags.size());
+        return *this;
+    }
+    ~InlineTags() { Release(); }
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    const Tag* data() const { return OnHeap() ? Block() : m_inline; }
+    Tag* data() { return OnHeap() ? Block() : m_inline; }
+    const Tag* begin() const { return data(); }
+    const Tag* end() const { return data() + m_size; }
+    Tag* begin() { return data(); }
+    Tag* end() { return data() + m_size; }
+    Tag operator[](std::size_t i) const { return data()[i]; }
+    Tag& operator[](std::size_t i) { return data()[i]; }
+    bool operator==(const std::vector<Tag>& tags) const {
+        return std::equal(begin(), end(), tags.begin(), tags.end());
+    }
+
+    // From tags that do not lie in this array.
+    void assign(const Tag* first, const Tag* last);
+    void resize(std::size_t count, Tag value = NULL_TAG);
+    void insert(const Tag* at, Tag tag);
+    void erase(const Tag* at);
+    void push_back(Tag tag) { insert(end(), tag); }
+    // Drops every element equal to tag, keeping the others' order.
+    void erase_all(Tag tag);
+
+private:
+    // On the heap exactly while more than kInline tags are held: the first slot then holds the
+    // block's capacity and the next two its address.
+    bool OnHeap() const { return m_size > kInline; }
+    Tag* Block() const {
+        Tag* block;
+        std::memcpy(&block, &m_inline[1], sizeof block);
+        return block;
+    }
+    // Holds count tags from here on, the first of those held before kept in front (the others
+    // unset); answers where they lie.
+    Tag* SetSize(std::size_t count);
+    void Release();
+
+    std::uint32_t m_size = 0;
+    Tag m_inline[kInline]{};
+};
+static_assert(sizeof(InlineTags) == sizeof(std::vector<Tag>), "a reference array's room");
+
 // A variable array of references (link array, link list); written only by the object manager.
 class RefVla {
 public:
-    const std::vector<Tag>& Get() const { return m_tags; }
+    std::span<const Tag> Get() const { return {m_tags.data(), m_tags.size()}; }
+    std::vector<Tag> ToVector() const { return {m_tags.begin(), m_tags.end()}; }
     std::size_t size() const { return m_tags.size(); }
     bool empty() const { return m_tags.empty(); }
     Tag operator[](std::size_t i) const { return m_tags[i]; }
-    auto begin() const { return m_tags.begin(); }
-    auto end() const { return m_tags.end(); }
+    const Tag* begin() const { return m_tags.begin(); }
+    const Tag* end() const { return m_tags.end(); }
 
 private:
     friend class Store;
     friend class ObjectStore;
-    std::vector<Tag> m_tags;
+    InlineTags m_tags;
 };
 
 // The root of every object the object manager holds. Derived classes keep their attributes as

@@ -38,7 +38,7 @@ const SavedCalloutRecord* FindSaved(Tag symbol) {
 }
 
 // The builder's symbols that are ID symbols, in order.
-std::vector<Tag> LiveSymbols(const std::vector<Tag>& tags) {
+std::vector<Tag> LiveSymbols(std::span<const Tag> tags) {
     std::vector<Tag> symbols;
     for (Tag tag : tags)
         if (AskGroupedSymbol(tag)) symbols.push_back(tag);

@@ -94,7 +94,7 @@ public:
     virtual void add_view(Tag view);
     virtual void remove_view(Tag view);
     virtual int ask_nm_views() const { return static_cast<int>(views.size()); }
-    virtual std::vector<Tag> ask_views() const { return views.Get(); }
+    virtual std::vector<Tag> ask_views() const { return views.ToVector(); }
     virtual Tag ask_pre_qj2_plist_note() const { return pre_qj2_plist_note; }
     virtual void set_pre_qj2_plist_note(Tag note) { store_pre_qj2_plist_note(note); }
     virtual void ask_update_info(int* flags, OM::TagSet* logged) const;

@@ -1,6 +1,7 @@
 // ID symbols already on the drawing move to the parts-list row whose member their geometry
 // belongs to.
 #include <exception>
+#include <span>
 
 #include "hostrel/entity_type.hpp"
 #include "molvane/drafting_curve.hpp"
@@ -106,7 +107,7 @@ void AttachSymbol(PLIST* plist, Tag entity, Orvik::OM::ClassId symbolClass) {
     if (CALLOUT_ask_callout_of_annotation(symbol) != NULL_TAG) return;
     Tag newRow = NULL_TAG;
     // Read in place: nothing below changes the symbol before the geometry has been used.
-    if (const std::vector<Tag>& geometry = live->ask_associated_geometry(); !geometry.empty()) {
+    if (const std::span<const Tag> geometry = live->ask_associated_geometry(); !geometry.empty()) {
         newRow = RowReferencing(plist, geometry.front());
         if (newRow == NULL_TAG) newRow = RowBehind(plist, geometry.front());
     }

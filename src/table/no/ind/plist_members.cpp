@@ -139,11 +139,13 @@ void PLIST::reset_members() {
     if (!deselected_subassemblies.empty()) set_length_deselected_subassemblies(0);
 }
 
-std::vector<Tag> PLIST::ask_selected_members() const { return selected_members.Get(); }
-std::vector<Tag> PLIST::ask_deselected_members() const { return deselected_members.Get(); }
-std::vector<Tag> PLIST::ask_selected_subassemblies() const { return selected_subassemblies.Get(); }
+std::vector<Tag> PLIST::ask_selected_members() const { return selected_members.ToVector(); }
+std::vector<Tag> PLIST::ask_deselected_members() const { return deselected_members.ToVector(); }
+std::vector<Tag> PLIST::ask_selected_subassemblies() const {
+    return selected_subassemblies.ToVector();
+}
 std::vector<Tag> PLIST::ask_deselected_subassemblies() const {
-    return deselected_subassemblies.Get();
+    return deselected_subassemblies.ToVector();
 }
 
 bool PLIST::is_manually_selected_member(Tag object) const {

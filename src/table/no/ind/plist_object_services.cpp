@@ -154,7 +154,7 @@ void PLIST::implement_fixup_xfered_object() {
     assign_deselected_members(InPart(deselected_members, part));
     assign_selected_subassemblies(InPart(selected_subassemblies, part));
     assign_deselected_subassemblies(InPart(deselected_subassemblies, part));
-    const std::vector<Tag> shown = views.Get();
+    const std::vector<Tag> shown = views.ToVector();
     for (auto view = shown.rbegin(); view != shown.rend(); ++view)
         if (OM_lookup_in_bimap_backwards(XFER_ask_map(), *view) == NULL_TAG) remove_view(*view);
     set_length_m_calloutGroup(0);

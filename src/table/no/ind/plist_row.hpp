@@ -24,7 +24,7 @@ public:
     static PLIST* ask_plist_of(Tag row);
 
     virtual int ask_nm_members() const { return static_cast<int>(members.size()); }
-    virtual std::vector<Tag> ask_members() const { return members.Get(); }
+    virtual std::vector<Tag> ask_members() const { return members.ToVector(); }
     // The member a running update_cells_using_member works for, else the first member.
     virtual Tag ask_key_member() const;
     virtual int compare_using_keys(const PLIST_row* other) const;
@@ -68,7 +68,7 @@ public:
     virtual void update_cells_using_member(Tag member);
     // Always deletes the temporary row it makes, also when an error passes.
     virtual bool does_member_fit_based_on_keys(Tag member);
-    virtual std::vector<Tag> ask_unannotated_views() const { return unannotated_views.Get(); }
+    virtual std::vector<Tag> ask_unannotated_views() const { return unannotated_views.ToVector(); }
     virtual void add_unannotated_view(Tag view);
     virtual void remove_unannotated_view(Tag view);
     virtual bool should_annotate_in_view(Tag view);

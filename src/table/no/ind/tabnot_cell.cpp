@@ -680,7 +680,7 @@ TABNOT_col* TABNOT_cell::ask_col() const {
     const TABNOT_row* row = ask_row();
     const TABNOT* table = ask_tabnote();
     if (!row || !table) return nullptr;
-    const std::vector<Tag>& items = row->att_items().Get();
+    const std::span<const Tag> items = row->att_items().Get();
     const auto found = std::find(items.begin(), items.end(), GetTag());
     const auto index = static_cast<int>(found - items.begin());
     if (found == items.end() || index >= table->ask_nm_cols()) return nullptr;

@@ -159,7 +159,7 @@ TABNOT* TABNOT_section::ask_tabnote() const {
 TABNOT_section* TABNOT_section::ask_next() const {
     const TABNOT* table = ask_tabnote();
     if (!table) return nullptr;
-    const std::vector<Tag>& sections = table->att_sections().Get();
+    const std::span<const Tag> sections = table->att_sections().Get();
     const auto self = std::find(sections.begin(), sections.end(), GetTag());
     if (self == sections.end() || self + 1 == sections.end()) return nullptr;
     return TABNOT_section::TaggedObjectFromTag(*(self + 1));

@@ -38,7 +38,7 @@ void RetireShadowRows(TABNOT_section* section) {
 // of their slots go to `displaced`: the caller clears the local index of those left in no section.
 void Settle(TABNOT_section* section, std::size_t stale, const std::vector<Tag>& body, bool below,
             std::vector<Tag>* displaced) {
-    const std::vector<Tag> current = section->att_rows().Get();
+    const std::vector<Tag> current = section->att_rows().ToVector();
     std::vector<Tag> wanted;
     wanted.reserve(current.size() - stale + body.size());
     const auto added = current.begin() + static_cast<std::ptrdiff_t>(stale);

@@ -133,7 +133,7 @@ void TABNOT::SetCellPreferences(const TABNOT_cell_prefs_t* prefs) {
     StyleKeepingLines style(prefs);
     const auto styleRow = [&](const TABNOT_row* row) {
         // A plain row's items are its cells in column order: the pass asks for them ahead.
-        const std::vector<Tag>& items = row->att_items().Get();
+        const std::span<const Tag> items = row->att_items().Get();
         for (int j = 0; j < nmCols; ++j) {
             OM::OM_prefetch_ahead(items, static_cast<std::size_t>(j));
             if (TABNOT_cell* cell = TABNOT_ask_cell_at_row_col(row, ask_ith_col(j)))
