@@ -184,7 +184,8 @@ public:
 
 protected:
     // First, beside the annotation's retained flag: attaching symbols to rows reads the
-    // geometry and the text blocks of every symbol of the part along with that flag.
+    // geometry of every symbol of the part along with that flag (its count and first tag, held
+    // inline, lie in the flag's line), and the text blocks of those it may change.
     std::int32_t symbol_type = 0;
     OM::RefVla assoc_geometry;
     std::vector<std::int32_t> block_types;

@@ -101,7 +101,12 @@ const Orvik::Annot::IdSymbol* SymbolOf(Tag tag, Orvik::OM::ClassId symbolClass) 
 void AttachSymbol(PLIST* plist, Tag entity, Orvik::OM::ClassId symbolClass) {
     const Tag symbol = OCC_is_occurrence(entity) ? OCC_ask_prototype(entity) : entity;
     const Orvik::Annot::IdSymbol* live = SymbolOf(symbol, symbolClass);
-    if (!live || live->ask_text_block_count() < 1) return;
+    if (!live) return;
+    // A symbol without text is left alone. Its text blocks lie a line beyond its retained flag
+    // and its geometry (held inline), and a symbol already on its geometry's row needs nothing
+    // more: so they are asked only before what may report or change something, the look-ups
+    // before that being reads only.
+    const auto hasText = [live] { return live->ask_text_block_count() >= 1; };
     // A symbol the parts list made keeps its row, kind, place and text: it is not found again
     // from its geometry, and detaching it would blank it on every pass.
     if (CALLOUT_ask_callout_of_annotation(symbol) != NULL_TAG) return;
@@ -109,11 +114,14 @@ void AttachSymbol(PLIST* plist, Tag entity, Orvik::OM::ClassId symbolClass) {
     // Read in place: nothing below changes the symbol before the geometry has been used.
     if (const std::span<const Tag> geometry = live->ask_associated_geometry(); !geometry.empty()) {
         newRow = RowReferencing(plist, geometry.front());
-        if (newRow == NULL_TAG) newRow = RowBehind(plist, geometry.front());
+        if (newRow == NULL_TAG) {
+            if (!hasText()) return;
+            newRow = RowBehind(plist, geometry.front());
+        }
     }
     // Mostly the symbol's row is the geometry's: the new row's table was checked already.
     const Tag oldRow = RowReferencing(plist, symbol, newRow);
-    if (newRow == oldRow) return;
+    if (newRow == oldRow || !hasText()) return;
     if (oldRow != NULL_TAG) RowOf(oldRow)->remove_symbol(symbol);
     if (newRow != NULL_TAG) {
         RowOf(newRow)->add_symbol(true, symbol);
