@@ -189,17 +189,20 @@ protected:
     std::int32_t symbol_type = 0;
     OM::RefVla assoc_geometry;
     std::vector<std::int32_t> block_types;
+    // Then what a callout-group refresh reads and writes of every grouped symbol (its size and
+    // stacking, its associative origin, its application data and leaders), within two lines:
+    // the look-ups that find a member's symbol read only the application data.
     double size = 10.0;
     double text_angle = 0.0;
     std::int32_t alignment = 5;
     std::int32_t leader_orientation = 1;
     OM::Ref assoc_origin;
     std::array<double, 2> assoc_offset{};
+    OM::Ref m_applicationData;
+    OM::RefVla leaders;  // owned leader records, in order
     OM::RefVla assoc_views;
     std::vector<std::string> block_texts;  // each block's lines joined by '\n'
     std::vector<double> block_char_sizes;
-    OM::RefVla leaders;  // owned leader records, in order
-    OM::Ref m_applicationData;
     friend struct IdSymbolRegistration;
 };
 
