@@ -370,6 +370,30 @@ TEST_F(ShadowTest, MergeQuestionsAnswerShadowsOfTheSameSection) {
 
 }  // namespace
 
+// Every shadow of a header cell answers whether the cell is merged as it is now, asked before
+// and after each change: merged, taken out through a shadow, merged again and undone.
+TEST_F(ShadowTest, ShadowsAnswerWhetherTheirHeaderCellIsMergedAsItIsNow) {
+    TABNOT_cell* second = grid.headers[0]->ask_ith_cell(1);
+    const auto shadowsMerged = [&](bool merged) {
+        for (int s = 0; s < grid.table->ask_nm_sections(); ++s) {
+            EXPECT_EQ(ShadowIn(s, second)->is_merge_child(), merged) << "section " << s;
+            EXPECT_FALSE(ShadowIn(s, header)->is_merge_child()) << "section " << s;
+        }
+    };
+    ASSERT_GE(grid.table->ask_nm_sections(), 2);
+    shadowsMerged(false);
+    header->insert_merged_cell_children(0, second->GetTag());
+    shadowsMerged(true);
+    TABNOT_cell* const leaving[] = {ShadowIn(1, second)};
+    EXPECT_EQ(ShadowIn(1, header)->remove_merge_children(1, leaving), 0);
+    shadowsMerged(false);
+    const int mark = OM::OM_UNDO_set_mark();
+    header->insert_merged_cell_children(0, second->GetTag());
+    shadowsMerged(true);
+    OM::OM_UNDO_undo_to_mark(mark);
+    shadowsMerged(false);
+}
+
 TEST_F(ShadowTest, MergingShadowsMergesTheHeaderCellsAndSurvivesTheNextSplit) {
     TABNOT_cell* second = grid.headers[0]->ask_ith_cell(1);
     TABNOT_shadow_cell* first = ShadowIn(1, header);

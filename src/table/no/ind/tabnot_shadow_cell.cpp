@@ -2,6 +2,8 @@
 #include "table/no/ind/tabnot_shadow_cell.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "hostrel/part.hpp"
 #include "hostrel/update.hpp"
@@ -19,6 +21,24 @@ bool StandIn(const TABNOT_cell* cell, const TABNOT_cell** standIn) {
     const auto* shadow = dynamic_cast<const TABNOT_shadow_cell*>(cell);
     *standIn = shadow ? shadow->ask_shadow_parent() : cell;
     return !shadow || *standIn;
+}
+
+// Whether a header cell is in another cell's merge set. Every section's shadow of it asks, each
+// time the section is drawn, and the answer is a walk over the header cell's referrers, its
+// shadows among them: the latest answers are kept by tag while no link changes (the answer
+// changes only with the referrers and the sets that name the cell, whose changes are links).
+bool HeaderIsMergeChild(const TABNOT_cell* header) {
+    struct Kept {
+        Tag tag = NULL_TAG;
+        std::uint64_t epoch = 0;
+        bool child = false;
+    };
+    static std::array<Kept, 64> kept;
+    const Tag tag = header->GetTag();
+    const std::uint64_t epoch = OM::OM_ask_links_epoch();
+    Kept& slot = kept[tag % kept.size()];
+    if (slot.tag != tag || slot.epoch != epoch) slot = {tag, epoch, header->is_merge_child()};
+    return slot.child;
 }
 
 TABNOT_cell* ShadowIn(const TABNOT_cell* cell, const TABNOT_section* section) {
@@ -133,7 +153,7 @@ bool TABNOT_shadow_cell::is_merge_parent() const {
 
 bool TABNOT_shadow_cell::is_merge_child() const {
     const TABNOT_cell* parent = ask_shadow_parent();
-    return parent && parent->is_merge_child();
+    return parent && HeaderIsMergeChild(parent);
 }
 
 TABNOT_cell* TABNOT_shadow_cell::ask_merge_parent() const {
