@@ -150,7 +150,7 @@ public:
 
     std::vector<Tag> ask_associated_views() const { return assoc_views.ToVector(); }
     void add_associated_view(Tag view);
-    // Valid until the geometry is set again.
+    // Valid until the geometry changes: set again, one of its objects deleted, an undo.
     std::span<const Tag> ask_associated_geometry() const { return assoc_geometry.Get(); }
     void set_associated_geometry(const std::vector<Tag>& geometry);
 
