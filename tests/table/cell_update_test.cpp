@@ -472,3 +472,31 @@ TEST_F(CellUpdateTest, TheTablesWalkFitsEachCellToItsOwnRowAndColumn) {
             EXPECT_EQ(EvalOf(each), walked[static_cast<std::size_t>(i * 3 + j)]);
         }
 }
+
+// A deleted cell leaves its row's later cells one place on, each still an item of its own
+// column: the walk fits them to the columns that hold them, as their own updates do, and not to
+// the columns of their new places.
+TEST_F(CellUpdateTest, TheTablesWalkFitsTheCellsAfterADeletedOneToTheirOwnColumns) {
+    const Grid sized = BuildGrid({5.0}, {6.0, 24.0, 24.0});
+    UpdateTest::SetAutomaticUpdate(sized.table, true);
+    PinHashes(8);
+    TC_pin_text_box_for_test("abcdefgh", 9.0, 1.0);
+    for (int j = 0; j < 3; ++j) {
+        TABNOT_cell* each = sized.cell(0, j);
+        SetPrefOf(each, [](TABNOT_cell_prefs_t& p) {
+            p.text_height = 1.0;
+            p.text_aspect_ratio = 1.0;
+            p.nm_fit_methods = 0;
+        });
+        const TEXT_owned_t text(TEXT_create("abcdefgh"));
+        each->set_cell_text(text.get());
+    }
+    OM_delete_object(sized.cell(0, 0)->GetTag());
+    ASSERT_EQ(sized.rows[0]->ask_nm_cells(), 2);
+    FullCycle(sized.table);
+    for (int i = 0; i < 2; ++i) {
+        const TABNOT_cell* each = sized.rows[0]->ask_ith_cell(i);
+        EXPECT_EQ(each->ask_col(), sized.cols[static_cast<std::size_t>(i) + 1]) << i;
+        EXPECT_EQ(EvalOf(each), "abcdefgh") << "cell " << i << " of a column 24 wide";
+    }
+}

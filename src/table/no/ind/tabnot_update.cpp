@@ -290,10 +290,18 @@ int TABNOT::do_update(int flags) {
                 updateCell(TABNOT_cell::TaggedObjectFromTag(updatedAlone[k]));
         };
         // Under one cell pass every row is a plain body row, whose item i is the cell of column
-        // i: the walk tells each cell its place while no link changed since it began.
+        // i: the walk tells each cell its place while no link changed since it began. A cell is
+        // told only where column i lists it at its row's place: after a cell's deletion the
+        // row's later cells stand one place on, in columns they are not items of.
         std::vector<TABNOT_col*> columns;
         if (oneCellPass)
             for (int j = 0; j < ask_nm_cols(); ++j) columns.push_back(ask_ith_col(j));
+        const auto columnHolds = [&columns](std::size_t r, int i, Tag cell) {
+            const auto j = static_cast<std::size_t>(i);
+            if (j >= columns.size() || !columns[j]) return false;
+            const OM::RefVla& items = columns[j]->att_items();
+            return r < items.size() && items[r] == cell;
+        };
         const std::uint64_t walkLinks = OM::OM_ask_links_epoch();
         for (std::size_t r = 0; r < body.size(); ++r) {
             TABNOT_row* row = body[r];
@@ -309,8 +317,7 @@ int TABNOT::do_update(int flags) {
                     catchUp();
                 }
                 if (TABNOT_cell* cell = row->ask_ith_cell(i)) {
-                    if (static_cast<std::size_t>(i) < columns.size() &&
-                        OM::OM_ask_links_epoch() == walkLinks)
+                    if (OM::OM_ask_links_epoch() == walkLinks && columnHolds(r, i, cell->GetTag()))
                         TABNOT_cell_note_place(cell, row, columns[static_cast<std::size_t>(i)]);
                     updateCell(cell);
                 }
