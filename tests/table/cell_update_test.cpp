@@ -71,6 +71,16 @@ protected:
         of->set_prefs(&prefs);
         of->free_prefs(&prefs);
     }
+    // The text, 1 high with aspect ratio 1 and no fit methods, in the cell.
+    static void SetPlainText(TABNOT_cell* of, const char* text) {
+        SetPrefOf(of, [](TABNOT_cell_prefs_t& p) {
+            p.text_height = 1.0;
+            p.text_aspect_ratio = 1.0;
+            p.nm_fit_methods = 0;
+        });
+        const TEXT_owned_t owned(TEXT_create(text));
+        of->set_cell_text(owned.get());
+    }
     std::string ForcedUpdate() {
         cell->init_update();
         cell->do_update(true);
@@ -446,16 +456,7 @@ TEST_F(CellUpdateTest, TheTablesWalkFitsEachCellToItsOwnRowAndColumn) {
     PinHashes(8);
     TC_pin_text_box_for_test("abcdefgh", 9.0, 1.0);
     for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 3; ++j) {
-            TABNOT_cell* each = sized.cell(i, j);
-            SetPrefOf(each, [](TABNOT_cell_prefs_t& p) {
-                p.text_height = 1.0;
-                p.text_aspect_ratio = 1.0;
-                p.nm_fit_methods = 0;
-            });
-            const TEXT_owned_t text(TEXT_create("abcdefgh"));
-            each->set_cell_text(text.get());
-        }
+        for (int j = 0; j < 3; ++j) SetPlainText(sized.cell(i, j), "abcdefgh");
     FullCycle(sized.table);
     std::vector<std::string> walked;
     for (int i = 0; i < 2; ++i)
@@ -481,16 +482,7 @@ TEST_F(CellUpdateTest, TheTablesWalkFitsTheCellsAfterADeletedOneToTheirOwnColumn
     UpdateTest::SetAutomaticUpdate(sized.table, true);
     PinHashes(8);
     TC_pin_text_box_for_test("abcdefgh", 9.0, 1.0);
-    for (int j = 0; j < 3; ++j) {
-        TABNOT_cell* each = sized.cell(0, j);
-        SetPrefOf(each, [](TABNOT_cell_prefs_t& p) {
-            p.text_height = 1.0;
-            p.text_aspect_ratio = 1.0;
-            p.nm_fit_methods = 0;
-        });
-        const TEXT_owned_t text(TEXT_create("abcdefgh"));
-        each->set_cell_text(text.get());
-    }
+    for (int j = 0; j < 3; ++j) SetPlainText(sized.cell(0, j), "abcdefgh");
     OM_delete_object(sized.cell(0, 0)->GetTag());
     ASSERT_EQ(sized.rows[0]->ask_nm_cells(), 2);
     FullCycle(sized.table);
