@@ -12,16 +12,22 @@
 
 namespace {
 
-class UndoReferenceArrayTest : public HostTest {};
+class UndoReferenceArrayTest : public HostTest {
+protected:
+    // A table of `rows` rows and two columns in a new work part of this name.
+    static Orvik::TABNOT* MakeTable(const char* name, int rows) {
+        const Tag part = PART_create_part(name, PART_UNITS_INCH);
+        CONTEXT_set_work_part(part);
+        const Orvik::Table::TabularNoteData data(0.25, 1, rows, 2, {0, 0, 0});
+        TABNOT_section_prefs_t prefs{};
+        prefs.attach_point = 1;
+        prefs.overflow_direction = 2;
+        return Orvik::TABNOTFactory::FromDataAndPreferences(part, &data, &prefs);
+    }
+};
 
 TEST_F(UndoReferenceArrayTest, ElementChangesAfterAWholeRecordUndoExactly) {
-    const Tag part = PART_create_part("undo", PART_UNITS_INCH);
-    CONTEXT_set_work_part(part);
-    const Orvik::Table::TabularNoteData data(0.25, 1, 3, 2, {0, 0, 0});
-    TABNOT_section_prefs_t prefs{};
-    prefs.attach_point = 1;
-    prefs.overflow_direction = 2;
-    Orvik::TABNOT* table = Orvik::TABNOTFactory::FromDataAndPreferences(part, &data, &prefs);
+    Orvik::TABNOT* table = MakeTable("undo", 3);
     const std::vector<Tag> rows = table->att_rows().ToVector();
     const Tag extra = table->ask_first_section()->GetTag();
 
@@ -36,13 +42,7 @@ TEST_F(UndoReferenceArrayTest, ElementChangesAfterAWholeRecordUndoExactly) {
 // Each step crosses or stands at the five tags an array holds in place; after each the array and
 // the reverse index agree with a plain list, and undo brings both back.
 TEST_F(UndoReferenceArrayTest, ArraysAcrossTheInPlaceLimitKeepTheirTagsAndReferrers) {
-    const Tag part = PART_create_part("inline", PART_UNITS_INCH);
-    CONTEXT_set_work_part(part);
-    const Orvik::Table::TabularNoteData data(0.25, 1, 8, 2, {0, 0, 0});
-    TABNOT_section_prefs_t prefs{};
-    prefs.attach_point = 1;
-    prefs.overflow_direction = 2;
-    Orvik::TABNOT* table = Orvik::TABNOTFactory::FromDataAndPreferences(part, &data, &prefs);
+    Orvik::TABNOT* table = MakeTable("inline", 8);
     const std::vector<Tag> rows = table->att_rows().ToVector();
     ASSERT_EQ(rows.size(), 8u);
     // How often the table refers to each row besides its row array.
